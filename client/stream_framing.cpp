@@ -1,0 +1,191 @@
+#include "client/stream_framing.h"
+
+#include <cstring>
+
+#include "foundation/buffer.h"
+#include "foundation/debug_log.h"
+
+namespace {
+
+constexpr unsigned char bell = 7;
+constexpr unsigned char carriage_return = 13;
+constexpr unsigned char telnet_iac = 255;
+constexpr unsigned char telnet_will = 251;
+constexpr unsigned char telnet_do = 253;
+constexpr unsigned char telnet_dont = 254;
+constexpr unsigned char telnet_option_echo = 1;
+
+}  // namespace
+
+void vask_stream_framing::stray_semicolon_warning(const char* data, int n) const {
+    vask_client_debug_log_function("Warning in vask_mw::process_socket_data(), semicolon found?\n");
+    Buffer block;
+    for (int i = 0; i < n && data[i] != 0; i++) block.append_char(data[i]);
+    vask_client_debug_log_function("Current string data ->%s<-\n", block.text());
+}
+
+void vask_stream_framing::process_socket_data(const char* data, int n) {
+    sink.clear_all_displays_changed_flag();
+
+    char run[text_run_size];
+    int run_length = 0;
+    auto flush = [&] {
+        if (run_length > 0) {
+            sink.display_socket_data(run, run_length);
+            run_length = 0;
+        }
+    };
+
+    for (int i = 0; i < n; i++) {
+        const unsigned char b = static_cast<unsigned char>(data[i]);
+        switch (parser_state) {
+        case state_text:
+            if (b == ';') {
+                flush();
+                parser_state = state_after_semicolon;
+            } else if (b == bell) {
+                sink.ring_bell();
+            } else if (b == telnet_iac) {
+                flush();
+                parser_state = state_after_iac;
+            } else {
+                run[run_length++] = static_cast<char>(b);
+                if (run_length >= text_run_size) flush();
+            }
+            break;
+
+        case state_after_semicolon:
+            if (b == ';') {
+                run[run_length++] = ';';
+                parser_state = state_text;
+            } else if (b == 's' || b == 't') {
+                if (vask_client_debug_log_level >= 2 && start_tag_name[0])
+                    vask_client_debug_log_function(
+                        "Warning in vask_mw::process_socket_data(), double start tags?  Previous was '%s'.\n",
+                        start_tag_name);
+                tag_index = 0;
+                start_tag_name[0] = 0;
+                end_tag_name[0] = 0;
+                parser_state = b == 's' ? state_start_tag_name : state_bare_tag_name;
+            } else if (b == 'e') {
+                if (vask_client_debug_log_level >= 2) {
+                    if (end_tag_name[0])
+                        vask_client_debug_log_function(
+                            "Warning in vask_mw::process_socket_data(), double end tags?  Previous was '%s'.\n",
+                            end_tag_name);
+                    if (!start_tag_name[0])
+                        vask_client_debug_log_function(
+                            "Warning in vask_mw::process_socket_data(), end tag '%s' without start tag.\n",
+                            end_tag_name);
+                }
+                tag_index = 0;
+                end_tag_name[0] = 0;
+                parser_state = state_end_tag_name;
+            } else {
+                parser_state = state_text;
+                if (vask_client_debug_log_level >= 2) stray_semicolon_warning(data, n);
+                // The run is empty here: the semicolon flushed it.
+                run[run_length++] = ';';
+                run[run_length++] = static_cast<char>(b);
+            }
+            break;
+
+        case state_start_tag_name:
+        case state_bare_tag_name:
+            if (b == ';') {
+                start_tag_name[tag_index] = 0;
+                tag_index = 0;
+                if (parser_state == state_start_tag_name) {
+                    parser_state = state_tag_data;
+                } else {
+                    sink.process_tagged_data(start_tag_name, "", 0);
+                    start_tag_name[0] = 0;
+                    parser_state = state_text;
+                }
+            } else {
+                start_tag_name[tag_index++] = static_cast<char>(b);
+                start_tag_name[tag_index] = 0;
+                if (tag_index >= tag_name_limit) {
+                    if (vask_client_debug_log_level >= 2)
+                        vask_client_debug_log_function(
+                            parser_state == state_start_tag_name
+                                ? "Warning in vask_mw::process_socket_data(), zqs tag '%s' too long?\n"
+                                : "Warning in vask_mw::process_socket_data(), zqt tag '%s' too long?\n",
+                            start_tag_name);
+                    start_tag_name[0] = 0;
+                    tag_index = 0;
+                    parser_state = state_text;
+                }
+            }
+            break;
+
+        case state_tag_data:
+            if (b == carriage_return) break;
+            if (b == ';') {
+                tag_data[tag_index] = 0;
+                sink.process_tagged_data(start_tag_name, tag_data, tag_index);
+                // The index and the start name wait for the end marker.
+                parser_state = state_after_semicolon;
+            } else {
+                tag_data[tag_index++] = static_cast<char>(b);
+                if (tag_index >= tag_data_limit) {
+                    if (vask_client_debug_log_level >= 2)
+                        vask_client_debug_log_function(
+                            "Warning in vask_mw::process_socket_data(), tagged data was too long, discarding.\n");
+                    // The start name stays, so the later end marker closes it quietly.
+                    tag_data[0] = 0;
+                    end_tag_name[0] = 0;
+                    tag_index = 0;
+                    parser_state = state_text;
+                }
+            }
+            break;
+
+        case state_end_tag_name:
+            if (b == ';') {
+                end_tag_name[tag_index] = 0;
+                parser_state = state_text;
+                if (vask_client_debug_log_level >= 2 && strcmp(end_tag_name, start_tag_name) != 0)
+                    vask_client_debug_log_function(
+                        "Warning vask_mw::process_socket_data(), zqe tag '%s' does not match zqs tag '%s'.\n",
+                        end_tag_name, start_tag_name);
+                tag_index = 0;
+                start_tag_name[0] = 0;
+                end_tag_name[0] = 0;
+            } else {
+                end_tag_name[tag_index++] = static_cast<char>(b);
+                end_tag_name[tag_index] = 0;
+                if (tag_index >= tag_name_limit) {
+                    if (vask_client_debug_log_level >= 2)
+                        vask_client_debug_log_function(
+                            "Warning in vask_mw::process_socket_data(), zqe tag '%s' too long?\n", end_tag_name);
+                    end_tag_name[0] = 0;
+                    tag_index = 0;
+                    parser_state = state_text;
+                }
+            }
+            break;
+
+        case state_after_iac:
+            telnet_command = b;
+            parser_state = b >= telnet_will && b <= telnet_dont ? state_telnet_option : state_text;
+            break;
+
+        case state_telnet_option:
+            if (b == telnet_option_echo) {
+                flush();
+                if (telnet_command == telnet_do) {
+                    sink.enable_local_echo();
+                } else if (telnet_command == telnet_dont) {
+                    sink.display_socket_data("\n", 1);
+                    sink.disable_local_echo();
+                }
+            }
+            parser_state = state_text;
+            break;
+        }
+    }
+
+    flush();
+    sink.update_all_displays_changed_flag();
+}

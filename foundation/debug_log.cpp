@@ -1,0 +1,276 @@
+#include "foundation/debug_log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "foundation/buffer.h"
+
+std::atomic<int> vask_client_debug_log_level{1};
+
+namespace {
+
+// The log object is never destroyed: detached threads may still log while
+// the process exits.
+vask_signal_safe_logfile& logfile() {
+    static vask_signal_safe_logfile* lf = new vask_signal_safe_logfile;
+    return *lf;
+}
+
+// Guards the names and the open attempt; never held while reporting, since a
+// report comes back through the log.
+std::mutex state_mutex;
+char* logfile_name = nullptr;
+char* autoopen_name = nullptr;
+std::atomic<bool> open_failed{false};
+
+std::atomic<bool> library_notify_enabled{false};
+std::atomic<int> notify_warning_exclude_mask{0};
+
+int resize_depth = 0;
+
+void forget_names() {
+    sfree(&logfile_name);
+    sfree(&autoopen_name);
+}
+
+void vask_client_try_open_debug_logfile() {
+    Buffer msg;
+    {
+        std::lock_guard<std::mutex> lock(state_mutex);
+        vask_signal_safe_logfile& lf = logfile();
+        if (lf.fd >= 0 || open_failed) return;
+        if (logfile_name || autoopen_name) {
+            if (!logfile_name) {
+                Buffer path("/tmp/");
+                path.append(autoopen_name);
+                logfile_name = vask_string_dup(path.text());
+            }
+            if (lf.open(logfile_name)) {
+                open_failed = false;
+                msg.append("vask_client_try_open_debug_logfile() opened logfile '");
+            } else {
+                open_failed = true;
+                msg.append("vask_client_try_open_debug_logfile() failed to open logfile '");
+            }
+            msg.append(logfile_name);
+            msg.append("'");
+        } else if (lf.use_stdout_fd()) {
+            open_failed = false;
+            msg.append("vask_client_try_open_debug_logfile() - using STDOUT.");
+        } else {
+            open_failed = true;
+            msg.append("vask_client_try_open_debug_logfile() - unable to use STDOUT for log data.");
+        }
+    }
+    library_code_notify(msg.text(), 256, 70);
+}
+
+}  // namespace
+
+vask_signal_safe_logfile::~vask_signal_safe_logfile() {
+    close();
+    if (slot_ >= 0) ::close(slot_);
+}
+
+int vask_signal_safe_logfile::install(int newfd) {
+    if (slot_ < 0) {
+        slot_ = newfd;
+    } else if (newfd != slot_) {
+        if (dup3(newfd, slot_, O_CLOEXEC) < 0) {
+            ::close(newfd);
+            return 0;
+        }
+        ::close(newfd);
+    }
+    fd = slot_;
+    return 1;
+}
+
+int vask_signal_safe_logfile::open(const char* path) {
+    close();
+    if (!path) return 0;
+    // O_NONBLOCK: a fifo planted at the path must not hang the caller; only a
+    // regular file is accepted below, where the flag makes no difference.
+    int newfd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+    if (newfd < 0) return 0;
+    struct stat st;
+    if (fstat(newfd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+        ::close(newfd);
+        return 0;
+    }
+    return install(newfd);
+}
+
+int vask_signal_safe_logfile::use_stdout_fd() {
+    close();
+    int newfd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (newfd < 0) return 0;
+    return install(newfd);
+}
+
+void vask_signal_safe_logfile::close() {
+    if (fd.exchange(-1) < 0) return;
+    // Keep the number reserved: park /dev/null on it instead of freeing it.
+    int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null_fd >= 0) {
+        if (dup3(null_fd, slot_, O_CLOEXEC) < 0) {
+            ::close(null_fd);
+            return;
+        }
+        ::close(null_fd);
+    }
+}
+
+int vask_signal_safe_logfile::write(const char* text) {
+    if (!text) text = "(null)";
+    int d = depth.fetch_add(1);
+    if (d > 25) {
+        depth.fetch_sub(1);
+        return 0;
+    }
+    if (d == 25) {
+        // The depth stays above 25 while this runs, so a write it causes returns at once.
+        library_code_notify("Error in vask_signal_safe_logfile::write(), recursion limiter triggered.", 2, 10);
+        depth.fetch_sub(1);
+        return 0;
+    }
+    int result = 1;
+    if (::write(fd.load(), text, strlen(text)) < 0) {
+        result = 0;
+        // Flag first: the report goes through this log and may fail too.
+        if (!failure_reported.exchange(1))
+            library_code_notify("Error in vask_signal_safe_logfile::write(), write failed.", 2, 10);
+    } else {
+        failure_reported = 0;
+    }
+    depth.fetch_sub(1);
+    return result;
+}
+
+int vask_signal_safe_logfile::write_integer(int n) {
+    char text[16];
+    signal_safe_print_decimal_integer(text, n);
+    return write(text);
+}
+
+int recursive_print_decimal_integer(char* out, int position, int n) {
+    int digit = n % 10;
+    if (digit < 0) digit = -digit;
+    if (n / 10 != 0) position = recursive_print_decimal_integer(out, position, n / 10);
+    out[position++] = static_cast<char>('0' + digit);
+    out[position] = 0;
+    return position;
+}
+
+void signal_safe_print_decimal_integer(char* out, int n) {
+    int position = 0;
+    if (n < 0) out[position++] = '-';
+    recursive_print_decimal_integer(out, position, n);
+}
+
+vask_signal_safe_logfile* vask_client_get_debug_logfile_pointer() {
+    vask_client_try_open_debug_logfile();
+    return &logfile();
+}
+
+void vask_client_debug_log_function(const char* format, ...) {
+    char text[10240];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    vask_signal_safe_logfile& lf = logfile();
+    if (lf.fd < 0) {
+        vask_client_try_open_debug_logfile();
+        if (lf.fd < 0) return;
+    }
+    lf.write(text);
+}
+
+void vask_client_set_debug_logfile_name(const char* path) {
+    {
+        std::lock_guard<std::mutex> lock(state_mutex);
+        if (logfile().fd < 0) {
+            forget_names();
+            open_failed = false;
+            logfile_name = vask_string_dup(path);
+            return;
+        }
+    }
+    library_code_notify("Error in vask_client_set_debug_logfile_name(), logfile already open.", 4, 70);
+}
+
+void vask_client_set_autoopen_debug_logfile_name(const char* name) {
+    {
+        std::lock_guard<std::mutex> lock(state_mutex);
+        if (logfile().fd < 0) {
+            forget_names();
+            open_failed = false;
+            autoopen_name = vask_string_dup(name);
+            return;
+        }
+    }
+    library_code_notify("Error in vask_client_set_autoopen_debug_logfile_name(), logfile already open.", 4, 70);
+}
+
+void vask_client_debug_logfile_close() {
+    {
+        std::lock_guard<std::mutex> lock(state_mutex);
+        vask_signal_safe_logfile& lf = logfile();
+        if (lf.fd >= 0) {
+            lf.close();
+            forget_names();
+            open_failed = false;
+            return;
+        }
+    }
+    library_code_notify("Error in vask_client_debug_logfile_close(), no logfile open.", 4, 70);
+}
+
+int vask_client_is_debug_logfile_open() { return logfile().fd >= 0 ? 1 : 0; }
+
+const char* vask_client_get_debug_logfile_name() {
+    vask_client_try_open_debug_logfile();
+    return logfile_name;
+}
+
+const char* vask_client_get_debug_logfile_autoopen_name() { return autoopen_name; }
+
+int vask_client_get_debug_logfile_open_failed() {
+    vask_client_try_open_debug_logfile();
+    return open_failed ? 1 : 0;
+}
+
+int vask_client_try_debug_logfile_open() { return vask_client_get_debug_logfile_open_failed(); }
+
+void library_code_notify(const char* text, int kind, int /*source*/) {
+    if (library_notify_enabled) return;
+    int k = kind & ~notify_warning_exclude_mask;
+    if (k == 0) return;
+    int needed = (k & 256) ? 3 : 1;
+    if (vask_client_debug_log_level < needed) return;
+    vask_client_debug_log_function("%s\n", text);
+}
+
+void enable_library_code_notify() { library_notify_enabled = false; }
+void disable_library_code_notify() { library_notify_enabled = true; }
+void set_library_code_notify_exclude_mask(int mask) { notify_warning_exclude_mask = mask; }
+
+void resize_debug_function(const char* name, int end, int width, int height) {
+    fflush(nullptr);
+    if (!end) {
+        printf("%*s%s - start %4d, %4d\n", resize_depth, "", name, width, height);
+        resize_depth += 3;
+    } else {
+        resize_depth -= 3;
+        printf("%*s%s - end   %4d, %4d\n", resize_depth < 0 ? 0 : resize_depth, "", name, width, height);
+    }
+    if (resize_depth < 0) printf("Error in resize_debug_function(), negative depth %d?\n", resize_depth);
+    fflush(nullptr);
+}

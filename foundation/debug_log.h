@@ -1,0 +1,80 @@
+#pragma once
+
+#include <atomic>
+
+// Verbosity that every caller tests before logging: 0 silent, 1 errors,
+// 2 warnings and traces, 3 verbose.
+extern std::atomic<int> vask_client_debug_log_level;
+
+// printf-style writer: at most 10239 characters a line, written with one
+// write() call. Adds no time stamp, prefix or newline. Opens the log on first
+// use; a line that finds no usable log is dropped.
+void vask_client_debug_log_function(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+void vask_client_set_debug_logfile_name(const char* path);
+void vask_client_set_autoopen_debug_logfile_name(const char* name);
+void vask_client_debug_logfile_close();
+int vask_client_is_debug_logfile_open();
+const char* vask_client_get_debug_logfile_name();
+const char* vask_client_get_debug_logfile_autoopen_name();
+int vask_client_get_debug_logfile_open_failed();
+int vask_client_try_debug_logfile_open();
+
+// Append-only log file whose write path uses nothing but write(2), so that it
+// may be used from a signal handler or any thread.
+//
+// The descriptor number it first obtains stays reserved for the object's
+// lifetime: reopening installs the new file over it with dup3, and closing
+// installs /dev/null, so a writer that raced with open or close never writes
+// into a descriptor number that something else has meanwhile reused.
+class vask_signal_safe_logfile {
+public:
+    std::atomic<int> fd{-1};
+    std::atomic<int> depth{0};
+    std::atomic<int> failure_reported{0};
+
+    vask_signal_safe_logfile() = default;
+    vask_signal_safe_logfile(const vask_signal_safe_logfile&) = delete;
+    vask_signal_safe_logfile& operator=(const vask_signal_safe_logfile&) = delete;
+    ~vask_signal_safe_logfile();
+
+    // Opens path for appending (created with mode 0600). Refuses a symbolic
+    // link and anything that is not a regular file owned by this user.
+    int open(const char* path);
+    int use_stdout_fd();
+    void close();
+    int write(const char* text);
+    int write_integer(int n);
+
+private:
+    int install(int newfd);
+    int slot_ = -1;
+};
+
+vask_signal_safe_logfile* vask_client_get_debug_logfile_pointer();
+
+// Decimal formatting without stdio; out needs room for 12 bytes.
+void signal_safe_print_decimal_integer(char* out, int n);
+int recursive_print_decimal_integer(char* out, int position, int n);
+
+// Notification kinds (bit masks) and source numbers used by the library code.
+enum {
+    notify_resource = 1,
+    notify_failed = 2,
+    notify_misuse = 4,
+    notify_crowded = 8,
+    notify_data_file = 16,
+    notify_suspicious = 32,
+    notify_malformed = 64,
+    notify_questionable = 128,
+    notify_verbose = 256,
+};
+
+// The single notification sink of the library code.
+void library_code_notify(const char* text, int kind, int source);
+void enable_library_code_notify();
+void disable_library_code_notify();
+void set_library_code_notify_exclude_mask(int mask);
+
+// Layout tracer on standard output; the window forms live with the panels.
+void resize_debug_function(const char* name, int end, int width, int height);

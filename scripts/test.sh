@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the sanitizer test build in build/test and
+# runs every test under a virtual X display. Extra arguments go to ctest
+# (for example: scripts/test.sh -L foundation).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+
+scripts/setup.sh
+
+jobs=$(nproc)
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDLE_SANITIZE=ON -DBRINDLE_TEST_SERVERS=ON >/dev/null
+cmake --build build/test -j"$jobs"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+xvfb-run -a ctest --test-dir build/test --output-on-failure -j"$jobs" "$@"
