@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool xclip
   openssl python3 sox libsox-fmt-all vorbis-tools libxml2-utils
+  xdg-utils
 )
 
 missing=()

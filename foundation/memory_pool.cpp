@@ -1,0 +1,75 @@
+#include "foundation/memory_pool.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "foundation/debug_log.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+int vask_bulk_alloc_bytes_alloced = 0;
+int vask_bulk_alloc_chunks_alloced = 0;
+
+void report_bulk(const char* format, int kind, int count, int size, int total, const char* type_name) {
+    char msg[512];
+    snprintf(msg, sizeof msg, format, count, size, total, type_name ? type_name : "(null)");
+    library_code_notify(msg, kind, 9);
+}
+
+}  // namespace
+
+void* vask_bulk_allocate(int object_size, const char* type_name, int block_bytes) {
+    int size = object_size < 8 ? 8 : static_cast<int>((static_cast<int64_t>(object_size) + 7) / 8 * 8);
+    int count = block_bytes / size;
+    if (count < 1) count = 1;
+    int total = count * size;
+
+    if (vask_client_debug_log_level >= 3)
+        report_bulk("Allocating %6d objects of size %6d (%9d bytes), type '%s'", notify_verbose, count, size, total,
+                    type_name);
+
+    char* block = static_cast<char*>(malloc(total));
+    if (!block) {
+        report_bulk(
+            "Error in vask_bulk_allocate(), malloc failed for %6d objects of size %6d (%9d bytes), type '%s'.  Trying "
+            "single object.",
+            notify_resource, count, size, total, type_name);
+        count = 1;
+        total = size;
+        block = static_cast<char*>(malloc(total));
+        if (!block) {
+            report_bulk(
+                "Error in vask_bulk_allocate(), malloc failed for %6d objects of size %6d (%9d bytes), type '%s'.  "
+                "Failing and exiting.",
+                notify_resource, 1, size, size, type_name);
+            exit(1);
+        }
+    }
+
+#if defined(__SANITIZE_ADDRESS__)
+    // Blocks stay with the pool for the life of the process by design.
+    __lsan_ignore_object(block);
+#endif
+    vask_bulk_alloc_bytes_alloced += total;
+    vask_bulk_alloc_chunks_alloced += 1;
+
+    for (int i = 0; i < count - 1; i++)
+        *reinterpret_cast<void**>(block + static_cast<size_t>(i) * size) = block + static_cast<size_t>(i + 1) * size;
+    *reinterpret_cast<void**>(block + static_cast<size_t>(count - 1) * size) = nullptr;
+    return block;
+}
+
+void vask_bulk_allocate_get_chunk_statistics(int* bytes, int* chunks) {
+    if (bytes) *bytes = vask_bulk_alloc_bytes_alloced;
+    if (chunks) *chunks = vask_bulk_alloc_chunks_alloced;
+}
+
+void* vask_memory_pool_base::bulk_allocate() {
+    free_list = vask_bulk_allocate(object_size, type_name, block_bytes);
+    return free_list;
+}
