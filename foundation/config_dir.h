@@ -1,0 +1,19 @@
+#pragma once
+
+// The per-user configuration directory that holds every file of the program.
+// It is chosen and created once at start-up; the first usable candidate of
+// HOME + "/Library/" + name, "." + name, "/tmp/" + name and name is kept.
+
+// Chooses, creates and stores the directory for the base name; 1 on success.
+int vask_client_set_up_config_directory(const char* name);
+
+// Creates path (mode 0700, parents included) and proves it writable. An
+// existing directory is accepted only when it is a real directory (not a
+// link) owned by this user and not writable by group or others. 1 when usable.
+int vask_client_verify_config_directory_path(const char* path);
+
+// The stored path without a trailing separator, or null before set-up.
+const char* vask_client_get_config_directory_path();
+
+// Changes the working directory to the stored path; 1 on success.
+int vask_client_cd_to_config_directory();

@@ -1,0 +1,390 @@
+#include "foundation/config_dir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "foundation/log_capture.h"
+#include "foundation/file_utils.h"
+
+namespace {
+
+// Runs fn with the debug log captured at the given level.
+std::string captured_log(int level, const std::function<void()>& fn) {
+    LogCapture log(level);
+    fn();
+    return log.text();
+}
+
+constexpr uid_t nobody = 65534;
+
+class temp_dir {
+public:
+    temp_dir() {
+        char tmpl[] = "/tmp/brindle-cfg-XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~temp_dir() {
+        chmod(path.c_str(), 0700);
+        std::system(("chmod -R u+rwx '" + path + "' 2>/dev/null; rm -rf '" + path + "'").c_str());
+    }
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+    std::string path;
+};
+
+bool is_dir(const std::string& p) {
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool exists(const std::string& p) {
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0;
+}
+
+int mode_of(const std::string& p) {
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+// Runs fn in a child process and returns its result; as root the child
+// first becomes nobody, so that permissions apply to it.
+int in_child(const std::function<int()>& fn, bool drop_privileges) {
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (drop_privileges && geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(99);
+        _exit(fn());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Changes into a directory for the life of the object.
+class working_directory {
+public:
+    explicit working_directory(const std::string& path) {
+        old_ = getcwd(nullptr, 0);
+        EXPECT_EQ(chdir(path.c_str()), 0);
+    }
+    ~working_directory() {
+        EXPECT_EQ(chdir(old_), 0);
+        free(old_);
+    }
+
+private:
+    char* old_;
+};
+
+class environment_home {
+public:
+    explicit environment_home(const char* home) {
+        const char* old = getenv("HOME");
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        if (home)
+            setenv("HOME", home, 1);
+        else
+            unsetenv("HOME");
+    }
+    ~environment_home() {
+        if (had_)
+            setenv("HOME", old_.c_str(), 1);
+        else
+            unsetenv("HOME");
+    }
+
+private:
+    bool had_;
+    std::string old_;
+};
+
+}  // namespace
+
+TEST(RecursiveMkdir, MakesTheDirectoriesBeforeTheLastSeparator) {
+    temp_dir t;
+    EXPECT_EQ(vask_recursive_mkdir((t / "a/b/c").c_str(), 0700, nullptr), 1);
+    EXPECT_TRUE(is_dir(t / "a/b"));
+    EXPECT_FALSE(exists(t / "a/b/c"));
+    EXPECT_EQ(vask_recursive_mkdir((t / "a/b/c/").c_str(), 0700, nullptr), 1);
+    EXPECT_TRUE(is_dir(t / "a/b/c"));
+    EXPECT_EQ(vask_recursive_mkdir((t / "x//y\\z/file").c_str(), 0700, nullptr), 1);
+    EXPECT_TRUE(is_dir(t / "x/y/z"));
+    EXPECT_EQ(mode_of(t / "x/y"), 0700);
+
+    {
+        working_directory here(t.path);
+        EXPECT_EQ(vask_recursive_mkdir("rel/dir/", 0700, nullptr), 1);
+        EXPECT_TRUE(is_dir(t / "rel/dir"));
+    }
+
+    std::ofstream(t / "plain") << "x";
+    Buffer failed("failed: ");
+    EXPECT_EQ(vask_recursive_mkdir((t / "plain/sub/deeper/").c_str(), 0700, &failed), 0);
+    EXPECT_EQ(std::string(failed.text()), "failed: " + t / "plain/sub");
+
+    std::string log = captured_log(1, [] { EXPECT_EQ(vask_recursive_mkdir(nullptr, 0700, nullptr), 0); });
+    EXPECT_EQ(log, "Error in vask_recursive_mkdir(), NULL path.\n");
+}
+
+TEST(RecursiveMkdir, PathLongerThanABufferIsRefusedWhole) {
+    temp_dir t;
+    std::string path = t.path + "/";
+    while (path.size() < 6100) path += "d/";
+    Buffer failed;
+    EXPECT_EQ(vask_recursive_mkdir(path.c_str(), 0700, &failed), 0);
+    EXPECT_FALSE(exists(t / "d"));
+    EXPECT_EQ(vask_create_and_check_writeable_directory(path.c_str(), 0700, nullptr), 0);
+    EXPECT_FALSE(exists(t / "d"));
+}
+
+TEST(WriteableDirectory, CreatesAndProvesWithoutLeavingTheProbe) {
+    temp_dir t;
+    std::string dir = t / "p/q";
+    EXPECT_EQ(vask_create_and_check_writeable_directory(dir.c_str(), 0700, nullptr), 1);
+    EXPECT_TRUE(is_dir(dir));
+    EXPECT_FALSE(exists(dir + "/xx-rw-test.qqq"));
+
+    // A probe left behind, or a link planted in its place, is replaced; the
+    // file the link points at is never opened.
+    std::ofstream(dir + "/xx-rw-test.qqq") << "stale";
+    EXPECT_EQ(vask_create_and_check_writeable_directory(dir.c_str(), 0700, nullptr), 1);
+    EXPECT_FALSE(exists(dir + "/xx-rw-test.qqq"));
+    ASSERT_EQ(symlink((t / "victim").c_str(), (dir + "/xx-rw-test.qqq").c_str()), 0);
+    EXPECT_EQ(vask_create_and_check_writeable_directory(dir.c_str(), 0700, nullptr), 1);
+    EXPECT_FALSE(exists(t / "victim"));
+    EXPECT_FALSE(exists(dir + "/xx-rw-test.qqq"));
+
+    std::string log = captured_log(1, [] {
+        EXPECT_EQ(vask_create_and_check_writeable_directory(nullptr, 0700, nullptr), 0);
+    });
+    EXPECT_EQ(log, "Error in vask_create_and_check_writeable_directory(), NULL path.\n");
+}
+
+TEST(WriteableDirectory, ReadOnlyDirectoryFailsWithTheProbePath) {
+    // Root writes into read-only directories, so the check runs as nobody.
+    temp_dir t;
+    std::string dir = t / "ro";
+    ASSERT_EQ(mkdir(dir.c_str(), 0500), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(t.path.c_str(), nobody, nobody), 0);
+        ASSERT_EQ(chown(dir.c_str(), nobody, nobody), 0);
+    }
+    int result = in_child(
+        [&] {
+            Buffer failed;
+            int ok = vask_create_and_check_writeable_directory(dir.c_str(), 0500, &failed);
+            return ok == 0 && std::string(failed.text()) == dir + "/xx-rw-test.qqq" ? 0 : 1;
+        },
+        true);
+    EXPECT_EQ(result, 0);
+}
+
+TEST(FileLock, AnotherProcessCannotTakeAHeldLock) {
+    temp_dir t;
+    std::string path = t / "download.lck";
+    auto other_process_can_lock = [&] {
+        return in_child([&] { return vask_try_get_file_lock(path.c_str()) >= 0 ? 1 : 0; }, false);
+    };
+    int fd = vask_try_get_file_lock(path.c_str());
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(mode_of(path), 0600);
+    EXPECT_EQ(other_process_can_lock(), 0);
+    EXPECT_EQ(vask_release_file_lock(fd), 1);
+    EXPECT_EQ(other_process_can_lock(), 1);
+    EXPECT_EQ(vask_release_file_lock(-1), 0);
+
+    EXPECT_EQ(vask_get_program_run_lock(path.c_str()), 1);
+    EXPECT_EQ(vask_get_program_run_lock(path.c_str()), 1);
+    EXPECT_EQ(other_process_can_lock(), 0);
+    vask_release_program_run_lock();
+    EXPECT_EQ(other_process_can_lock(), 1);
+    vask_release_program_run_lock();
+
+    EXPECT_EQ(vask_try_get_file_lock((t / "missing/dir/lock").c_str()), -1);
+    ASSERT_EQ(symlink((t / "elsewhere").c_str(), (t / "link.lck").c_str()), 0);
+    EXPECT_EQ(vask_try_get_file_lock((t / "link.lck").c_str()), -1);
+    EXPECT_FALSE(exists(t / "elsewhere"));
+}
+
+TEST(FileSystemWrappers, PassTheCallsThrough) {
+    temp_dir t;
+    working_directory here("/");
+    EXPECT_EQ(vask_chdir(t.path.c_str()), 0);
+    char buf[PATH_MAX];
+    ASSERT_NE(vask_getcwd(buf, sizeof buf), nullptr);
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(t.path.c_str(), real), nullptr);
+    EXPECT_STREQ(buf, real);
+    EXPECT_EQ(vask_getcwd(buf, 2), nullptr);
+    std::ofstream("gone") << "x";
+    EXPECT_EQ(vask_file_unlink("gone"), 0);
+    EXPECT_FALSE(exists(t / "gone"));
+    EXPECT_EQ(vask_file_unlink("gone"), -1);
+    EXPECT_EQ(vask_chdir("no-such-dir"), -1);
+}
+
+TEST(AtomicFile, ReplacesOnlyOnASuccessfulCommit) {
+    temp_dir t;
+    std::string path = t / "quellmoor.cfg";
+    std::ofstream(path) << "old";
+    auto contents = [&] {
+        std::string s;
+        std::ifstream(path) >> s;
+        return s;
+    };
+    auto only_target_left = [&] {
+        int entries = 0;
+        std::string cmd = "ls -A '" + t.path + "' | wc -l";
+        FILE* p = popen(cmd.c_str(), "r");
+        if (fscanf(p, "%d", &entries) != 1) entries = -1;
+        pclose(p);
+        return entries == 1;
+    };
+    {
+        vask_atomic_file file;
+        FILE* f = file.open(path.c_str());
+        ASSERT_NE(f, nullptr);
+        fputs("abandoned", f);
+    }
+    EXPECT_EQ(contents(), "old");
+    EXPECT_TRUE(only_target_left());
+    {
+        vask_atomic_file file;
+        FILE* f = file.open(path.c_str());
+        ASSERT_NE(f, nullptr);
+        fputs("new", f);
+        EXPECT_EQ(file.commit(), 1);
+        EXPECT_EQ(file.commit(), 0);
+    }
+    EXPECT_EQ(contents(), "new");
+    EXPECT_EQ(mode_of(path), 0600);
+    EXPECT_TRUE(only_target_left());
+
+    // A target that cannot be replaced keeps the old state and leaves no temporary.
+    std::string dir_target = t / "adir";
+    ASSERT_EQ(mkdir(dir_target.c_str(), 0700), 0);
+    {
+        vask_atomic_file file;
+        FILE* f = file.open(dir_target.c_str());
+        ASSERT_NE(f, nullptr);
+        fputs("x", f);
+        std::string log = captured_log(1, [&] { EXPECT_EQ(file.commit(), 0); });
+        EXPECT_EQ(log, "Error in vask_atomic_file::commit(), unable to save '" + dir_target + "'.\n");
+    }
+    EXPECT_TRUE(is_dir(dir_target));
+    ASSERT_EQ(rmdir(dir_target.c_str()), 0);
+    EXPECT_TRUE(only_target_left());
+
+    vask_atomic_file file;
+    std::string too_long(5995, 'n');
+    captured_log(0, [&] { EXPECT_EQ(file.open(too_long.c_str()), nullptr); });
+}
+
+TEST(ConfigDirectory, SetUpInAFreshHome) {
+    temp_dir t;
+    working_directory here(t.path);
+    std::string home = t / "home";
+    {
+        environment_home env(home.c_str());
+        std::string log = captured_log(3, [] { EXPECT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1); });
+        std::string dir = home + "/Library/Quellmoor";
+        ASSERT_NE(vask_client_get_config_directory_path(), nullptr);
+        EXPECT_EQ(std::string(vask_client_get_config_directory_path()), dir);
+        for (const std::string& d : {home, home + "/Library", dir}) EXPECT_EQ(mode_of(d), 0700) << d;
+        EXPECT_FALSE(exists(dir + "/xx-rw-test.qqq"));
+        EXPECT_NE(log.find("Checking config directory: " + dir + "\n"), std::string::npos);
+        EXPECT_NE(log.find("vask_client_set_up_config_directory() - got final config directory '" + dir + "'\n"),
+                  std::string::npos);
+
+        EXPECT_EQ(vask_client_verify_config_directory_path((dir + "/char_configs").c_str()), 1);
+        EXPECT_EQ(vask_client_cd_to_config_directory(), 1);
+        char buf[PATH_MAX];
+        char real[PATH_MAX];
+        ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
+        ASSERT_NE(realpath(dir.c_str(), real), nullptr);
+        EXPECT_STREQ(buf, real);
+        ASSERT_EQ(chdir(t.path.c_str()), 0);
+
+        // A second set-up is reported and then replaces the stored path.
+        std::string again = captured_log(3, [] { EXPECT_EQ(vask_client_set_up_config_directory("Other"), 1); });
+        EXPECT_NE(again.find("Error in vask_client_set_up_config_directory(), attempt to change config directory "
+                             "path after initial configuration.\n"
+                             "Old path '" +
+                             dir + "', new base name 'Other'\n"),
+                  std::string::npos);
+        EXPECT_EQ(std::string(vask_client_get_config_directory_path()), home + "/Library/Other");
+
+        ASSERT_EQ(rmdir((home + "/Library/Other").c_str()), 0);
+        std::string gone = captured_log(1, [] { EXPECT_EQ(vask_client_cd_to_config_directory(), 0); });
+        EXPECT_EQ(gone, "Error in vask_client_cd_to_config_directory(), target path does not exist.\n");
+        std::ofstream(home + "/Library/Other") << "file";
+        std::string notdir = captured_log(1, [] { EXPECT_EQ(vask_client_cd_to_config_directory(), 0); });
+        EXPECT_EQ(notdir, "Error in vask_client_cd_to_config_directory(), target path is not a directory.\n");
+    }
+    {
+        environment_home env(nullptr);
+        std::string log = captured_log(1, [] { EXPECT_EQ(vask_client_set_up_config_directory("Fresh"), 0); });
+        EXPECT_NE(log.find("Error in vask_client_set_up_config_directory(), unable to fetch home directory - please "
+                           "set HOME environment variable and restart.\n"),
+                  std::string::npos);
+        EXPECT_FALSE(exists(t / ".Fresh"));
+        EXPECT_FALSE(exists(t / "Fresh"));
+    }
+    EXPECT_EQ(vask_client_set_up_config_directory(nullptr), 0);
+}
+
+TEST(ConfigDirectory, UnsafeCandidatesAreSkipped) {
+    struct {
+        const char* what;
+        std::function<bool(const std::string& dir, const temp_dir& t)> plant;
+    } cases[] = {
+        {"world-writable",
+         [](const std::string& dir, const temp_dir&) {
+             return mkdir(dir.c_str(), 0700) == 0 && chmod(dir.c_str(), 0777) == 0;
+         }},
+        {"group-writable",
+         [](const std::string& dir, const temp_dir&) {
+             return mkdir(dir.c_str(), 0700) == 0 && chmod(dir.c_str(), 0770) == 0;
+         }},
+        {"a link",
+         [](const std::string& dir, const temp_dir& t) {
+             return mkdir((t / "target").c_str(), 0700) == 0 && symlink((t / "target").c_str(), dir.c_str()) == 0;
+         }},
+        {"foreign",
+         [](const std::string& dir, const temp_dir&) {
+             uid_t other = geteuid() == nobody ? nobody - 1 : nobody;
+             return mkdir(dir.c_str(), 0700) == 0 && chown(dir.c_str(), other, other) == 0;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir t;
+        working_directory here(t.path);
+        std::string home = t / "home";
+        ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((home + "/Library").c_str(), 0700), 0);
+        std::string planted = home + "/Library/Quellmoor";
+        if (!c.plant(planted, t)) {
+            ASSERT_NE(geteuid(), 0u);
+            std::printf("skipped the %s case: giving a directory to another user needs root\n", c.what);
+            continue;
+        }
+        environment_home env(home.c_str());
+        std::string log = captured_log(3, [] { EXPECT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1); });
+        EXPECT_EQ(std::string(vask_client_get_config_directory_path()), ".Quellmoor");
+        EXPECT_TRUE(is_dir(t / ".Quellmoor"));
+        EXPECT_NE(log.find("Checking config directory: " + planted + " [FAIL]\n"), std::string::npos);
+        EXPECT_FALSE(exists(planted + "/xx-rw-test.qqq"));
+        EXPECT_FALSE(exists(t / "target/xx-rw-test.qqq"));
+    }
+}

@@ -1,0 +1,462 @@
+#include "foundation/xml.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/file_utils.h"
+#include "foundation/record_reader.h"
+#include "foundation/words.h"
+#include "foundation/log_capture.h"
+
+namespace {
+
+// Runs fn with the debug log captured at the given level.
+std::string captured_log(int level, const std::function<void()>& fn) {
+    LogCapture log(level);
+    fn();
+    return log.text();
+}
+
+class string_writer : public vask_xml_writer {
+public:
+    std::string out;
+    void internal_print_function(const char* text) override { out += text; }
+};
+
+class string_reader : public vask_xml_reader {
+public:
+    explicit string_reader(std::string text) : text_(std::move(text)) {}
+    int internal_get_character_function() override {
+        return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_++]) : -1;
+    }
+    std::string rest() const { return text_.substr(pos_); }
+
+private:
+    std::string text_;
+    size_t pos_ = 0;
+};
+
+class temp_dir {
+public:
+    temp_dir() {
+        char tmpl[] = "/tmp/brindle-xml-XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~temp_dir() { std::system(("rm -rf '" + path + "'").c_str()); }
+    std::string path;
+};
+
+bool xmllint_accepts(const std::string& file) {
+    std::string cmd = "xmllint --noout '" + file + "' 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+void text_element(vask_xml_writer& w, const char* name, const char* text) {
+    w.start_tag(name, 0, nullptr);
+    w.write_string(text);
+    w.end_tag(name, 0);
+}
+
+void int_element(vask_xml_writer& w, const char* name, int value) {
+    text_element(w, name, std::to_string(value).c_str());
+}
+
+// A settings-like document: known values, an unknown element with nested
+// children, a container list, and text that needs escaping or cleaning.
+void write_settings(vask_xml_writer& w) {
+    w.print_standard_header();
+    w.start_tag("system_config_list", 1, nullptr);
+    text_element(w, "name", "Rock & <Roll> > all");
+    int_element(w, "font_size", -12);
+    w.start_tag("future_feature", 1, nullptr);
+    text_element(w, "colour", "blue");
+    w.start_tag("deeper", 1, nullptr);
+    int_element(w, "x", 1);
+    w.end_tag("deeper", 1);
+    w.end_tag("future_feature", 1);
+    text_element(w, "note", "tab\there\nnewline\x7f\xe9");
+    w.start_tag("popup_window_list", 1, nullptr);
+    for (int i = 0; i < 2; i++) {
+        w.start_tag("single_popup_window", 1, nullptr);
+        text_element(w, "name", i ? "who" : "map");
+        int_element(w, "x", 10 + i);
+        int_element(w, "width", 300 - i);
+        w.end_tag("single_popup_window", 1);
+    }
+    w.end_tag("popup_window_list", 1);
+    int_element(w, "colorflash_enable", 1);
+    w.end_tag("system_config_list", 1);
+}
+
+struct popup {
+    std::string name;
+    int x = 0, width = 0;
+};
+
+struct settings {
+    std::string name, note;
+    int font_size = 0, colorflash = 0;
+    std::vector<popup> popups;
+};
+
+// Reads like the settings loaders do: loop on read_tag, skip what is unknown.
+settings read_settings(vask_xml_reader& r) {
+    settings s;
+    char tag[1000], text[1000];
+    EXPECT_EQ(r.read_tag(tag, sizeof tag), 1);
+    EXPECT_STREQ(tag, "system_config_list");
+    while (r.read_tag(tag, sizeof tag)) {
+        if (wordcmp(tag, "name")) {
+            EXPECT_EQ(r.read_data(text, sizeof text), 1);
+            s.name = text;
+        } else if (wordcmp(tag, "note")) {
+            EXPECT_EQ(r.read_data(text, sizeof text), 1);
+            s.note = text;
+        } else if (wordcmp(tag, "font_size")) {
+            EXPECT_EQ(r.read_data(&s.font_size), 1);
+        } else if (wordcmp(tag, "colorflash_enable")) {
+            EXPECT_EQ(r.read_data(&s.colorflash), 1);
+        } else if (wordcmp(tag, "popup_window_list")) {
+            while (r.read_tag(tag, sizeof tag)) {
+                EXPECT_STREQ(tag, "single_popup_window");
+                popup p;
+                while (r.read_tag(tag, sizeof tag)) {
+                    if (wordcmp(tag, "name")) {
+                        r.read_data(text, sizeof text);
+                        p.name = text;
+                    } else if (wordcmp(tag, "x")) {
+                        r.read_data(&p.x);
+                    } else if (wordcmp(tag, "width")) {
+                        r.read_data(&p.width);
+                    } else {
+                        r.skip_data();
+                    }
+                }
+                s.popups.push_back(p);
+            }
+        } else {
+            r.skip_data();
+        }
+    }
+    EXPECT_STREQ(tag, "/system_config_list");
+    EXPECT_EQ(r.top_tag(), nullptr);
+    return s;
+}
+
+}  // namespace
+
+TEST(XmlWriter, NestedLayoutAndEscaping) {
+    string_writer w;
+    w.start_tag("a", 1, nullptr);
+    w.start_tag("b", 0, nullptr);
+    w.write_string("x<y");
+    w.end_tag("b", 0);
+    w.end_tag("a", 1);
+    EXPECT_EQ(w.out, "<a>\n  <b>x&lt;y</b>\n</a>\n");
+    EXPECT_EQ(w.level, 0);
+
+    string_writer e;
+    e.start_tag("t&<>", 0, "k=\"v\"");
+    e.write_string("a&b<c>d");
+    e.end_tag(nullptr, 0);
+    e.write_isolated_tag("i", nullptr);
+    EXPECT_EQ(e.out, "<t&amp;&lt;&gt; k=\"v\">a&amp;b&lt;c&gt;d</t&amp;&lt;&gt;>\n<i />\n");
+}
+
+TEST(XmlWriter, MisuseIsReportedAndStillClosesTheOpenTag) {
+    string_writer w;
+    std::string log = captured_log(1, [&] {
+        w.start_tag("outer", 1, nullptr);
+        w.start_tag(nullptr, 0, nullptr);
+        w.write_string(nullptr);
+        w.end_tag("wrong", 1);
+        w.end_tag("outer", 1);
+    });
+    EXPECT_EQ(w.out, "<outer>\n</outer>\n</_BOGUS_ENDING_TAG_>\n");
+    EXPECT_NE(log.find("Error in vask_xml_writer::write_tag(), NULL tag.\n"), std::string::npos);
+    EXPECT_NE(log.find("Error in vask_xml_writer::write_string(), NULL data.\n"), std::string::npos);
+    EXPECT_NE(log.find("Warning in vask_xml_writer::end_tag(), tried to close wrong tag.\n"), std::string::npos);
+    EXPECT_NE(log.find("Error in vask_xml_writer::end_tag(), tag stack empty.\n"), std::string::npos);
+}
+
+TEST(XmlWriter, RefusedCharactersAreWrittenAsDots) {
+    string_writer w;
+    w.start_tag("n\tm", 0, "a=\"\x01\"");
+    w.write_string("tab\tlf\ncr\rhigh\xe9\x7f end");
+    w.end_tag(nullptr, 0);
+    EXPECT_EQ(w.out, "<n.m a=\".\">tab.lf.cr.high.. end</n.m>\n");
+}
+
+TEST(XmlFile, RoundTripThroughAFileThatXmllintAccepts) {
+    temp_dir dir;
+    std::string path = dir.path + "/quellmoor.cfg";
+    {
+        vask_atomic_file file;
+        FILE* f = file.open(path.c_str());
+        ASSERT_NE(f, nullptr);
+        vask_xml_file_writer w(f);
+        write_settings(w);
+        ASSERT_EQ(w.finish(), 1);
+        ASSERT_EQ(file.commit(), 1);
+    }
+    EXPECT_TRUE(xmllint_accepts(path));
+
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char line[10000];
+    ASSERT_GT(fget_line(f, line, sizeof line), 0);
+    vask_xml_file_reader r(f);
+    EXPECT_EQ(r.check_xml_header_string(line), 1);
+    settings s;
+    std::string log = captured_log(2, [&] { s = read_settings(r); });
+    fclose(f);
+    EXPECT_EQ(log, "");
+    EXPECT_EQ(s.name, "Rock & <Roll> > all");
+    EXPECT_EQ(s.note, "tab.here.newline..");
+    EXPECT_EQ(s.font_size, -12);
+    EXPECT_EQ(s.colorflash, 1);
+    ASSERT_EQ(s.popups.size(), 2u);
+    EXPECT_EQ(s.popups[0].name, "map");
+    EXPECT_EQ(s.popups[1].name, "who");
+    EXPECT_EQ(s.popups[1].x, 11);
+    EXPECT_EQ(s.popups[1].width, 299);
+}
+
+TEST(XmlFile, WriteErrorsReachTheCaller) {
+    FILE* full = fopen("/dev/full", "wb");
+    ASSERT_NE(full, nullptr);
+    vask_xml_file_writer w(full);
+    write_settings(w);
+    std::string log = captured_log(1, [&] { EXPECT_EQ(w.finish(), 0); });
+    fclose(full);
+    EXPECT_NE(log.find("Error in vask_xml_file_writer::finish(), write failed."), std::string::npos);
+
+    std::string nulls = captured_log(1, [] {
+        vask_xml_file_writer nw(nullptr);
+        nw.start_tag("a", 0, nullptr);
+        EXPECT_EQ(nw.write_failed(), 1);
+        vask_xml_file_reader nr(nullptr);
+        char tag[10];
+        EXPECT_EQ(nr.read_tag(tag, sizeof tag), 0);
+    });
+    EXPECT_NE(nulls.find("Error in vask_xml_file_writer::vask_xml_file_writer(), NULL file handle.\n"),
+              std::string::npos);
+    EXPECT_NE(nulls.find("Error in vask_xml_file_reader::vask_xml_file_reader(), NULL file handle."),
+              std::string::npos);
+}
+
+TEST(XmlReader, RefusedValuesKeepTheReaderInStep) {
+    // A hand-edited file: a TAB inside a value, a non-number, a container read
+    // as text, a stray '>' and a too-long value.
+    string_reader r(
+        "<root>\n"
+        "  <a>bad\tvalue</a>\n"
+        "  <n>12x3</n>\n"
+        "  <m>seven</m>\n"
+        "  <c>\n    <d>1</d>\n    <e><f>2</f></e>\n  </c>\n"
+        "  <g>x>y</g>\n"
+        "  <long>0123456789abcdef</long>\n"
+        "  <ok>fine</ok>\n"
+        "</root>\n");
+    char tag[1000], text[8];
+    int n = 0;
+    ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
+    std::string log = captured_log(2, [&] {
+        ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
+        EXPECT_EQ(r.read_data(text, sizeof text), 0);
+        ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
+        EXPECT_EQ(r.read_data(&n), 1);  // a leading number is a number
+        EXPECT_EQ(n, 12);
+        ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
+        EXPECT_EQ(r.read_data(&n), 0);
+        EXPECT_EQ(n, 12);
+        ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
+        EXPECT_STREQ(tag, "c");
+        EXPECT_EQ(r.read_data(text, sizeof text), 0);
+        EXPECT_STREQ(r.top_tag(), "root");
+        ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
+        EXPECT_STREQ(tag, "g");
+        EXPECT_EQ(r.read_data(text, sizeof text), 1);
+        EXPECT_STREQ(text, "x");
+    });
+    EXPECT_NE(log.find("Warning in vask_xml_reader::read_data(int) - got non-number'seven'.\n"), std::string::npos);
+    EXPECT_NE(log.find("Warning in vask_xml_reader::read_block(), got second closing bracket?\n"),
+              std::string::npos);
+    EXPECT_EQ(log.find("pop_stack_entry"), std::string::npos) << log;
+
+    ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
+    EXPECT_EQ(r.read_data(text, sizeof text), 1);
+    EXPECT_STREQ(text, "0123456");
+    ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
+    EXPECT_STREQ(tag, "ok");
+    EXPECT_EQ(r.read_data(text, sizeof text), 1);
+    EXPECT_STREQ(text, "fine");
+    EXPECT_EQ(r.read_tag(tag, sizeof tag), 0);
+    EXPECT_STREQ(tag, "/root");
+    EXPECT_EQ(r.read_tag(tag, sizeof tag), 0);
+    EXPECT_STREQ(tag, "");
+}
+
+TEST(XmlReader, MalformedInputIsReportedAndReadingGoesOn) {
+    char tag[1000], text[100];
+    std::string log = captured_log(2, [&] {
+        string_reader r("</stray><a>x &quot;y&lt;</a><b>never closed");
+        EXPECT_EQ(r.read_tag(tag, sizeof tag), 0);
+        EXPECT_STREQ(tag, "/stray");
+        EXPECT_EQ(r.read_tag(tag, sizeof tag), 1);
+        EXPECT_EQ(r.read_data(text, sizeof text), 1);
+        EXPECT_STREQ(text, "x &quot;y<");
+        EXPECT_EQ(r.read_tag(tag, sizeof tag), 1);
+        EXPECT_EQ(r.read_data(text, sizeof text), 0);
+        r.skip_data();
+        EXPECT_EQ(r.read_tag(nullptr, 5), 0);
+        EXPECT_EQ(r.read_data(text, 0), 0);
+        EXPECT_EQ(r.read_data(static_cast<int*>(nullptr)), 0);
+        string_reader empty("");
+        empty.skip_data();
+    });
+    EXPECT_NE(log.find("Warning in vask_xml_reader::pop_stack_entry() - popped tag 'stray' did not match expected "
+                       "tag '(null)'.\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("Warning in vask_xml_reader::compact_string(), unknown '&' conversion found?\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("Warning in vask_xml_reader::read_block(), file corruption - got EOF before trailing "
+                       "bracket.\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("Error in vask_xml_reader::read_tag(), NULL dest?\n"), std::string::npos);
+    EXPECT_NE(log.find("Error in vask_xml_reader::read_data(char[]), dest is too small?\n"), std::string::npos);
+    EXPECT_NE(log.find("Error in vask_xml_reader::read_data(int), NULL dest?\n"), std::string::npos);
+    EXPECT_NE(log.find("Error in vask_xml_reader::skip_data() - you must read at least the opening tag before "
+                       "skipping data.\n"),
+              std::string::npos);
+}
+
+TEST(XmlReader, SkipDataStepsOverNestedElementsCommentsAndCdata) {
+    string_reader r(
+        "<root>\n"
+        "  <unknown>\n"
+        "    <!-- a comment\n  over two lines -->\n"
+        "    <blob>\n<![CDATA[\n0102ff\n]]>\n    </blob>\n"
+        "    <unknown><x>1</x></unknown>\n"
+        "  </unknown>\n"
+        "  <after>yes</after>\n"
+        "</root>\n");
+    char tag[1000], text[100];
+    ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
+    ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
+    std::string log = captured_log(2, [&] { r.skip_data(); });
+    EXPECT_EQ(log, "");
+    EXPECT_STREQ(r.top_tag(), "root");
+    ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
+    EXPECT_STREQ(tag, "after");
+    EXPECT_EQ(r.read_data(text, sizeof text), 1);
+    EXPECT_STREQ(text, "yes");
+}
+
+TEST(XmlCdata, WrittenBytesReadBack) {
+    std::string bytes;
+    for (int i = 0; i < 70; i++) bytes += static_cast<char>(i * 37);
+    string_writer w;
+    w.start_tag("blob", 1, nullptr);
+    w.write_cdata(bytes.data(), static_cast<int>(bytes.size()));
+    w.end_tag("blob", 1);
+    w.start_tag("next", 0, nullptr);
+    w.end_tag("next", 0);
+    // 70 bytes: two full lines of 32 and one of 6.
+    size_t start = w.out.find("<![CDATA[\n");
+    ASSERT_NE(start, std::string::npos);
+    std::string body = w.out.substr(start + 10, w.out.find("]]>") - start - 10);
+    EXPECT_EQ(body.size(), 64u + 1 + 64 + 1 + 12 + 1);
+    EXPECT_EQ(body.substr(0, 8), "00254a6f");
+
+    char tag[100];
+    char out[100];
+    string_reader r(w.out);
+    ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
+    EXPECT_EQ(r.read_cdata(out, sizeof out), 70);
+    EXPECT_EQ(std::string(out, 70), bytes);
+    EXPECT_EQ(r.top_tag(), nullptr);
+    EXPECT_EQ(r.read_tag(tag, sizeof tag), 1);
+    EXPECT_STREQ(tag, "next");
+
+    // A short destination takes what fits and still leaves the element.
+    string_reader s(w.out);
+    ASSERT_EQ(s.read_tag(tag, sizeof tag), 1);
+    captured_log(0, [&] { EXPECT_EQ(s.read_cdata(out, 10), 10); });
+    EXPECT_EQ(std::string(out, 10), bytes.substr(0, 10));
+    EXPECT_EQ(s.read_tag(tag, sizeof tag), 1);
+    EXPECT_STREQ(tag, "next");
+
+    string_reader bad("<blob><notcdata></blob>");
+    ASSERT_EQ(bad.read_tag(tag, sizeof tag), 1);
+    std::string log = captured_log(2, [&] { EXPECT_EQ(bad.read_cdata(out, sizeof out), 0); });
+    EXPECT_NE(log.find("Warning in vask_xml_reader::read_cdata(), did not get ![CDATA[ header.\n"), std::string::npos);
+}
+
+TEST(XmlReader, DeclarationCheck) {
+    struct {
+        const char* line;
+        int result;
+        const char* message;
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", 1, nullptr},
+        {"<?xml encoding=\"x\" version=\"anything\"?>", 1, nullptr},
+        {"<?XML version = \"1.0\"   encoding=  \"utf-8\"", 1, nullptr},
+        {"<?xml version=\"1.0\"?>", 0, "didn't get encoding."},
+        {"<?xml encoding=\"ISO-8859-1\" ?>", 0, "didn't get version."},
+        {"<?xml ?>", 0, "didn't get version."},
+        {"<?xml", 0, "didn't get either version or encoding."},
+        {"<single_config>", 0, "missing opening '<?xml' tag."},
+        {"", 0, "missing opening '<?xml' tag."},
+        {"<?xml standalone=\"yes\"?>", 0, "unknown tag found."},
+        {"<?xml version \"1.0\"", 0, "'version' tag found, but no version."},
+        {"<?xml version=1.0", 0, "'version' tag found, but no opening version quote."},
+        {"<?xml version=\"1.0", 0, "'version' tag found, but no closing version quote."},
+        {"<?xml version=\"1.0\" encoding:\"x\"", 0, "'encoding' tag found, but no encoding."},
+        {"<?xml version=\"1.0\" encoding=x", 0, "'encoding' tag found, but no opening encoding quote."},
+        {"<?xml version=\"1.0\" encoding=\"x", 0, "'encoding' tag found, but no closing encoding quote."},
+    };
+    string_reader r("");
+    for (const auto& c : cases) {
+        int result = -1;
+        std::string log = captured_log(2, [&] { result = r.check_xml_header_string(c.line); });
+        EXPECT_EQ(result, c.result) << c.line;
+        if (c.message)
+            EXPECT_EQ(log, std::string("Warning in vask_xml_reader::check_xml_header_string(), ") + c.message + "\n")
+                << c.line;
+        else
+            EXPECT_EQ(log, "") << c.line;
+    }
+}
+
+TEST(XmlReader, CompactString) {
+    string_reader r("");
+    char text[] = "&lt;&gt;&amp;lt;&&amp";
+    captured_log(0, [&] { r.compact_string(text); });
+    EXPECT_STREQ(text, "<>&lt;&&amp");
+}
+
+// Overlong names are cut to the stack's 999 characters and the closing tags to
+// their arrays; the cut names may be reported as a mismatch, but every
+// element is still popped in turn.
+TEST(XmlReader, LongTagNamesAreCutAndStillPopped) {
+    std::string name(1500, 'n');
+    string_reader r("<" + name + ">v</" + name + "><" + name + ">7</" + name + ">");
+    std::vector<char> tag(2000);
+    char text[10];
+    int value = 0;
+    captured_log(0, [&] {
+        ASSERT_EQ(r.read_tag(tag.data(), static_cast<int>(tag.size())), 1);
+        EXPECT_EQ(std::string(r.top_tag()), name.substr(0, 999));
+        EXPECT_EQ(r.read_data(text, sizeof text), 1);
+        ASSERT_EQ(r.read_tag(tag.data(), 100), 1);
+        EXPECT_EQ(r.read_data(&value), 1);
+    });
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(r.top_tag(), nullptr);
+}
