@@ -1,0 +1,169 @@
+#include "sound/ogg_decoder.h"
+
+#include <tremor/ivorbisfile.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/buffer.h"
+#include "foundation/debug_log.h"
+
+namespace {
+
+constexpr int notify_source_ogg = 8;
+
+void notify(int kind, const char* format, long long a = 0, long long b = 0) {
+    char text[256];
+    snprintf(text, sizeof text, format, a, b);
+    library_code_notify(text, kind, notify_source_ogg);
+}
+
+// Tremor yields host-order samples; the buffer holds little-endian ones.
+void to_little_endian(unsigned char* bytes, long count) {
+    if constexpr (std::endian::native == std::endian::big) {
+        for (long i = 0; i + 1 < count; i += 2) {
+            unsigned char t = bytes[i];
+            bytes[i] = bytes[i + 1];
+            bytes[i + 1] = t;
+        }
+    } else {
+        (void)bytes;
+        (void)count;
+    }
+}
+
+short sample_at(const unsigned char* pcm, long index) {
+    return static_cast<short>(static_cast<uint16_t>(pcm[2 * index] | (pcm[2 * index + 1] << 8)));
+}
+
+void set_sample(unsigned char* pcm, long index, int value) {
+    uint16_t v = static_cast<uint16_t>(static_cast<short>(value));
+    pcm[2 * index] = static_cast<unsigned char>(v & 0xFF);
+    pcm[2 * index + 1] = static_cast<unsigned char>(v >> 8);
+}
+
+// The number of interleaved samples a fade of ms covers; 0 for none.
+long fade_length(const vask_oggdec_output& out, int ms) {
+    if (!out.pcm) return 0;
+    int64_t n = static_cast<int64_t>(ms) * out.rate * out.channels;
+    if (n < 1000) return 0;
+    int64_t f = n / 1000;
+    if (f > out.pcm_length / out.channels / 2) return 0;
+    return static_cast<long>(f);
+}
+
+}  // namespace
+
+void vask_oggdec_output::apply_audio_fadein(int ms) {
+    long f = fade_length(*this, ms);
+    for (long i = 0; i < f; i++) set_sample(pcm, i, sample_at(pcm, i) * i / f);
+}
+
+void vask_oggdec_output::apply_audio_fadeout(int ms) {
+    long f = fade_length(*this, ms);
+    long last = pcm_length / 2 - 1;
+    for (long j = 0; j < f; j++) set_sample(pcm, last - j, sample_at(pcm, last - j) * j / f);
+}
+
+int vask_ogg_decode_from_file_to_memory(const char* path, int max_bytes, vask_oggdec_output* out) {
+    if (max_bytes < 1024) {
+        library_code_notify("vask_ogg_decode_from_file_to_memory() - max size smaller than 1024 bytes.", 2,
+                            notify_source_ogg);
+        return vask_oggdec_too_large;
+    }
+    FILE* file = fopen(path, "rb");
+    if (!file) {
+        Buffer text("Warning in vask_ogg_decode_from_file_to_memory() - unable to open file '");
+        text.append(path);
+        text.append("'.");
+        library_code_notify(text.text(), 64, notify_source_ogg);
+        return vask_oggdec_cannot_open;
+    }
+    OggVorbis_File vf;
+    if (ov_open(file, &vf, nullptr, 0) < 0) {
+        library_code_notify("Warning in vask_ogg_decode_from_file_to_memory() - not an Ogg bitstream?", 64,
+                            notify_source_ogg);
+        fclose(file);
+        return vask_oggdec_bad_stream;
+    }
+    // From here ov_clear closes the file.
+    // A chained file may change its rate or channel count between links.
+    if (ov_streams(&vf) != 1) {
+        notify(64, "Warning in vask_ogg_decode_from_file_to_memory() - %lld logical streams, only one is supported.",
+               ov_streams(&vf));
+        ov_clear(&vf);
+        return vask_oggdec_bad_stream;
+    }
+    ov_pcm_seek(&vf, 0);
+    vorbis_info* info = ov_info(&vf, -1);
+    if (!info) {
+        library_code_notify("Warning in vask_ogg_decode_from_file_to_memory() - unable to fetch vfile info.", 64,
+                            notify_source_ogg);
+        ov_clear(&vf);
+        return vask_oggdec_bad_stream;
+    }
+    out->rate = info->rate;
+    out->channels = info->channels;
+    if (out->channels < 1) {
+        notify(64, "Warning in vask_ogg_decode_from_file_to_memory() - unusable channel count %lld.", out->channels);
+        ov_clear(&vf);
+        return vask_oggdec_bad_stream;
+    }
+    int64_t total = ov_pcm_total(&vf, -1);
+    if (total < 1) {
+        notify(64, "Warning in vask_ogg_decode_from_file_to_memory() - unusable stream length %lld.", total);
+        ov_clear(&vf);
+        return vask_oggdec_bad_stream;
+    }
+    // Saturates instead of overflowing; anything that large is refused below.
+    int64_t frame_bytes = 2 * static_cast<int64_t>(out->channels);
+    int64_t expected = total > INT64_MAX / frame_bytes ? INT64_MAX : total * frame_bytes;
+    if (expected > max_bytes) {
+        notify(64,
+               "Warning in vask_ogg_decode_from_file_to_memory() - file is too large for constraint, estimated "
+               "size %lld.",
+               expected);
+        ov_clear(&vf);
+        return vask_oggdec_too_large;
+    }
+    unsigned char* pcm = static_cast<unsigned char*>(malloc(static_cast<size_t>(expected)));
+    if (!pcm) {
+        notify(1, "Error in vask_ogg_decode_from_file_to_memory() - unable to allocate %lld bytes.", expected);
+        ov_clear(&vf);
+        return vask_oggdec_out_of_memory;
+    }
+    int64_t gathered = 0;
+    char block[4096];
+    int bitstream = 0;
+    while (gathered < expected) {
+        long got = ov_read(&vf, block, sizeof block, &bitstream);
+        if (got == 0) break;
+        if (got < 0) {
+            library_code_notify("Warning in vask_ogg_decode_from_file_to_memory() - error in ogg bitstream.", 64,
+                                notify_source_ogg);
+            ov_clear(&vf);
+            free(pcm);
+            return vask_oggdec_bad_stream;
+        }
+        if (gathered + got > expected) {
+            notify(128,
+                   "Warning in vask_ogg_decode_from_file_to_memory() - read data past end of buffer?  Got %lld, "
+                   "expected %lld.",
+                   gathered + got, expected);
+            got = static_cast<long>(expected - gathered);
+        }
+        memcpy(pcm + gathered, block, static_cast<size_t>(got));
+        gathered += got;
+    }
+    to_little_endian(pcm, static_cast<long>(gathered));
+    out->pcm = pcm;
+    out->pcm_length = static_cast<int>(gathered);
+    if (gathered != expected)
+        notify(128, "Warning in vask_ogg_decode_from_file_to_memory() - done reading, total size %lld, expected %lld.",
+               gathered, expected);
+    ov_clear(&vf);
+    return vask_oggdec_ok;
+}
