@@ -1,0 +1,411 @@
+#include "net/tcp_socket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <poll.h>
+
+#include <openssl/err.h>
+#include <openssl/x509v3.h>
+
+#include "foundation/debug_log.h"
+#include "net/ssl_context.h"
+
+namespace {
+
+const int socket_source = 2;
+const int tls_source = 5;
+
+int64_t now_us() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// OpenSSL 3 reports a stream that ends without a close notification as this
+// error rather than as a system-level one.
+bool is_unexpected_eof() {
+    unsigned long error = ERR_peek_error();
+    return error != 0 && ERR_GET_LIB(error) == ERR_LIB_SSL &&
+           ERR_GET_REASON(error) == SSL_R_UNEXPECTED_EOF_WHILE_READING;
+}
+
+const short exceptional_events = POLLERR | POLLHUP | POLLNVAL;
+
+}  // namespace
+
+vask_tcp_socket::~vask_tcp_socket() {
+    if (socket.descriptor != -1) library_code_notify("Error in ~vask_tcp_socket(), socket not closed.", 2, socket_source);
+    SSL_free(ssl);
+    socket.close();
+}
+
+int vask_tcp_socket::enable_ssl() {
+    if (state != vask_tcp_unconnected) {
+        library_code_notify("Error in vask_tcp_socket::enable_ssl(), socket not in unconnected state.", 2, socket_source);
+        return 0;
+    }
+    ssl_enabled = 1;
+    return 1;
+}
+
+int vask_tcp_socket::disable_ssl() {
+    if (state != vask_tcp_unconnected) {
+        library_code_notify("Error in vask_tcp_socket::disable_ssl(), socket not in unconnected state.", 2,
+                            socket_source);
+        return 0;
+    }
+    ssl_enabled = 0;
+    SSL_free(ssl);
+    ssl = nullptr;
+    return 1;
+}
+
+void vask_tcp_socket::set_peer_host_name(const char* host) { peer_host_name = host ? host : ""; }
+
+int vask_tcp_socket::fail_connect(int code) {
+    send_error = code;
+    state = vask_tcp_unconnected;
+    socket.close();
+    connect_deadline_us = 0;
+    return -1;
+}
+
+int vask_tcp_socket::deadline_passed() const { return connect_deadline_us != 0 && now_us() >= connect_deadline_us; }
+
+int vask_tcp_socket::remaining_ms() const {
+    if (connect_deadline_us == 0) return -1;
+    int64_t left = connect_deadline_us - now_us();
+    if (left <= 0) return 0;
+    return static_cast<int>((left + 999) / 1000);
+}
+
+int vask_tcp_socket::start_nonblocking_connect(sockaddr_in* address, int port) {
+    if (state & (vask_tcp_connecting | vask_tcp_handshake)) {
+        send_error = vask_socket_error_in_progress;
+        return -1;
+    }
+    if (state & vask_tcp_connected) {
+        send_error = vask_socket_error_is_connected;
+        return -1;
+    }
+    if (!address) {
+        send_error = vask_socket_error_bad_argument;
+        return -1;
+    }
+    if (socket.descriptor != -1) {
+        library_code_notify("Error in vask_tcp_socket::start_nonblocking_connect(), socket not closed.", 2,
+                            socket_source);
+        socket.close();
+    }
+    if (!socket.open(AF_INET, SOCK_STREAM, 0)) {
+        library_code_notify("Error in vask_tcp_socket::start_nonblocking_connect(), unable to create new socket?", 1,
+                            socket_source);
+        send_error = vask_socket_error_no_descriptors;
+        return -1;
+    }
+    state = vask_tcp_connecting;
+    connect_deadline_us = 0;
+    peer_address = *address;
+    peer_address.sin_family = AF_INET;
+    peer_address.sin_port = htons(static_cast<uint16_t>(port));
+    socket.set_nonblocking();
+    int code = socket.connect(reinterpret_cast<const sockaddr*>(&peer_address), sizeof peer_address);
+    if (code == 0 || code == vask_socket_error_is_connected) {
+        send_error = 0;
+        return ssl_try_connect(0);
+    }
+    if (vask_network_socket::is_generic_retry_error_code(code) || code == vask_socket_error_already) {
+        send_error = code;
+        state = vask_tcp_connecting;
+        return 0;
+    }
+    send_error = code;
+    state = vask_tcp_unconnected;
+    socket.close();
+    return code;
+}
+
+int vask_tcp_socket::blocking_connect(sockaddr_in* address, int port, int timeout_ms) {
+    int64_t deadline = timeout_ms >= 0 ? now_us() + int64_t{timeout_ms} * 1000 : 0;
+    int result = start_nonblocking_connect(address, port);
+    if (result == 1) return 1;
+    if (result < 0) return -1;
+    // One limit covers the TCP connect and the handshake together.
+    connect_deadline_us = deadline;
+    if (state == vask_tcp_handshake) return finish_handshake();
+    for (;;) {
+        short revents = 0;
+        int ready = socket.poll(POLLOUT, remaining_ms(), &revents);
+        if (ready == vask_socket_error_interrupted && !deadline_passed()) continue;
+        if (ready == 0) return fail_connect(vask_socket_error_timeout);
+        if (ready < 0) return fail_connect(vask_socket_error_unknown);
+        // Writability alone does not mean success: a refused or unreachable
+        // connect also wakes the wait, with the reason left in SO_ERROR.
+        int pending = socket.get_pending_error();
+        if (pending != 0) return fail_connect(pending);
+        if ((revents & exceptional_events) || !(revents & POLLOUT)) return fail_connect(vask_socket_error_reset);
+        return ssl_try_connect(1);
+    }
+}
+
+int vask_tcp_socket::retry_nonblocking_connect() {
+    if (state == vask_tcp_connected) {
+        send_error = vask_socket_error_is_connected;
+        return -1;
+    }
+    if (state == vask_tcp_unconnected) {
+        send_error = vask_socket_error_not_connected;
+        return -1;
+    }
+    if (deadline_passed()) return fail_connect(vask_socket_error_timeout);
+    if (state == vask_tcp_handshake) return ssl_retry_connect();
+    short revents = 0;
+    int ready = socket.poll(POLLOUT, 0, &revents);
+    if (ready == 0) return 0;
+    if (ready < 0) {
+        if (vask_network_socket::is_generic_retry_error_code(ready)) {
+            send_error = ready;
+            return 0;
+        }
+        return fail_connect(ready);
+    }
+    int pending = socket.get_pending_error();
+    if (pending != 0) return fail_connect(pending);
+    if ((revents & exceptional_events) || !(revents & POLLOUT)) return fail_connect(vask_socket_error_reset);
+    return ssl_try_connect(0);
+}
+
+int vask_tcp_socket::get_connection_status() {
+    // A handshake under way is advanced too, so that no state waits for ever.
+    if (state & (vask_tcp_connecting | vask_tcp_handshake)) retry_nonblocking_connect();
+    return state;
+}
+
+int vask_tcp_socket::setup_peer_check() {
+    if (peer_host_name.empty()) {
+        library_code_notify("Error in vask_tcp_socket::ssl_try_connect(), no host name to check the certificate "
+                            "against.",
+                            2, socket_source);
+        return 0;
+    }
+    const char* host = peer_host_name.c_str();
+    SSL_set_verify(ssl, SSL_VERIFY_PEER, nullptr);
+    if (!SSL_set_min_proto_version(ssl, TLS1_2_VERSION)) return 0;
+    in_addr numeric{};
+    if (inet_pton(AF_INET, host, &numeric) == 1) {
+        // An address is checked against the certificate's IP entries; server
+        // name indication carries host names only.
+        return X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host) == 1;
+    }
+    SSL_set_hostflags(ssl, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    return SSL_set1_host(ssl, host) == 1 && SSL_set_tlsext_host_name(ssl, host) == 1;
+}
+
+int vask_tcp_socket::ssl_try_connect(int blocking) {
+    if (!ssl_enabled) {
+        state = vask_tcp_connected;
+        connect_deadline_us = 0;
+        return 1;
+    }
+    if (state != vask_tcp_connecting) {
+        library_code_notify("Error in vask_tcp_socket::ssl_try_connect(), socket not in connecting state.", 2,
+                            socket_source);
+        return fail_connect(vask_socket_error_reset);
+    }
+    SSL_free(ssl);
+    ssl = global_ssl_context ? SSL_new(global_ssl_context) : nullptr;
+    if (!ssl) {
+        library_code_notify("Unable to allocate SSL struct in vask_tcp_socket::ssl_try_connect(), did you run "
+                            "vask_ssl_startup()?",
+                            2, socket_source);
+        notify_ssl_error(0);
+        return 0;
+    }
+    if (!SSL_set_cipher_list(ssl, global_ssl_cipher_parms)) {
+        library_code_notify("Error in vask_tcp_socket::ssl_try_connect(), unable to set cipher list?", 2,
+                            socket_source);
+        return fail_connect(vask_socket_error_reset);
+    }
+    if (!SSL_set_fd(ssl, socket.descriptor)) {
+        library_code_notify("Error in vask_tcp_socket::ssl_try_connect(), set_fd failed?", 2, socket_source);
+        return fail_connect(vask_socket_error_reset);
+    }
+    if (!setup_peer_check()) return fail_connect(vask_socket_error_reset);
+    state = vask_tcp_handshake;
+    if (!blocking) return ssl_retry_connect();
+    return finish_handshake();
+}
+
+int vask_tcp_socket::finish_handshake() {
+    // The descriptor stays non-blocking: every wait is bounded by what is
+    // left of the connect time-out.
+    for (;;) {
+        int result = ssl_retry_connect();
+        if (result != 0) return result;
+        if (deadline_passed()) return fail_connect(vask_socket_error_timeout);
+        short events = SSL_want_write(ssl) ? POLLOUT : POLLIN;
+        short revents = 0;
+        int ready = socket.poll(events, remaining_ms(), &revents);
+        if (ready == 0) return fail_connect(vask_socket_error_timeout);
+        if (ready < 0 && !vask_network_socket::is_generic_retry_error_code(ready)) return fail_connect(ready);
+    }
+}
+
+int vask_tcp_socket::ssl_retry_connect() {
+    if (!ssl) {
+        library_code_notify("Error in vask_tcp_socket::ssl_retry_connect(), NULL ssl context?", 2, socket_source);
+        return fail_connect(vask_socket_error_reset);
+    }
+    ERR_clear_error();
+    int result = SSL_connect(ssl);
+    if (result == 1) {
+        state = vask_tcp_connected;
+        connect_deadline_us = 0;
+        return 1;
+    }
+    if (result == 0) {
+        library_code_notify("Warning in vask_tcp_socket::ssl_retry_connect(), SSL connect failed due to protocol "
+                            "issue.",
+                            128, socket_source);
+        return fail_connect(vask_socket_error_reset);
+    }
+    int error = SSL_get_error(ssl, result);
+    if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) return 0;
+    if (error == SSL_ERROR_ZERO_RETURN) {
+        library_code_notify("Controlled ssl close in vask_tcp_socket::ssl_retry_connect(), bailing.", 128,
+                            socket_source);
+        return fail_connect(vask_socket_error_reset);
+    }
+    library_code_notify("SSL connect failed in vask_tcp_socket::ssl_retry_connect().", 128, socket_source);
+    notify_ssl_error(error);
+    return fail_connect(vask_socket_error_reset);
+}
+
+int vask_tcp_socket::nonblocking_read(char* buffer, int size) {
+    if (!(state & vask_tcp_connected)) {
+        receive_error = vask_socket_error_not_connected;
+        return -1;
+    }
+    if (!buffer || size < 1) return 0;
+    if (ssl_enabled) {
+        ERR_clear_error();
+        errno = 0;
+        int result = SSL_read(ssl, buffer, size);
+        if (result > 0) return result;
+        int error = SSL_get_error(ssl, result);
+        if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) return 0;
+        if (error == SSL_ERROR_ZERO_RETURN || (error == SSL_ERROR_SYSCALL && errno == 0) ||
+            (error == SSL_ERROR_SSL && is_unexpected_eof())) {
+            receive_error = 0;
+        } else {
+            library_code_notify("Unexpected ssl close in vask_tcp_socket::nonblocking_read().", 256, socket_source);
+            receive_error = vask_socket_error_reset;
+            notify_ssl_error(error);
+        }
+        state = vask_tcp_unconnected;
+        socket.close();
+        return -1;
+    }
+    int result = socket.read(buffer, size);
+    if (result > 0) return result;
+    if (result == 0) {
+        receive_error = 0;
+    } else {
+        receive_error = result;
+        if (vask_network_socket::is_generic_retry_error_code(result)) return 0;
+    }
+    state = vask_tcp_unconnected;
+    socket.close();
+    return -1;
+}
+
+int vask_tcp_socket::blocking_read(char* buffer, int size, int timeout_ms) {
+    if (!(state & vask_tcp_connected)) {
+        receive_error = vask_socket_error_not_connected;
+        return -1;
+    }
+    if (!buffer || size < 1) return 0;
+    if (ssl_enabled) {
+        // The TLS layer may already hold decrypted bytes the descriptor no longer shows.
+        int result = nonblocking_read(buffer, size);
+        if (result != 0) return result;
+    }
+    short revents = 0;
+    int ready = socket.poll(POLLIN, timeout_ms, &revents);
+    if (ready == 0) return 0;
+    if (ready < 0) {
+        if (vask_network_socket::is_generic_retry_error_code(ready)) return 0;
+        receive_error = ready;
+    } else if (revents & (POLLIN | POLLHUP)) {
+        return nonblocking_read(buffer, size);
+    } else {
+        receive_error = vask_socket_error_reset;
+    }
+    state = vask_tcp_unconnected;
+    socket.close();
+    return -1;
+}
+
+int vask_tcp_socket::nonblocking_write(const char* data, int size) {
+    if (!(state & vask_tcp_connected)) {
+        send_error = vask_socket_error_not_connected;
+        return -1;
+    }
+    if (!data || size < 1) return 0;
+    if (ssl_enabled) {
+        ERR_clear_error();
+        int result = SSL_write(ssl, data, size);
+        if (result > 0) return result;
+        int error = SSL_get_error(ssl, result);
+        if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) return 0;
+        if (error == SSL_ERROR_ZERO_RETURN) {
+            send_error = 0;
+            library_code_notify("Clean SSL shutdown in vask_tcp_socket::nonblocking_write().", 256, socket_source);
+        } else {
+            send_error = vask_socket_error_reset;
+            library_code_notify("Unexpected ssl close in vask_tcp_socket::nonblocking_write().", 256, socket_source);
+        }
+        state = vask_tcp_unconnected;
+        socket.close();
+        return -1;
+    }
+    int result = socket.write(data, size);
+    if (result >= 0) return result;
+    send_error = result;
+    if (vask_network_socket::is_generic_retry_error_code(result)) return 0;
+    state = vask_tcp_unconnected;
+    socket.close();
+    return -1;
+}
+
+int vask_tcp_socket::blocking_write(const char* data, int size, int timeout_ms) {
+    if (!(state & vask_tcp_connected)) {
+        send_error = vask_socket_error_not_connected;
+        return -1;
+    }
+    if (!data || size < 1) return 0;
+    short revents = 0;
+    int ready = socket.poll(POLLOUT, timeout_ms, &revents);
+    if (ready == 0) return 0;
+    if (ready > 0 && (revents & POLLOUT)) return nonblocking_write(data, size);
+    send_error = ready < 0 ? vask_socket_error_unknown : vask_socket_error_reset;
+    state = vask_tcp_unconnected;
+    socket.close();
+    return -1;
+}
+
+void vask_tcp_socket::disconnect_close() {
+    state = vask_tcp_unconnected;
+    connect_deadline_us = 0;
+    socket.close();
+}
+
+void vask_tcp_socket::notify_ssl_error(int code) {
+    char library_text[256];
+    ERR_error_string_n(ERR_get_error(), library_text, sizeof library_text);
+    char text[320];
+    snprintf(text, sizeof text, "%s - err code %d.", library_text, code);
+    library_code_notify(text, 256, tls_source);
+}

@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/game_connection.h"
+#include "client/stream_framing.h"
+#include "fixtures/test_servers.h"
+#include "foundation/debug_log.h"
+#include "net/server_addresses.h"
+#include "net/ssl_context.h"
+
+namespace {
+
+using test_servers::scripted_game_server;
+
+// Records what the connection asks of the main window.
+class FakeWindow : public vask_game_connection_window {
+public:
+    const char* client_id() override { return "0f1e2d3c-test-uuid"; }
+    void display_set_default_colors() override { calls += "colors;"; }
+    void display_write(const char* text) override { view += text; }
+    void display_set_color(int attribute, int colour) override {
+        calls += "color " + std::to_string(attribute) + "," + std::to_string(colour) + ";";
+    }
+    void display_refresh() override { refreshes++; }
+    void swap_history(int set) override { calls += "history " + std::to_string(set) + ";"; }
+    void disable_cmd_buttons() override { calls += "cmd buttons off;"; }
+    void reset_to_disconnected() override { calls += "reset;"; }
+    void clear_game_panels() override { calls += "panels;"; }
+
+    int count(const std::string& text) const {
+        int n = 0;
+        for (size_t at = view.find(text); at != std::string::npos; at = view.find(text, at + 1)) n++;
+        return n;
+    }
+
+    std::string view;
+    std::string calls;
+    int refreshes = 0;
+};
+
+class RecordingSink : public vask_stream_sink {
+public:
+    void display_socket_data(const char* data, int len) override { text.append(data, static_cast<size_t>(len)); }
+    void process_tagged_data(const char* name, const char* data, int len) override {
+        tags.push_back(std::string(name) + "=" + std::string(data, static_cast<size_t>(len)));
+    }
+    void ring_bell() override {}
+    void enable_local_echo() override {}
+    void disable_local_echo() override {}
+    void clear_all_displays_changed_flag() override {}
+    void update_all_displays_changed_flag() override {}
+
+    std::string text;
+    std::vector<std::string> tags;
+};
+
+std::string disconnect_notice(const std::string& message) {
+    return "\n\n" + message + "\n\nTo log in again, type 'connect' or use the File / Connect menu option.\n\n";
+}
+
+class GameConnection : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        test_servers::ignore_sigpipe();
+        certs = new test_servers::test_certificates;
+        setenv("SSL_CERT_FILE", certs->pem("ca").c_str(), 1);
+        setenv("SSL_CERT_DIR", certs->dir.c_str(), 1);
+        startup_ok = vask_ssl_startup();
+    }
+    static void TearDownTestSuite() {
+        delete certs;
+        certs = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(certs->ok);
+        ASSERT_EQ(startup_ok, 1);
+        connect_address = "127.0.0.1";
+        connect_port = brindle_game_port;
+        socket_write_offset = 0;
+    }
+
+    static scripted_game_server::options script(const std::string& text, const std::string& cert = "server") {
+        scripted_game_server::options o;
+        o.cert = cert;
+        o.script = text;
+        return o;
+    }
+
+    // Runs main ticks until done() holds or about 10 s passed.
+    template <typename Done>
+    bool tick_until(Done done) {
+        for (int i = 0; i < 1000; i++) {
+            if (done()) return true;
+            game.socket_handler();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    }
+
+    std::string queued() const { return std::string(socket_write_buffer, static_cast<size_t>(socket_write_offset)); }
+
+    static test_servers::test_certificates* certs;
+    static int startup_ok;
+
+    FakeWindow window;
+    RecordingSink sink;
+    vask_stream_framing framing{sink};
+    vask_game_connection game{window, framing};
+};
+
+test_servers::test_certificates* GameConnection::certs = nullptr;
+int GameConnection::startup_ok = 0;
+
+TEST_F(GameConnection, FirstTickConnectsAndExchangesLines) {
+    // Text and tags arrive cut at awkward places: inside markers, names and data.
+    const std::string stream = "Welcome;shp;10 20 30 40 50 60;ehp; to;; Quellmoor;tbclear;\n";
+    scripted_game_server server(
+        *certs, script(R"([{"expect": 2}, {"send": ")" + stream.substr(0, stream.size() - 1) +
+                       R"(\n", "pieces": [3, 1, 2, 1, 5, 2, 7, 1]}, {"expect": 3}])"));
+    ASSERT_GT(server.port, 0);
+    connect_port = server.port;
+
+    socket_write_offset = 0;
+    ASSERT_EQ(game.socket_send_command("queued before the connect"), 1);
+    game.socket_handler();
+    EXPECT_EQ(ntohs(game.connection.peer_address.sin_port), server.port);
+    EXPECT_EQ(game.connection.state, vask_tcp_connected);
+    EXPECT_NE(window.view.find("\nConnecting to server...\n"), std::string::npos);
+    EXPECT_EQ(window.calls, "cmd buttons off;colors;history 1;");
+    // The hello line alone is queued.
+    const std::string hello = std::string("_Brindle 0f1e2d3c-test-uuid ") + brindle_version_text + "\n";
+    EXPECT_EQ(queued(), hello);
+
+    // The connect finished within the first tick, which therefore saw the
+    // connection up; the hello line leaves on the next one.
+    game.socket_handler();
+    EXPECT_EQ(socket_write_offset, 0);
+
+    ASSERT_EQ(game.socket_send_command("look"), 1);
+    ASSERT_TRUE(tick_until([&] { return sink.text.find('\n') != std::string::npos; }));
+    EXPECT_EQ(sink.text, "Welcome to; Quellmoor\n");
+    EXPECT_EQ(sink.tags, (std::vector<std::string>{"hp=10 20 30 40 50 60", "bclear="}));
+
+    ASSERT_EQ(game.socket_send_command("say done"), 1);
+    game.socket_handler();
+    ASSERT_TRUE(server.wait_for_lines(3, 5000));
+    EXPECT_EQ(server.lines(), (std::vector<std::string>{hello.substr(0, hello.size() - 1), "look", "say done"}));
+    game.socket_disconnect("Disconnecting.");
+}
+
+TEST_F(GameConnection, PortSelection) {
+    connect_port = test_servers::free_port();
+    struct Case {
+        int given;
+        int used;
+    } cases[] = {{0, connect_port}, {-5, connect_port}, {4000, 4000}};
+    for (const auto& c : cases) {
+        game.socket_connect(c.given);
+        EXPECT_EQ(ntohs(game.connection.peer_address.sin_port), c.used) << c.given;
+        game.socket_disconnect("Disconnecting.");
+    }
+
+    // The first tick connects to the default port, where nothing listens;
+    // then "connect <port>" reaches the server.
+    scripted_game_server server(*certs, script(R"([{"expect": 1}])"));
+    ASSERT_GT(server.port, 0);
+    game.socket_handler();
+    EXPECT_NE(window.view.find("Unable to connect to server."), std::string::npos);
+    game.socket_connect(server.port);
+    ASSERT_TRUE(tick_until([&] { return socket_write_offset == 0; }));
+    ASSERT_TRUE(server.wait_for_lines(1, 5000));
+    EXPECT_EQ(server.lines()[0].rfind("_Brindle ", 0), 0u);
+    game.socket_disconnect("Disconnecting.");
+}
+
+TEST_F(GameConnection, OutgoingBufferRefusesWhatDoesNotFitWhole) {
+    vask_client_debug_log_level = 0;
+    std::string filler(9990, 'a');
+    ASSERT_EQ(append_outgoing_string(filler.c_str()), 1);
+    EXPECT_EQ(socket_write_offset, 9990);
+
+    // 20 bytes and a newline into 10 free: refused whole, with a word to the player.
+    EXPECT_EQ(game.socket_send_command("twenty bytes of text"), 0);
+    EXPECT_EQ(socket_write_offset, 9990);
+    EXPECT_NE(window.view.find("Command not sent"), std::string::npos);
+    // A line of 10 bytes would lose its newline: refused as well.
+    EXPECT_EQ(game.socket_send_command("0123456789"), 0);
+    EXPECT_EQ(socket_write_offset, 9990);
+    EXPECT_EQ(append_outgoing_string("01234567890"), 0);
+
+    EXPECT_EQ(game.socket_send_command("012345678"), 1);
+    EXPECT_EQ(socket_write_offset, 10000);
+    EXPECT_EQ(queued().substr(9990), "012345678\n");
+    EXPECT_EQ(append_outgoing_string(""), 1);
+    EXPECT_EQ(append_outgoing_string("x"), 0);
+
+    game.socket_clear_all_queues();
+    EXPECT_EQ(socket_write_offset, 0);
+    std::string huge(20000, 'h');
+    EXPECT_EQ(game.socket_send_command(huge.c_str()), 0);
+    EXPECT_EQ(socket_write_offset, 0);
+}
+
+TEST_F(GameConnection, QueueDrainsInOrderThroughPartialWrites) {
+    // A small receive window on the server and a small send buffer here make
+    // the per-tick write stop part-way, so the rest moves to the front.
+    scripted_game_server::options o = script(R"([{"sleep": 300}])");
+    o.receive_buffer = 4096;
+    scripted_game_server server(*certs, o);
+    ASSERT_GT(server.port, 0);
+    connect_port = server.port;
+    game.socket_handler();
+    ASSERT_EQ(game.connection.state, vask_tcp_connected);
+    int small = 4096;
+    setsockopt(game.connection.socket.descriptor, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    // Small records, so that a write can end between two of them.
+    SSL_set_max_send_fragment(game.connection.ssl, 512);
+
+    const int line_count = 4000;
+    auto line_text = [](int i) { return "command " + std::to_string(i) + std::string(40 + i % 50, '-'); };
+    int next = 0;
+    int partial_ticks = 0;
+    bool done = tick_until([&] {
+        while (next < line_count && game.socket_send_command(line_text(next).c_str())) next++;
+        int before = socket_write_offset;
+        if (next == line_count && before == 0) return true;
+        game.socket_handler();
+        if (socket_write_offset > 0 && socket_write_offset < before) partial_ticks++;
+        return false;
+    });
+    ASSERT_TRUE(done);
+    EXPECT_GT(partial_ticks, 0);
+    ASSERT_TRUE(server.wait_for_lines(line_count + 1, 10000));
+    auto lines = server.lines();
+    ASSERT_EQ(lines.size(), static_cast<size_t>(line_count + 1));
+    for (int i = 0; i < line_count; i++) ASSERT_EQ(lines[static_cast<size_t>(i + 1)], line_text(i));
+    game.socket_disconnect("Disconnecting.");
+}
+
+TEST_F(GameConnection, ServerEndingsShowTheirMessageOnce) {
+    struct Case {
+        const char* how;
+        const char* message;
+    } cases[] = {{"notify", "Connection closed by server."},
+                 {"fin", "Connection closed by server."},
+                 {"reset", "Connection to server lost."}};
+    for (const auto& c : cases) {
+        FakeWindow w;
+        RecordingSink s;
+        vask_stream_framing f{s};
+        vask_game_connection g{w, f};
+        std::string text = std::string(R"([{"expect": 1}, {"send": "farewell\n"}, {"sleep": 100}, {"close": ")") +
+                           c.how + R"("}])";
+        scripted_game_server server(*certs, script(text));
+        ASSERT_GT(server.port, 0);
+        connect_port = server.port;
+        for (int i = 0; i < 500 && w.view.find(c.message) == std::string::npos; i++) {
+            g.socket_handler();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(s.text, "farewell\n") << c.how;
+        EXPECT_NE(w.view.find(disconnect_notice(c.message)), std::string::npos) << c.how << w.view;
+        EXPECT_EQ(g.connection.state, vask_tcp_unconnected);
+        EXPECT_EQ(g.connection.socket.descriptor, -1);
+        for (int i = 0; i < 5; i++) g.socket_handler();
+        EXPECT_EQ(w.count("Connection to server lost.") + w.count("Connection closed by server."), 1) << c.how;
+        EXPECT_NE(w.calls.find("history 0;reset;color 0,55;"), std::string::npos) << w.calls;
+        EXPECT_EQ(w.calls.substr(w.calls.size() - 7), "panels;");
+    }
+}
+
+TEST_F(GameConnection, DisconnectCommandPrintsOneMessage) {
+    scripted_game_server server(*certs, script("[]"));
+    ASSERT_GT(server.port, 0);
+    connect_port = server.port;
+    ASSERT_TRUE(tick_until([&] { return game.connection.state == vask_tcp_connected && socket_write_offset == 0; }));
+    game.socket_disconnect("Disconnecting.");
+    for (int i = 0; i < 5; i++) game.socket_handler();
+    EXPECT_EQ(window.count(disconnect_notice("Disconnecting.")), 1);
+    EXPECT_EQ(window.count("Connection to server lost."), 0);
+    EXPECT_EQ(socket_write_offset, 0);
+    EXPECT_TRUE(server.wait_exit(5000));
+}
+
+TEST_F(GameConnection, ConnectFailuresLeaveTheClientDisconnected) {
+    struct Case {
+        const char* address;
+        const char* cert;  // empty: nothing listens
+        const char* message;
+    } cases[] = {
+        {"no-such-host.invalid", "", "Unable to look up address for game server."},
+        {"127.0.0.1", "", "Unable to connect to server."},
+        {"127.0.0.1", "self_signed", "Unable to connect to server."},
+        {"localhost", "other_host", "Unable to connect to server."},
+        {"127.0.0.1", "expired", "Unable to connect to server."},
+    };
+    for (const auto& c : cases) {
+        FakeWindow w;
+        RecordingSink s;
+        vask_stream_framing f{s};
+        vask_game_connection g{w, f};
+        std::unique_ptr<scripted_game_server> server;
+        int port = test_servers::free_port();
+        if (*c.cert) {
+            server = std::make_unique<scripted_game_server>(*certs, script("[]", c.cert));
+            ASSERT_GT(server->port, 0);
+            port = server->port;
+        }
+        connect_address = c.address;
+        connect_port = port;
+        g.socket_handler();
+        EXPECT_NE(w.view.find(disconnect_notice(c.message)), std::string::npos) << c.address << " " << c.cert;
+        EXPECT_EQ(g.connection.state, vask_tcp_unconnected);
+        EXPECT_EQ(socket_write_offset, 0);
+        for (int i = 0; i < 3; i++) g.socket_handler();
+        EXPECT_EQ(w.count("Unable to"), 1);
+        if (server) {
+            EXPECT_TRUE(server->wait_exit(10000));
+            EXPECT_TRUE(server->lines().empty()) << c.cert;
+        }
+    }
+}
+
+TEST_F(GameConnection, FloodingServerDoesNotHoldTheTick) {
+    const int flood = 64 * 1024 * 1024;
+    scripted_game_server server(*certs, script(R"([{"flood": )" + std::to_string(flood) + "}]"));
+    ASSERT_GT(server.port, 0);
+    connect_port = server.port;
+    ASSERT_TRUE(tick_until([&] { return !sink.text.empty(); }));
+    size_t after_first = sink.text.size();
+    EXPECT_LT(after_first, static_cast<size_t>(flood));
+    for (int i = 0; i < 3; i++) game.socket_handler();
+    EXPECT_GT(sink.text.size(), after_first);
+    EXPECT_EQ(game.connection.state, vask_tcp_connected);
+    game.socket_disconnect("Disconnecting.");
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/dh.h>
+#include <openssl/ssl.h>
+
+#include <string>
+
+#include "fixtures/test_servers.h"
+#include "foundation/debug_log.h"
+#include "net/ssl_context.h"
+
+namespace {
+
+// Collects what the library reports by sending the debug log to a file.
+class NotifyLog {
+public:
+    NotifyLog() : dir(test_servers::make_temp_dir("ssl-log")), path(dir + "/debug.log") {
+        vask_client_debug_log_level = 3;
+        if (vask_client_is_debug_logfile_open()) vask_client_debug_logfile_close();
+        vask_client_set_debug_logfile_name(path.c_str());
+    }
+    ~NotifyLog() {
+        vask_client_debug_logfile_close();
+        vask_client_debug_log_level = 0;
+        test_servers::remove_tree(dir);
+    }
+    std::string text() const { return test_servers::read_file(path); }
+
+private:
+    std::string dir;
+    std::string path;
+};
+
+int group_bits(DH* group) { return group ? DH_bits(group) : 0; }
+
+TEST(SslContext, StartupMakesAVerifyingContextWithoutAnonymousSuites) {
+    ASSERT_EQ(vask_ssl_startup(), 1);
+    ASSERT_NE(global_ssl_context, nullptr);
+    EXPECT_EQ(SSL_CTX_get_min_proto_version(global_ssl_context), TLS1_2_VERSION);
+    EXPECT_TRUE(SSL_CTX_get_verify_mode(global_ssl_context) & SSL_VERIFY_PEER);
+    EXPECT_TRUE(SSL_CTX_get_mode(global_ssl_context) & SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    EXPECT_TRUE(SSL_CTX_get_mode(global_ssl_context) & SSL_MODE_ENABLE_PARTIAL_WRITE);
+    STACK_OF(SSL_CIPHER)* ciphers = SSL_CTX_get_ciphers(global_ssl_context);
+    ASSERT_NE(ciphers, nullptr);
+    EXPECT_GT(sk_SSL_CIPHER_num(ciphers), 0);
+    for (int i = 0; i < sk_SSL_CIPHER_num(ciphers); i++) {
+        const SSL_CIPHER* cipher = sk_SSL_CIPHER_value(ciphers, i);
+        EXPECT_NE(SSL_CIPHER_get_auth_nid(cipher), NID_auth_null) << SSL_CIPHER_get_name(cipher);
+    }
+}
+
+TEST(SslContext, CipherStringSetters) {
+    EXPECT_STREQ(vask_ssl_allow_null_auth(), "HIGH:@STRENGTH");
+    EXPECT_STREQ(global_ssl_cipher_parms, "HIGH:@STRENGTH");
+    EXPECT_STREQ(vask_ssl_require_null_auth(), "aNULL:HIGH:@STRENGTH");
+    EXPECT_STREQ(vask_ssl_disable_null_auth(), "HIGH:@STRENGTH:!aNULL");
+    EXPECT_STREQ(global_ssl_cipher_parms, "HIGH:@STRENGTH:!aNULL");
+}
+
+TEST(SslContext, TemporaryKeyGroups) {
+    NotifyLog log;
+    DH* group = get_tmp_dh_callback(nullptr, 0, 2048);
+    EXPECT_EQ(group_bits(group), 2048);
+    EXPECT_EQ(get_tmp_dh_callback(nullptr, 0, 2048), group);
+    EXPECT_EQ(group_bits(get_tmp_dh_callback(nullptr, 0, 3072)), 3072);
+    EXPECT_EQ(group_bits(get_tmp_dh_callback(nullptr, 0, 4096)), 4096);
+    EXPECT_EQ(log.text(), "");
+
+    // Short requests are reported and answered with no less than 2048 bits.
+    for (int length : {512, 768, 1024, 1536}) EXPECT_EQ(get_tmp_dh_callback(nullptr, 1, length), group) << length;
+    EXPECT_NE(log.text().find("Warning in get_tmp_dh_callback(), requested short key length  512, export 1."),
+              std::string::npos);
+    EXPECT_NE(log.text().find("requested short key length  768, export 1."), std::string::npos);
+    EXPECT_EQ(log.text().find("requested short key length 1024"), std::string::npos);
+
+    EXPECT_EQ(get_tmp_dh_callback(nullptr, 0, 1000), nullptr);
+    EXPECT_NE(log.text().find("Warning in get_tmp_dh_callback(), requested short key length 1000, export 0."),
+              std::string::npos);
+    EXPECT_NE(log.text().find("Warning in get_tmp_dh_callback(), unsupported key length 1000, export 0."),
+              std::string::npos);
+
+    // The smaller groups stay available to callers that ask for them by name.
+    struct Case {
+        DH* (*get)();
+        int bits;
+    } cases[] = {{ssl_get_dh0512, 512},   {ssl_get_dh0768, 768},   {ssl_get_dh1024, 1024}, {ssl_get_dh1536, 1536},
+                 {ssl_get_dh2048, 2048}, {ssl_get_dh3072, 3072}, {ssl_get_dh4096, 4096}};
+    for (const auto& c : cases) {
+        DH* g = c.get();
+        EXPECT_EQ(group_bits(g), c.bits);
+        EXPECT_EQ(c.get(), g);
+        int codes = 0;
+        EXPECT_EQ(DH_check(g, &codes), 1) << c.bits;
+        EXPECT_EQ(codes & (DH_CHECK_P_NOT_PRIME | DH_CHECK_P_NOT_SAFE_PRIME), 0) << c.bits;
+    }
+}
+
+TEST(SslContext, FileNamesAreCutTo511Characters) {
+    std::string long_name(600, 'k');
+    vask_ssl_set_rsa_key_file(long_name.c_str());
+    vask_ssl_set_rsa_cert_file(long_name.c_str());
+    vask_ssl_set_rsa_chain_file(long_name.c_str());
+    EXPECT_EQ(std::string(vask_ssl_get_rsa_key_file()), long_name.substr(0, 511));
+    EXPECT_EQ(std::string(vask_ssl_get_rsa_cert_file()), long_name.substr(0, 511));
+    EXPECT_EQ(std::string(vask_ssl_get_rsa_chain_file()), long_name.substr(0, 511));
+    vask_ssl_set_rsa_key_file(nullptr);
+    vask_ssl_set_rsa_cert_file(nullptr);
+    vask_ssl_set_rsa_chain_file(nullptr);
+    EXPECT_STREQ(vask_ssl_get_rsa_key_file(), "");
+}
+
+TEST(SslContext, FailedStartupLeavesNoContext) {
+    test_servers::test_certificates certs;
+    ASSERT_TRUE(certs.ok);
+    struct Case {
+        std::string chain, cert, key;
+        const char* message;
+    } cases[] = {
+        {certs.dir + "/missing.pem", "", "", "unable to load server certificate chain from file '"},
+        {"", certs.dir + "/missing.pem", "", "unable to load server certificate from file '"},
+        {"", certs.pem("server"), certs.dir + "/missing.key", "unable to load server private key from file '"},
+    };
+    for (const auto& c : cases) {
+        NotifyLog log;
+        vask_ssl_set_rsa_chain_file(c.chain.c_str());
+        vask_ssl_set_rsa_cert_file(c.cert.c_str());
+        vask_ssl_set_rsa_key_file(c.key.c_str());
+        EXPECT_EQ(vask_ssl_startup(), 0);
+        EXPECT_EQ(global_ssl_context, nullptr);
+        EXPECT_NE(log.text().find(std::string("Error in init_ssl(), ") + c.message), std::string::npos) << log.text();
+    }
+
+    // A serving set-up with a chain, certificate and key loads.
+    vask_ssl_set_rsa_chain_file(certs.pem("ca").c_str());
+    vask_ssl_set_rsa_cert_file(certs.pem("server").c_str());
+    vask_ssl_set_rsa_key_file(certs.key("server").c_str());
+    EXPECT_EQ(vask_ssl_startup(), 1);
+    EXPECT_NE(global_ssl_context, nullptr);
+    vask_ssl_set_rsa_chain_file(nullptr);
+    vask_ssl_set_rsa_cert_file(nullptr);
+    vask_ssl_set_rsa_key_file(nullptr);
+}
+
+TEST(SslContext, EntropyFunctionRunsAtStartup) {
+    static int calls = 0;
+    vask_ssl_set_entropy_function([] { calls++; });
+    EXPECT_EQ(vask_ssl_startup(), 1);
+    EXPECT_EQ(calls, 1);
+    vask_ssl_set_entropy_function(nullptr);
+}
+
+}  // namespace

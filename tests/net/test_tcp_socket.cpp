@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "fixtures/test_servers.h"
+#include "net/ssl_context.h"
+#include "net/tcp_socket.h"
+
+namespace {
+
+using test_servers::scripted_game_server;
+
+class TcpSocket : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        test_servers::ignore_sigpipe();
+        certs = new test_servers::test_certificates;
+        // The default trust store follows SSL_CERT_FILE: only the test CA is trusted.
+        setenv("SSL_CERT_FILE", certs->pem("ca").c_str(), 1);
+        setenv("SSL_CERT_DIR", certs->dir.c_str(), 1);
+        startup_ok = vask_ssl_startup();
+    }
+    static void TearDownTestSuite() {
+        delete certs;
+        certs = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(certs->ok);
+        ASSERT_EQ(startup_ok, 1);
+    }
+
+    static sockaddr_in loopback() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return address;
+    }
+
+    static scripted_game_server::options tls(const std::string& cert, const std::string& script = "[]") {
+        scripted_game_server::options o;
+        o.cert = cert;
+        o.script = script;
+        return o;
+    }
+
+    // Reads until the text has arrived, the peer ends or about 5 s passed.
+    static std::string read_until(vask_tcp_socket& s, const std::string& text) {
+        std::string got;
+        char buffer[4096];
+        for (int i = 0; i < 50 && got.find(text) == std::string::npos; i++) {
+            int n = s.blocking_read(buffer, sizeof buffer, 100);
+            if (n < 0) break;
+            got.append(buffer, static_cast<size_t>(n));
+        }
+        return got;
+    }
+
+    // Reads until the connection ends; the result of the last read.
+    static int read_until_end(vask_tcp_socket& s) {
+        char buffer[4096];
+        for (int i = 0; i < 100; i++) {
+            int n = s.blocking_read(buffer, sizeof buffer, 100);
+            if (n < 0) return n;
+        }
+        return 0;
+    }
+
+    static test_servers::test_certificates* certs;
+    static int startup_ok;
+};
+
+test_servers::test_certificates* TcpSocket::certs = nullptr;
+int TcpSocket::startup_ok = 0;
+
+TEST_F(TcpSocket, UnconnectedObject) {
+    vask_tcp_socket s;
+    EXPECT_EQ(s.state, vask_tcp_unconnected);
+    EXPECT_EQ(s.socket.descriptor, -1);
+    char buffer[8];
+    EXPECT_EQ(s.nonblocking_read(buffer, 8), -1);
+    EXPECT_EQ(s.receive_error, vask_socket_error_not_connected);
+    EXPECT_EQ(s.blocking_read(buffer, 8, 10), -1);
+    EXPECT_EQ(s.nonblocking_write("x", 1), -1);
+    EXPECT_EQ(s.send_error, vask_socket_error_not_connected);
+    EXPECT_EQ(s.blocking_write("x", 1, 10), -1);
+    EXPECT_EQ(s.retry_nonblocking_connect(), -1);
+    EXPECT_EQ(s.send_error, vask_socket_error_not_connected);
+    EXPECT_EQ(s.get_connection_status(), vask_tcp_unconnected);
+    EXPECT_EQ(s.enable_ssl(), 1);
+    EXPECT_EQ(s.enable_ssl(), 1);
+    EXPECT_EQ(s.ssl_enabled, 1);
+    EXPECT_EQ(s.disable_ssl(), 1);
+    EXPECT_EQ(s.ssl_enabled, 0);
+    EXPECT_EQ(s.state, vask_tcp_unconnected);
+}
+
+TEST_F(TcpSocket, PlainConnectionExchangesAndEndsInOrder) {
+    scripted_game_server::options o;
+    o.mode = "plain";
+    o.script = R"([{"expect": 1}, {"send": "welcome\n"}, {"close": "fin"}])";
+    scripted_game_server server(*certs, o);
+    ASSERT_GT(server.port, 0);
+
+    vask_tcp_socket s;
+    sockaddr_in address = loopback();
+    ASSERT_EQ(s.blocking_connect(&address, server.port, 5000), 1);
+    EXPECT_EQ(s.state, vask_tcp_connected);
+    EXPECT_EQ(ntohs(s.peer_address.sin_port), server.port);
+    EXPECT_EQ(s.get_connection_status(), vask_tcp_connected);
+    EXPECT_EQ(s.start_nonblocking_connect(&address, server.port), -1);
+    EXPECT_EQ(s.send_error, vask_socket_error_is_connected);
+    EXPECT_EQ(s.enable_ssl(), 0);
+    EXPECT_EQ(s.ssl_enabled, 0);
+
+    char buffer[8];
+    EXPECT_EQ(s.nonblocking_read(nullptr, 8), 0);
+    EXPECT_EQ(s.nonblocking_read(buffer, 0), 0);
+    EXPECT_EQ(s.blocking_read(buffer, 0, 10), 0);
+    EXPECT_EQ(s.nonblocking_write(nullptr, 1), 0);
+    EXPECT_EQ(s.blocking_write("x", 0, 10), 0);
+    // Nothing has been sent yet: the wait runs out and changes nothing.
+    EXPECT_EQ(s.blocking_read(buffer, 8, 50), 0);
+    EXPECT_EQ(s.state, vask_tcp_connected);
+
+    EXPECT_EQ(s.blocking_write("hello\n", 6, 1000), 6);
+    EXPECT_NE(read_until(s, "welcome\n").find("welcome\n"), std::string::npos);
+    EXPECT_EQ(read_until_end(s), -1);
+    EXPECT_EQ(s.receive_error, 0);
+    EXPECT_EQ(s.state, vask_tcp_unconnected);
+    EXPECT_EQ(s.socket.descriptor, -1);
+    ASSERT_TRUE(server.wait_for_lines(1, 5000));
+    EXPECT_EQ(server.lines()[0], "hello");
+}
+
+TEST_F(TcpSocket, VerifiedTlsWithOpensslServer) {
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+        test_servers::openssl_server server(*certs, "server");
+        ASSERT_GT(server.port, 0);
+        vask_tcp_socket s;
+        ASSERT_EQ(s.enable_ssl(), 1);
+        s.set_peer_host_name(host);
+        sockaddr_in address = loopback();
+        ASSERT_EQ(s.blocking_connect(&address, server.port, 5000), 1) << host;
+        EXPECT_EQ(s.state, vask_tcp_connected);
+        EXPECT_GE(SSL_version(s.ssl), TLS1_2_VERSION);
+
+        std::string line = std::string("hello over tls to ") + host + "\n";
+        EXPECT_EQ(s.blocking_write(line.data(), static_cast<int>(line.size()), 1000), static_cast<int>(line.size()));
+        EXPECT_TRUE(server.process.wait_for_output(line, 5000));
+        server.process.write_input("line from the server\n");
+        EXPECT_NE(read_until(s, "line from the server\n").find("line from the server\n"), std::string::npos);
+        s.disconnect_close();
+        EXPECT_EQ(s.state, vask_tcp_unconnected);
+        EXPECT_EQ(s.socket.descriptor, -1);
+    }
+}
+
+TEST_F(TcpSocket, TlsSendsServerNameForHostNames) {
+    struct Case {
+        const char* host;
+        const char* sni;
+    } cases[] = {{"localhost", "SNI localhost"}, {"127.0.0.1", ""}};
+    for (const auto& c : cases) {
+        auto o = tls("server", R"([{"expect": 1}])");
+        o.record_sni = true;
+        scripted_game_server server(*certs, o);
+        ASSERT_GT(server.port, 0);
+        vask_tcp_socket s;
+        s.enable_ssl();
+        s.set_peer_host_name(c.host);
+        sockaddr_in address = loopback();
+        ASSERT_EQ(s.blocking_connect(&address, server.port, 5000), 1);
+        ASSERT_EQ(s.blocking_write("x\n", 2, 1000), 2);
+        ASSERT_TRUE(server.wait_for_lines(1, 5000));
+        std::string first = server.lines()[0];
+        if (*c.sni)
+            EXPECT_EQ(first, c.sni);
+        else
+            EXPECT_TRUE(first == "x" || first == "SNI -") << first;
+        s.disconnect_close();
+    }
+}
+
+TEST_F(TcpSocket, UntrustedCertificatesAreRefusedBeforeAnyData) {
+    struct Case {
+        const char* cert;
+        const char* host;
+    } cases[] = {
+        {"self_signed", "127.0.0.1"}, {"self_signed", "localhost"}, {"other_host", "127.0.0.1"},
+        {"other_host", "localhost"},  {"expired", "127.0.0.1"},     {"unknown_ca", "localhost"},
+        {"server", ""},  // no host name to check against
+    };
+    for (const auto& c : cases) {
+        scripted_game_server server(*certs, tls(c.cert));
+        ASSERT_GT(server.port, 0);
+        vask_tcp_socket s;
+        s.enable_ssl();
+        s.set_peer_host_name(c.host);
+        sockaddr_in address = loopback();
+        EXPECT_EQ(s.blocking_connect(&address, server.port, 5000), -1) << c.cert << " " << c.host;
+        EXPECT_EQ(s.send_error, vask_socket_error_reset) << c.cert;
+        EXPECT_EQ(s.state, vask_tcp_unconnected);
+        EXPECT_EQ(s.socket.descriptor, -1);
+        EXPECT_EQ(s.nonblocking_write("secret\n", 7), -1);
+        EXPECT_TRUE(server.wait_exit(10000));
+        EXPECT_TRUE(server.lines().empty()) << c.cert;
+    }
+}
+
+TEST_F(TcpSocket, NoListenerFailsAtOnce) {
+    vask_tcp_socket s;
+    s.enable_ssl();
+    s.set_peer_host_name("127.0.0.1");
+    sockaddr_in address = loopback();
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(s.blocking_connect(&address, test_servers::free_port(), 20000), -1);
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(s.send_error, vask_socket_error_refused);
+    EXPECT_EQ(s.state, vask_tcp_unconnected);
+    EXPECT_EQ(s.socket.descriptor, -1);
+    EXPECT_LT(waited, std::chrono::seconds(10));
+}
+
+TEST_F(TcpSocket, SilentListenerTimesOut) {
+    scripted_game_server::options o;
+    o.mode = "silent";
+    o.lifetime_s = 10;
+    scripted_game_server server(*certs, o);
+    ASSERT_GT(server.port, 0);
+    vask_tcp_socket s;
+    s.enable_ssl();
+    s.set_peer_host_name("127.0.0.1");
+    sockaddr_in address = loopback();
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(s.blocking_connect(&address, server.port, 300), -1);
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(s.send_error, vask_socket_error_timeout);
+    EXPECT_EQ(s.state, vask_tcp_unconnected);
+    EXPECT_EQ(s.socket.descriptor, -1);
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
+    EXPECT_LT(waited, std::chrono::seconds(5));
+}
+
+TEST_F(TcpSocket, ConnectInProgressAndStatusPollAdvanceTheHandshake) {
+    scripted_game_server server(*certs, tls("server", R"([{"send": "ready\n"}])"));
+    ASSERT_GT(server.port, 0);
+    vask_tcp_socket s;
+    s.enable_ssl();
+    s.set_peer_host_name("localhost");
+    sockaddr_in address = loopback();
+    int result = s.start_nonblocking_connect(&address, server.port);
+    ASSERT_GE(result, 0);
+    if (result == 0) {
+        EXPECT_EQ(s.start_nonblocking_connect(&address, server.port), -1);
+        EXPECT_EQ(s.send_error, vask_socket_error_in_progress);
+    }
+    for (int i = 0; i < 500 && !(s.get_connection_status() & vask_tcp_connected); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(s.state, vask_tcp_connected);
+    EXPECT_NE(read_until(s, "ready\n").find("ready\n"), std::string::npos);
+    s.disconnect_close();
+}
+
+TEST_F(TcpSocket, PeerEndingsGiveTheirReceiveCodes) {
+    struct Case {
+        const char* how;
+        int receive_error;
+    } cases[] = {{"notify", 0}, {"fin", 0}, {"reset", vask_socket_error_reset}};
+    for (const auto& c : cases) {
+        std::string script = std::string(R"([{"send": "bye\n"}, {"sleep": 100}, {"close": ")") + c.how + R"("}])";
+        scripted_game_server server(*certs, tls("server", script));
+        ASSERT_GT(server.port, 0);
+        vask_tcp_socket s;
+        s.enable_ssl();
+        s.set_peer_host_name("127.0.0.1");
+        sockaddr_in address = loopback();
+        ASSERT_EQ(s.blocking_connect(&address, server.port, 5000), 1);
+        EXPECT_NE(read_until(s, "bye\n").find("bye\n"), std::string::npos);
+        EXPECT_EQ(read_until_end(s), -1) << c.how;
+        EXPECT_EQ(s.receive_error, c.receive_error) << c.how;
+        EXPECT_EQ(s.state, vask_tcp_unconnected);
+        EXPECT_EQ(s.socket.descriptor, -1);
+    }
+}
+
+TEST_F(TcpSocket, PartialTlsWritesFromAMovingBuffer) {
+    // The server reads nothing for a while, so the socket fills and writes
+    // stop part-way; each retry comes from a fresh copy of the rest.
+    auto o = tls("server", R"([{"sleep": 700}])");
+    o.receive_buffer = 16384;
+    scripted_game_server server(*certs, o);
+    ASSERT_GT(server.port, 0);
+    vask_tcp_socket s;
+    s.enable_ssl();
+    s.set_peer_host_name("127.0.0.1");
+    sockaddr_in address = loopback();
+    ASSERT_EQ(s.blocking_connect(&address, server.port, 5000), 1);
+    int small = 16384;
+    setsockopt(s.socket.descriptor, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+
+    const std::string filler(120, '.');
+    const int line_count = 4000;
+    auto line_text = [&](int i) { return "line " + std::to_string(i) + " " + filler; };
+    std::string pending;
+    for (int i = 0; i < line_count; i++) pending += line_text(i) + "\n";
+    int blocked = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int round = 0; !pending.empty() && std::chrono::steady_clock::now() < end; round++) {
+        // Every attempt starts at another address.
+        std::string copy = std::string(round % 2 ? "" : "#") + pending;
+        const char* start = copy.data() + (round % 2 ? 0 : 1);
+        int n = s.nonblocking_write(start, static_cast<int>(pending.size()));
+        ASSERT_GE(n, 0) << s.send_error;
+        if (n == 0) {
+            blocked++;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        pending.erase(0, static_cast<size_t>(n));
+    }
+    EXPECT_TRUE(pending.empty());
+    EXPECT_GT(blocked, 0);
+    ASSERT_TRUE(server.wait_for_lines(line_count, 20000));
+    auto lines = server.lines();
+    ASSERT_EQ(lines.size(), static_cast<size_t>(line_count));
+    for (int i = 0; i < line_count; i++) ASSERT_EQ(lines[i], line_text(i));
+    s.disconnect_close();
+}
+
+}  // namespace
