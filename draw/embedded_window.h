@@ -1,0 +1,64 @@
+#pragma once
+
+#include <wx/event.h>
+#include <wx/window.h>
+
+#include "draw/animation.h"
+#include "draw/bitmap.h"
+
+// The 19 mouse events that a custom-drawn panel takes through one handler.
+#define VASK_EVT_MOUSE_GROUP(func) \
+    EVT_LEFT_DOWN(func)            \
+    EVT_LEFT_UP(func)              \
+    EVT_LEFT_DCLICK(func)          \
+    EVT_MIDDLE_DOWN(func)          \
+    EVT_MIDDLE_UP(func)            \
+    EVT_MIDDLE_DCLICK(func)        \
+    EVT_RIGHT_DOWN(func)           \
+    EVT_RIGHT_UP(func)             \
+    EVT_RIGHT_DCLICK(func)         \
+    EVT_MOUSE_AUX1_DOWN(func)      \
+    EVT_MOUSE_AUX1_UP(func)        \
+    EVT_MOUSE_AUX1_DCLICK(func)    \
+    EVT_MOUSE_AUX2_DOWN(func)      \
+    EVT_MOUSE_AUX2_UP(func)        \
+    EVT_MOUSE_AUX2_DCLICK(func)    \
+    EVT_MOTION(func)               \
+    EVT_LEAVE_WINDOW(func)         \
+    EVT_ENTER_WINDOW(func)         \
+    EVT_MOUSEWHEEL(func)
+
+// Base of every custom-drawn panel: it paints its whole picture into a back
+// buffer of its own size and copies that to the screen in one go. Panels get
+// their size only from the main window's layout, through SetSize.
+class vask_embedded_window : public wxWindow, public vask_animated {
+public:
+    vask_embedded_window(wxWindow* parent, int id, const wxString& name, const wxPoint& pos, const wxSize& size,
+                         long style);
+    ~vask_embedded_window() override;
+
+    // changed is 1 when the size really changed.
+    virtual void resize(int changed) = 0;
+    // Draws the whole panel into bmp.
+    virtual void repaint_dc(vask_bitmap& bmp) = 0;
+    int animation_callback(int elapsed_ms) override;
+    virtual void SetSize(int x, int y, int w, int h);
+    virtual void SetSize(int w, int h);
+    virtual void ResetSize();
+
+    void Refresh(bool erase = true, const wxRect* rect = nullptr) override;
+    void repaint();
+
+    void repaint_handler(wxPaintEvent& event);
+    void discard_erase_event_handler(wxEraseEvent& event);
+    void resize_handler(wxSizeEvent& event);
+
+    vask_bitmap* back_buffer;
+    // The flash of panels shown to new players; subclasses that flash run it.
+    vask_flash flash;
+
+private:
+    void apply_size(int x, int y, int w, int h, bool move);
+
+    wxDECLARE_EVENT_TABLE();
+};

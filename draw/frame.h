@@ -1,0 +1,36 @@
+#pragma once
+
+#include <wx/frame.h>
+#include <wx/iconbndl.h>
+
+#include "draw/bitmap.h"
+
+// Base of the client's top-level windows. Its window name is "vask frame "
+// followed by the title, and it carries the process-wide frame icons when
+// there are any.
+class vask_frame : public wxFrame {
+public:
+    vask_frame(wxWindow* parent, int id, const wxString& title, const wxPoint& pos, const wxSize& size, long style);
+};
+
+// Start-up services of the application object. The application class mixes
+// this in next to wxApp, so that they are reached as vask_gui_app::...
+class vask_gui_app_services {
+public:
+    static wxIconBundle global_frame_icons;
+    static int global_frame_icons_built;
+
+    static wxIconBundle* vask_gui_app_get_frame_icon_bundle();
+    static void vask_gui_app_set_frame_icon(wxIcon& icon);
+    // Ignores broken pipes and starts the process-wide TLS context; 0 when
+    // TLS could not be started (logged), 1 otherwise.
+    static int vask_gui_app_network_startup();
+};
+
+// The embedded images, decoded once at start-up and kept for the whole run.
+extern vask_bitmap* quellmoor_logo_bitmap;
+extern vask_bitmap* lock_bitmap;
+extern vask_bitmap* icon_bitmaps[5];
+
+// Needs the toolkit's PNG handler registered first.
+void construct_all_images();

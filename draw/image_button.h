@@ -1,0 +1,60 @@
+#pragma once
+
+#include "draw/button_logic.h"
+#include "draw/embedded_window.h"
+#include "draw/font.h"
+
+// A button that shows one of five prepared images by state and hover. It
+// fires on the mouse press: it posts a wxEVT_BUTTON to itself (id 0) and
+// plays the click.
+class vask_image_button : public vask_embedded_window, public image_button_logic {
+public:
+    vask_image_button(wxWindow* parent, int id);
+
+    void set_image_default(const vask_bitmap& bmp);
+    void set_image_default_hover(const vask_bitmap& bmp);
+    void set_image_clicked(const vask_bitmap& bmp);
+    void set_image_clicked_hover(const vask_bitmap& bmp);
+    void set_image_disabled(const vask_bitmap& bmp);
+    void set_enabled(int on);
+    void set_button_state(int new_state);
+
+    bool Show(bool show = true) override;
+    void mouse_event_handler(wxMouseEvent& event);
+    void repaint_dc(vask_bitmap& bmp) override;
+    void start_newbie_demo_mode_flashing();
+    int animation_callback(int ms) override;
+
+    void draw_button_background(vask_bitmap& bmp, const vask_color& face, const vask_color& second, int bevel);
+    void draw_shading(vask_bitmap& bmp, int w, int h, const vask_color& face, int bevel);
+    static int get_max_char_count(vask_font* f, const char* text, int w, int h);
+
+    vask_bitmap image_default;
+    vask_bitmap image_default_hover;
+    vask_bitmap image_clicked;
+    vask_bitmap image_clicked_hover;
+    vask_bitmap image_disabled;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// An image button that draws its own five images from a label and the
+// current button theme.
+class vask_button : public vask_image_button {
+public:
+    static constexpr int name_max = 400;
+
+    vask_button(wxWindow* parent, int id);
+
+    void set_name(const char* text);
+    void highlight(int on);
+    void resize(int changed) override;
+    virtual void redraw_bitmaps();
+    void draw_button_text(vask_bitmap& bmp, const char* text, const vask_color& c);
+
+    char name[name_max + 1];
+    int highlighted = 1;
+};
+
+void draw_thin_border(vask_bitmap& bmp, const vask_color& c, int w, int h);
+void draw_strong_border(vask_bitmap& bmp, int w, int h, int edges, const vask_color* c);

@@ -1,0 +1,433 @@
+#include "draw/pixel_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "foundation/debug_log.h"
+
+namespace {
+
+inline void put_rgb(const pixel_view& v, uint8_t* p, long long r, long long g, long long b) {
+    p[v.red_offset] = (uint8_t)r;
+    p[v.green_offset] = (uint8_t)g;
+    p[v.blue_offset] = (uint8_t)b;
+}
+
+// The part of a w x h source placed at (x, y) that lands inside the
+// destination: destination columns [x0, x1), rows [y0, y1), entered in the
+// source at (sx, sy). False when nothing overlaps.
+struct blit_clip {
+    int x0, y0, x1, y1, sx, sy;
+};
+
+bool clip_blit(const pixel_view& dst, int w, int h, int x, int y, blit_clip& c) {
+    long long x0 = std::max<long long>(x, 0);
+    long long y0 = std::max<long long>(y, 0);
+    long long x1 = std::min<long long>((long long)x + w, dst.width);
+    long long y1 = std::min<long long>((long long)y + h, dst.height);
+    if (x0 >= x1 || y0 >= y1) return false;
+    c = {(int)x0, (int)y0, (int)x1, (int)y1, (int)(x0 - x), (int)(y0 - y)};
+    return true;
+}
+
+bool usable(const pixel_view& v) { return v.base && v.width > 0 && v.height > 0; }
+
+// Coordinates beyond this never reach a pixel; bounding them keeps the
+// arithmetic of far-off shapes defined.
+constexpr long long coordinate_limit = 1LL << 30;
+
+int bound_coordinate(long long c) {
+    return (int)std::clamp(c, -coordinate_limit, coordinate_limit);
+}
+
+void draw_row_span(const pixel_view& v, int y, int xa, int xb, const vask_color& c) {
+    if (y < 0 || y >= v.height) return;
+    int lo = std::max(std::min(xa, xb), 0);
+    int hi = std::min(std::max(xa, xb), v.width - 1);
+    for (int x = lo; x <= hi; x++) put_rgb(v, v.pixel(x, y), c.red, c.green, c.blue);
+}
+
+}  // namespace
+
+void pixel_view_set_alpha(const pixel_view& v, uint8_t alpha) {
+    if (!usable(v)) return;
+    for (int y = 0; y < v.height; y++) {
+        uint8_t* p = v.pixel(0, y);
+        for (int x = 0; x < v.width; x++, p += 4) p[v.alpha_offset] = alpha;
+    }
+}
+
+void pixel_view_clear(const pixel_view& v, const vask_color& c) {
+    if (!usable(v)) return;
+    uint8_t pattern[4];
+    pattern[v.red_offset] = (uint8_t)c.red;
+    pattern[v.green_offset] = (uint8_t)c.green;
+    pattern[v.blue_offset] = (uint8_t)c.blue;
+    pattern[v.alpha_offset] = 255;
+    for (int y = 0; y < v.height; y++) {
+        uint8_t* p = v.pixel(0, y);
+        for (int x = 0; x < v.width; x++, p += 4) memcpy(p, pattern, 4);
+    }
+}
+
+void pixel_view_draw_pixel(const pixel_view& v, int x, int y, int r, int g, int b) {
+    if (!usable(v) || x < 0 || y < 0 || x >= v.width || y >= v.height) return;
+    put_rgb(v, v.pixel(x, y), r, g, b);
+}
+
+void pixel_view_draw_glyph(const pixel_view& dst, const pixel_view& glyph, int x, int y,
+                           const vask_color& fg, const vask_color& bg) {
+    blit_clip c;
+    if (!usable(dst) || !usable(glyph) || !clip_blit(dst, glyph.width, glyph.height, x, y, c)) return;
+    for (int row = c.y0; row < c.y1; row++) {
+        uint8_t* d = dst.pixel(c.x0, row);
+        const uint8_t* s = glyph.pixel(c.sx, c.sy + row - c.y0);
+        for (int col = c.x0; col < c.x1; col++, d += 4, s += 4) {
+            long long a = s[glyph.green_offset];
+            if (a == 0) {
+                put_rgb(dst, d, bg.red, bg.green, bg.blue);
+            } else {
+                put_rgb(dst, d, (fg.red * a + bg.red * (255 - a)) >> 8, (fg.green * a + bg.green * (255 - a)) >> 8,
+                        (fg.blue * a + bg.blue * (255 - a)) >> 8);
+            }
+        }
+    }
+}
+
+void pixel_view_draw_glyph_transparent(const pixel_view& dst, const pixel_view& glyph, int x, int y,
+                                       const vask_color& fg) {
+    blit_clip c;
+    if (!usable(dst) || !usable(glyph) || !clip_blit(dst, glyph.width, glyph.height, x, y, c)) return;
+    for (int row = c.y0; row < c.y1; row++) {
+        uint8_t* d = dst.pixel(c.x0, row);
+        const uint8_t* s = glyph.pixel(c.sx, c.sy + row - c.y0);
+        for (int col = c.x0; col < c.x1; col++, d += 4, s += 4) {
+            long long a = s[glyph.green_offset];
+            if (a == 0) continue;
+            long long r = d[dst.red_offset], g = d[dst.green_offset], b = d[dst.blue_offset];
+            put_rgb(dst, d, (fg.red * a + r * (255 - a)) >> 8, (fg.green * a + g * (255 - a)) >> 8,
+                    (fg.blue * a + b * (255 - a)) >> 8);
+        }
+    }
+}
+
+void pixel_view_copy_ignore_alpha(const pixel_view& dst, const pixel_view& src, int x, int y) {
+    blit_clip c;
+    if (!usable(dst) || !usable(src) || !clip_blit(dst, src.width, src.height, x, y, c)) return;
+    for (int row = c.y0; row < c.y1; row++) {
+        uint8_t* d = dst.pixel(c.x0, row);
+        const uint8_t* s = src.pixel(c.sx, c.sy + row - c.y0);
+        for (int col = c.x0; col < c.x1; col++, d += 4, s += 4) {
+            put_rgb(dst, d, s[src.red_offset], s[src.green_offset], s[src.blue_offset]);
+            d[dst.alpha_offset] = 255;
+        }
+    }
+}
+
+void pixel_view_copy_use_alpha(const pixel_view& dst, const pixel_view& src, int x, int y) {
+    blit_clip c;
+    if (!usable(dst) || !usable(src) || !clip_blit(dst, src.width, src.height, x, y, c)) return;
+    for (int row = c.y0; row < c.y1; row++) {
+        uint8_t* d = dst.pixel(c.x0, row);
+        const uint8_t* s = src.pixel(c.sx, c.sy + row - c.y0);
+        for (int col = c.x0; col < c.x1; col++, d += 4, s += 4) {
+            int a = s[src.alpha_offset];
+            put_rgb(dst, d, (s[src.red_offset] * a) >> 8, (s[src.green_offset] * a) >> 8,
+                    (s[src.blue_offset] * a) >> 8);
+        }
+    }
+}
+
+void pixel_view_filled_rectangle(const pixel_view& v, int x1, int y1, int x2, int y2, const vask_color& c) {
+    if (!usable(v)) return;
+    int xmin = std::min(x1, x2), xmax = std::max(x1, x2);
+    int ymin = std::min(y1, y2), ymax = std::max(y1, y2);
+    if (xmax < 0 || ymax < 0 || xmin >= v.width || ymin >= v.height) return;
+    int left = std::max(xmin, 0), right = std::min(xmax, v.width - 1);
+    int top = std::max(ymin, 0), bottom = std::min(ymax, v.height - 1);
+    for (int y = top; y <= bottom; y++) {
+        uint8_t* p = v.pixel(left, y);
+        for (int x = left; x <= right; x++, p += 4) put_rgb(v, p, c.red, c.green, c.blue);
+    }
+}
+
+void pixel_view_filled_circle(const pixel_view& v, int cx, int cy, int r, const vask_color& c) {
+    if (!usable(v)) return;
+    long long rr = std::max(r, 0);
+    long long top = (long long)cy - rr, bottom = (long long)cy + rr;
+    if (top >= v.height || bottom < 0) return;
+    long long first = std::max<long long>(top, 0), last = std::min<long long>(bottom, v.height - 1);
+    for (long long y = first; y <= last; y++) {
+        long long d = y - cy;
+        long long half = (long long)std::sqrt((float)(rr * rr + rr - d * d));
+        long long left = std::max<long long>((long long)cx - half, 0);
+        long long right = std::min<long long>((long long)cx + half, v.width - 1);
+        uint8_t* p = v.pixel(0, (int)y);
+        for (long long x = left; x <= right; x++) put_rgb(v, p + x * 4, c.red, c.green, c.blue);
+    }
+}
+
+namespace {
+
+// 8.8 fixed-point gradient along one axis. The value is advanced before every
+// drawn line, so the first line already differs from c1 by one step and the
+// last never reaches c2; lines cut off before the start do not advance it.
+void gradient_rectangle(const pixel_view& v, bool along_x, int x1, int y1, int x2, int y2, const vask_color& c1,
+                        const vask_color& c2) {
+    if (!usable(v)) return;
+    long long xmin = std::min(x1, x2), xmax = std::max(x1, x2);
+    long long ymin = std::min(y1, y2), ymax = std::max(y1, y2);
+    if (xmax < 0 || ymax < 0 || xmin >= v.width || ymin >= v.height) return;
+    long long span = along_x ? xmax - xmin + 2 : ymax - ymin + 2;
+    long long r = (long long)c1.red * 256, g = (long long)c1.green * 256, b = (long long)c1.blue * 256;
+    long long dr = ((long long)c2.red * 256 - r) / span;
+    long long dg = ((long long)c2.green * 256 - g) / span;
+    long long db = ((long long)c2.blue * 256 - b) / span;
+    long long left = std::max<long long>(xmin, 0), right = std::min<long long>(xmax, v.width - 1);
+    long long top = std::max<long long>(ymin, 0), bottom = std::min<long long>(ymax, v.height - 1);
+    if (along_x) {
+        for (long long x = left; x <= right; x++) {
+            r += dr, g += dg, b += db;
+            for (long long y = top; y <= bottom; y++) put_rgb(v, v.pixel((int)x, (int)y), r >> 8, g >> 8, b >> 8);
+        }
+    } else {
+        for (long long y = top; y <= bottom; y++) {
+            r += dr, g += dg, b += db;
+            uint8_t* p = v.pixel((int)left, (int)y);
+            for (long long x = left; x <= right; x++, p += 4) put_rgb(v, p, r >> 8, g >> 8, b >> 8);
+        }
+    }
+}
+
+}  // namespace
+
+void pixel_view_x_gradient(const pixel_view& v, int x1, int y1, int x2, int y2, const vask_color& c1,
+                           const vask_color& c2) {
+    gradient_rectangle(v, true, x1, y1, x2, y2, c1, c2);
+}
+
+void pixel_view_y_gradient(const pixel_view& v, int x1, int y1, int x2, int y2, const vask_color& c1,
+                           const vask_color& c2) {
+    gradient_rectangle(v, false, x1, y1, x2, y2, c1, c2);
+}
+
+void pixel_view_line(const pixel_view& v, int x1, int y1, int x2, int y2, const vask_color& c) {
+    if (x1 == x2 && y1 == y2) {
+        pixel_view_draw_pixel(v, x1, y1, c.red, c.green, c.blue);
+        return;
+    }
+    long long dx = std::llabs((long long)x1 - x2), dy = std::llabs((long long)y1 - y2);
+    if (dy < dx) {
+        long long xs = x1, ys = y1, xe = x2, ye = y2;
+        if (x2 < x1) xs = x2, ys = y2, xe = x1, ye = y1;
+        long long step = ye < ys ? -1 : 1;
+        long long error = dx / 2;
+        long long y = ys;
+        // Columns beyond the right edge can never be drawn.
+        long long last = std::min<long long>(xe, v.width - 1);
+        for (long long x = xs; x <= last; x++) {
+            if (x >= 0 && y >= 0 && y < v.height) pixel_view_draw_pixel(v, (int)x, (int)y, c.red, c.green, c.blue);
+            error -= dy;
+            if (error < 0) error += dx, y += step;
+        }
+    } else {
+        long long xs = x1, ys = y1, xe = x2, ye = y2;
+        if (y2 < y1) xs = x2, ys = y2, xe = x1, ye = y1;
+        long long step = xe < xs ? -1 : 1;
+        long long error = dy / 2;
+        long long x = xs;
+        long long last = std::min<long long>(ye, v.height - 1);
+        for (long long y = ys; y <= last; y++) {
+            if (y >= 0 && x >= 0 && x < v.width) pixel_view_draw_pixel(v, (int)x, (int)y, c.red, c.green, c.blue);
+            error -= dx;
+            if (error < 0) error += dy, x += step;
+        }
+    }
+}
+
+void pixel_view_gradient_line(const pixel_view& v, int x1, int y1, int x2, int y2, const vask_color& c1,
+                              const vask_color& c2) {
+    long long dx = std::llabs((long long)x2 - x1), dy = std::llabs((long long)y2 - y1);
+    bool y_major = dx <= dy;
+    long long major = y_major ? dy : dx, minor = y_major ? dx : dy;
+    long long r = (long long)c1.red * 256, g = (long long)c1.green * 256, b = (long long)c1.blue * 256;
+    long long dr = ((long long)c2.red * 256 - r) / (major + 1);
+    long long dg = ((long long)c2.green * 256 - g) / (major + 1);
+    long long db = ((long long)c2.blue * 256 - b) / (major + 1);
+    long long x = x1, y = y1;
+    long long sx = x2 < x1 ? -1 : 1, sy = y2 < y1 ? -1 : 1;
+    long long error = -(major / 2);
+    for (long long i = 0; i <= major; i++) {
+        if (x >= 0 && y >= 0 && x < v.width && y < v.height)
+            pixel_view_draw_pixel(v, (int)x, (int)y, (int)(r >> 8), (int)(g >> 8), (int)(b >> 8));
+        if (error + minor >= 0) {
+            error += minor - major;
+            if (y_major)
+                x += sx;
+            else
+                y += sy;
+        } else {
+            error += minor;
+        }
+        if (y_major)
+            y += sy;
+        else
+            x += sx;
+        r += dr, g += dg, b += db;
+    }
+}
+
+namespace {
+
+struct polygon_edge {
+    int ymin;
+    int ymax;
+    int active;
+    double slope;
+    double x;
+};
+
+void sort_edges(polygon_edge* e, int count) {
+    for (int pass = 0; pass + 1 < count; pass++) {
+        bool swapped = false;
+        for (int i = 0; i + 1 < count - pass; i++) {
+            if (e[i].x > e[i + 1].x) {
+                std::swap(e[i], e[i + 1]);
+                swapped = true;
+            }
+        }
+        if (!swapped) break;
+    }
+}
+
+int truncate_x(double x) {
+    return (int)std::clamp(x, (double)-coordinate_limit, (double)coordinate_limit);
+}
+
+}  // namespace
+
+void pixel_view_polygon(const pixel_view& v, int n, const vask_point* pts, int xoff, int yoff,
+                        const vask_color& outline, const vask_color& fill) {
+    if (n < 3) {
+        if (vask_client_debug_log_level >= 1)
+            vask_client_debug_log_function(
+                "Error in vask_bitmap::DrawPolygon(), only got %d points, need a minimum of 3.\n", n);
+        return;
+    }
+    if (n >= vask_polygon_max_points) {
+        if (vask_client_debug_log_level >= 1)
+            vask_client_debug_log_function("Error in vask_bitmap::DrawPolygon(), got %d points, max is %d.\n", n,
+                                           vask_polygon_max_points);
+        return;
+    }
+    auto px = [&](int i) { return bound_coordinate((long long)pts[i].x + xoff); };
+    auto py = [&](int i) { return bound_coordinate((long long)pts[i].y + yoff); };
+
+    polygon_edge edges[vask_polygon_max_points - 1];
+    int count = 0;
+    int scan_top = 0, scan_bottom = -1;
+    for (int i = 0; i < n; i++) {
+        int prev = i == 0 ? n - 1 : i - 1;
+        int ax = px(prev), ay = py(prev), bx = px(i), by = py(i);
+        if (ay == by) continue;
+        if (by < ay) std::swap(ax, bx), std::swap(ay, by);
+        edges[count] = {ay, by, 0, (double)(bx - ax) / (double)(by - ay), (double)ax};
+        if (count == 0 || ay < scan_top) scan_top = ay;
+        if (count == 0 || by > scan_bottom) scan_bottom = by;
+        count++;
+    }
+
+    // Rows above the bitmap are not walked: each edge is moved straight to
+    // the state it would have on the first visible row.
+    int first_row = std::max(scan_top, 0);
+    int last_row = std::min(scan_bottom, v.height - 1);
+    if (count > 0 && first_row <= last_row && usable(v)) {
+        if (first_row > scan_top) {
+            int kept = 0;
+            for (int i = 0; i < count; i++) {
+                polygon_edge e = edges[i];
+                if (e.ymax < first_row) continue;
+                if (e.ymin < first_row) {
+                    e.x += e.slope * (double)(first_row - e.ymin);
+                    e.ymin = first_row;
+                    e.active = 1;
+                }
+                edges[kept++] = e;
+            }
+            count = kept;
+        }
+        sort_edges(edges, count);
+        for (int y = first_row; y <= last_row && count > 0; y++) {
+            int have_left = 0, left = 0;
+            for (int i = 0; i < count; i++) {
+                polygon_edge& e = edges[i];
+                if (e.ymin > y) continue;
+                if (!e.active) {
+                    e.active = 1;
+                    continue;
+                }
+                if (!have_left) {
+                    left = truncate_x(e.x);
+                    have_left = 1;
+                } else {
+                    draw_row_span(v, y, left, truncate_x(e.x), fill);
+                    have_left = 0;
+                }
+            }
+            int kept = 0;
+            for (int i = 0; i < count; i++) {
+                if (y >= edges[i].ymax) continue;
+                edges[kept++] = edges[i];
+            }
+            count = kept;
+            for (int i = 0; i < count; i++) {
+                if (edges[i].ymin <= y) {
+                    edges[i].ymin = y + 1;
+                    edges[i].x += edges[i].slope;
+                }
+            }
+            sort_edges(edges, count);
+        }
+    }
+
+    for (int i = 0; i < n; i++) {
+        int prev = i == 0 ? n - 1 : i - 1;
+        pixel_view_line(v, px(i), py(i), px(prev), py(prev), outline);
+    }
+}
+
+int vask_calc_angle(int dx, int dy) {
+    if (dx == 0 && dy == 0) return 90;
+    int a = (int)std::floor(std::atan(std::fabs((double)dy / ((double)dx + 0.001))) * 360.0 / 6.2832 + 0.5);
+    int result;
+    if (dx >= 0 && dy < 0)
+        result = -a;
+    else if (dx < 0 && dy >= 0)
+        result = 180 - a;
+    else if (dx < 0 && dy < 0)
+        result = a - 180;
+    else
+        result = a;
+    if (result < 0) result += 360;
+    if (result >= 360) result -= 360;
+    return result;
+}
+
+double vask_calc_angle(double dx, double dy) {
+    if (dx == 0) return dy >= 0 ? 90.0 : 270.0;
+    double a = std::atan(std::fabs(dy / dx)) * 180.0 / 3.141592654;
+    double result;
+    if (dx >= 0 && dy < 0)
+        result = -a;
+    else if (dx < 0 && dy >= 0)
+        result = 180.0 - a;
+    else if (dx < 0 && dy < 0)
+        result = a - 180.0;
+    else
+        result = a;
+    while (result < 0) result += 360.0;
+    while (result > 360.0) result -= 360.0;
+    return result;
+}
