@@ -265,7 +265,7 @@ void set_library_code_notify_exclude_mask(int mask) { notify_warning_exclude_mas
 void resize_debug_function(const char* name, int end, int width, int height) {
     fflush(nullptr);
     if (!end) {
-        printf("%*s%s - start %4d, %4d\n", resize_depth, "", name, width, height);
+        printf("%*s%s - start %4d, %4d\n", resize_depth < 0 ? 0 : resize_depth, "", name, width, height);
         resize_depth += 3;
     } else {
         resize_depth -= 3;
