@@ -1,0 +1,448 @@
+#include "config/brindle_config.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "config/settings_seams.h"
+#include "foundation/config_dir.h"
+#include "foundation/debug_log.h"
+#include "foundation/file_utils.h"
+#include "foundation/random.h"
+#include "foundation/record_reader.h"
+#include "foundation/words.h"
+#include "foundation/xml.h"
+
+char global_uuid[34] = "";
+int global_uuid_create_time = 0;
+int global_last_voting_time = 0;
+int global_last_voting_reminder_time = 0;
+int global_voting_reminder_enable = 1;
+voting_url voting_urls[voting_url_count] = {};
+
+BrindleConfig* BrindleConfig::instance = nullptr;
+
+namespace {
+
+constexpr int tag_size = 10000;
+constexpr int text_size = 1000;
+constexpr int uuid_length = 32;
+
+void write_text_element(vask_xml_writer* writer, const char* element, const char* text) {
+    writer->start_tag(element, 0, nullptr);
+    writer->write_string(text ? text : "");
+    writer->end_tag(element, 0);
+}
+
+void write_int_element(vask_xml_writer* writer, const char* element, int value) {
+    Buffer text;
+    text.append_int(value);
+    write_text_element(writer, element, text.text());
+}
+
+void config_file_path(const char* file_name, Buffer& out) {
+    out.assign(vask_client_get_config_directory_path());
+    out.append("/");
+    out.append(file_name);
+}
+
+void delete_config_file(const char* file_name) {
+    if (!vask_client_get_config_directory_path()) return;
+    Buffer path;
+    config_file_path(file_name, path);
+    vask_file_unlink(path.text());
+}
+
+// Reads the element's integer text, leaving out alone when it is no number.
+void read_int(vask_xml_reader* reader, int* out) {
+    int v;
+    if (reader->read_data(&v)) *out = v;
+}
+
+// The vote menu pair and whether tag names its url, or -1.
+int vote_menu_element(const char* tag, bool* is_url) {
+    for (int i = 0; i < voting_url_count; i++) {
+        char element[32];
+        snprintf(element, sizeof element, "vote_menu%d_name", i);
+        if (wordcmp(tag, element)) {
+            *is_url = false;
+            return i;
+        }
+        snprintf(element, sizeof element, "vote_menu%d_url", i);
+        if (wordcmp(tag, element)) {
+            *is_url = true;
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The id goes into the hello line, where a blank would split it.
+bool is_sendable_id(const char* id) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(id); *p; p++)
+        if (*p <= ' ' || *p == 127) return false;
+    return true;
+}
+
+}  // namespace
+
+BrindleConfig* BrindleConfig::Instance() {
+    if (!instance) instance = new BrindleConfig;
+    return instance;
+}
+
+void load_system_config() {
+    BrindleConfig::load_system_config_file();
+    if (vask_client_debug_log_level >= 3) {
+        vask_client_debug_log_function("load_system_config() - finished\n");
+        vask_client_debug_log_function("\n");
+    }
+    delete_config_file("bootname.txt");
+}
+
+void save_system_config() { BrindleConfig::save_system_config_file(); }
+
+void create_default_uuid() {
+    static const char digits[] = "0123456789abcdef";
+    for (int i = 0; i < uuid_length; i++) global_uuid[i] = digits[xrand() & 15];
+    global_uuid[uuid_length] = 0;
+    memcpy(global_uuid, "DFLT", 4);
+    if (vask_client_debug_log_level >= 3)
+        vask_client_debug_log_function("create_default_uuid() - created default uuid '%s'.\n", global_uuid);
+}
+
+void set_uuid(const char* id) {
+    if (!id || !*id) {
+        if (vask_client_debug_log_level >= 1) vask_client_debug_log_function("Error in set_uuid(), null string?\n");
+        create_default_uuid();
+        return;
+    }
+    if (!is_sendable_id(id)) {
+        if (vask_client_debug_log_level >= 1)
+            vask_client_debug_log_function("Error in set_uuid(), refusing id with a blank or control character.\n");
+        return;
+    }
+    safe_strcpy(global_uuid, id, sizeof global_uuid);
+    if (vask_client_debug_log_level >= 3) vask_client_debug_log_function("Changed uuid to '%s'.\n", global_uuid);
+    int now = static_cast<int>(time(nullptr));
+    global_uuid_create_time = now;
+    global_last_voting_reminder_time = now;
+    global_last_voting_time = now;
+    BrindleConfig::save_system_config_file();
+}
+
+void BrindleConfig::load_system_config_file() {
+    if (!vask_client_get_config_directory_path()) {
+        if (vask_client_debug_log_level >= 1)
+            vask_client_debug_log_function("Unable to load system config - no config file directory.\n");
+        return;
+    }
+    delete_config_file("sound_version.cfg");
+    Buffer path;
+    config_file_path("quellmoor.cfg", path);
+    if (vask_client_debug_log_level >= 3)
+        vask_client_debug_log_function("load_system_config_file() - using core config file name '%s'.\n", path.text());
+
+    Buffer curr_config;
+    FILE* f = fopen(path.text(), "rb");
+    if (!f) {
+        if (vask_client_debug_log_level >= 1)
+            vask_client_debug_log_function("Unable to load system config - cannot open config file '%s'.\n",
+                                           path.text());
+    } else {
+        char line[tag_size] = "";
+        fget_line(f, line, sizeof line);
+        vask_xml_file_reader reader(f);
+        if (!reader.check_xml_header_string(line)) {
+            if (vask_client_debug_log_level >= 1)
+                vask_client_debug_log_function("Warning in load_system_config_file() - bad XML header, bailing.\n");
+        } else {
+            char tag[tag_size];
+            while (!feof(f) && !ferror(f)) {
+                if (!reader.read_tag(tag, sizeof tag)) continue;
+                if (wordcmp(tag, "system_config_list")) {
+                    load_xml_system_config(&reader, curr_config);
+                } else {
+                    if (vask_client_debug_log_level >= 1)
+                        vask_client_debug_log_function("BrindleConfig::load_system_config_file() got unknown tag '%s'\n",
+                                                       tag);
+                    reader.skip_data();
+                }
+            }
+        }
+        fclose(f);
+    }
+
+    if (!global_uuid[0]) {
+        create_default_uuid();
+        if (vask_client_debug_log_level >= 3)
+            vask_client_debug_log_function("load_system_config_file() - created default uuid '%s'.\n", global_uuid);
+    }
+    setup_default_config(curr_config.text());
+    apply_font();
+}
+
+void BrindleConfig::load_xml_system_config(vask_xml_reader* reader, Buffer& curr_config) {
+    char tag[tag_size];
+    while (reader->read_tag(tag, sizeof tag)) {
+        char text[text_size];
+        bool is_url = false;
+        int vote = vote_menu_element(tag, &is_url);
+        if (wordcmp(tag, "curr_config")) {
+            if (reader->read_data(text, sizeof text)) curr_config.assign(text);
+        } else if (wordcmp(tag, "system_audio_enable")) {
+            int v;
+            if (reader->read_data(&v)) Instance()->system_audio_enable = v ? 1 : 0;
+        } else if (wordcmp(tag, "uuid")) {
+            if (reader->read_data(text, sizeof text)) {
+                text[uuid_length] = 0;
+                memcpy(global_uuid, text, strlen(text) + 1);
+                if (vask_client_debug_log_level >= 3)
+                    vask_client_debug_log_function("load_xml_system_config() - loaded uuid '%s'.\n", global_uuid);
+            }
+        } else if (wordcmp(tag, "uuid_create_time")) {
+            read_int(reader, &global_uuid_create_time);
+        } else if (wordcmp(tag, "last_voting_time")) {
+            read_int(reader, &global_last_voting_time);
+        } else if (wordcmp(tag, "last_voting_reminder_time")) {
+            read_int(reader, &global_last_voting_reminder_time);
+        } else if (wordcmp(tag, "voting_reminders")) {
+            read_int(reader, &global_voting_reminder_enable);
+        } else if (vote >= 0) {
+            if (reader->read_data(text, sizeof text)) {
+                char** target = is_url ? &voting_urls[vote].url : &voting_urls[vote].name;
+                sfree(target);
+                *target = vask_string_dup(text);
+            }
+        } else if (wordcmp(tag, "single_config")) {
+            load_xml_single_system_config(reader, nullptr);
+        } else {
+            // Also the old updater's bootloader_version and autoupdate states.
+            reader->skip_data();
+        }
+    }
+}
+
+void BrindleConfig::load_xml_single_system_config(vask_xml_reader* reader, const char* expected_name) {
+    character_config record;
+    record.load_config_xml(reader);
+    if (!record.name || !*record.name) {
+        if (vask_client_debug_log_level >= 1)
+            vask_client_debug_log_function(
+                "Error in BrindleConfig::load_xml_single_system_config(), missing name for loaded config.  "
+                "Ignoring.\n");
+        return;
+    }
+    if (expected_name && strcmp(record.name, expected_name) != 0) {
+        if (vask_client_debug_log_level >= 1)
+            vask_client_debug_log_function(
+                "Error in BrindleConfig::load_xml_single_system_config(), got bad name '%s' for loaded config "
+                "'%s'.\n",
+                record.name, expected_name);
+        return;
+    }
+    add(record);
+    if (vask_client_debug_log_level >= 3) {
+        vask_client_debug_log_function("BrindleConfig::load_xml_single_system_config() - Font size %d, '%s'.\n",
+                                       record.font_size, record.font);
+        vask_client_debug_log_function("BrindleConfig::load_xml_single_system_config() - Button font size %d, '%s'.\n",
+                                       record.button_font_size, record.button_font);
+    }
+}
+
+void BrindleConfig::save_system_config_file() {
+    if (!vask_client_get_config_directory_path()) {
+        if (vask_client_debug_log_level >= 1)
+            vask_client_debug_log_function("Unable to save system config - no config file directory.\n");
+        return;
+    }
+    Buffer path;
+    config_file_path("quellmoor.cfg", path);
+    vask_atomic_file file;
+    FILE* f = file.open(path.text());
+    if (!f) {
+        if (vask_client_debug_log_level >= 1)
+            vask_client_debug_log_function("Unable to save system config - cannot open config file '%s'.\n",
+                                           path.text());
+        return;
+    }
+    vask_xml_file_writer writer(f);
+    writer.print_standard_header();
+    bool ok = !writer.write_failed();
+    if (ok) {
+        save_xml_system_config(&writer);
+        ok = writer.finish() && file.commit();
+    }
+    if (!ok && vask_client_debug_log_level >= 1)
+        vask_client_debug_log_function(
+            "Error in BrindleConfig::save_system_config_file(), unable to write to system config file '%s'.\n",
+            path.text());
+    fflush(nullptr);
+}
+
+void BrindleConfig::save_xml_system_config(vask_xml_writer* writer) {
+    BrindleConfig* self = Instance();
+    writer->start_tag("system_config_list", 1, nullptr);
+    write_text_element(writer, "uuid", global_uuid);
+    write_int_element(writer, "uuid_create_time", global_uuid_create_time);
+    // A name that may not name a file would not be found again at start-up.
+    const character_config* current = self->current_char_cfg;
+    if (current && is_plain_config_name(current->name)) write_text_element(writer, "curr_config", current->name);
+    write_int_element(writer, "system_audio_enable", self->system_audio_enable);
+    write_int_element(writer, "last_voting_time", global_last_voting_time);
+    write_int_element(writer, "last_voting_reminder_time", global_last_voting_reminder_time);
+    write_int_element(writer, "voting_reminders", global_voting_reminder_enable);
+    for (int i = 0; i < voting_url_count; i++) {
+        if (!voting_urls[i].name) continue;
+        char element[32];
+        snprintf(element, sizeof element, "vote_menu%d_name", i);
+        write_text_element(writer, element, voting_urls[i].name);
+        snprintf(element, sizeof element, "vote_menu%d_url", i);
+        write_text_element(writer, element, voting_urls[i].url);
+    }
+    // Records that live in memory only said so when they were made.
+    for (auto& record : self->config_list)
+        if (is_plain_config_name(record->name)) record->save_config_xml();
+    writer->end_tag("system_config_list", 1);
+    writer->print_blank_line();
+}
+
+character_config* BrindleConfig::add(const character_config& record) {
+    character_config* existing = get_only(record.name);
+    if (existing) {
+        *existing = record;
+        if (vask_client_debug_log_level >= 3)
+            vask_client_debug_log_function("BrindleConfig::add(), replacing config for %s.\n",
+                                           record.name ? record.name : "");
+        return existing;
+    }
+    auto copy = std::make_unique<character_config>();
+    *copy = record;
+    Instance()->config_list.push_back(std::move(copy));
+    return Instance()->config_list.back().get();
+}
+
+character_config* BrindleConfig::get_only(const char* name) {
+    for (auto& record : Instance()->config_list)
+        if (record->is_name(name)) return record.get();
+    return nullptr;
+}
+
+character_config* BrindleConfig::get_or_load(const char* name) {
+    character_config* found = get_only(name);
+    if (found) return found;
+    if (!is_plain_config_name(name)) {
+        if (vask_client_debug_log_level >= 1)
+            vask_client_debug_log_function(
+                "BrindleConfig::get_or_load() - '%.100s' is not a plain character name (1 to 64 letters, digits, "
+                "'_' or '-'), its config is kept in memory only.\n",
+                name ? name : "");
+        return nullptr;
+    }
+    if (vask_client_debug_log_level >= 2)
+        vask_client_debug_log_function("BrindleConfig::get_or_load() - trying load of config '%s'.\n", name);
+    if (!vask_client_get_config_directory_path()) {
+        if (vask_client_debug_log_level >= 2)
+            vask_client_debug_log_function("BrindleConfig::get_or_load() - no config file for '%s'.\n", name);
+        return nullptr;
+    }
+
+    Buffer old_path;
+    config_file_path(name, old_path);
+    old_path.append(".cfg");
+    bool old_layout = false;
+    FILE* f = fopen(old_path.text(), "rb");
+    if (f) {
+        old_layout = true;
+        if (vask_client_debug_log_level >= 1)
+            vask_client_debug_log_function("BrindleConfig::get_or_load() - got old style per-char config file '%s'.\n",
+                                           old_path.text());
+    } else {
+        Buffer path;
+        character_config_path(name, path);
+        f = fopen(path.text(), "rb");
+        if (!f) {
+            if (vask_client_debug_log_level >= 2)
+                vask_client_debug_log_function("BrindleConfig::get_or_load() - no config file for '%s'.\n", name);
+            return nullptr;
+        }
+    }
+    {
+        vask_xml_file_reader reader(f);
+        char tag[tag_size];
+        while (!feof(f) && !ferror(f)) {
+            if (!reader.read_tag(tag, sizeof tag)) continue;
+            if (wordcmp(tag, "single_config"))
+                load_xml_single_system_config(&reader, name);
+            else
+                reader.skip_data();
+        }
+    }
+    fclose(f);
+
+    found = get_only(name);
+    // The old file goes only once its content is safe in the new place.
+    if (found && old_layout && found->save_config_xml()) vask_file_unlink(old_path.text());
+    if (found && vask_client_debug_log_level >= 2)
+        vask_client_debug_log_function("BrindleConfig::get_or_load() - load of config '%s' success.\n", name);
+    return found;
+}
+
+void BrindleConfig::setup_default_config(const char* name) {
+    BrindleConfig* self = Instance();
+    if (name && *name) {
+        if (vask_client_debug_log_level >= 3)
+            vask_client_debug_log_function(
+                "BrindleConfig::setup_default_config() - trying to use previous config '%s'.\n", name);
+        self->current_char_cfg = get_or_load(name);
+        if (self->current_char_cfg) return;
+        if (vask_client_debug_log_level >= 3)
+            vask_client_debug_log_function(
+                "BrindleConfig::setup_default_config() - unable to load or find previous config, using default.\n");
+    } else if (vask_client_debug_log_level >= 3) {
+        vask_client_debug_log_function(
+            "BrindleConfig::setup_default_config() - no previous config specified, using default.\n");
+    }
+    character_config blank;
+    self->current_char_cfg = add(blank);
+}
+
+character_config* BrindleConfig::create_new_config(const char* name, character_config* current) {
+    if (!current) {
+        if (vask_client_debug_log_level >= 1)
+            vask_client_debug_log_function(
+                "Error in BrindleConfig::create_new_config(), NULL old config?  Creating new.\n");
+        character_config blank;
+        return add(blank);
+    }
+    if (current->is_name("")) {
+        if (vask_client_debug_log_level >= 3)
+            vask_client_debug_log_function(
+                "BrindleConfig::create_new_config() - attaching name '%s' to current blank config.\n",
+                name ? name : "");
+        current->set_name(name);
+        return current;
+    }
+    if (vask_client_debug_log_level >= 3)
+        vask_client_debug_log_function(
+            "BrindleConfig::create_new_config() - making a copy of current config '%s' to create config '%s'.\n",
+            current->name, name ? name : "");
+    character_config copy;
+    copy = *current;
+    copy.set_name(name);
+    return add(copy);
+}
+
+void BrindleConfig::UseConfig(const char* name) {
+    BrindleConfig* self = Instance();
+    character_config* record = get_or_load(name);
+    if (!record) record = create_new_config(name, self->current_char_cfg);
+    self->current_char_cfg = record;
+    RefreshThemes();
+    RefreshPrefs();
+    apply_font();
+    if (settings_window* window = get_settings_window()) {
+        window->global_font_resync();
+        window->button_font_resync();
+    }
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "config/character_config.h"
+#include "foundation/buffer.h"
+
+class vask_font;
+class vask_xml_reader;
+class vask_xml_writer;
+
+// The client id of the hello line, at most 33 characters.
+extern char global_uuid[34];
+extern int global_uuid_create_time;
+extern int global_last_voting_time;
+extern int global_last_voting_reminder_time;
+extern int global_voting_reminder_enable;
+
+struct voting_url {
+    char* name;
+    char* url;
+};
+constexpr int voting_url_count = 16;
+extern voting_url voting_urls[voting_url_count];
+
+// Start-up load of "quellmoor.cfg" and the save of the settings files.
+void load_system_config();
+void save_system_config();
+void create_default_uuid();
+// The server's "uuid" tag.
+void set_uuid(const char* id);
+
+// The one registry of every character's settings loaded in this run, the
+// record in use and the system-wide sound switch. Everything else reads and
+// changes settings through its static members.
+class BrindleConfig {
+public:
+    std::vector<std::unique_ptr<character_config>> config_list;
+    character_config* current_char_cfg = nullptr;
+    int system_audio_enable = 1;
+
+    static BrindleConfig* instance;
+    static BrindleConfig* Instance();
+
+    static void load_system_config_file();
+    static void load_xml_system_config(vask_xml_reader* reader, Buffer& curr_config);
+    static void load_xml_single_system_config(vask_xml_reader* reader, const char* expected_name);
+    static void save_system_config_file();
+    static void save_xml_system_config(vask_xml_writer* writer);
+
+    static character_config* add(const character_config& record);
+    static character_config* get_only(const char* name);
+    static character_config* get_or_load(const char* name);
+    static void setup_default_config(const char* name);
+    static character_config* create_new_config(const char* name, character_config* current);
+    static void UseConfig(const char* name);
+
+    static int GetKeypadWalking();
+    static void SetKeypadWalking(int v);
+    static int GetUrlHotlinking();
+    static void SetUrlHotlinking(int v);
+    static int GetCompactMode();
+    static void SetCompactMode(int v);
+    static int GetCommandPushthrough();
+    static void SetCommandPushthrough(int v);
+    static int GetLocalEcho();
+    static void SetLocalEcho(int v);
+    static int GetCommandSeparator();
+    static void SetCommandSeparator(int v);
+    static int GetButtonTooltips();
+    static void SetButtonTooltips(int v);
+    static int GetDirectionButton();
+    static void SetDirectionButton(int v);
+    static int GetHintButton();
+    static void SetHintButton(int v);
+    static int GetFkeyButton();
+    static void SetFkeyButton(int v);
+    static int GetStatusBar();
+    static void SetStatusBar(int v);
+    static int GetSkyBar();
+    static void SetSkyBar(int v);
+    static int GetExpDisplay();
+    static void SetExpDisplay(int v);
+    static int GetHpbarEnable();
+    static void SetHpbarEnable(int v);
+    static int GetEnemyHpbarEnable();
+    static void SetEnemyHpbarEnable(int v);
+    static int GetPopupDisplay();
+    static void SetPopupDisplay(int v);
+    static int GetMwScrollbar();
+    static void SetMwScrollbar(int v);
+    static int GetLockingScrollback();
+    static void SetLockingScrollback(int v);
+    static int GetGroupStatus();
+    static void SetGroupStatus(int v);
+    static int UseGroupStatusInvertedBars();
+    static void SetGroupStatusInvertedBars(int v);
+    static int GetLayout();
+    static void SetLayout(int v);
+    static int GetButtonTheme();
+    static void SetButtonTheme(int v);
+    static int GetBackgroundColor();
+    static void SetBackgroundColor(int v);
+    static int GetFontColors();
+    static void SetFontColors(int v);
+    static int GetBackgroundStyle();
+    static void SetBackgroundStyle(int v);
+    static int GetAutomapDocked();
+    static void SetAutomapDocked(int v);
+    static int GetAutomapEnable();
+    static void SetAutomapEnable(int v);
+    static int GetAutomapSize();
+    static void SetAutomapSize(int v);
+    static int GetInputHeight();
+    static void SetInputHeight(int v);
+    static int GetChannelWindow();
+    static void SetChannelWindow(int v);
+    static int GetChannelHeight();
+    static void SetChannelHeight(int v);
+    static int GetChannelDupe();
+    static void SetChannelDupe(int v);
+    static int GetColorFlash();
+    static void SetColorFlash(int v);
+    static int GetSystemAudio();
+    static void SetSystemAudio(int v);
+
+    static void SetFont(const vask_font* f);
+    static void SetButtonFont(const vask_font* f);
+    static const char* GetFontName();
+    static const char* GetButtonFontName();
+    static int GetFontSize();
+    static int GetButtonFontSize();
+    static void apply_font();
+
+    static popup_data GetPopupData(const char* name);
+    static void SavePopupData(popup_data data);
+
+    static void UseDefaultPrefs();
+    static void RefreshPrefs();
+    static void RefreshThemes();
+};

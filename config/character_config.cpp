@@ -1,0 +1,396 @@
+#include "config/character_config.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <iterator>
+
+#include "config/settings_seams.h"
+#include "foundation/config_dir.h"
+#include "foundation/debug_log.h"
+#include "foundation/file_utils.h"
+#include "foundation/words.h"
+#include "foundation/xml.h"
+
+namespace {
+
+// The font sizes of the global fonts as the application makes them, for
+// records built before any font exists.
+constexpr int startup_font_size = 10;
+constexpr int startup_button_font_size = 7;
+
+constexpr int tag_size = 10000;
+
+// Field and element name of every integer setting, in the order of the file.
+struct int_element {
+    const char* element;
+    int character_config::* field;
+};
+
+constexpr int_element int_elements[] = {
+    {"font_size", &character_config::font_size},
+    {"button_font_size", &character_config::button_font_size},
+    {"keypad_walking", &character_config::keypad_walking},
+    {"url_hotlinking", &character_config::url_hotlinking},
+    {"compact_mode", &character_config::compact_mode},
+    {"local_echo", &character_config::local_echo},
+    {"cmd_separator", &character_config::cmd_separator},
+    {"cmd_pushthrough", &character_config::cmd_pushthrough},
+    {"hint_button_enable", &character_config::hint_button_enable},
+    {"direction_button_enable", &character_config::direction_button_enable},
+    {"fkey_button_display", &character_config::fkey_button_display},
+    {"button_tooltips", &character_config::button_tooltips},
+    {"status_bar", &character_config::status_bar},
+    {"sky_bar", &character_config::sky_bar},
+    {"exp_display", &character_config::exp_display},
+    {"hpbar_enable", &character_config::hpbar_enable},
+    {"hp_display", &character_config::hp_display},
+    {"enemy_hpbar_enable", &character_config::enemy_hpbar_enable},
+    {"enemy_hp_display", &character_config::enemy_hp_display},
+    {"group_status_display", &character_config::group_status_display},
+    {"group_status_inverted_bars", &character_config::group_status_inverted_bars},
+    {"popup_display", &character_config::popup_display},
+    {"locking_scrollback_enable", &character_config::locking_scrollback_enable},
+    {"mw_scrollbar_enable", &character_config::mw_scrollbar_enable},
+    {"current_layout", &character_config::current_layout},
+    {"current_theme", &character_config::current_theme},
+    {"current_background_theme", &character_config::current_background_theme},
+    {"font_colors_setting", &character_config::font_colors_setting},
+    {"theme_bg_setting", &character_config::theme_bg_setting},
+    {"automap_docked", &character_config::automap_docked},
+    {"automap_display", &character_config::automap_display},
+    {"automap_size", &character_config::automap_size},
+    {"input_height", &character_config::input_height},
+    {"channel_window_enable", &character_config::channel_window_enable},
+    {"channel_window_height", &character_config::channel_window_height},
+    {"channel_window_dupe", &character_config::channel_window_dupe},
+    {"colorflash_enable", &character_config::colorflash_enable},
+};
+
+// The switches whose clamping keeps the lowest bit, in clamping order.
+constexpr int character_config::* switch_fields[] = {
+    &character_config::keypad_walking,
+    &character_config::url_hotlinking,
+    &character_config::compact_mode,
+    &character_config::cmd_pushthrough,
+    &character_config::local_echo,
+    &character_config::cmd_separator,
+    &character_config::button_tooltips,
+    &character_config::direction_button_enable,
+    &character_config::hint_button_enable,
+    &character_config::fkey_button_display,
+    &character_config::status_bar,
+    &character_config::sky_bar,
+    &character_config::exp_display,
+    &character_config::hp_display,
+    &character_config::hpbar_enable,
+    &character_config::enemy_hp_display,
+    &character_config::enemy_hpbar_enable,
+    &character_config::popup_display,
+    &character_config::mw_scrollbar_enable,
+    &character_config::locking_scrollback_enable,
+    &character_config::automap_display,
+    &character_config::automap_docked,
+    &character_config::channel_window_enable,
+    &character_config::channel_window_dupe,
+    &character_config::colorflash_enable,
+};
+
+void replace_string(char** field, const char* text) {
+    sfree(field);
+    if (text) *field = vask_string_dup(text);
+}
+
+void write_text_element(vask_xml_writer* writer, const char* element, const char* text) {
+    writer->start_tag(element, 0, nullptr);
+    writer->write_string(text ? text : "");
+    writer->end_tag(element, 0);
+}
+
+void write_int_element(vask_xml_writer* writer, const char* element, int value) {
+    Buffer text;
+    text.append_int(value);
+    write_text_element(writer, element, text.text());
+}
+
+bool is_name_character(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+}  // namespace
+
+int is_plain_config_name(const char* name) {
+    if (!name) return 0;
+    size_t n = strnlen(name, 65);
+    if (n < 1 || n > 64) return 0;
+    for (size_t i = 0; i < n; i++)
+        if (!is_name_character(name[i])) return 0;
+    // Its old-layout file would be the system settings file itself.
+    if (strcasecmp(name, "quellmoor") == 0) return 0;
+    return 1;
+}
+
+void character_config_path(const char* name, Buffer& out) {
+    out.assign(vask_client_get_config_directory_path());
+    out.append("/char_configs/");
+    out.append(name ? name : "");
+    out.append(".cfg");
+}
+
+character_config::character_config() {
+    Buffer description;
+    int size = startup_font_size;
+    settings_fonts* fonts = get_settings_fonts();
+    if (fonts) {
+        fonts->describe_font(nullptr, description, &size);
+        size = fonts->text_font_size();
+    }
+    font = vask_string_dup(description.text());
+    font_size = size;
+
+    description.clear();
+    size = startup_button_font_size;
+    if (fonts) fonts->describe_button_font(description, &size);
+    button_font = vask_string_dup(description.text());
+    button_font_size = size;
+
+    load_defaults();
+}
+
+character_config::~character_config() {
+    sfree(&name);
+    sfree(&font);
+    sfree(&button_font);
+    clear_popup_list();
+}
+
+void character_config::clear_popup_list() {
+    while (popup_list) {
+        popup_data* next = popup_list->next;
+        delete popup_list;
+        popup_list = next;
+    }
+}
+
+character_config& character_config::operator=(const character_config& other) {
+    if (this == &other) return *this;
+    replace_string(&name, other.name);
+    replace_string(&font, other.font);
+    replace_string(&button_font, other.button_font);
+    for (const int_element& e : int_elements) this->*e.field = other.*e.field;
+    clear_popup_list();
+    // Pushing at the head reverses the copy; the registry relies on it to
+    // undo the reversal of loading.
+    for (const popup_data* p = other.popup_list; p; p = p->next) {
+        popup_data* copy = new popup_data(*p);
+        copy->next = popup_list;
+        popup_list = copy;
+    }
+    return *this;
+}
+
+void character_config::load_defaults() {
+    keypad_walking = 1;
+    url_hotlinking = 1;
+    compact_mode = 0;
+    cmd_pushthrough = 0;
+    local_echo = 1;
+    cmd_separator = 1;
+    button_tooltips = 0;
+    direction_button_enable = 0;
+    hint_button_enable = 1;
+    fkey_button_display = 0;
+    status_bar = 1;
+    sky_bar = 1;
+    exp_display = 1;
+    hp_display = 0;
+    hpbar_enable = 1;
+    enemy_hp_display = 1;
+    enemy_hpbar_enable = 1;
+    popup_display = 1;
+    mw_scrollbar_enable = 1;
+    locking_scrollback_enable = 0;
+    group_status_display = 1;
+    group_status_inverted_bars = 1;
+    current_layout = 2;
+    current_theme = 1;
+    current_background_theme = 2;
+    font_colors_setting = 0;
+    theme_bg_setting = 3;
+    automap_docked = 1;
+    automap_display = 1;
+    automap_size = 11;
+    input_height = 48;
+    channel_window_enable = 0;
+    channel_window_height = 25;
+    channel_window_dupe = 1;
+    colorflash_enable = 1;
+}
+
+void character_config::sanity_check_system_config() {
+    font_size = clamp_font_size(font_size);
+    for (auto field : switch_fields) this->*field &= 1;
+    current_layout = clamp_layout(current_layout);
+    group_status_display = clamp_group_status(group_status_display);
+    group_status_inverted_bars &= 1;
+    font_colors_setting = clamp_font_colors(font_colors_setting);
+    theme_bg_setting = clamp_background_style(theme_bg_setting);
+    automap_size = clamp_automap_size(automap_size);
+    input_height = clamp_input_height(input_height);
+    channel_window_height = clamp_channel_height(channel_window_height);
+}
+
+void character_config::set_name(const char* new_name) { replace_string(&name, new_name); }
+
+int character_config::is_name(const char* other) const {
+    return strcmp(name ? name : "", other ? other : "") == 0 ? 1 : 0;
+}
+
+void character_config::set_font(const vask_font* f) {
+    settings_fonts* fonts = get_settings_fonts();
+    if (!fonts || !f) return;
+    Buffer description;
+    int size = font_size;
+    fonts->describe_font(f, description, &size);
+    replace_string(&font, description.text());
+    font_size = clamp_font_size(size);
+}
+
+void character_config::set_button_font(const vask_font* f) {
+    settings_fonts* fonts = get_settings_fonts();
+    if (!fonts || !f) return;
+    Buffer description;
+    int size = button_font_size;
+    fonts->describe_font(f, description, &size);
+    replace_string(&button_font, description.text());
+    button_font_size = size;
+}
+
+int character_config::save_config_xml() {
+    if (!name || !*name) {
+        if (vask_client_debug_log_level >= 1)
+            vask_client_debug_log_function("Error in character_config::save_config_xml(), config has no name.\n");
+        return 0;
+    }
+    if (!is_plain_config_name(name)) {
+        if (vask_client_debug_log_level >= 1)
+            vask_client_debug_log_function(
+                "Error in character_config::save_config_xml(), '%.100s' is not a plain name, not saving.\n", name);
+        return 0;
+    }
+    const char* dir_path = vask_client_get_config_directory_path();
+    Buffer dir(dir_path);
+    dir.append("/char_configs");
+    if (!dir_path || !vask_client_verify_config_directory_path(dir.text())) {
+        if (vask_client_debug_log_level >= 2)
+            vask_client_debug_log_function("Unable to create directory for config file '%s'.\n", dir.text());
+        return 0;
+    }
+    Buffer path;
+    character_config_path(name, path);
+    vask_atomic_file file;
+    FILE* f = file.open(path.text());
+    if (f) {
+        vask_xml_file_writer writer(f);
+        save_config_xml(&writer);
+        if (writer.finish() && file.commit()) return 1;
+    }
+    if (vask_client_debug_log_level >= 1) vask_client_debug_log_function("Unable to save config file '%s'.\n", path.text());
+    return 0;
+}
+
+void character_config::save_config_xml(vask_xml_writer* writer) const {
+    writer->start_tag("single_config", 1, nullptr);
+    write_text_element(writer, "name", name);
+    write_text_element(writer, "font", font);
+    write_int_element(writer, "font_size", font_size);
+    write_text_element(writer, "button_font", button_font);
+    for (size_t i = 1; i < std::size(int_elements); i++)
+        write_int_element(writer, int_elements[i].element, this->*int_elements[i].field);
+    writer->start_tag("popup_window_list", 1, nullptr);
+    for (const popup_data* p = popup_list; p; p = p->next) {
+        writer->start_tag("single_popup_window", 1, nullptr);
+        write_text_element(writer, "name", p->name);
+        write_int_element(writer, "x", p->x);
+        write_int_element(writer, "y", p->y);
+        write_int_element(writer, "width", p->width);
+        write_int_element(writer, "height", p->height);
+        writer->end_tag("single_popup_window", 1);
+    }
+    writer->end_tag("popup_window_list", 1);
+    writer->end_tag("single_config", 1);
+}
+
+void character_config::read_popup_list(vask_xml_reader* reader) {
+    char tag[tag_size];
+    while (reader->read_tag(tag, sizeof tag)) {
+        if (!wordcmp(tag, "single_popup_window")) {
+            reader->skip_data();
+            continue;
+        }
+        auto* p = new popup_data{};
+        p->x = 48;
+        p->y = 48;
+        while (reader->read_tag(tag, sizeof tag)) {
+            int v;
+            if (wordcmp(tag, "name")) {
+                char text[tag_size];
+                if (reader->read_data(text, sizeof text)) {
+                    size_t n = strnlen(text, sizeof p->name - 1);
+                    memcpy(p->name, text, n);
+                    p->name[n] = 0;
+                }
+            } else if (wordcmp(tag, "x")) {
+                if (reader->read_data(&v)) p->x = v;
+            } else if (wordcmp(tag, "y")) {
+                if (reader->read_data(&v)) p->y = v;
+            } else if (wordcmp(tag, "width")) {
+                if (reader->read_data(&v)) p->width = v;
+            } else if (wordcmp(tag, "height")) {
+                if (reader->read_data(&v)) p->height = v;
+            } else {
+                reader->skip_data();
+            }
+        }
+        p->next = popup_list;
+        popup_list = p;
+    }
+}
+
+void character_config::load_config_xml(vask_xml_reader* reader) {
+    char tag[tag_size];
+    while (reader->read_tag(tag, sizeof tag)) {
+        int v;
+        if (wordcmp(tag, "name") || wordcmp(tag, "font") || wordcmp(tag, "button_font")) {
+            char text[tag_size];
+            if (!reader->read_data(text, sizeof text)) continue;
+            replace_string(wordcmp(tag, "name") ? &name : wordcmp(tag, "font") ? &font : &button_font, text);
+            continue;
+        }
+        if (wordcmp(tag, "popup_window_list")) {
+            read_popup_list(reader);
+            continue;
+        }
+        if (wordcmp(tag, "use_new_layout")) {
+            if (reader->read_data(&v)) current_layout = v ? 1 : 0;
+            continue;
+        }
+        static const char* const old_palettes[] = {"bright_color_display", "zmud_color_display", "gmud_color_display"};
+        int palette = 0;
+        for (int i = 0; i < 3; i++)
+            if (wordcmp(tag, old_palettes[i])) palette = i + 1;
+        if (palette) {
+            if (reader->read_data(&v) && v) font_colors_setting = palette;
+            continue;
+        }
+        const int_element* found = nullptr;
+        for (const int_element& e : int_elements)
+            if (wordcmp(tag, e.element)) found = &e;
+        if (found) {
+            if (reader->read_data(&v)) this->*found->field = v;
+        } else {
+            reader->skip_data();
+        }
+    }
+    sanity_check_system_config();
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "foundation/buffer.h"
+
+class vask_font;
+class vask_xml_reader;
+class vask_xml_writer;
+
+// One saved popup window placement, a node of a character's popup list.
+struct popup_data {
+    char name[100];
+    int x;
+    int y;
+    int cols;
+    int rows;
+    int width;
+    int height;
+    popup_data* next;
+};
+
+// A character name may name a file only when it is 1 to 64 letters, digits,
+// '_' and '-', and not the system settings file's own name; anything else
+// the server sends keeps its record in memory.
+int is_plain_config_name(const char* name);
+
+// The settings of one game character: fonts, switches and choices of the
+// menus, and the placements of the server's popup windows.
+class character_config {
+public:
+    char* name = nullptr;
+    char* font = nullptr;
+    int font_size;
+    char* button_font = nullptr;
+    int button_font_size;
+    int keypad_walking;
+    int url_hotlinking;
+    int compact_mode;
+    int cmd_pushthrough;
+    int local_echo;
+    int cmd_separator;
+    int button_tooltips;
+    int direction_button_enable;
+    int hint_button_enable;
+    int fkey_button_display;
+    int status_bar;
+    int sky_bar;
+    int exp_display;
+    int hp_display;
+    int hpbar_enable;
+    int enemy_hp_display;
+    int enemy_hpbar_enable;
+    int popup_display;
+    int mw_scrollbar_enable;
+    int locking_scrollback_enable;
+    int group_status_display;
+    int group_status_inverted_bars;
+    int current_layout;
+    int current_theme;
+    int current_background_theme;
+    int font_colors_setting;
+    int theme_bg_setting;
+    int automap_docked;
+    int automap_display;
+    int automap_size;
+    int input_height;
+    int channel_window_enable;
+    int channel_window_height;
+    int channel_window_dupe;
+    int colorflash_enable;
+    popup_data* popup_list = nullptr;
+
+    character_config();
+    ~character_config();
+    // The popup list makes a shallow copy unsafe; copies go through operator=.
+    character_config(const character_config&) = delete;
+    character_config& operator=(const character_config& other);
+
+    void load_defaults();
+    void sanity_check_system_config();
+
+    void set_name(const char* new_name);
+    int is_name(const char* other) const;
+
+    void set_font(const vask_font* f);
+    void set_button_font(const vask_font* f);
+
+    // Writes the character's own file; 1 when it was saved.
+    int save_config_xml();
+    void save_config_xml(vask_xml_writer* writer) const;
+    void load_config_xml(vask_xml_reader* reader);
+
+    // The clamping that loading applies to each ranged setting, shared with
+    // the setters so that a value set is the value reloaded.
+    static int clamp_font_size(int v) { return v < 2 || v > 150 ? 10 : v; }
+    static int clamp_group_status(int v) { return v < 0 || v >= 3 ? 0 : v; }
+    static int clamp_layout(int v) { return v < 0 ? 0 : v >= 3 ? 2 : v; }
+    static int clamp_font_colors(int v) { return v < 0 || v > 3 ? 0 : v; }
+    static int clamp_background_style(int v) { return v < 0 || v > 5 ? 3 : v; }
+    static int clamp_automap_size(int v) { return v < 1 || v > 400 ? 11 : v; }
+    static int clamp_input_height(int v) { return v < 24 || v > 800 ? 48 : v; }
+    static int clamp_channel_height(int v) { return v < 10 || v > 80 ? 25 : v; }
+
+private:
+    void clear_popup_list();
+    void read_popup_list(vask_xml_reader* reader);
+};
+
+// The character's file: configuration directory + "/char_configs/" + name + ".cfg".
+void character_config_path(const char* name, Buffer& out);

@@ -1,0 +1,454 @@
+#include <cstring>
+
+#include "config/brindle_config.h"
+#include "config/settings_seams.h"
+#include "foundation/debug_log.h"
+
+namespace {
+
+using cc = character_config;
+
+character_config* current() { return BrindleConfig::Instance()->current_char_cfg; }
+
+int as_switch(int v) { return v ? 1 : 0; }
+
+int get(int cc::* field) {
+    const character_config* c = current();
+    return c ? c->*field : 0;
+}
+
+// Stores v in the record in use; false when there is none, or when the
+// setter acts only on a change and v is already stored.
+bool store(int cc::* field, int v, bool only_if_changed) {
+    character_config* c = current();
+    if (!c) return false;
+    if (only_if_changed && c->*field == v) return false;
+    c->*field = v;
+    return true;
+}
+
+void check(int id, int on) {
+    if (settings_window* w = get_settings_window()) w->check_menu_item(id, on ? 1 : 0);
+}
+
+void select(int id) {
+    if (id && get_settings_window()) get_settings_window()->select_menu_item(id);
+}
+
+void pending() {
+    if (settings_window* w = get_settings_window()) w->raise_config_update();
+}
+
+void relayout() {
+    if (settings_window* w = get_settings_window()) w->relayout();
+}
+
+bool playing() {
+    settings_window* w = get_settings_window();
+    return w && w->playing();
+}
+
+// The status panel shows while any of its three bars is switched on.
+void show_status_panel_if_playing() {
+    if (playing())
+        get_settings_window()->show_status_panel(get(&cc::exp_display) || get(&cc::hpbar_enable) ||
+                                                 get(&cc::enemy_hpbar_enable));
+}
+
+struct theme_items {
+    int code;
+    int button_item;
+    int background_item;
+};
+
+constexpr theme_items themes[] = {
+    {0, 47, 38}, {1, 51, 42}, {2, 45, 36}, {40, 46, 37}, {50, 48, 39},
+    {60, 49, 40}, {70, 50, 41}, {80, 52, 43}, {90, 53, 44},
+};
+
+int theme_item(int code, bool background) {
+    for (const theme_items& t : themes)
+        if (t.code == code) return background ? t.background_item : t.button_item;
+    return 0;
+}
+
+int layout_item(int v) { return v == 0 ? 7 : v == 1 ? 8 : v == 2 ? 9 : 0; }
+int group_item(int v) { return v == 0 ? 19 : v == 1 ? 21 : v == 2 ? 20 : 0; }
+
+int background_style_item(int v) {
+    static const int items[] = {54, 55, 56, 57, 59, 58};
+    return v >= 0 && v <= 5 ? items[v] : 0;
+}
+
+// A plain switch: stored every time, its menu mark follows, optionally the
+// settings report.
+void set_plain_switch(int cc::* field, int v, int menu_item, bool raises_pending) {
+    v = as_switch(v);
+    if (!store(field, v, false)) return;
+    if (menu_item) check(menu_item, v);
+    if (raises_pending) pending();
+}
+
+// A switch that only acts on a change, re-lays out and raises the report.
+bool set_layout_switch(int cc::* field, int v, int menu_item) {
+    v = as_switch(v);
+    if (!store(field, v, true)) return false;
+    check(menu_item, v);
+    return true;
+}
+
+void set_status_switch(int cc::* field, int v, int menu_item, void (settings_window::*copy)(int)) {
+    if (!set_layout_switch(field, v, menu_item)) return;
+    if (settings_window* w = get_settings_window()) (w->*copy)(get(field));
+    show_status_panel_if_playing();
+    relayout();
+    pending();
+}
+
+}  // namespace
+
+int BrindleConfig::GetKeypadWalking() { return get(&cc::keypad_walking); }
+void BrindleConfig::SetKeypadWalking(int v) { set_plain_switch(&cc::keypad_walking, v, 29, false); }
+
+int BrindleConfig::GetUrlHotlinking() { return get(&cc::url_hotlinking); }
+void BrindleConfig::SetUrlHotlinking(int v) { set_plain_switch(&cc::url_hotlinking, v, 32, false); }
+
+int BrindleConfig::GetCompactMode() { return get(&cc::compact_mode); }
+void BrindleConfig::SetCompactMode(int v) {
+    v = as_switch(v);
+    if (!store(&cc::compact_mode, v, false)) return;
+    check(33, v);
+    if (settings_window* w = get_settings_window()) w->global_font_resync();
+}
+
+int BrindleConfig::GetCommandPushthrough() { return get(&cc::cmd_pushthrough); }
+void BrindleConfig::SetCommandPushthrough(int v) { set_plain_switch(&cc::cmd_pushthrough, v, 26, false); }
+
+int BrindleConfig::GetLocalEcho() { return get(&cc::local_echo); }
+void BrindleConfig::SetLocalEcho(int v) { set_plain_switch(&cc::local_echo, v, 28, false); }
+
+int BrindleConfig::GetCommandSeparator() { return get(&cc::cmd_separator); }
+void BrindleConfig::SetCommandSeparator(int v) { set_plain_switch(&cc::cmd_separator, v, 27, true); }
+
+int BrindleConfig::GetButtonTooltips() { return get(&cc::button_tooltips); }
+void BrindleConfig::SetButtonTooltips(int v) { set_plain_switch(&cc::button_tooltips, v, 0, false); }
+
+int BrindleConfig::GetDirectionButton() { return get(&cc::direction_button_enable); }
+void BrindleConfig::SetDirectionButton(int v) {
+    if (!set_layout_switch(&cc::direction_button_enable, v, 12)) return;
+    relayout();
+    pending();
+}
+
+int BrindleConfig::GetHintButton() { return get(&cc::hint_button_enable); }
+void BrindleConfig::SetHintButton(int v) {
+    if (!set_layout_switch(&cc::hint_button_enable, v, 11)) return;
+    relayout();
+    pending();
+}
+
+int BrindleConfig::GetFkeyButton() { return get(&cc::fkey_button_display); }
+void BrindleConfig::SetFkeyButton(int v) {
+    if (!set_layout_switch(&cc::fkey_button_display, v, 13)) return;
+    relayout();
+    pending();
+}
+
+int BrindleConfig::GetStatusBar() { return get(&cc::status_bar); }
+void BrindleConfig::SetStatusBar(int v) {
+    if (!set_layout_switch(&cc::status_bar, v, 14)) return;
+    if (playing()) get_settings_window()->show_status_bar(GetStatusBar());
+    relayout();
+    pending();
+}
+
+int BrindleConfig::GetSkyBar() { return get(&cc::sky_bar); }
+void BrindleConfig::SetSkyBar(int v) {
+    if (!set_layout_switch(&cc::sky_bar, v, 15)) return;
+    if (playing()) get_settings_window()->show_sky_bar(GetSkyBar());
+    relayout();
+    pending();
+}
+
+int BrindleConfig::GetExpDisplay() { return get(&cc::exp_display); }
+void BrindleConfig::SetExpDisplay(int v) {
+    set_status_switch(&cc::exp_display, v, 17, &settings_window::set_status_exp_display);
+}
+
+int BrindleConfig::GetHpbarEnable() { return get(&cc::hpbar_enable); }
+void BrindleConfig::SetHpbarEnable(int v) {
+    set_status_switch(&cc::hpbar_enable, v, 16, &settings_window::set_status_hpbar);
+}
+
+int BrindleConfig::GetEnemyHpbarEnable() { return get(&cc::enemy_hpbar_enable); }
+void BrindleConfig::SetEnemyHpbarEnable(int v) {
+    set_status_switch(&cc::enemy_hpbar_enable, v, 18, &settings_window::set_status_enemy_hpbar);
+}
+
+int BrindleConfig::GetPopupDisplay() { return get(&cc::popup_display); }
+void BrindleConfig::SetPopupDisplay(int v) {
+    if (!set_layout_switch(&cc::popup_display, v, 10)) return;
+    relayout();
+    pending();
+}
+
+int BrindleConfig::GetMwScrollbar() { return get(&cc::mw_scrollbar_enable); }
+void BrindleConfig::SetMwScrollbar(int v) {
+    if (!set_layout_switch(&cc::mw_scrollbar_enable, v, 30)) return;
+    if (settings_window* w = get_settings_window()) {
+        w->reset_scrollbars();
+        w->refresh();
+    }
+}
+
+int BrindleConfig::GetLockingScrollback() { return get(&cc::locking_scrollback_enable); }
+void BrindleConfig::SetLockingScrollback(int v) { set_plain_switch(&cc::locking_scrollback_enable, v, 31, false); }
+
+int BrindleConfig::GetGroupStatus() { return get(&cc::group_status_display); }
+void BrindleConfig::SetGroupStatus(int v) {
+    v = character_config::clamp_group_status(v);
+    if (!store(&cc::group_status_display, v, true)) return;
+    select(group_item(v));
+    if (v == 0)
+        if (settings_window* w = get_settings_window()) w->show_group_panel(0);
+    relayout();
+    pending();
+}
+
+int BrindleConfig::UseGroupStatusInvertedBars() { return get(&cc::group_status_inverted_bars); }
+void BrindleConfig::SetGroupStatusInvertedBars(int v) {
+    set_plain_switch(&cc::group_status_inverted_bars, v, 22, false);
+}
+
+int BrindleConfig::GetLayout() { return get(&cc::current_layout); }
+void BrindleConfig::SetLayout(int v) {
+    v = character_config::clamp_layout(v);
+    if (!store(&cc::current_layout, v, true)) return;
+    select(layout_item(v));
+    if (settings_window* w = get_settings_window()) w->menu_view_change_layout_helper();
+    pending();
+}
+
+int BrindleConfig::GetButtonTheme() { return get(&cc::current_theme); }
+void BrindleConfig::SetButtonTheme(int v) {
+    if (!store(&cc::current_theme, v, true)) return;
+    select(theme_item(v, false));
+    if (settings_window* w = get_settings_window()) w->global_change_theme(0);
+    pending();
+}
+
+int BrindleConfig::GetBackgroundColor() { return get(&cc::current_background_theme); }
+void BrindleConfig::SetBackgroundColor(int v) {
+    if (!store(&cc::current_background_theme, v, true)) return;
+    select(theme_item(v, true));
+    if (settings_window* w = get_settings_window()) w->global_change_theme(1);
+    pending();
+}
+
+int BrindleConfig::GetFontColors() { return get(&cc::font_colors_setting); }
+void BrindleConfig::SetFontColors(int v) {
+    if (store(&cc::font_colors_setting, character_config::clamp_font_colors(v), false)) pending();
+}
+
+int BrindleConfig::GetBackgroundStyle() { return get(&cc::theme_bg_setting); }
+void BrindleConfig::SetBackgroundStyle(int v) {
+    v = character_config::clamp_background_style(v);
+    if (!store(&cc::theme_bg_setting, v, true)) return;
+    select(background_style_item(v));
+    if (settings_window* w = get_settings_window()) w->global_change_theme(1);
+    pending();
+}
+
+int BrindleConfig::GetAutomapDocked() { return get(&cc::automap_docked); }
+void BrindleConfig::SetAutomapDocked(int v) { set_plain_switch(&cc::automap_docked, v, 0, true); }
+
+int BrindleConfig::GetAutomapEnable() { return get(&cc::automap_display); }
+void BrindleConfig::SetAutomapEnable(int v) { set_plain_switch(&cc::automap_display, v, 0, true); }
+
+int BrindleConfig::GetAutomapSize() { return get(&cc::automap_size); }
+void BrindleConfig::SetAutomapSize(int v) { store(&cc::automap_size, character_config::clamp_automap_size(v), false); }
+
+int BrindleConfig::GetInputHeight() { return get(&cc::input_height); }
+void BrindleConfig::SetInputHeight(int v) { store(&cc::input_height, character_config::clamp_input_height(v), false); }
+
+int BrindleConfig::GetChannelWindow() { return get(&cc::channel_window_enable); }
+void BrindleConfig::SetChannelWindow(int v) {
+    v = as_switch(v);
+    if (!store(&cc::channel_window_enable, v, true)) return;
+    if (settings_window* w = get_settings_window()) w->show_channel_window(v);
+    relayout();
+    pending();
+}
+
+int BrindleConfig::GetChannelHeight() { return get(&cc::channel_window_height); }
+void BrindleConfig::SetChannelHeight(int v) {
+    store(&cc::channel_window_height, character_config::clamp_channel_height(v), false);
+}
+
+int BrindleConfig::GetChannelDupe() { return get(&cc::channel_window_dupe); }
+void BrindleConfig::SetChannelDupe(int v) { set_plain_switch(&cc::channel_window_dupe, v, 0, true); }
+
+int BrindleConfig::GetColorFlash() { return get(&cc::colorflash_enable); }
+void BrindleConfig::SetColorFlash(int v) { set_plain_switch(&cc::colorflash_enable, v, 25, true); }
+
+int BrindleConfig::GetSystemAudio() { return Instance()->system_audio_enable; }
+void BrindleConfig::SetSystemAudio(int v) {
+    BrindleConfig* self = Instance();
+    v = as_switch(v);
+    if (self->system_audio_enable == v) return;
+    self->system_audio_enable = v;
+    pending();
+    settings_window* w = get_settings_window();
+    if (!w) return;
+    if (!v) {
+        w->stop_audio();
+    } else if (!w->start_audio()) {
+        if (vask_client_debug_log_level >= 1)
+            vask_client_debug_log_function("BrindleConfig::SetSystemAudio() - unable to start audio.  Disabling.\n");
+        if (self->system_audio_enable) {
+            self->system_audio_enable = 0;
+            pending();
+            w->stop_audio();
+            check(34, 0);
+        }
+    }
+    check(34, self->system_audio_enable);
+}
+
+void BrindleConfig::SetFont(const vask_font* f) {
+    if (character_config* c = current()) c->set_font(f);
+}
+
+void BrindleConfig::SetButtonFont(const vask_font* f) {
+    if (character_config* c = current()) c->set_button_font(f);
+}
+
+const char* BrindleConfig::GetFontName() {
+    const character_config* c = current();
+    return c ? c->font : "junk";
+}
+
+const char* BrindleConfig::GetButtonFontName() {
+    const character_config* c = current();
+    return c ? c->button_font : "junk";
+}
+
+int BrindleConfig::GetFontSize() { return get(&cc::font_size); }
+int BrindleConfig::GetButtonFontSize() { return get(&cc::button_font_size); }
+
+void BrindleConfig::apply_font() {
+    const character_config* c = current();
+    if (!c) {
+        if (vask_client_debug_log_level >= 1)
+            vask_client_debug_log_function("Error in BrindleConfig::apply_font(), null current_char_cfg.\n");
+        return;
+    }
+    settings_fonts* fonts = get_settings_fonts();
+    if (!fonts) return;
+    fonts->set_text_font_size(c->font_size);
+    fonts->apply_text_font(c->font, c->font_size);
+    fonts->apply_button_fonts(c->button_font, c->button_font_size, c->button_font_size + 2);
+}
+
+popup_data BrindleConfig::GetPopupData(const char* name) {
+    popup_data data{};
+    size_t n = name ? strnlen(name, sizeof data.name - 1) : 0;
+    if (n) memcpy(data.name, name, n);
+    data.name[n] = 0;
+    data.x = 48;
+    data.y = 48;
+    const character_config* c = current();
+    if (!c || !name) return data;
+    for (const popup_data* p = c->popup_list; p; p = p->next) {
+        if (strcmp(p->name, name) != 0) continue;
+        data.x = p->x;
+        data.y = p->y;
+        data.cols = p->cols;
+        data.rows = p->rows;
+        data.width = p->width;
+        data.height = p->height;
+        break;
+    }
+    return data;
+}
+
+void BrindleConfig::SavePopupData(popup_data data) {
+    character_config* c = current();
+    if (!c) return;
+    data.name[sizeof data.name - 1] = 0;
+    popup_data* target = nullptr;
+    for (popup_data* p = c->popup_list; p && !target; p = p->next)
+        if (strcmp(p->name, data.name) == 0) target = p;
+    if (!target) {
+        target = new popup_data{};
+        memcpy(target->name, data.name, sizeof target->name);
+        target->next = c->popup_list;
+        c->popup_list = target;
+    }
+    target->x = data.x;
+    target->y = data.y;
+    target->cols = data.cols;
+    target->rows = data.rows;
+    target->width = data.width;
+    target->height = data.height;
+}
+
+void BrindleConfig::UseDefaultPrefs() {
+    character_config* c = current();
+    if (!c) return;
+    c->load_defaults();
+    SetCommandPushthrough(c->cmd_pushthrough);
+    SetLocalEcho(c->local_echo);
+    SetCommandSeparator(c->cmd_separator);
+    SetKeypadWalking(c->keypad_walking);
+    SetLockingScrollback(c->locking_scrollback_enable);
+    SetUrlHotlinking(c->url_hotlinking);
+    SetChannelDupe(c->channel_window_dupe);
+    SetColorFlash(c->colorflash_enable);
+    RefreshPrefs();
+}
+
+void BrindleConfig::RefreshPrefs() {
+    settings_window* w = get_settings_window();
+    if (!w) return;
+    select(layout_item(GetLayout()));
+    select(group_item(GetGroupStatus()));
+    check(14, GetStatusBar());
+    check(15, GetSkyBar());
+    check(16, GetHpbarEnable());
+    check(18, GetEnemyHpbarEnable());
+    check(17, GetExpDisplay());
+    if (w->playing()) {
+        w->show_status_panel(GetExpDisplay() || GetHpbarEnable() || GetEnemyHpbarEnable());
+        w->show_status_bar(GetStatusBar());
+    }
+    check(25, GetColorFlash());
+    check(23, GetChannelWindow());
+    check(24, GetChannelDupe());
+    w->show_channel_window(GetChannelWindow());
+    check(10, GetPopupDisplay());
+    check(13, GetFkeyButton());
+    check(12, GetDirectionButton());
+    check(11, GetHintButton());
+    check(30, GetMwScrollbar());
+    check(33, GetCompactMode());
+    check(69, GetAutomapEnable());
+    check(70, GetAutomapDocked());
+    w->set_automap_size(GetAutomapSize());
+    w->enable_menu_items();
+    w->enable_automap();
+    w->reset_scrollbars();
+    w->menu_view_change_layout_helper();
+    w->raise_config_update();
+}
+
+void BrindleConfig::RefreshThemes() {
+    settings_window* w = get_settings_window();
+    if (!w) return;
+    const bool have_record = current() != nullptr;
+    select(have_record ? theme_item(GetButtonTheme(), false) : 47);
+    select(have_record ? theme_item(GetBackgroundColor(), true) : 38);
+    select(background_style_item(GetBackgroundStyle()));
+    w->global_change_theme(0);
+    w->raise_config_update();
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <map>
+#include <string>
+
+#include "config/brindle_config.h"
+#include "config/settings_seams.h"
+#include "foundation/config_dir.h"
+#include "foundation/debug_log.h"
+#include "support/temp_dir.h"
+
+// A fresh home with its own configuration directory and an empty registry
+// for every test.
+class config_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Quiet unless a test captures the log.
+        saved_level = vask_client_debug_log_level;
+        vask_client_debug_log_level = 0;
+        ASSERT_FALSE(root.path().empty());
+        home = root.file("home");
+        std::filesystem::create_directories(home);
+        setenv("HOME", home.c_str(), 1);
+        ASSERT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1);
+        config_dir = vask_client_get_config_directory_path();
+        ASSERT_EQ(config_dir, home + "/Library/Quellmoor");
+        reset_settings();
+    }
+
+    void TearDown() override {
+        reset_settings();
+        set_settings_fonts(nullptr);
+        set_settings_window(nullptr);
+        vask_client_debug_log_level = saved_level;
+    }
+
+    static void reset_settings() {
+        delete BrindleConfig::instance;
+        BrindleConfig::instance = nullptr;
+        global_uuid[0] = 0;
+        global_uuid_create_time = 0;
+        global_last_voting_time = 0;
+        global_last_voting_reminder_time = 0;
+        global_voting_reminder_enable = 1;
+        for (voting_url& v : voting_urls) {
+            sfree(&v.name);
+            sfree(&v.url);
+        }
+    }
+
+    std::string char_file(const std::string& name) const { return config_dir + "/char_configs/" + name + ".cfg"; }
+    std::string system_file() const { return config_dir + "/quellmoor.cfg"; }
+
+    temp_dir root;
+    int saved_level = 0;
+    std::string home;
+    std::string config_dir;
+};
+
+// Every path under dir with its size, modification time and inode, to show
+// what an operation wrote.
+inline std::map<std::string, std::string> tree_of(const std::string& dir) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+        struct stat st;
+        lstat(entry.path().c_str(), &st);
+        // A directory's time changes with every file made in it, so only
+        // its presence counts.
+        if (S_ISDIR(st.st_mode)) {
+            tree[entry.path().string()] = "dir";
+            continue;
+        }
+        tree[entry.path().string()] = std::to_string(st.st_size) + "@" + std::to_string(st.st_mtim.tv_sec) + "." +
+                                      std::to_string(st.st_mtim.tv_nsec) + "#" + std::to_string(st.st_ino);
+    }
+    return tree;
+}
+
+inline bool xmllint_ok(const std::string& path) {
+    std::string command = "xmllint --noout '" + path + "' 2>/dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+// Runs fn with the debug log sent to a fresh file at level and returns what
+// was logged.
+inline std::string logged_by(int level, const std::function<void()>& fn) {
+    char path[] = "/tmp/brindle-config-log-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd >= 0) close(fd);
+    if (vask_client_is_debug_logfile_open()) vask_client_debug_logfile_close();
+    vask_client_set_debug_logfile_name(path);
+    int old_level = vask_client_debug_log_level;
+    vask_client_debug_log_level = level;
+    fn();
+    vask_client_debug_log_level = old_level;
+    vask_client_debug_logfile_close();
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    unlink(path);
+    return text.str();
+}

@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "config/brindle_config.h"
+#include "config/config_fixture.h"
+#include "config/xml_text.h"
+
+namespace {
+
+using registry_test = config_test;
+
+void write_file(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool exists(const std::string& path) { return std::filesystem::exists(std::filesystem::symlink_status(path)); }
+
+std::string single_config(const std::string& name, int automap_size, const std::string& popups = "") {
+    return "<single_config>\n  <name>" + name + "</name>\n  <automap_size>" + std::to_string(automap_size) +
+           "</automap_size>\n  <popup_window_list>\n" + popups + "  </popup_window_list>\n</single_config>\n";
+}
+
+std::string popup(const std::string& name, int x) {
+    return "    <single_popup_window>\n      <name>" + name + "</name>\n      <x>" + std::to_string(x) +
+           "</x>\n    </single_popup_window>\n";
+}
+
+std::vector<std::string> popup_names(const character_config* c) {
+    std::vector<std::string> names;
+    for (const popup_data* p = c->popup_list; p; p = p->next) names.push_back(p->name);
+    return names;
+}
+
+character_config* current() { return BrindleConfig::Instance()->current_char_cfg; }
+
+TEST_F(registry_test, first_run_then_restart) {
+    write_file(config_dir + "/bootname.txt", "x");
+    write_file(config_dir + "/sound_version.cfg", "x");
+    std::string log = logged_by(3, [] { load_system_config(); });
+    EXPECT_NE(log.find("Unable to load system config - cannot open config file '" + system_file() + "'.\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("load_system_config() - finished\n"), std::string::npos);
+    EXPECT_FALSE(exists(config_dir + "/bootname.txt"));
+    EXPECT_FALSE(exists(config_dir + "/sound_version.cfg"));
+    ASSERT_EQ(strlen(global_uuid), 32u);
+    EXPECT_EQ(std::string(global_uuid, 4), "DFLT");
+    EXPECT_EQ(strspn(global_uuid + 4, "0123456789abcdef"), 28u) << global_uuid;
+    const std::string uuid = global_uuid;
+
+    character_config* blank = current();
+    ASSERT_NE(blank, nullptr);
+    EXPECT_TRUE(blank->is_name(""));
+    BrindleConfig::SetAutomapSize(55);
+
+    BrindleConfig::UseConfig("Ann");
+    EXPECT_EQ(current(), blank) << "the first login claims the blank record";
+    EXPECT_STREQ(current()->name, "Ann");
+    EXPECT_EQ(BrindleConfig::Instance()->config_list.size(), 1u);
+
+    save_system_config();
+    const std::string text = read_file(system_file());
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n", 0), 0u) << text;
+    EXPECT_NE(text.find("  <curr_config>Ann</curr_config>\n"), std::string::npos);
+    EXPECT_EQ(text.find("single_config"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 23), "</system_config_list>\n\n");
+    EXPECT_TRUE(xmllint_ok(system_file()));
+    EXPECT_TRUE(xmllint_ok(char_file("Ann")));
+
+    reset_settings();
+    load_system_config();
+    EXPECT_EQ(std::string(global_uuid), uuid);
+    ASSERT_NE(current(), nullptr);
+    EXPECT_STREQ(current()->name, "Ann");
+    EXPECT_EQ(BrindleConfig::GetAutomapSize(), 55);
+}
+
+TEST_F(registry_test, second_character_copies_the_first_ones_settings) {
+    load_system_config();
+    BrindleConfig::UseConfig("Ann");
+    character_config* ann = current();
+    BrindleConfig::SetAutomapSize(60);
+    popup_data p = BrindleConfig::GetPopupData("who");
+    p.x = 5;
+    BrindleConfig::SavePopupData(p);
+
+    std::string log = logged_by(3, [] { BrindleConfig::UseConfig("Bob"); });
+    EXPECT_NE(log.find("BrindleConfig::create_new_config() - making a copy of current config 'Ann' to create config "
+                       "'Bob'.\n"),
+              std::string::npos)
+        << log;
+    character_config* bob = current();
+    ASSERT_NE(bob, ann);
+    EXPECT_STREQ(bob->name, "Bob");
+    EXPECT_STREQ(ann->name, "Ann");
+    EXPECT_EQ(bob->automap_size, 60);
+    EXPECT_EQ(BrindleConfig::GetPopupData("who").x, 5);
+    BrindleConfig::SetAutomapSize(70);
+    EXPECT_EQ(ann->automap_size, 60);
+
+    log = logged_by(3, [] { BrindleConfig::UseConfig("Ann"); });
+    EXPECT_EQ(current(), ann);
+    EXPECT_EQ(log.find("trying load"), std::string::npos) << "found in memory";
+
+    save_system_config();
+    character_config back;
+    ASSERT_TRUE(load_record_file(back, char_file("Bob")));
+    EXPECT_EQ(back.automap_size, 70);
+    ASSERT_TRUE(load_record_file(back, char_file("Ann")));
+    EXPECT_EQ(back.automap_size, 60);
+}
+
+TEST_F(registry_test, old_layout_file_moves_to_char_configs) {
+    load_system_config();
+    const std::string old_file = config_dir + "/Cat.cfg";
+    write_file(old_file, single_config("Cat", 33, popup("first", 1) + popup("second", 2)));
+
+    std::string log = logged_by(2, [] { BrindleConfig::UseConfig("Cat"); });
+    EXPECT_NE(log.find("BrindleConfig::get_or_load() - got old style per-char config file '" + old_file + "'.\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("BrindleConfig::get_or_load() - load of config 'Cat' success.\n"), std::string::npos);
+    EXPECT_STREQ(current()->name, "Cat");
+    EXPECT_EQ(current()->automap_size, 33);
+    EXPECT_EQ(popup_names(current()), (std::vector<std::string>{"first", "second"})) << "file order kept";
+    EXPECT_FALSE(exists(old_file));
+    ASSERT_TRUE(exists(char_file("Cat")));
+    const std::string moved = read_file(char_file("Cat"));
+    EXPECT_LT(moved.find("first"), moved.find("second"));
+
+    // A second login in the same run finds the record in memory.
+    std::filesystem::remove(char_file("Cat"));
+    BrindleConfig::UseConfig("Dan");
+    BrindleConfig::UseConfig("Cat");
+    EXPECT_EQ(current()->automap_size, 33);
+}
+
+TEST_F(registry_test, old_layout_file_stays_when_it_cannot_move) {
+    load_system_config();
+    const std::string old_file = config_dir + "/Gus.cfg";
+    write_file(old_file, single_config("Gus", 44));
+    // char_configs cannot be made: a file holds its name.
+    write_file(config_dir + "/char_configs", "not a directory");
+    BrindleConfig::UseConfig("Gus");
+    EXPECT_EQ(current()->automap_size, 44);
+    EXPECT_EQ(read_file(old_file), single_config("Gus", 44));
+}
+
+// Directories where files are expected fail to read without hanging.
+TEST_F(registry_test, unreadable_files_yield_defaults) {
+    std::filesystem::create_directories(system_file());
+    std::filesystem::create_directories(config_dir + "/Jo.cfg");
+    load_system_config();
+    ASSERT_NE(current(), nullptr);
+    EXPECT_TRUE(current()->is_name(""));
+    BrindleConfig::UseConfig("Jo");
+    EXPECT_STREQ(current()->name, "Jo");
+    EXPECT_TRUE(std::filesystem::is_directory(config_dir + "/Jo.cfg"));
+}
+
+TEST_F(registry_test, file_with_another_name_yields_no_record) {
+    load_system_config();
+    BrindleConfig::UseConfig("Ann");
+    BrindleConfig::SetAutomapSize(80);
+    write_file(char_file("Hal"), single_config("Other", 12));
+    write_file(config_dir + "/Ivy.cfg", single_config("ivy", 13));
+    std::string log = logged_by(1, [] { BrindleConfig::UseConfig("Hal"); });
+    EXPECT_NE(log.find("Error in BrindleConfig::load_xml_single_system_config(), got bad name 'Other' for loaded "
+                       "config 'Hal'.\n"),
+              std::string::npos)
+        << log;
+    EXPECT_STREQ(current()->name, "Hal");
+    EXPECT_EQ(current()->automap_size, 80) << "a copy of the record in use";
+    BrindleConfig::UseConfig("Ivy");
+    EXPECT_TRUE(exists(config_dir + "/Ivy.cfg")) << "an old file that yielded no record stays";
+}
+
+TEST_F(registry_test, hostile_names_write_nothing_outside_their_place) {
+    load_system_config();
+    BrindleConfig::UseConfig("Ann");
+    save_system_config();
+    // Decoys where a name taken as a path would lead.
+    write_file(home + "/Library/x.cfg", single_config("../x", 301));
+    write_file(config_dir + "/x.cfg", single_config("../x", 302));
+    write_file(config_dir + "/a/b.cfg", single_config("a/b", 303));
+    write_file(config_dir + "/char_configs/a/b.cfg", single_config("a/b", 304));
+    write_file(root.path() + "/x.cfg", single_config("../x", 305));
+    BrindleConfig::SetAutomapSize(77);
+    const std::string system_text = read_file(system_file());
+    const auto before = tree_of(root.path());
+
+    const std::string long_name(6000, 'n');
+    const std::vector<std::string> names = {"../x", "a/b", "", long_name, "quellmoor", "Quellmoor", "../../../x"};
+    for (const std::string& name : names) {
+        std::string log = logged_by(1, [&] { BrindleConfig::UseConfig(name.c_str()); });
+        ASSERT_NE(current(), nullptr);
+        EXPECT_TRUE(current()->is_name(name.c_str()));
+        EXPECT_EQ(current()->automap_size, 77) << "never read from a decoy";
+        if (!name.empty()) {
+            EXPECT_NE(log.find("is not a plain character name"), std::string::npos) << name.substr(0, 20);
+        }
+        EXPECT_EQ(read_file(system_file()), system_text);
+    }
+    EXPECT_EQ(tree_of(root.path()), before);
+
+    // Saving keeps them in memory; only the system file and Ann's file change.
+    save_system_config();
+    auto after = tree_of(root.path());
+    std::set<std::string> changed;
+    for (const auto& [path, stamp] : after)
+        if (!before.count(path) || before.at(path) != stamp) changed.insert(path);
+    for (const auto& [path, stamp] : before)
+        if (!after.count(path)) changed.insert(path);
+    EXPECT_EQ(changed, (std::set<std::string>{system_file(), char_file("Ann")}));
+    EXPECT_EQ(read_file(system_file()).find("curr_config"), std::string::npos);
+
+    // A login again finds the in-memory record.
+    BrindleConfig::UseConfig("../x");
+    EXPECT_TRUE(current()->is_name("../x"));
+}
+
+TEST_F(registry_test, bad_header_is_ignored_whole) {
+    write_file(system_file(), "<system_config_list>\n<uuid>abc</uuid>\n<curr_config>Ann</curr_config>\n"
+                              "</system_config_list>\n");
+    write_file(char_file("Ann"), single_config("Ann", 21));
+    std::string log = logged_by(1, [] { load_system_config(); });
+    EXPECT_NE(log.find("Warning in load_system_config_file() - bad XML header, bailing.\n"), std::string::npos);
+    EXPECT_EQ(std::string(global_uuid, 4), "DFLT");
+    EXPECT_TRUE(current()->is_name(""));
+}
+
+TEST_F(registry_test, system_file_values_and_older_layout_records) {
+    write_file(system_file(),
+               "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n"
+               "<uuid>0123456789abcdef0123456789abcdefEXTRA</uuid>\n<uuid_create_time>11</uuid_create_time>\n"
+               "<curr_config>Eve</curr_config>\n<system_audio_enable>0</system_audio_enable>\n"
+               "<last_voting_time>12</last_voting_time>\n<last_voting_reminder_time>13</last_voting_reminder_time>\n"
+               "<voting_reminders>0</voting_reminders>\n<vote_menu3_name>Top &amp; more</vote_menu3_name>\n"
+               "<vote_menu3_url>http://x/?a=1&amp;b=2</vote_menu3_url>\n<bootloader_version>9</bootloader_version>\n"
+               "<autoupdate_executable1_state>1</autoupdate_executable1_state>\n" +
+                   single_config("Eve", 91, popup("p1", 1) + popup("p2", 2)) + single_config("", 92) +
+                   single_config("../z", 93) + "<odd><curr_config>Zed</curr_config></odd>\n"
+                   "</system_config_list>\n<stray>1</stray>\n");
+    std::string log = logged_by(1, [] { load_system_config(); });
+    EXPECT_NE(log.find("BrindleConfig::load_system_config_file() got unknown tag 'stray'\n"), std::string::npos);
+    EXPECT_NE(log.find("missing name for loaded config.  Ignoring.\n"), std::string::npos);
+    EXPECT_STREQ(global_uuid, "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(global_uuid_create_time, 11);
+    EXPECT_EQ(global_last_voting_time, 12);
+    EXPECT_EQ(global_last_voting_reminder_time, 13);
+    EXPECT_EQ(global_voting_reminder_enable, 0);
+    EXPECT_EQ(BrindleConfig::GetSystemAudio(), 0);
+    EXPECT_STREQ(voting_urls[3].name, "Top & more");
+    EXPECT_STREQ(voting_urls[3].url, "http://x/?a=1&b=2");
+    ASSERT_NE(current(), nullptr);
+    EXPECT_STREQ(current()->name, "Eve");
+    EXPECT_EQ(current()->automap_size, 91);
+    EXPECT_EQ(popup_names(current()), (std::vector<std::string>{"p1", "p2"}));
+
+    save_system_config();
+    const std::string text = read_file(system_file());
+    EXPECT_EQ(text.find("single_config"), std::string::npos);
+    EXPECT_NE(text.find("  <vote_menu3_name>Top &amp; more</vote_menu3_name>\n  <vote_menu3_url>"),
+              std::string::npos);
+    EXPECT_EQ(text.find("vote_menu0"), std::string::npos);
+    EXPECT_EQ(text.find("bootloader"), std::string::npos);
+    EXPECT_TRUE(xmllint_ok(system_file()));
+    EXPECT_TRUE(exists(char_file("Eve")));
+    EXPECT_FALSE(exists(config_dir + "/z.cfg"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(config_dir + "/char_configs"),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    reset_settings();
+    load_system_config();
+    EXPECT_EQ(popup_names(current()), (std::vector<std::string>{"p1", "p2"}));
+    EXPECT_STREQ(voting_urls[3].url, "http://x/?a=1&b=2");
+}
+
+TEST_F(registry_test, client_id_from_the_server) {
+    load_system_config();
+    const std::string first = global_uuid;
+    std::filesystem::remove(system_file());
+
+    struct row {
+        const char* id;
+        bool refused;
+    };
+    for (const row& r : {row{"has blank", true}, row{"tab\there", true}, row{"esc\x1b", true}, row{"del\x7f", true}}) {
+        std::string log = logged_by(1, [&] { set_uuid(r.id); });
+        EXPECT_NE(log.find("Error in set_uuid(), refusing id"), std::string::npos);
+        EXPECT_EQ(std::string(global_uuid), first);
+    }
+    EXPECT_FALSE(exists(system_file()));
+
+    std::string log = logged_by(3, [] { set_uuid(""); });
+    EXPECT_NE(log.find("Error in set_uuid(), null string?\n"), std::string::npos);
+    EXPECT_NE(log.find("create_default_uuid() - created default uuid '"), std::string::npos);
+    EXPECT_NE(std::string(global_uuid), first);
+    EXPECT_EQ(std::string(global_uuid, 4), "DFLT");
+    EXPECT_FALSE(exists(system_file())) << "nothing saved";
+
+    set_uuid("0123456789abcdef0123456789abcdef0123456789");
+    EXPECT_STREQ(global_uuid, "0123456789abcdef0123456789abcdef0");
+    EXPECT_GT(global_uuid_create_time, 1600000000);
+    EXPECT_EQ(global_last_voting_time, global_uuid_create_time);
+    EXPECT_EQ(global_last_voting_reminder_time, global_uuid_create_time);
+    EXPECT_NE(read_file(system_file()).find("<uuid>0123456789abcdef0123456789abcdef0</uuid>"), std::string::npos);
+}
+
+TEST_F(registry_test, killed_system_save_leaves_old_or_new_file) {
+    load_system_config();
+    BrindleConfig::UseConfig("Ann");
+    for (int i = 0; i < 16; i++) {
+        voting_urls[i].name = vask_string_dup(("vote " + std::to_string(i)).c_str());
+        voting_urls[i].url = vask_string_dup(("http://example.org/" + std::string(200, 'u')).c_str());
+    }
+    save_system_config();
+    for (int round = 0; round < 10; round++) {
+        fflush(nullptr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            for (int i = 0;; i++) {
+                strcpy(global_uuid, i % 2 ? "AAAA" : "BBBB");
+                save_system_config();
+            }
+        }
+        usleep(3000 + round * 2000);
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        const std::string text = read_file(system_file());
+        EXPECT_EQ(text.rfind("<?xml", 0), 0u);
+        ASSERT_GE(text.size(), 23u);
+        EXPECT_EQ(text.substr(text.size() - 23), "</system_config_list>\n\n") << "round " << round;
+        reset_settings();
+        load_system_config();
+        EXPECT_TRUE(std::string(global_uuid) == "AAAA" || std::string(global_uuid) == "BBBB" ||
+                    std::string(global_uuid, 4) == "DFLT");
+        EXPECT_STREQ(current()->name, "Ann");
+        EXPECT_STREQ(voting_urls[15].name, "vote 15");
+        character_config back;
+        EXPECT_TRUE(load_record_file(back, char_file("Ann")));
+    }
+}
+
+}  // namespace
