@@ -5,16 +5,22 @@ vask_animated* vask_animated::animation_list = nullptr;
 namespace {
 
 // Each running walk keeps its next member here, so that stopping that member
-// from inside a callback moves the walk on instead of leaving it dangling.
+// from inside a callback moves the walk on instead of leaving it dangling,
+// and the member being called, which is forgotten when it is destroyed.
 struct walk_cursor {
     vask_animated* next;
+    vask_animated* current;
     walk_cursor* outer;
 };
 walk_cursor* active_walks = nullptr;
 
 }  // namespace
 
-vask_animated::~vask_animated() { stop_animation(); }
+vask_animated::~vask_animated() {
+    stop_animation();
+    for (walk_cursor* w = active_walks; w; w = w->outer)
+        if (w->current == this) w->current = nullptr;
+}
 
 bool vask_animated::is_animating() const {
     for (vask_animated* p = animation_list; p; p = p->animation_link)
@@ -40,11 +46,14 @@ void vask_animated::stop_animation() {
 }
 
 void vask_animated::animation_update(int elapsed_ms) {
-    walk_cursor cursor = {animation_list, active_walks};
+    walk_cursor cursor = {animation_list, nullptr, active_walks};
     active_walks = &cursor;
     while (vask_animated* p = cursor.next) {
         cursor.next = p->animation_link;
-        if (p->animation_callback(elapsed_ms) == 0) p->stop_animation();
+        cursor.current = p;
+        int keep = p->animation_callback(elapsed_ms);
+        if (keep == 0 && cursor.current) p->stop_animation();
+        cursor.current = nullptr;
     }
     active_walks = cursor.outer;
 }

@@ -213,6 +213,20 @@ void pixel_view_y_gradient(const pixel_view& v, int x1, int y1, int x2, int y2, 
     gradient_rectangle(v, false, x1, y1, x2, y2, c1, c2);
 }
 
+namespace {
+
+// Bresenham's error after k steps of a line that starts with error e0 and
+// subtracts minor per step, adding major whenever it drops below 0: the error
+// stays in [0, major), so the number of minor steps m follows directly.
+// Lets a line that starts far outside the bitmap begin at its edge with the
+// very pixels that walking there would give.
+long long steps_taken(long long e0, long long k, long long minor, long long major) {
+    __int128 n = (__int128)k * minor - e0;
+    return n <= 0 ? 0 : (long long)((n + major - 1) / major);
+}
+
+}  // namespace
+
 void pixel_view_line(const pixel_view& v, int x1, int y1, int x2, int y2, const vask_color& c) {
     if (x1 == x2 && y1 == y2) {
         pixel_view_draw_pixel(v, x1, y1, c.red, c.green, c.blue);
@@ -225,10 +239,17 @@ void pixel_view_line(const pixel_view& v, int x1, int y1, int x2, int y2, const 
         long long step = ye < ys ? -1 : 1;
         long long error = dx / 2;
         long long y = ys;
+        long long x = xs;
+        if (x < 0) {
+            long long k = -x, m = steps_taken(error, k, dy, dx);
+            error = (long long)(error + (__int128)m * dx - (__int128)k * dy);
+            y += step * m;
+            x = 0;
+        }
         // Columns beyond the right edge can never be drawn.
         long long last = std::min<long long>(xe, v.width - 1);
-        for (long long x = xs; x <= last; x++) {
-            if (x >= 0 && y >= 0 && y < v.height) pixel_view_draw_pixel(v, (int)x, (int)y, c.red, c.green, c.blue);
+        for (; x <= last; x++) {
+            if (y >= 0 && y < v.height) pixel_view_draw_pixel(v, (int)x, (int)y, c.red, c.green, c.blue);
             error -= dy;
             if (error < 0) error += dx, y += step;
         }
@@ -238,9 +259,16 @@ void pixel_view_line(const pixel_view& v, int x1, int y1, int x2, int y2, const 
         long long step = xe < xs ? -1 : 1;
         long long error = dy / 2;
         long long x = xs;
+        long long y = ys;
+        if (y < 0) {
+            long long k = -y, m = steps_taken(error, k, dx, dy);
+            error = (long long)(error + (__int128)m * dy - (__int128)k * dx);
+            x += step * m;
+            y = 0;
+        }
         long long last = std::min<long long>(ye, v.height - 1);
-        for (long long y = ys; y <= last; y++) {
-            if (y >= 0 && x >= 0 && x < v.width) pixel_view_draw_pixel(v, (int)x, (int)y, c.red, c.green, c.blue);
+        for (; y <= last; y++) {
+            if (x >= 0 && x < v.width) pixel_view_draw_pixel(v, (int)x, (int)y, c.red, c.green, c.blue);
             error -= dx;
             if (error < 0) error += dy, x += step;
         }
@@ -259,22 +287,37 @@ void pixel_view_gradient_line(const pixel_view& v, int x1, int y1, int x2, int y
     long long x = x1, y = y1;
     long long sx = x2 < x1 ? -1 : 1, sy = y2 < y1 ? -1 : 1;
     long long error = -(major / 2);
-    for (long long i = 0; i <= major; i++) {
+    long long& along = y_major ? y : x;
+    long long& across = y_major ? x : y;
+    long long along_step = y_major ? sy : sx, across_step = y_major ? sx : sy;
+    long long along_size = y_major ? v.height : v.width;
+    long long i = 0;
+    // Steps before the bitmap's edge are taken at once: on a line of two or
+    // more steps the error stays in [-major, 0), which fixes how often the
+    // minor coordinate has moved by then.
+    long long before = along_step > 0 ? -along : along - (along_size - 1);
+    if (before > 0 && major >= 2) {
+        long long k = std::min(before, major + 1);
+        __int128 n = (__int128)error + (__int128)k * minor + major;
+        long long m = (long long)(n / major);
+        error = (long long)(n - major - (__int128)m * major);
+        along += along_step * k;
+        across += across_step * m;
+        r += k * dr, g += k * dg, b += k * db;
+        i = k;
+    }
+    for (; i <= major; i++) {
+        // Once past the far edge nothing more can be drawn.
+        if (along_step > 0 ? along >= along_size : along < 0) break;
         if (x >= 0 && y >= 0 && x < v.width && y < v.height)
             pixel_view_draw_pixel(v, (int)x, (int)y, (int)(r >> 8), (int)(g >> 8), (int)(b >> 8));
         if (error + minor >= 0) {
             error += minor - major;
-            if (y_major)
-                x += sx;
-            else
-                y += sy;
+            across += across_step;
         } else {
             error += minor;
         }
-        if (y_major)
-            y += sy;
-        else
-            x += sx;
+        along += along_step;
         r += dr, g += dg, b += db;
     }
 }

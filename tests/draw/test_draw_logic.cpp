@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,24 @@ TEST(Animation, CallbacksMayStopOrDestroyOtherMembers) {
     EXPECT_EQ(calls, (std::vector<std::string>{"first:20", "last:20"}));
     EXPECT_FALSE(stopped.is_animating());
     first.stop_animation();
+    last.stop_animation();
+    EXPECT_EQ(vask_animated::animation_list, nullptr);
+
+    // A member that destroys itself and asks to leave; the next is still called.
+    calls.clear();
+    struct self_destroying : vask_animated {
+        std::vector<std::string>* calls;
+        explicit self_destroying(std::vector<std::string>* c) : calls(c) {}
+        int animation_callback(int ms) override {
+            calls->push_back("self:" + std::to_string(ms));
+            delete this;
+            return 0;
+        }
+    };
+    last.start_animation();
+    (new self_destroying(&calls))->start_animation();
+    vask_animated::animation_update(20);
+    EXPECT_EQ(calls, (std::vector<std::string>{"self:20", "last:20"}));
     last.stop_animation();
     EXPECT_EQ(vask_animated::animation_list, nullptr);
 }

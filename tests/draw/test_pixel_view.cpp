@@ -290,6 +290,109 @@ TEST(PixelView, AnglesInWholeDegrees) {
     EXPECT_NEAR(vask_calc_angle(1.0, -1.0), 315.0, 1e-6);
 }
 
+// The line rules walked step by step over every point, keeping the points
+// inside a w x h bitmap with their colour.
+using drawn_points = std::vector<std::pair<std::pair<int, int>, vask_color>>;
+
+drawn_points walk_line(int w, int h, long long x1, long long y1, long long x2, long long y2) {
+    drawn_points out;
+    auto put = [&](long long x, long long y) {
+        if (x >= 0 && y >= 0 && x < w && y < h) out.push_back({{(int)x, (int)y}, white});
+    };
+    long long dx = std::llabs(x1 - x2), dy = std::llabs(y1 - y2);
+    if (dx == 0 && dy == 0) {
+        put(x1, y1);
+    } else if (dy < dx) {
+        if (x2 < x1) std::swap(x1, x2), std::swap(y1, y2);
+        long long error = dx / 2, y = y1;
+        for (long long x = x1; x <= x2; x++) {
+            put(x, y);
+            error -= dy;
+            if (error < 0) error += dx, y += y2 < y1 ? -1 : 1;
+        }
+    } else {
+        if (y2 < y1) std::swap(x1, x2), std::swap(y1, y2);
+        long long error = dy / 2, x = x1;
+        for (long long y = y1; y <= y2; y++) {
+            put(x, y);
+            error -= dx;
+            if (error < 0) error += dy, x += x2 < x1 ? -1 : 1;
+        }
+    }
+    return out;
+}
+
+drawn_points walk_gradient_line(int w, int h, long long x1, long long y1, long long x2, long long y2, vask_color c1,
+                                vask_color c2) {
+    drawn_points out;
+    long long dx = std::llabs(x2 - x1), dy = std::llabs(y2 - y1);
+    bool y_major = dx <= dy;
+    long long major = y_major ? dy : dx, minor = y_major ? dx : dy;
+    long long r = c1.red * 256LL, g = c1.green * 256LL, b = c1.blue * 256LL;
+    long long dr = (c2.red * 256LL - r) / (major + 1), dg = (c2.green * 256LL - g) / (major + 1),
+              db = (c2.blue * 256LL - b) / (major + 1);
+    long long x = x1, y = y1, error = -(major / 2);
+    for (long long i = 0; i <= major; i++) {
+        if (x >= 0 && y >= 0 && x < w && y < h)
+            out.push_back({{(int)x, (int)y}, {(int)((r >> 8) & 255), (int)((g >> 8) & 255), (int)((b >> 8) & 255)}});
+        bool side = error + minor >= 0;
+        error += side ? minor - major : minor;
+        if (side) (y_major ? x : y) += (y_major ? x2 < x1 : y2 < y1) ? -1 : 1;
+        (y_major ? y : x) += (y_major ? y2 < y1 : x2 < x1) ? -1 : 1;
+        r += dr, g += dg, b += db;
+    }
+    return out;
+}
+
+// Paints the expected points over black, later points over earlier ones.
+test_canvas painted(int w, int h, const drawn_points& points) {
+    test_canvas c(w, h);
+    for (const auto& [p, colour] : points) c.set(p.first, p.second, colour, 255);
+    return c;
+}
+
+TEST(PixelView, LinesFromFarOutsideGiveTheWalkedPixels) {
+    std::mt19937 rng(77);
+    auto coordinate = [&](int size, int reach) { return (int)(rng() % (2 * reach + size)) - reach; };
+    for (int i = 0; i < 1500; i++) {
+        int reach = i % 50 == 0 ? 1000000 : i % 2 ? 3000 : 12;
+        int w = 9 + (int)(rng() % 8), h = 7 + (int)(rng() % 8);
+        int x1 = coordinate(w, reach), y1 = coordinate(h, reach), x2 = coordinate(w, reach), y2 = coordinate(h, reach);
+        vask_color c1 = {(int)(rng() % 256), (int)(rng() % 256), (int)(rng() % 256)}, c2 = {255, 0, 128};
+
+        test_canvas line(w, h);
+        pixel_view_line(line.view, x1, y1, x2, y2, white);
+        ASSERT_EQ(line.pixels_not(black), painted(w, h, walk_line(w, h, x1, y1, x2, y2)).pixels_not(black))
+            << x1 << "," << y1 << " to " << x2 << "," << y2;
+
+        test_canvas gradient(w, h);
+        pixel_view_gradient_line(gradient.view, x1, y1, x2, y2, c1, c2);
+        test_canvas expected = painted(w, h, walk_gradient_line(w, h, x1, y1, x2, y2, c1, c2));
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                ASSERT_EQ(gradient.at(x, y), expected.at(x, y))
+                    << x1 << "," << y1 << " to " << x2 << "," << y2 << " at " << x << "," << y;
+    }
+
+    // The far ends of the int range.
+    test_canvas row(10, 10);
+    pixel_view_line(row.view, INT_MIN, 3, INT_MAX, 3, white);
+    pixel_view_line(row.view, 5, INT_MAX, 5, INT_MIN, white);
+    pixel_view_line(row.view, INT_MIN, INT_MIN, INT_MAX, INT_MAX, red);
+    for (int i = 0; i < 10; i++) {
+        EXPECT_EQ(row.at(i, 3), i == 3 ? red : white) << i;
+        EXPECT_EQ(row.at(5, i), i == 5 ? red : white) << i;
+        EXPECT_EQ(row.at(i, i), red) << i;
+    }
+    EXPECT_EQ(row.pixels_not(black).size(), 27u);
+
+    test_canvas fade(10, 1);
+    pixel_view_gradient_line(fade.view, INT_MAX, 0, INT_MIN, 0, white, black);
+    // 2^32 steps of -65280 / 2^32, truncated to 0: the colour stays white.
+    EXPECT_TRUE(fade.pixels_not(white).empty());
+    EXPECT_TRUE(fade.guard_intact());
+}
+
 TEST(PixelView, RandomShapesFarOutsideWriteNothingOutside) {
     std::mt19937 rng(20240611);
     auto coordinate = [&](int size) {
