@@ -52,6 +52,9 @@ int start_audio_internal() {
     e = Pa_StartStream(audio_stream);
     if (e != paNoError) {
         log_pa_error("start_audio_internal", "unable to start stream", e);
+        // After an earlier start and stop the library counts two
+        // initialisations, and terminating once would not close the stream.
+        Pa_CloseStream(audio_stream);
         return 0;
     }
     return 1;
@@ -76,7 +79,6 @@ int start_audio() {
         vask_audio_object::global_audio_starting = 1;
         return 1;
     }
-    // Terminating also closes a stream that opened but did not start.
     Pa_Terminate();
     audio_stream = nullptr;
     vask_audio_object::global_audio_starting = 0;
