@@ -1,0 +1,78 @@
+#include "client/main_tick.h"
+
+#include "client/main_window_core.h"
+#include "foundation/debug_log.h"
+
+int mw_constructor_finished = 0;
+int force_transfer_focus = 0;
+char delayed_url_buffer[delayed_url_size];
+int delayed_url_available = 0;
+
+void vask_main_tick::on_timer() {
+    if (!mw_constructor_finished) {
+        if (vask_client_debug_log_level >= 2)
+            vask_client_debug_log_function("vask_mw::OnTimer() - constructor not finished?\n");
+        return;
+    }
+    vask_mw_seams& s = mw.seams;
+    if (force_transfer_focus) {
+        s.frame->focus_input_and_raise();
+        force_transfer_focus = 0;
+    }
+    s.connection->socket_handler();
+    s.frame->animation_update(tick_ms);
+    if (mw.login_state == 2 && mw.config_update_pending) mw.send_config_update_to_server();
+    if (mw.delayed_message_flag) {
+        mw.display_set_default_colors();
+        mw.display_write(mw.delayed_message.text());
+        mw.display_refresh();
+        mw.delayed_message_flag = 0;
+        mw.delayed_message.clear();
+    }
+    if (mw.reconnect_requested) {
+        mw.reconnect_requested = 0;
+        mw.socket_connect(0);
+    }
+    if (delayed_url_available) {
+        delayed_url_available = 0;
+        mw.http_fork(delayed_url_buffer);
+    }
+    // A prompt has no line feed; it is handed to the per-line hook once it
+    // has waited alone for three ticks.
+    if (s.display->trigger_pending(mw.main_view)) {
+        if (trigger_counter++ >= 2) {
+            s.display->force_trigger_line(mw.main_view);
+            trigger_counter = 0;
+        }
+    } else {
+        trigger_counter = 0;
+    }
+    if (mw.shutdown_countdown > 0) {
+        mw.shutdown_countdown--;
+        if (mw.shutdown_countdown == 1) orderly_quit();
+    }
+}
+
+void vask_main_tick::orderly_quit() {
+    vask_mw_seams& s = mw.seams;
+    if (vask_client_debug_log_level >= 2) vask_client_debug_log_function("vask_mw::shutdown - requested exit\n");
+    if (s.sound) s.sound->release_audio();
+    if (s.popups) s.popups->clear();
+    s.settings->save_system_config();
+    s.frame->destroy_window();
+    if (vask_client_debug_log_level >= 2)
+        vask_client_debug_log_function("vask_mw::shutdown - exit forced to prevent hang due to close dialogs.\n");
+    s.frame->exit_process(0);
+}
+
+void vask_main_tick::ping_timer() {
+    if (mw.login_state != 2) return;
+    mw.socket_send_command("zqping");
+    mw.ping_sent_time = static_cast<uint64_t>(mw.clock_useconds());
+    mw.ping_outstanding = 1;
+}
+
+void vask_main_tick::save_timer() {
+    if (mw.seams.popups) mw.seams.popups->save_positions();
+    mw.seams.settings->save_system_config();
+}

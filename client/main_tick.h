@@ -1,0 +1,38 @@
+#pragma once
+
+class vask_mw_core;
+
+// Set by the main window's constructor as its last layout step; until then
+// the pump tick does nothing.
+extern int mw_constructor_finished;
+// The focus went back to the input line; the next tick applies it once more.
+extern int force_transfer_focus;
+// A clicked URL, opened by the next tick outside any mouse handler.
+constexpr int delayed_url_size = 1024;
+extern char delayed_url_buffer[delayed_url_size];
+extern int delayed_url_available;
+
+// The work of the main window's three timers.
+class vask_main_tick {
+public:
+    static constexpr int tick_ms = 20;
+    static constexpr int quit_countdown_ticks = 10;
+
+    explicit vask_main_tick(vask_mw_core& mw) : mw(mw) {}
+    vask_main_tick(const vask_main_tick&) = delete;
+    vask_main_tick& operator=(const vask_main_tick&) = delete;
+
+    // Every 20 ms.
+    void on_timer();
+    // Every 15 s: the keep-alive while a character plays.
+    void ping_timer();
+    // Every 5 min: popup positions and the settings files.
+    void save_timer();
+
+private:
+    void orderly_quit();
+
+    vask_mw_core& mw;
+    // Consecutive ticks on which the main view had a partial line waiting.
+    int trigger_counter = 0;
+};

@@ -1,0 +1,285 @@
+#pragma once
+
+// What the main window's toolkit-free logic reaches outside itself. The
+// toolkit main window fills these at construction; a panel that does not
+// exist yet leaves its seam null, and the logic then skips it (tags for
+// it are logged as unhandled).
+
+// A text view of the toolkit (main view, popup displays); only passed through.
+class vask_ansi_display;
+
+// Operations on any ANSI text view.
+class vask_mw_display_seam {
+public:
+    virtual ~vask_mw_display_seam() = default;
+
+    virtual void display_socket_data(vask_ansi_display* d, const char* text, int n) = 0;
+    // A null text writes nothing.
+    virtual void write(vask_ansi_display* d, const char* text) = 0;
+    virtual void set_color(vask_ansi_display* d, int attribute, int colour) = 0;
+    virtual void reset_colors(vask_ansi_display* d) = 0;
+    virtual void refresh_text(vask_ansi_display* d) = 0;
+
+    // Following new text.
+    virtual void enable_scrolling(vask_ansi_display* d) = 0;
+    virtual void disable_scrolling(vask_ansi_display* d) = 0;
+    virtual int scrolling_enabled(vask_ansi_display* d) = 0;
+    virtual void scroll_up(vask_ansi_display* d, int lines) = 0;
+    virtual void scroll_down(vask_ansi_display* d, int lines) = 0;
+    virtual int visible_lines(vask_ansi_display* d) = 0;
+    virtual void scroll_to_bottom(vask_ansi_display* d) = 0;
+    virtual int get_scroll_position(vask_ansi_display* d) = 0;
+    virtual void disable_and_set_scroll_position(vask_ansi_display* d, int position) = 0;
+
+    virtual void suspend_updates(vask_ansi_display* d) = 0;
+    virtual void resume_updates(vask_ansi_display* d) = 0;
+    virtual void clear_scrollback(vask_ansi_display* d) = 0;
+    virtual void generate_debug_fill_data(vask_ansi_display* d) = 0;
+    // The text store's colour flash.
+    virtual void parse_colorflash(vask_ansi_display* d, const char* text) = 0;
+
+    // A partial line waits for the per-line hook.
+    virtual int trigger_pending(vask_ansi_display* d) = 0;
+    virtual void force_trigger_line(vask_ansi_display* d) = 0;
+
+    // The repaint request collected over one inbound block.
+    virtual int changed(vask_ansi_display* d) = 0;
+    virtual void clear_changed(vask_ansi_display* d) = 0;
+
+    virtual int has_mouse_selection(vask_ansi_display* d) = 0;
+    virtual void clear_mouse_selection(vask_ansi_display* d) = 0;
+};
+
+// The command input line.
+class vask_mw_input_seam {
+public:
+    virtual ~vask_mw_input_seam() = default;
+    virtual void swap_history(int set) = 0;
+    // Password mode off / on; local_echo_enabled is 0 in password mode.
+    virtual void enable_echo() = 0;
+    virtual void disable_echo() = 0;
+    virtual int local_echo_enabled() = 0;
+    virtual void history_display() = 0;
+};
+
+// The frame itself.
+class vask_mw_frame_seam {
+public:
+    virtual ~vask_mw_frame_seam() = default;
+    virtual void set_title(const char* title) = 0;
+    // Lays the window out again and refreshes all of it, erasing the background.
+    virtual void relayout() = 0;
+    // Shows or hides the automap view and frame by the settings.
+    virtual void enable_automap() = 0;
+    // Gives the keyboard focus to the input line and raises the frame.
+    virtual void focus_input_and_raise() = 0;
+    virtual void animation_update(int ms) = 0;
+    virtual void ring_bell() = 0;
+    // The end of an orderly quit: destroy the window, then end the process.
+    virtual void destroy_window() = 0;
+    virtual void exit_process(int status) = 0;
+};
+
+// The game connection.
+class vask_mw_connection_seam {
+public:
+    virtual ~vask_mw_connection_seam() = default;
+    // 1 while the connection is up (state bit 8).
+    virtual int connected() = 0;
+    virtual int socket_send_command(const char* line) = 0;
+    virtual void socket_connect(int port) = 0;
+    virtual void socket_disconnect(const char* message) = 0;
+    // The per-tick service: read and dispatch, then write once.
+    virtual void socket_handler() = 0;
+};
+
+// The settings of the current character and the system-wide ones.
+class vask_mw_settings_seam {
+public:
+    virtual ~vask_mw_settings_seam() = default;
+    virtual int local_echo() = 0;
+    virtual int command_separator() = 0;
+    virtual int channel_window() = 0;
+    virtual int channel_dupe() = 0;
+    virtual int color_flash() = 0;
+    virtual int system_audio() = 0;
+    virtual int direction_button() = 0;
+    virtual int hint_button() = 0;
+    virtual int fkey_button() = 0;
+    virtual int status_bar() = 0;
+    virtual int sky_bar() = 0;
+    virtual int exp_display() = 0;
+    virtual int hpbar_enable() = 0;
+    virtual int enemy_hpbar_enable() = 0;
+    virtual int popup_display() = 0;
+    virtual int group_status() = 0;
+    virtual int layout() = 0;
+    virtual int automap_enable() = 0;
+    virtual int automap_docked() = 0;
+    virtual int font_colors() = 0;
+    virtual int button_theme() = 0;
+    virtual int background_color() = 0;
+    virtual int background_style() = 0;
+    virtual int voting_reminder_enable() = 0;
+
+    // Makes the named character's settings current.
+    virtual void use_config(const char* name) = 0;
+    // The server's "uuid" tag.
+    virtual void set_uuid(const char* id) = 0;
+    // The client id of the hello line.
+    virtual const char* client_id() = 0;
+    // The system settings file and every named character's file.
+    virtual void save_system_config() = 0;
+};
+
+// The status bar with its sky bar.
+class vask_mw_status_bar_seam {
+public:
+    virtual ~vask_mw_status_bar_seam() = default;
+    virtual void update_sky_display(const char* data) = 0;
+    virtual void update_icon_display(const char* data) = 0;
+    virtual void record_ping_time(int ms) = 0;
+    virtual void repaint() = 0;
+    virtual void show(int on) = 0;
+    virtual void show_sky_bar(int on) = 0;
+    virtual void reset() = 0;
+};
+
+// The character status panel.
+class vask_mw_status_display_seam {
+public:
+    enum { hp, hp_max, mana, mana_max, move, move_max, hp_value_count };
+    static constexpr int exp_value_count = 8;
+
+    virtual ~vask_mw_status_display_seam() = default;
+    virtual int hp_value(int index) = 0;
+    virtual void set_hp_value(int index, int value) = 0;
+    virtual int exp_value(int index) = 0;
+    virtual void set_exp_value(int index, int value) = 0;
+    virtual void sort_exp_array() = 0;
+    virtual int enemy_percent() = 0;
+    virtual void set_enemy_percent(int percent) = 0;
+    virtual const char* enemy_name() = 0;
+    virtual void set_enemy_name(const char* name) = 0;
+    // The panel's own copies of the three bar switches.
+    virtual void set_show_enemy(int on) = 0;
+    virtual void set_show_exp(int on) = 0;
+    virtual void set_show_hpbar(int on) = 0;
+    virtual void show(int on) = 0;
+    virtual void repaint() = 0;
+    virtual void reset() = 0;
+};
+
+// The group panel.
+class vask_mw_group_seam {
+public:
+    virtual ~vask_mw_group_seam() = default;
+    virtual void update(const char* data) = 0;
+    virtual void reset() = 0;
+};
+
+// The hint button column.
+class vask_mw_hint_buttons_seam {
+public:
+    virtual ~vask_mw_hint_buttons_seam() = default;
+    virtual void setup_button(const char* name, const char* data) = 0;
+    virtual void clear() = 0;
+    virtual void disable_cmd_buttons() = 0;
+    virtual void enable_disconnected_buttons() = 0;
+};
+
+// The function-key button row.
+class vask_mw_fkey_seam {
+public:
+    virtual ~vask_mw_fkey_seam() = default;
+    virtual void setup_button(const char* name, const char* data) = 0;
+    virtual void enable_buttons(bool on) = 0;
+};
+
+// The direction pad.
+class vask_mw_direction_seam {
+public:
+    virtual ~vask_mw_direction_seam() = default;
+    virtual void enable() = 0;
+    virtual void disable() = 0;
+    // Highlights the exits of the ten-bit mask.
+    virtual void enable_exits(int exits) = 0;
+};
+
+// The automap renderer and view.
+class vask_mw_automap_seam {
+public:
+    virtual ~vask_mw_automap_seam() = default;
+    virtual void display_socket_data(const char* data, int length) = 0;
+    virtual void walk_fail(const char* data, int length) = 0;
+    virtual void set_exit_mask(int exits) = 0;
+    virtual void set_area_name(const char* name) = 0;
+    virtual void set_combat_mode(const char* data) = 0;
+    virtual void clear_combat_mode(const char* data) = 0;
+    virtual void full_clear() = 0;
+};
+
+// The popup windows.
+class vask_mw_popup_seam {
+public:
+    virtual ~vask_mw_popup_seam() = default;
+    virtual void create_window(const char* data) = 0;
+    // The display of the named popup window, or null.
+    virtual vask_ansi_display* find_display(const char* name) = 0;
+    virtual void toggle_window(int n) = 0;
+    // Closes and forgets every popup window after saving its position.
+    virtual void clear() = 0;
+    virtual void save_positions() = 0;
+};
+
+// The tabbed channel window.
+class vask_mw_channel_seam {
+public:
+    virtual ~vask_mw_channel_seam() = default;
+    virtual void display_socket_data(const char* text, int n) = 0;
+    virtual void set_divert_channel(const char* name) = 0;
+    virtual void clear_divert_channel() = 0;
+    virtual void clear() = 0;
+    virtual void clear_all_displays_changed_flag() = 0;
+    virtual void update_all_displays_changed_flag() = 0;
+    virtual void clear_mouse_selection() = 0;
+    virtual void set_current_channel_scrolling(int on) = 0;
+    virtual int current_channel_scrolling_enabled() = 0;
+};
+
+// The sound output and the sound cache.
+class vask_mw_sound_seam {
+public:
+    virtual ~vask_mw_sound_seam() = default;
+    virtual void parse_audio_tag(const char* data) = 0;
+    virtual void release_audio() = 0;
+};
+
+// The server's configuration words.
+class vask_mw_config_words_seam {
+public:
+    virtual ~vask_mw_config_words_seam() = default;
+    virtual void config_cmd_process(const char* data) = 0;
+};
+
+// The seams of one main window: the first five are always filled; the
+// panel seams stay null until their panels exist.
+struct vask_mw_seams {
+    vask_mw_display_seam* display = nullptr;
+    vask_mw_input_seam* input = nullptr;
+    vask_mw_frame_seam* frame = nullptr;
+    vask_mw_connection_seam* connection = nullptr;
+    vask_mw_settings_seam* settings = nullptr;
+
+    vask_mw_status_bar_seam* status_bar = nullptr;
+    vask_mw_status_display_seam* status_display = nullptr;
+    vask_mw_group_seam* group = nullptr;
+    vask_mw_hint_buttons_seam* hint_buttons = nullptr;
+    vask_mw_fkey_seam* fkeys = nullptr;
+    vask_mw_direction_seam* direction = nullptr;
+    vask_mw_automap_seam* automap = nullptr;
+    vask_mw_popup_seam* popups = nullptr;
+    vask_mw_channel_seam* channels = nullptr;
+    vask_mw_sound_seam* sound = nullptr;
+    vask_mw_config_words_seam* config_words = nullptr;
+};

@@ -1,0 +1,379 @@
+#include "client/tag_dispatcher.h"
+
+#include <climits>
+#include <cstring>
+
+#include "client/main_window_core.h"
+#include "foundation/buffer.h"
+#include "foundation/debug_log.h"
+#include "foundation/words.h"
+
+namespace {
+
+// Exit codes are two characters from 'A' up, five bits each.
+const int exit_letter_span = 32;
+
+const char* skip_blanks(const char* s) {
+    while (*s == ' ' || *s == '\t' || *s == '\n') s++;
+    return s;
+}
+
+int any_bar_on(vask_mw_settings_seam& settings) {
+    return settings.hpbar_enable() || settings.exp_display() || settings.enemy_hpbar_enable();
+}
+
+}  // namespace
+
+void vask_tag_dispatcher::nothing_handles(const char* name) {
+    if (vask_client_debug_log_level >= 2)
+        vask_client_debug_log_function("Warning in vask_mw::process_tagged_data(), nothing handles tag '%s' yet.\n",
+                                       name);
+}
+
+void vask_tag_dispatcher::display_socket_data(const char* text, int n) {
+    vask_mw_seams& s = mw.seams;
+    if (mw.channel_divert_active && s.channels) {
+        s.channels->display_socket_data(text, n);
+        if (!(s.settings->channel_window() && !s.settings->channel_dupe()))
+            s.display->display_socket_data(mw.main_view, text, n);
+        return;
+    }
+    s.display->display_socket_data(mw.output_display, text, n);
+}
+
+void vask_tag_dispatcher::process_tagged_data(const char* name, const char* data, int length) {
+    if (!name) return;
+    if (!data) data = "";
+    vask_mw_seams& s = mw.seams;
+    if (!strcmp(name, "login")) {
+        login(data);
+    } else if (!strcmp(name, "map")) {
+        if (s.automap)
+            s.automap->display_socket_data(data, length);
+        else
+            nothing_handles(name);
+    } else if (!strcmp(name, "walkfail")) {
+        if (s.automap)
+            s.automap->walk_fail(data, length);
+        else
+            nothing_handles(name);
+    } else if (!strcmp(name, "dirs")) {
+        dirs(data);
+    } else if (!strcmp(name, "areaname")) {
+        if (s.automap)
+            s.automap->set_area_name(data);
+        else
+            nothing_handles(name);
+    } else if (!strcmp(name, "combat")) {
+        if (s.automap)
+            s.automap->set_combat_mode(data);
+        else
+            nothing_handles(name);
+    } else if (!strcmp(name, "ncombat")) {
+        if (!s.automap && !s.status_display) nothing_handles(name);
+        if (s.automap) s.automap->clear_combat_mode(data);
+        display_enemy_hp("");
+    } else if (!strcmp(name, "uuid")) {
+        s.settings->set_uuid(data);
+    } else if (!strcmp(name, "enemyhp")) {
+        if (s.status_display)
+            display_enemy_hp(data);
+        else
+            nothing_handles(name);
+    } else if (!strcmp(name, "group")) {
+        if (s.group)
+            display_group(data);
+        else
+            nothing_handles(name);
+    } else if (!strcmp(name, "xpp")) {
+        if (s.status_display)
+            display_xp_percentages(data);
+        else
+            nothing_handles(name);
+    } else if (!strcmp(name, "event")) {
+        event(data);
+    } else if (!strcmp(name, "hp")) {
+        if (s.status_display)
+            display_hp(data);
+        else
+            nothing_handles(name);
+    } else if (!strcmp(name, "sound")) {
+        if (!s.settings->system_audio()) return;
+        if (s.sound)
+            s.sound->parse_audio_tag(data);
+        else
+            nothing_handles(name);
+    } else if (!strcmp(name, "bclear")) {
+        if (s.hint_buttons)
+            s.hint_buttons->clear();
+        else
+            nothing_handles(name);
+    } else if (!strcmp(name, "window_create")) {
+        if (s.popups)
+            s.popups->create_window(data);
+        else
+            nothing_handles(name);
+    } else if (!strcmp(name, "append")) {
+        if (s.popups)
+            zq_append(data);
+        else
+            nothing_handles(name);
+    } else if (!strcmp(name, "unappend")) {
+        zq_unappend();
+    } else if (!strcmp(name, "chdiv")) {
+        if (s.channels)
+            channel_divert(data);
+        else
+            nothing_handles(name);
+    } else if (!strcmp(name, "chudiv")) {
+        if (s.channels)
+            channel_undivert();
+        else
+            nothing_handles(name);
+    } else if (!strcmp(name, "divert")) {
+        if (s.popups)
+            zq_divert(data);
+        else
+            nothing_handles(name);
+    } else if (!strcmp(name, "undivert")) {
+        zq_undivert();
+    } else if (!strcmp(name, "config")) {
+        if (s.config_words)
+            s.config_words->config_cmd_process(data);
+        else
+            nothing_handles(name);
+    } else if (!strcmp(name, "skystate")) {
+        if (s.status_bar)
+            s.status_bar->update_sky_display(data);
+        else
+            nothing_handles(name);
+    } else if (!strcmp(name, "icons")) {
+        if (s.status_bar)
+            s.status_bar->update_icon_display(data);
+        else
+            nothing_handles(name);
+    } else if (name[0] == 'b' && name[1] == 'f' && vask_mw_atoi(name + 2) > 0) {
+        if (s.fkeys)
+            s.fkeys->setup_button(name, data);
+        else
+            nothing_handles(name);
+    } else if (name[0] == 'b' && vask_mw_atoi(name + 1) > 0) {
+        if (s.hint_buttons)
+            s.hint_buttons->setup_button(name, data);
+        else
+            nothing_handles(name);
+    } else if (vask_client_debug_log_level >= 2) {
+        vask_client_debug_log_function("Warning in vask_mw::process_tagged_data(), no handler for tag '%s'.\n", name);
+    }
+}
+
+void vask_tag_dispatcher::login(const char* data) {
+    vask_mw_seams& s = mw.seams;
+    if (data[0]) {
+        Buffer name;
+        name.append_first_line(data);
+        Buffer title("Quellmoor - Player ");
+        title.append(name.text());
+        s.frame->set_title(title.text());
+        s.settings->use_config(name.text());
+    }
+    mw.login_state = 2;
+    s.input->swap_history(2);
+    s.frame->enable_automap();
+    if (s.fkeys) s.fkeys->enable_buttons(true);
+    if (s.status_bar) {
+        s.status_bar->show(s.settings->status_bar() ? 1 : 0);
+        s.status_bar->show_sky_bar(s.settings->sky_bar() ? 1 : 0);
+    }
+    if (s.status_display) {
+        s.status_display->show(any_bar_on(*s.settings) ? 1 : 0);
+        s.status_display->set_show_enemy(s.settings->enemy_hpbar_enable() ? 1 : 0);
+        s.status_display->set_show_exp(s.settings->exp_display() ? 1 : 0);
+        s.status_display->set_show_hpbar(s.settings->hpbar_enable() ? 1 : 0);
+    }
+    s.input->enable_echo();
+    s.frame->relayout();
+    mw.config_update_pending = 1;
+}
+
+void vask_tag_dispatcher::dirs(const char* data) {
+    vask_mw_seams& s = mw.seams;
+    if (!s.direction && !s.automap) {
+        nothing_handles("dirs");
+        return;
+    }
+    if (wordcmp(data, "on")) {
+        if (s.direction) s.direction->enable();
+    } else if (wordcmp(data, "off")) {
+        if (s.direction) s.direction->disable();
+    } else if (vask_client_debug_log_level >= 2) {
+        vask_client_debug_log_function("Warning in vask_mw::process_tagged_data(), bad dirs string '%s'.\n", data);
+    }
+    const char* code = next_arg(data);
+    if (!code) return;
+    // Both characters must lie in the five-bit range, or the mask would carry
+    // bits that name no exit.
+    int x = static_cast<unsigned char>(code[0]) - 'A';
+    int y = code[0] ? static_cast<unsigned char>(code[1]) - 'A' : -1;
+    if (x < 0 || x >= exit_letter_span || y < 0 || y >= exit_letter_span) {
+        if (vask_client_debug_log_level >= 2)
+            vask_client_debug_log_function("Warning in vask_mw::process_tagged_data(), bad dirs string '%s'.\n", data);
+        return;
+    }
+    int exits = (x * exit_letter_span) | y;
+    if (s.direction) s.direction->enable_exits(exits);
+    if (s.automap) s.automap->set_exit_mask(exits);
+}
+
+void vask_tag_dispatcher::display_hp(const char* data) {
+    vask_mw_status_display_seam* panel = mw.seams.status_display;
+    if (!panel || !data) return;
+    const char* word = skip_blanks(data);
+    int changed = 0;
+    for (int i = 0; i < vask_mw_status_display_seam::hp_value_count; i++) {
+        if (!word || !*word) return;
+        int value = vask_mw_atoi(word);
+        if (panel->hp_value(i) != value) changed = 1;
+        panel->set_hp_value(i, value);
+        word = next_arg(word);
+    }
+    if (changed) panel->repaint();
+}
+
+void vask_tag_dispatcher::display_enemy_hp(const char* data) {
+    vask_mw_status_display_seam* panel = mw.seams.status_display;
+    if (!panel) return;
+    vask_mw_settings_seam& settings = *mw.seams.settings;
+    if (!data || !*data) {
+        panel->set_enemy_percent(-1);
+        panel->set_enemy_name("(no enemy)");
+        if (settings.enemy_hpbar_enable())
+            panel->repaint();
+        else
+            panel->set_show_enemy(0);
+        return;
+    }
+    int percent = vask_mw_atoi(data);
+    int health_changed = panel->enemy_percent() != percent;
+    panel->set_enemy_percent(percent);
+    const char* rest = next_arg(data);
+    if (!rest) return;
+    Buffer name(rest);
+    if (strcmp(name.text(), panel->enemy_name()) != 0) {
+        panel->set_enemy_name(name.text());
+        panel->repaint();
+    } else if (health_changed) {
+        panel->repaint();
+    }
+    panel->show(any_bar_on(settings) ? 1 : 0);
+}
+
+void vask_tag_dispatcher::display_xp_percentages(const char* data) {
+    vask_mw_status_display_seam* panel = mw.seams.status_display;
+    if (!panel) return;
+    const char* word = data ? skip_blanks(data) : nullptr;
+    int changed = 0;
+    for (int i = 0; i < vask_mw_status_display_seam::exp_value_count; i++) {
+        int value = 0;
+        if (word && *word) {
+            value = vask_mw_atoi(word);
+            word = next_arg(word);
+        }
+        if (panel->exp_value(i) != value) changed = 1;
+        panel->set_exp_value(i, value);
+    }
+    panel->sort_exp_array();
+    if (changed && mw.seams.settings->exp_display()) panel->repaint();
+}
+
+void vask_tag_dispatcher::display_group(const char* data) {
+    if (mw.seams.group) mw.seams.group->update(data ? data : "");
+}
+
+void vask_tag_dispatcher::event(const char* data) {
+    vask_mw_seams& s = mw.seams;
+    if (wordcmp(data, "colorflash")) {
+        if (s.settings->color_flash()) {
+            const char* rest = next_arg(data);
+            s.display->parse_colorflash(mw.output_display, rest ? rest : "");
+        }
+    } else if (!strcmp(data, "zqpong")) {
+        if (!mw.ping_outstanding) {
+            // Only a pong that answers our own ping says anything about the
+            // time it took.
+            if (vask_client_debug_log_level >= 2)
+                vask_client_debug_log_function(
+                    "Warning in vask_mw::process_tagged_data(), zqpong without a ping, ignored.\n");
+            return;
+        }
+        mw.ping_outstanding = 0;
+        if (!s.status_bar) {
+            nothing_handles("event");
+            return;
+        }
+        int64_t now = mw.clock_useconds();
+        int64_t elapsed = now - static_cast<int64_t>(mw.ping_sent_time);
+        if (elapsed < 0) elapsed = 0;
+        int64_t ms = elapsed / 1000;
+        s.status_bar->record_ping_time(ms > INT_MAX ? INT_MAX : static_cast<int>(ms));
+        s.status_bar->repaint();
+    } else if (!strcmp(data, "newcreate")) {
+        mw.login_state = 1;
+    } else if (!strcmp(data, "logoff")) {
+        mw.login_state = 3;
+    } else if (vask_client_debug_log_level >= 2) {
+        vask_client_debug_log_function("Warning in vask_mw::process_tagged_data(), got unhandled event '%s'.\n", data);
+    }
+}
+
+void vask_tag_dispatcher::popup_route(const char* name, int divert) {
+    vask_mw_seams& s = mw.seams;
+    vask_ansi_display* found = s.popups ? s.popups->find_display(name ? name : "") : nullptr;
+    if (found) {
+        mw.output_display = found;
+        if (divert) {
+            s.display->suspend_updates(found);
+            s.display->clear_scrollback(found);
+        }
+        return;
+    }
+    mw.output_display = mw.main_view;
+    s.display->reset_colors(mw.main_view);
+    s.display->write(mw.main_view, "\n");
+    s.display->write(mw.main_view, "Sorry, no popup window by that name has been defined.\n");
+    s.display->write(mw.main_view, "\n");
+    s.display->refresh_text(mw.main_view);
+}
+
+void vask_tag_dispatcher::zq_divert(const char* name) { popup_route(name, 1); }
+
+void vask_tag_dispatcher::zq_append(const char* name) { popup_route(name, 0); }
+
+void vask_tag_dispatcher::zq_undivert() {
+    vask_mw_display_seam* d = mw.seams.display;
+    vask_ansi_display* out = mw.output_display;
+    d->refresh_text(out);
+    mw.saved_scroll_position = d->get_scroll_position(out);
+    d->resume_updates(out);
+    d->disable_and_set_scroll_position(out, mw.saved_scroll_position);
+    mw.output_display = mw.main_view;
+}
+
+void vask_tag_dispatcher::zq_unappend() {
+    vask_mw_display_seam* d = mw.seams.display;
+    d->refresh_text(mw.output_display);
+    d->scroll_to_bottom(mw.output_display);
+    mw.output_display = mw.main_view;
+}
+
+void vask_tag_dispatcher::channel_divert(const char* name) {
+    if (!mw.seams.channels) return;
+    mw.seams.channels->set_divert_channel(name ? name : "");
+    mw.channel_divert_active = 1;
+}
+
+void vask_tag_dispatcher::channel_undivert() {
+    if (!mw.seams.channels) return;
+    mw.seams.channels->clear_divert_channel();
+    mw.channel_divert_active = 0;
+}

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mw_fakes.h"
+
+namespace {
+
+class main_tick_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { test_log::start("main_tick"); }
+    void SetUp() override { mw_constructor_finished = 1; }
+    void TearDown() override {
+        mw_constructor_finished = 0;
+        force_transfer_focus = 0;
+        delayed_url_available = 0;
+    }
+};
+
+TEST_F(main_tick_test, nothing_before_construction_has_finished) {
+    mw_world w;
+    mw_constructor_finished = 0;
+    size_t mark = test_log::mark();
+    w.mw->tick.on_timer();
+    EXPECT_TRUE(w.calls.list.empty());
+    EXPECT_EQ(test_log::since(mark), "vask_mw::OnTimer() - constructor not finished?\n");
+}
+
+TEST_F(main_tick_test, duties_in_order) {
+    mw_world w;
+    w.connection.up = 1;
+    w.mw->login_state = 2;
+    w.mw->config_update_pending = 1;
+    force_transfer_focus = 1;
+    w.mw->delayed_write("later");
+    w.mw->start_reconnect();
+    w.mw->open_url("http://example.org/");
+    w.mw->system_shutdown_handler();
+    w.mw->tick.on_timer();
+    EXPECT_EQ(w.calls.list, (std::vector<std::string>{"focus_input_and_raise", "socket_handler", "animation_update 20",
+                                                      "enable_scrolling main", "refresh_text main", "socket_connect 0"}));
+    ASSERT_EQ(w.connection.sent.size(), 1u);
+    EXPECT_EQ(w.connection.sent[0].rfind("zqlstatus ", 0), 0u);
+    EXPECT_EQ(w.display.main(), "{0}\nlater{R}");
+    EXPECT_EQ(w.opened_urls, (std::vector<std::string>{"http://example.org/"}));
+    EXPECT_EQ(w.mw->shutdown_countdown, 9);
+    EXPECT_EQ(force_transfer_focus, 0);
+    EXPECT_EQ(w.mw->delayed_message_flag, 0);
+    EXPECT_EQ(w.mw->delayed_message.length(), 0);
+
+    w.calls.clear();
+    w.mw->tick.on_timer();
+    EXPECT_EQ(w.calls.list, (std::vector<std::string>{"socket_handler", "animation_update 20"}));
+}
+
+TEST_F(main_tick_test, a_lone_prompt_is_forced_on_the_third_tick) {
+    mw_world w;
+    w.display.pending = 1;
+    w.mw->tick.on_timer();
+    w.mw->tick.on_timer();
+    EXPECT_FALSE(w.calls.has("force_trigger_line main"));
+    w.mw->tick.on_timer();
+    EXPECT_EQ(w.calls.count("force_trigger_line main"), 1);
+
+    // Completed within two ticks: never forced.
+    w.calls.clear();
+    w.display.pending = 1;
+    w.mw->tick.on_timer();
+    w.mw->tick.on_timer();
+    w.display.pending = 0;
+    w.mw->tick.on_timer();
+    w.display.pending = 1;
+    w.mw->tick.on_timer();
+    w.mw->tick.on_timer();
+    EXPECT_FALSE(w.calls.has("force_trigger_line main"));
+}
+
+TEST_F(main_tick_test, quit_countdown_and_orderly_exit) {
+    mw_world w;
+    w.mw->handle_async_control_command("//quit", 1);
+    for (int i = 0; i < 5; i++) w.mw->tick.on_timer();
+    // A second request starts the count again.
+    w.mw->handle_async_control_command("//quit", 1);
+    size_t mark = test_log::mark();
+    for (int i = 0; i < 8; i++) w.mw->tick.on_timer();
+    EXPECT_FALSE(w.calls.has("exit_process 0"));
+    w.calls.clear();
+    w.mw->tick.on_timer();
+    EXPECT_EQ(w.calls.list, (std::vector<std::string>{"socket_handler", "animation_update 20", "release_audio",
+                                                      "popup clear", "save_system_config", "destroy_window",
+                                                      "exit_process 0"}));
+    EXPECT_EQ(test_log::since(mark),
+              "vask_mw::shutdown - requested exit\n"
+              "vask_mw::shutdown - exit forced to prevent hang due to close dialogs.\n");
+}
+
+TEST_F(main_tick_test, keep_alive_and_save) {
+    mw_world w;
+    w.now_us = 42000000;
+    w.mw->tick.ping_timer();
+    EXPECT_TRUE(w.connection.sent.empty());
+    w.mw->login_state = 2;
+    w.mw->tick.ping_timer();
+    EXPECT_EQ(w.connection.sent, (std::vector<std::string>{"zqping"}));
+    EXPECT_EQ(w.mw->ping_sent_time, 42000000u);
+
+    w.mw->tick.save_timer();
+    EXPECT_EQ(w.calls.list, (std::vector<std::string>{"popup save_positions", "save_system_config"}));
+}
+
+TEST_F(main_tick_test, browser_failure_is_reported_on_the_next_tick) {
+    mw_world w;
+    w.opener_works = 0;
+    std::string url(2000, 'u');
+    w.mw->open_url(url.c_str());
+    EXPECT_EQ(std::string(delayed_url_buffer), url.substr(0, 1023));
+    w.mw->tick.on_timer();
+    EXPECT_EQ(w.display.main(), "");
+    w.mw->tick.on_timer();
+    EXPECT_EQ(w.display.main(), "{0}\n\n\nSorry, but I can't seem open your browser.\n\n" + url.substr(0, 1023) + "\n\n{R}");
+}
+
+TEST_F(main_tick_test, a_delayed_message_drops_a_tag_being_read) {
+    mw_world w;
+    const char first[] = ";shp;1 2 3";
+    w.mw->framing.process_socket_data(first, sizeof first - 1);
+    w.mw->delayed_write("note");
+    w.mw->tick.on_timer();
+    const char rest[] = " 4 5 6;ehp;";
+    w.mw->framing.process_socket_data(rest, sizeof rest - 1);
+    EXPECT_FALSE(w.calls.has("status_display repaint"));
+    EXPECT_EQ(w.display.socket_text[main_view_handle], " 4 5 6");
+}
+
+TEST_F(main_tick_test, window_operations) {
+    mw_world w;
+    w.connection.up = 1;
+    w.mw->handle_async_control_break();
+    w.mw->handle_async_control_abort();
+    EXPECT_EQ(w.connection.sent, (std::vector<std::string>{"\x03", "\x1a"}));
+
+    w.calls.clear();
+    w.display.lines_visible = 1;
+    w.mw->scroll_up();
+    w.display.lines_visible = 31;
+    w.mw->scroll_down();
+    w.mw->scroll_up(3);
+    EXPECT_EQ(w.calls.list, (std::vector<std::string>{"disable_scrolling main", "scroll_up 1 main",
+                                                      "disable_scrolling main", "scroll_down 15 main",
+                                                      "disable_scrolling main", "scroll_up 3 main"}));
+
+    w.calls.clear();
+    w.mw->toggle_popup_window(3);
+    EXPECT_TRUE(w.calls.list.empty());
+    w.mw->login_state = 2;
+    w.mw->toggle_popup_window(3);
+    EXPECT_EQ(w.calls.list, (std::vector<std::string>{"popup toggle 3"}));
+
+    w.mw->delayed_write(nullptr);
+    EXPECT_STREQ(w.mw->delayed_message.text(), "(null)");
+}
+
+}  // namespace
