@@ -238,7 +238,9 @@ int extract_string_option(const char* text, Buffer& rest, const char* option, in
         }
     }
     if (flags & option_anywhere) {
-        rest.append_first_word(text);
+        // The same first word that next_arg steps over, so that leading
+        // separators do not lose it.
+        rest.append_first_word(skip_separators(text));
         for (const char* w = next_arg(text); w; w = next_arg(w)) {
             if (check_string_option(w, option, flags)) {
                 const char* remainder = next_arg(w);

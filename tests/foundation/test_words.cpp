@@ -276,6 +276,8 @@ TEST(StringOptions, ExtractTable) {
         {"look  at the box", "-force", 4, 0, "look at the box"},
         {"look -f box", "-force", 12, 1, "look box"},
         {"look -f box", "-force", 4, 0, "look -f box"},
+        {" \tlook -force box", "-force", 4, 1, "look box"},
+        {"  look at box", "-force", 4, 0, "look at box"},
         {nullptr, "-force", 4, 0, ""},
     };
     for (const auto& r : rows) {
@@ -315,6 +317,10 @@ TEST(StringOptions, RemoveChaff) {
     Buffer out;
     remove_string_chaff("the big  red the ball the", out, "the red");
     EXPECT_STREQ(out.text(), "big ball");
+
+    Buffer leading;
+    remove_string_chaff("  a x b", leading, "x");
+    EXPECT_STREQ(leading.text(), "a b");
 
     Buffer kept("say ");
     remove_string_chaff("hello", kept, nullptr);
