@@ -146,13 +146,17 @@ int vask_network_socket::poll(short events, int timeout_ms, short* revents) {
     return result;
 }
 
+// A negative count would become a huge size_t and let the kernel write past
+// the caller's buffer.
 int vask_network_socket::read(char* buf, int n) {
+    if (n < 0) return vask_socket_error_bad_argument;
     ssize_t result = ::read(descriptor, buf, static_cast<size_t>(n));
     if (result < 0) return get_error_value();
     return static_cast<int>(result);
 }
 
 int vask_network_socket::write(const char* buf, int n) {
+    if (n < 0) return vask_socket_error_bad_argument;
     ssize_t result = ::write(descriptor, buf, static_cast<size_t>(n));
     if (result < 0) return get_error_value();
     return static_cast<int>(result);

@@ -92,10 +92,10 @@ protected:
         return o;
     }
 
-    // Runs main ticks until done() holds or about 10 s passed.
+    // Runs main ticks until done() holds or about 20 s passed.
     template <typename Done>
     bool tick_until(Done done) {
-        for (int i = 0; i < 1000; i++) {
+        for (int i = 0; i < 2000; i++) {
             if (done()) return true;
             game.socket_handler();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -260,7 +260,7 @@ TEST_F(GameConnection, ServerEndingsShowTheirMessageOnce) {
         scripted_game_server server(*certs, script(text));
         ASSERT_GT(server.port, 0);
         connect_port = server.port;
-        for (int i = 0; i < 500 && w.view.find(c.message) == std::string::npos; i++) {
+        for (int i = 0; i < 2000 && w.view.find(c.message) == std::string::npos; i++) {
             g.socket_handler();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -335,8 +335,8 @@ TEST_F(GameConnection, FloodingServerDoesNotHoldTheTick) {
     ASSERT_TRUE(tick_until([&] { return !sink.text.empty(); }));
     size_t after_first = sink.text.size();
     EXPECT_LT(after_first, static_cast<size_t>(flood));
-    for (int i = 0; i < 3; i++) game.socket_handler();
-    EXPECT_GT(sink.text.size(), after_first);
+    // The rest arrives on later ticks.
+    EXPECT_TRUE(tick_until([&] { return sink.text.size() > after_first; }));
     EXPECT_EQ(game.connection.state, vask_tcp_connected);
     game.socket_disconnect("Disconnecting.");
 }

@@ -1,75 +1,42 @@
 #pragma once
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "fixtures/test_servers.h"
+
+using test_servers::read_file;
 
 // Runs tests/fixtures/http_test_server.py on 127.0.0.1 for one test and
 // stops it afterwards. Files placed in root() are served under /files/.
 class LocalHttpServer {
 public:
     LocalHttpServer() {
-        char tmpl[] = "/tmp/brindle-http-XXXXXX";
-        dir_ = mkdtemp(tmpl);
+        dir_ = test_servers::make_temp_dir("http");
+        if (dir_.empty()) return;
         std::filesystem::create_directory(root());
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], 1);
-            close(out[0]);
-            close(out[1]);
-            std::string script = std::string(BRINDLE_FIXTURES_DIR) + "/http_test_server.py";
-            std::string log = log_path();
-            std::string r = root();
-            execlp("python3", "python3", script.c_str(), "--log", log.c_str(), "--root", r.c_str(), "--lifetime", "120",
-                   (char*)nullptr);
-            _exit(127);
-        }
-        close(out[1]);
-        FILE* f = fdopen(out[0], "r");
-        char line[64] = {};
-        if (f && fgets(line, sizeof line, f)) sscanf(line, "PORT %d", &port_);
-        if (f) fclose(f);
+        std::string line;
+        if (process_.start({"python3", test_servers::fixtures_dir() + "/http_test_server.py", "--log", log_path(),
+                            "--root", root(), "--lifetime", "120"}) &&
+            process_.read_line(line, test_servers::start_timeout_ms) && line.rfind("PORT ", 0) == 0)
+            port_ = atoi(line.c_str() + 5);
     }
     LocalHttpServer(const LocalHttpServer&) = delete;
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
     ~LocalHttpServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        process_.stop();
+        test_servers::remove_tree(dir_);
     }
 
     int port() const { return port_; }
     std::string dir() const { return dir_; }
     std::string root() const { return dir_ + "/root"; }
     std::string log_path() const { return dir_ + "/requests.log"; }
-    std::string requests() const {
-        std::ifstream in(log_path(), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string requests() const { return read_file(log_path()); }
 
 private:
     std::string dir_;
-    pid_t pid_ = -1;
+    test_servers::child_process process_;
     int port_ = 0;
 };
-
-inline std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}

@@ -216,21 +216,8 @@ TEST_F(HttpDownloaderTest, RefusalsAndConnectFailure) {
                   "Warning in vask_http_downloader::callback_message_received(), download failed in callback mode."),
               std::string::npos);
 
-    // A port on which nothing listens.
-    int free_port;
-    {
-        int s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(s, (sockaddr*)&a, sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(s, (sockaddr*)&a, &len);
-        free_port = ntohs(a.sin_port);
-        close(s);
-    }
     vask_http_downloader refused;
-    ASSERT_EQ(refused.set_connection("127.0.0.1", free_port, 0), 1);
+    ASSERT_EQ(refused.set_connection("127.0.0.1", test_servers::free_port(), 0), 1);
     EXPECT_EQ(refused.download("127.0.0.1", "/", dest("r").c_str()), 0);
     EXPECT_NE(log.text().find("Error in vask_http_downloader::download(), connect failed."), std::string::npos);
 }

@@ -138,6 +138,9 @@ TEST(NetworkSocket, ListenAcceptAndExchange) {
     EXPECT_EQ(served.poll(POLLIN, 5000, &revents), 1);
     EXPECT_TRUE(revents & POLLIN);
     char buffer[16];
+    // A negative count is refused, not read as a huge size.
+    EXPECT_EQ(served.read(buffer, -1), vask_socket_error_bad_argument);
+    EXPECT_EQ(client.write("x", -1), vask_socket_error_bad_argument);
     EXPECT_EQ(served.read(buffer, sizeof buffer), 5);
 
     ASSERT_EQ(served.set_nonblocking(), 1);

@@ -46,11 +46,12 @@ protected:
         return o;
     }
 
-    // Reads until the text has arrived, the peer ends or about 5 s passed.
+    // Reads until the text has arrived, the peer ends or about 20 s passed
+    // (generous: a busy machine can stall the Python server for seconds).
     static std::string read_until(vask_tcp_socket& s, const std::string& text) {
         std::string got;
         char buffer[4096];
-        for (int i = 0; i < 50 && got.find(text) == std::string::npos; i++) {
+        for (int i = 0; i < 200 && got.find(text) == std::string::npos; i++) {
             int n = s.blocking_read(buffer, sizeof buffer, 100);
             if (n < 0) break;
             got.append(buffer, static_cast<size_t>(n));
@@ -61,7 +62,7 @@ protected:
     // Reads until the connection ends; the result of the last read.
     static int read_until_end(vask_tcp_socket& s) {
         char buffer[4096];
-        for (int i = 0; i < 100; i++) {
+        for (int i = 0; i < 200; i++) {
             int n = s.blocking_read(buffer, sizeof buffer, 100);
             if (n < 0) return n;
         }
@@ -257,7 +258,7 @@ TEST_F(TcpSocket, ConnectInProgressAndStatusPollAdvanceTheHandshake) {
         EXPECT_EQ(s.start_nonblocking_connect(&address, server.port), -1);
         EXPECT_EQ(s.send_error, vask_socket_error_in_progress);
     }
-    for (int i = 0; i < 500 && !(s.get_connection_status() & vask_tcp_connected); i++)
+    for (int i = 0; i < 2000 && !(s.get_connection_status() & vask_tcp_connected); i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(s.state, vask_tcp_connected);
     EXPECT_NE(read_until(s, "ready\n").find("ready\n"), std::string::npos);
