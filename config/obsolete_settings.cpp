@@ -65,7 +65,6 @@ void load_and_nuke_oldstyle_system_config(wxFileConfig* cfg) {
         curr_group = nullptr;
         have_profile = config_read_int(cfg, curr_group, "curr_config", &curr_config);
     }
-    if (have_profile) config_delete_entry(cfg, curr_group, "curr_config");
 
     std::vector<std::string> main_found;
     take_int(cfg, "main", "last_voting_time", &global_last_voting_time, &main_found);
@@ -78,7 +77,12 @@ void load_and_nuke_oldstyle_system_config(wxFileConfig* cfg) {
     char group[16];
     snprintf(group, sizeof group, "pf%03d", profile);
     wxString name;
-    if (!config_read_string(cfg, group, "name", &name)) return;
+    // The profile number stays until its profile is safe, so a failed save
+    // leaves the old file importable.
+    if (!config_read_string(cfg, group, "name", &name)) {
+        config_delete_entry(cfg, curr_group, "curr_config");
+        return;
+    }
     Buffer name_text(name.utf8_str().data());
     if (vask_client_debug_log_level >= 2)
         vask_client_debug_log_function("Loading and deleting old style system config %d '%s'.\n", profile,
@@ -131,4 +135,5 @@ void load_and_nuke_oldstyle_system_config(wxFileConfig* cfg) {
     character_config* kept = BrindleConfig::add(record);
     if (!kept->save_config_xml()) return;
     for (const std::string& entry : found) config_delete_entry(cfg, group, entry.c_str());
+    config_delete_entry(cfg, curr_group, "curr_config");
 }

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -107,4 +111,37 @@ inline std::string logged_by(int level, const std::function<void()>& fn) {
     text << in.rdbuf();
     unlink(path);
     return text.str();
+}
+
+// Forks a child that calls save(0), save(1), ... for ever and kills it
+// delay_us after its first save has finished, so the kill lands in the
+// middle of the saving however slow the machine is. False when the child
+// never got through a first save.
+inline bool kill_while_saving(const std::function<void(int)>& save, int delay_us) {
+    int ready[2];
+    if (pipe(ready) != 0) return false;
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(ready[0]);
+        for (int i = 0;; i++) {
+            save(i);
+            if (i == 0) {
+                (void)!write(ready[1], "x", 1);
+                close(ready[1]);
+            }
+        }
+    }
+    close(ready[1]);
+    bool saved = false;
+    if (pid > 0) {
+        struct pollfd p = {ready[0], POLLIN, 0};
+        char byte;
+        saved = poll(&p, 1, 30000) == 1 && read(ready[0], &byte, 1) == 1;
+        if (saved) usleep(delay_us);
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    close(ready[0]);
+    return saved;
 }

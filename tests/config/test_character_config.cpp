@@ -404,19 +404,15 @@ TEST_F(character_config_test, killed_save_leaves_old_or_new_file) {
     const std::string path = char_file("Fay");
 
     for (int round = 0; round < 15; round++) {
-        fflush(nullptr);
-        pid_t pid = fork();
-        if (pid == 0) {
-            for (int i = 0;; i++) {
+        const bool saving = kill_while_saving(
+            [&](int i) {
                 int v = i % 2 ? 100 : 200;
                 c.automap_size = v;
                 c.input_height = v;
                 c.save_config_xml();
-            }
-        }
-        usleep(2000 + round * 1500);
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+            },
+            round * 700);
+        ASSERT_TRUE(saving) << "round " << round;
 
         const std::string text = read_file(path);
         ASSERT_GE(text.size(), 2u);

@@ -92,7 +92,8 @@ TEST_F(importer_test, failed_save_keeps_the_old_entries) {
     load_and_nuke_oldstyle_system_config(cfg.get());
     ASSERT_NE(BrindleConfig::get_only("Ann"), nullptr);
     wxString text;
-    for (const char* kept : {"pf001_name", "pf001_font", "pf001_automap_size", "pf001_use_new_layout"})
+    for (const char* kept :
+         {"main_curr_config", "pf001_name", "pf001_font", "pf001_automap_size", "pf001_use_new_layout"})
         EXPECT_TRUE(cfg->Read(kept, &text)) << kept;
 }
 

@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -325,17 +322,13 @@ TEST_F(registry_test, killed_system_save_leaves_old_or_new_file) {
     }
     save_system_config();
     for (int round = 0; round < 10; round++) {
-        fflush(nullptr);
-        pid_t pid = fork();
-        if (pid == 0) {
-            for (int i = 0;; i++) {
+        const bool saving = kill_while_saving(
+            [](int i) {
                 strcpy(global_uuid, i % 2 ? "AAAA" : "BBBB");
                 save_system_config();
-            }
-        }
-        usleep(3000 + round * 2000);
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+            },
+            round * 1000);
+        ASSERT_TRUE(saving) << "round " << round;
         const std::string text = read_file(system_file());
         EXPECT_EQ(text.rfind("<?xml", 0), 0u);
         ASSERT_GE(text.size(), 23u);
