@@ -7,7 +7,7 @@ packages=(
   libwxgtk3.2-dev libssl-dev zlib1g-dev libpng-dev
   portaudio19-dev libvorbisidec-dev libogg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool xclip
+  xvfb xauth xdotool xclip libx11-dev
   openssl python3 sox libsox-fmt-all vorbis-tools libxml2-utils
   xdg-utils
 )

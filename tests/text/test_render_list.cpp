@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "foundation/log_capture.h"
+#include "support/temp_dir.h"
+#include "text/ansi_palette.h"
+#include "text_fixture.h"
+
+namespace {
+
+void feed(recording_display& d, const std::string& bytes) { d.display_socket_data(bytes.data(), (int)bytes.size()); }
+
+int node_count(const recording_display& d) {
+    int n = 0;
+    for (auto* node = d.render_list; node; node = node->next) n++;
+    return n;
+}
+
+TEST(RenderList, RunsOfOneColourShareANode) {
+    recording_display d;
+    d.write("a");
+    d.process_ansi_color();
+    d.write("b");
+    d.rerender_flush();
+    ASSERT_EQ(node_count(d), 1);
+    EXPECT_EQ(d.render_list->text, "ab");
+
+    recording_display e;
+    feed(e, "a\x1b[31mb\x1b[1mc");
+    e.rerender_flush();
+    ASSERT_EQ(node_count(e), 3);
+    auto* n = e.render_list;
+    EXPECT_EQ(n->text, "a");
+    EXPECT_EQ(n->red, 0xA0);
+    EXPECT_EQ(n->color_code, 0x37);
+    n = n->next;
+    EXPECT_EQ(n->text, "b");
+    EXPECT_EQ(n->red, 0xAA);
+    EXPECT_EQ(n->color_code, 0x31);
+    n = n->next;
+    EXPECT_EQ(n->text, "c");
+    EXPECT_EQ(n->attributes, 4);
+    EXPECT_EQ(n->green, 0x55);
+}
+
+TEST(RenderList, EmptyFlushIsLogged) {
+    LogCapture log(2);
+    recording_display d;
+    d.rerender_flush();
+    EXPECT_EQ(d.render_list, nullptr);
+    EXPECT_NE(log.text().find("vask_ansi_display - rerender_flush() - temp space was empty, WTF?\n"),
+              std::string::npos);
+}
+
+TEST(RenderList, ClearScrollbackStartsOverInWhite) {
+    recording_display d;
+    feed(d, "\x1b[1m\x1b[34mblue\n");
+    d.clear_scrollback();
+    EXPECT_EQ(d.render_list, nullptr);
+    EXPECT_EQ(d.text.master_chunks, nullptr);
+    EXPECT_EQ(d.attributes, 0);
+    feed(d, "next");
+    d.rerender_flush();
+    ASSERT_EQ(node_count(d), 1);
+    EXPECT_EQ((d.render_list->red << 16) | (d.render_list->green << 8) | d.render_list->blue, 0xA0A0A0);
+    EXPECT_EQ(rgb_of(d.text.master_chunks->color), 0xA0A0A0);
+}
+
+TEST(RenderList, ResumingRebuildsTheStoreScrolledToTheBottom) {
+    recording_display d(800, 30);
+    feed(d, "before\n");
+    d.suspend_updates();
+    feed(d, "\x1b[31mred\n\x1b[32mgreen\n\x1b[33myellow\nmore\nlines\n");
+    EXPECT_EQ(all_master_text(d.text), "before\n");
+    EXPECT_EQ(d.resume_updates_core(), 1);
+    auto runs = master_runs(d.text);
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[0].text, "before\n");
+    EXPECT_EQ(runs[1].text, "red\n");
+    EXPECT_EQ(runs[1].rgb, 0xAA0000);
+    EXPECT_EQ(runs[2].rgb, 0x00AA00);
+    EXPECT_EQ(runs[3].text, "yellow\nmore\nlines\n");
+    EXPECT_EQ(runs[3].rgb, 0xAA8800);
+    EXPECT_EQ(d.text.display_position, d.text.last_line);
+    EXPECT_EQ(d.scroll_position, d.text.last_line);
+    EXPECT_EQ(d.triggered.size(), 6u);  // the rebuild feeds no trigger
+
+    LogCapture log(2);
+    EXPECT_EQ(d.resume_updates_core(), 0);
+    EXPECT_NE(log.text().find("Error in vask_ansi_display::resume_updates(), updates were not suspended?\n"),
+              std::string::npos);
+}
+
+TEST(RenderList, TextAfterResumingTakesTheColourLastResolved) {
+    recording_display d;
+    d.suspend_updates();
+    feed(d, "\x1b[31mred\n\x1b[32m");
+    d.resume_updates_core();
+    feed(d, "green");
+    auto runs = master_runs(d.text);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].rgb, 0xAA0000);
+    EXPECT_EQ(runs[1].rgb, 0x00AA00);
+}
+
+TEST(RenderList, RebuildKeepsNodesLongerThanABuffer) {
+    recording_display d(100000, 100);
+    std::string piece(1000, 'k');
+    piece[10] = '\t';
+    for (int i = 0; i < 20; i++) d.write(piece.c_str());
+    d.write("\n");
+    std::string before = all_master_text(d.text);
+    d.set_line_wrap_enable(0);
+    d.rerender_flush();
+    EXPECT_EQ(d.render_list->text.size(), 20001u);
+    EXPECT_EQ(all_master_text(d.text), before);
+    EXPECT_EQ(d.text.word_wrap, 0);
+}
+
+TEST(RenderList, RebuildShowsNonAsciiAsDots) {
+    recording_display d;
+    d.write("caf\xe9\n");
+    EXPECT_EQ(all_master_text(d.text), "cafe\n");
+    d.rerender();
+    EXPECT_EQ(all_master_text(d.text), "caf.\n");
+}
+
+std::string export_html(recording_display& d, const temp_dir& dir) {
+    std::string path = dir.file("log.html");
+    FILE* f = fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    EXPECT_EQ(d.render_html_to_file(f), 1);
+    fclose(f);
+    return read_file(path);
+}
+
+const char* const html_head_after_title =
+    "<meta http-equiv=\"Content-Type\" content=\"text/html;charset=utf-8\" >\n"
+    "<style type=\"text/css\">\n"
+    "body     {background-color:#000000}\n"
+    ".dwhite  {color:#606060}\n"
+    ".white   {color:#a0a0a0}\n"
+    ".bwhite  {color:#ffffff}\n"
+    ".dred    {color:#550000}\n"
+    ".red     {color:#aa0000}\n"
+    ".bred    {color:#ff5555}\n"
+    ".dyellow {color:#774000}\n"
+    ".yellow  {color:#aa8800}\n"
+    ".byellow {color:#ffff55}\n"
+    ".dgreen  {color:#005500}\n"
+    ".green   {color:#00aa00}\n"
+    ".bgreen  {color:#55ff55}\n"
+    ".dcyan   {color:#008060}\n"
+    ".cyan    {color:#0080aa}\n"
+    ".bcyan   {color:#40ffff}\n"
+    ".dblue   {color:#000088}\n"
+    ".blue    {color:#0000cc}\n"
+    ".bblue   {color:#5050ff}\n"
+    ".dpurple {color:#550088}\n"
+    ".purple  {color:#aa00cc}\n"
+    ".bpurple {color:#ff40ff}\n"
+    "</style>\n"
+    "</head>\n"
+    "<body><pre><tt>\n";
+
+TEST(HtmlLog, KnownTextExportsExactlyAndValidates) {
+    temp_dir dir;
+    recording_display d;
+    ansi_palette = ansi_color_zmud;  // the log keeps the default palette
+    feed(d, "You see <b> & \x1b[1m\x1b[31mdanger\x1b[0m\n\x1b[2m\x1b[36mquiet\x1b[7m\x1b[35m rev\n");
+    ansi_palette = ansi_color_default;
+    std::string html = export_html(d, dir);
+
+    const std::string start = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
+                              "<html>\n<head>\n<title>Quellmoor Logfile - ";
+    ASSERT_EQ(html.compare(0, start.size(), start), 0) << html;
+    size_t title_end = html.find("\n</title>\n");
+    ASSERT_NE(title_end, std::string::npos);  // ctime's own line feed
+    std::string rest = html.substr(title_end + 10);
+    EXPECT_EQ(rest,
+              std::string(html_head_after_title) +
+                  "<span class=\"white\">You see &lt;b&gt; &amp; </span>"
+                  "<span class=\"bred\">danger</span>"
+                  "<span class=\"white\">\n</span>"
+                  "<span class=\"dcyan\">quiet</span>"
+                  "<span class=\"purple\"> rev\n</span>"
+                  "\n</tt></pre></body>\n</html>\n");
+
+    std::string cmd = "xmllint --html --noout '" + dir.file("log.html") + "' 2>" + dir.file("lint.txt");
+    EXPECT_EQ(system(cmd.c_str()), 0) << read_file(dir.file("lint.txt"));
+    EXPECT_EQ(read_file(dir.file("lint.txt")), "");
+}
+
+TEST(HtmlLog, EmptyViewHasNoSpan) {
+    temp_dir dir;
+    recording_display d;
+    std::string html = export_html(d, dir);
+    EXPECT_EQ(html.find("<span"), std::string::npos);
+    std::string tail = std::string("<body><pre><tt>\n") + "\n</tt></pre></body>\n</html>\n";
+    EXPECT_EQ(html.substr(html.size() - tail.size()), tail);
+}
+
+TEST(HtmlLog, ClassNames) {
+    EXPECT_STREQ(render_get_html_color(0, 0), "white");
+    EXPECT_STREQ(render_get_html_color(0x37, 8), "dwhite");
+    EXPECT_STREQ(render_get_html_color(0x32, 4), "bgreen");
+    EXPECT_STREQ(render_get_html_color(0x34, 16), "blue");
+    LogCapture log(2);
+    EXPECT_STREQ(render_get_html_color(0x30, 0), "bogus");
+    EXPECT_NE(log.text().find("error in render_get_html_color() - bad color '48'?\n"), std::string::npos);
+}
+
+TEST(TextLog, WritesOnlyTheText) {
+    temp_dir dir;
+    recording_display d;
+    feed(d, "plain \x1b[32mgreen\n");
+    d.write("client caf\xe9\n");
+    std::string path = dir.file("log.txt");
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(d.render_text_to_file(f), 1);
+    fclose(f);
+    EXPECT_EQ(read_file(path), "plain green\nclient caf.\n");
+}
+
+TEST(LogExport, WriteErrorsAreReported) {
+    FILE* f = fopen("/dev/full", "wb");
+    if (!f) GTEST_SKIP() << "no /dev/full";
+    recording_display d;
+    d.write(std::string(10000, 'x').substr(0, 5000).c_str());
+    EXPECT_EQ(d.render_text_to_file(f), 0);
+    clearerr(f);
+    EXPECT_EQ(d.render_html_to_file(f), 0);
+    fclose(f);
+}
+
+}  // namespace

@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/log_capture.h"
+#include "text_fixture.h"
+
+namespace {
+
+// A store 10 characters wide (100 pixels of 10-pixel characters), 10 lines high.
+struct store_fixture {
+    text_store s;
+    explicit store_fixture(int width_px = 100, int height_px = 100) {
+        set_fixed_metrics(s);
+        s.set_view_size(width_px, height_px);
+    }
+    void append(const char* t) { s.AppendRawText(t); }
+};
+
+std::vector<int> hard_newlines(const text_store& s) {
+    std::vector<int> out;
+    for (int i = 0; i <= s.last_line; i++) out.push_back(s.lines[i] ? s.lines[i]->hard_newline : -1);
+    return out;
+}
+
+TEST(TextStore, LeadingLineFeedsAreDroppedOnlyRightAfterAClear) {
+    store_fixture f;
+    f.s.Clear();
+    f.append("\n\nabc\n");
+    f.append("\n\nabc");
+    EXPECT_EQ(all_lines(f.s), (std::vector<std::string>{"abc", "", "", "abc"}));
+    EXPECT_EQ(f.s.just_cleared, 0);
+}
+
+struct translate_case {
+    std::vector<std::string> appends;
+    std::string stored;  // all master text
+};
+
+class Translation : public ::testing::TestWithParam<translate_case> {};
+
+TEST_P(Translation, BytesAndTabs) {
+    store_fixture f(100000);
+    for (auto& a : GetParam().appends) f.append(a.c_str());
+    EXPECT_EQ(all_master_text(f.s), GetParam().stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Translation,
+    ::testing::Values(translate_case{{"abc\tX"}, "abc     X"}, translate_case{{"abcdefgh\tX"}, "abcdefgh        X"},
+                      translate_case{{"ab", "c\tX"}, "abc     X"},
+                      translate_case{{"abcdef\n", "a\tX"}, "abcdef\na       X"},
+                      translate_case{{"abcdef\rab\tX"}, "abcdef\rab      X"},
+                      translate_case{{"\xe9\x93\xe0\x80"}, "e\"aE"},
+                      translate_case{{"\xe9\tX"}, "e       X"}));
+
+TEST(TextStore, ColumnCountsBytesBeyondTheBufferCut) {
+    store_fixture f(100000);
+    std::string big(7000, 'q');
+    f.append(big.c_str());
+    EXPECT_EQ(all_master_text(f.s).size(), 5999u);
+    EXPECT_EQ(f.s.column, 7000);
+}
+
+struct wrap_case {
+    const char* name;
+    std::vector<std::string> appends;
+    std::vector<std::string> lines;
+    std::vector<int> hard;
+};
+
+void PrintTo(const wrap_case& c, std::ostream* os) { *os << c.name; }
+
+class Wrapping : public ::testing::TestWithParam<wrap_case> {};
+
+TEST_P(Wrapping, LinesAfterAppending) {
+    const wrap_case& c = GetParam();
+    store_fixture f;
+    f.s.char_width[(unsigned char)'W'] = 150;
+    for (auto& a : c.appends) f.append(a.c_str());
+    EXPECT_EQ(all_lines(f.s), c.lines) << c.name;
+    EXPECT_EQ(hard_newlines(f.s), c.hard) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Wrapping,
+    ::testing::Values(
+        wrap_case{"fits", {"aaaa bbb\n"}, {"aaaa bbb", ""}, {1, 0}},
+        wrap_case{"break after the last blank", {"aaaa bbbb cccc\n"}, {"aaaa ", "bbbb cccc", ""}, {0, 1, 0}},
+        wrap_case{"line exactly the view width breaks", {"aa bbbbbbb\n"}, {"aa ", "bbbbbbb", ""}, {0, 1, 0}},
+        wrap_case{"word longer than the view",
+                  {"abcdefghijklmnopqrstuvwxyz0123\n"},
+                  {"abcdefghi", "jklmnopqr", "stuvwxyz0", "123", ""},
+                  {0, 0, 0, 1, 0}},
+        wrap_case{"first character wider than the view", {"Wxyz\n"}, {"Wxyz", ""}, {1, 0}},
+        wrap_case{"tab expands before wrapping", {"ab\tcd\n"}, {"ab      ", "cd", ""}, {0, 1, 0}},
+        wrap_case{"break at the end of a chunk", {"aaaa ", "bbbbbbb"}, {"aaaa ", "bbbbbbb"}, {0, 0}},
+        wrap_case{"break inside a later chunk", {"aaaaaa", "bbbbbb\n"}, {"aaaaaabbb", "bbb", ""}, {0, 1, 0}},
+        wrap_case{"blank before the overflowing blank", {"aaaa bbbb c"}, {"aaaa ", "bbbb c"}, {0, 0}}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (!isalnum((unsigned char)ch)) ch = '_';
+        return n;
+    });
+
+TEST(TextStore, SplitKeepsChunkColours) {
+    store_fixture f;
+    f.s.SetTextColor({255, 0, 0}, {0, 0, 0});
+    f.append("rrrr ");
+    f.s.SetTextColor({0, 255, 0}, {0, 0, 0});
+    f.append("gggggggggg");
+    ASSERT_GE(f.s.last_line, 1);
+    for (int i = 0; i <= f.s.last_line; i++)
+        for (auto* c = f.s.lines[i]->first; c; c = c->next) {
+            if (c->text[0] == 'r') {
+                EXPECT_EQ(rgb_of(c->color), 0xFF0000);
+            }
+            if (c->text[0] == 'g') {
+                EXPECT_EQ(rgb_of(c->color), 0x00FF00);
+            }
+            EXPECT_EQ(c->width, 10 * (int)strlen(c->text));
+        }
+}
+
+TEST(TextStore, NarrowingAndWideningReWrapsEverything) {
+    store_fixture f(200);
+    // Six characters fit no line of 60 pixels drawn from x 1: a word of five
+    // and its blank already overflow, and the blank opens the next line.
+    f.append("one two three four five six\n");
+    f.append("seven eight nine\n");
+    auto wide = all_lines(f.s);
+    f.s.set_view_size(60, 100);
+    f.s.recalc_line_sizes();
+    EXPECT_EQ(all_lines(f.s),
+              (std::vector<std::string>{"one ", "two ", "three", " ", "four ", "five ", "six", "seven", " ", "eight",
+                                        " nine", ""}));
+    f.s.set_view_size(200, 100);
+    f.s.recalc_line_sizes();
+    EXPECT_EQ(all_lines(f.s), wide);
+    EXPECT_EQ(f.s.display_position, f.s.last_line);
+}
+
+TEST(TextStore, NoWrapKeepsLongLines) {
+    store_fixture f;
+    f.s.word_wrap = 0;
+    f.append("a very long line that is much wider than the view\n");
+    EXPECT_EQ(f.s.last_line, 1);
+}
+
+TEST(TextStore, VisibleLineCount) {
+    store_fixture f(100, 100);
+    int widths[256] = {};
+    f.s.set_font_metrics(widths, 12);
+    EXPECT_EQ(f.s.get_visible_line_count(), 8);
+    f.s.set_view_size(100, 5);
+    EXPECT_EQ(f.s.get_visible_line_count(), 1);
+    LogCapture log(2);
+    f.s.set_font_metrics(widths, 0);
+    EXPECT_EQ(f.s.get_visible_line_count(), 20);
+    EXPECT_NE(log.text().find("Error in vask_textctrl::get_visible_line_count(), font height 0.\n"),
+              std::string::npos);
+}
+
+TEST(TextStore, CharacterPixelSizes) {
+    store_fixture f;
+    f.s.char_width['M'] = 14;
+    f.s.char_width[200] = 99;  // not printable: not counted
+    int w = 0, h = 0;
+    EXPECT_EQ(f.s.get_character_pixel_sizes(&w, &h), 14);
+    EXPECT_EQ(w, 14);
+    EXPECT_EQ(h, 10);
+    EXPECT_EQ(f.s.get_character_pixel_sizes(nullptr, nullptr), 14);
+}
+
+TEST(TextStore, PausedStoreKeepsItsPosition) {
+    store_fixture f;
+    f.append("a\nb\n");
+    EXPECT_EQ(f.s.display_position, 2);
+    f.s.paused = 1;
+    f.append("c\nd\ne e e e e e e e\n");
+    EXPECT_EQ(f.s.display_position, 2);
+    EXPECT_GT(f.s.last_line, 5);
+}
+
+TEST(TextStore, TopAnchoredStoreDoesNotFollow) {
+    store_fixture f;
+    f.s.anchor_top = 1;
+    f.append("a\nb\nc\n");
+    EXPECT_EQ(f.s.display_position, 0);
+    EXPECT_EQ(f.s.last_line, 3);
+}
+
+TEST(TextStore, ClearEmptiesLinesAndMasterList) {
+    store_fixture f;
+    f.append("abc\tdef\nghi\n");
+    f.s.Clear();
+    EXPECT_EQ(f.s.last_line, 0);
+    EXPECT_EQ(f.s.column, 0);
+    EXPECT_EQ(f.s.master_chunks, nullptr);
+    EXPECT_EQ(line_text(f.s, 0), "");
+    EXPECT_EQ(f.s.lines[1]->first, nullptr);
+    f.append("x");
+    EXPECT_EQ(all_lines(f.s), (std::vector<std::string>{"x"}));
+}
+
+TEST(TextStore, LineIndexGrowsPast65536Lines) {
+    store_fixture f;
+    f.append("start");
+    std::string many;
+    for (int i = 0; i < 70000; i++) many += "\n";
+    for (size_t i = 0; i < many.size(); i += 1000) f.append(many.substr(i, 1000).c_str());
+    f.append("end");
+    EXPECT_EQ(f.s.last_line, 70000);
+    EXPECT_GE(f.s.line_capacity, 131072);
+    EXPECT_EQ(line_text(f.s, f.s.last_line), "end");
+}
+
+// Positions in both anchorings.
+struct position_case {
+    int anchor_top;
+    int request;
+    int shown;     // display_position after set_scrollbar_position
+    int returned;  // its result
+    int sb_position, sb_range;
+};
+
+class ScrollbarPosition : public ::testing::TestWithParam<position_case> {};
+
+TEST_P(ScrollbarPosition, ClampsAndReports) {
+    const position_case& c = GetParam();
+    store_fixture f(100, 100);  // 10 visible lines
+    f.s.anchor_top = c.anchor_top;
+    for (int i = 0; i < 49; i++) f.append("x\n");
+    f.append("last");
+    ASSERT_EQ(f.s.last_line, 49);
+    EXPECT_EQ(f.s.set_scrollbar_position(c.request), c.returned);
+    EXPECT_EQ(f.s.display_position, c.shown);
+    int pos = 0, range = 0, thumb = 0;
+    f.s.get_scrollbar_data(&pos, &range, &thumb);
+    EXPECT_EQ(thumb, 10);
+    EXPECT_EQ(pos, c.sb_position);
+    EXPECT_EQ(range, c.sb_range);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScrollbarPosition,
+                         ::testing::Values(position_case{0, 20, 30, 30, 20, 49}, position_case{0, -15, 0, -5, -10, 49},
+                                           position_case{0, 100, 59, 110, 49, 49},
+                                           position_case{1, 20, 20, 20, 20, 60}, position_case{1, -3, 0, -3, 0, 60},
+                                           position_case{1, 80, 49, 80, 49, 60}));
+
+TEST(TextStore, ShowPositionClamps) {
+    store_fixture f(100, 100);
+    for (int i = 0; i < 30; i++) f.append("x\n");
+    f.s.ShowPosition(1000);
+    EXPECT_EQ(f.s.display_position, 40);
+    f.s.ShowPosition(-4);
+    EXPECT_EQ(f.s.display_position, 0);
+    f.s.anchor_top = 1;
+    f.s.ShowPosition(1000);
+    EXPECT_EQ(f.s.display_position, 30);
+}
+
+struct drawn {
+    std::string text;
+    int x, y, rgb;
+    bool selected;
+    bool operator==(const drawn& o) const {
+        return text == o.text && x == o.x && y == o.y && rgb == o.rgb && selected == o.selected;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const drawn& d) {
+    return os << "{" << d.text << " " << d.x << "," << d.y << " " << std::hex << d.rgb << std::dec
+              << (d.selected ? " sel" : "") << "}";
+}
+
+struct recording_sink : text_paint_sink {
+    std::vector<drawn> calls;
+    void draw_text(const char* t, int x, int y, const vask_color& c, bool sel) override {
+        calls.push_back({t, x, y, rgb_of(c), sel});
+    }
+};
+
+TEST(TextStorePaint, BottomAnchoredDrawsUpwardsFromTheBottomEdge) {
+    store_fixture f(100, 35);
+    f.append("l0\nl1\nl2\nl3\nl4");
+    recording_sink sink;
+    f.s.paint_lines(sink);
+    // H 35, h 10: line 4 at 24, then 14, 4, -6; the next would start at -16.
+    EXPECT_EQ(sink.calls, (std::vector<drawn>{{"l4", 1, 24, 0xFFFFFF, false},
+                                              {"l3", 1, 14, 0xFFFFFF, false},
+                                              {"l2", 1, 4, 0xFFFFFF, false},
+                                              {"l1", 1, -6, 0xFFFFFF, false}}));
+}
+
+TEST(TextStorePaint, TopAnchoredDrawsDownwardsAndChunksAdvance) {
+    store_fixture f(100, 25);
+    f.s.anchor_top = 1;
+    f.append("ab");
+    f.s.SetTextColor({255, 0, 0}, {0, 0, 0});
+    f.append("cd\nef\ngh\n");
+    f.s.display_position = 1;
+    recording_sink sink;
+    f.s.paint_lines(sink);
+    EXPECT_EQ(sink.calls, (std::vector<drawn>{{"ef", 1, 0, 0xFF0000, false}, {"gh", 1, 10, 0xFF0000, false}}));
+}
+
+TEST(TextStorePaint, SelectionSplitsChunks) {
+    store_fixture f(1000, 40);
+    f.s.anchor_top = 1;
+    f.append("abc");
+    f.append("defg\nwhole\nxyz\n");
+    f.s.selection_active = 1;
+    f.s.sel_start_line = 0;
+    f.s.sel_start_offset = 2;
+    f.s.sel_end_line = 0;
+    f.s.sel_end_offset = 4;
+    recording_sink one;
+    f.s.paint_lines(one);
+    EXPECT_EQ(std::vector<drawn>(one.calls.begin(), one.calls.begin() + 4),
+              (std::vector<drawn>{{"ab", 1, 0, 0xFFFFFF, false},
+                                  {"c", 21, 0, 0xFFFFFF, true},
+                                  {"de", 31, 0, 0xFFFFFF, true},
+                                  {"fg", 51, 0, 0xFFFFFF, false}}));
+
+    f.s.sel_end_line = 2;
+    f.s.sel_end_offset = 0;
+    recording_sink many;
+    f.s.paint_lines(many);
+    EXPECT_EQ(many.calls, (std::vector<drawn>{{"ab", 1, 0, 0xFFFFFF, false},
+                                              {"c", 21, 0, 0xFFFFFF, true},
+                                              {"defg", 31, 0, 0xFFFFFF, true},
+                                              {"whole", 1, 10, 0xFFFFFF, true},
+                                              {"x", 1, 20, 0xFFFFFF, true},
+                                              {"yz", 11, 20, 0xFFFFFF, false}}));
+}
+
+TEST(TextStorePaint, InconsistentOneLineSelectionIsLogged) {
+    LogCapture log(2);
+    store_fixture f(1000, 40);
+    f.append("abcdef");
+    f.s.selection_active = 1;
+    f.s.sel_start_offset = 4;
+    f.s.sel_end_offset = 1;
+    recording_sink sink;
+    f.s.paint_lines(sink);
+    EXPECT_NE(log.text().find("render_partially_selected_nsn_line(), offset < start offset?"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+#include "text/ansi_display.h"
+
+#include <wx/filefn.h>
+#include <wx/settings.h>
+
+#include "text/text_view_host.h"
+#include "text/view_layout.h"
+
+text_view_host text_views_host;
+
+int text_host_transfer_focus(wxWindow* from) {
+    if (!text_views_host.transfer_focus_main) return 0;
+    return text_views_host.transfer_focus_main(text_views_host.user, from);
+}
+
+void text_host_repaint_status_bar() {
+    if (text_views_host.repaint_status_bar) text_views_host.repaint_status_bar(text_views_host.user);
+}
+
+wxBEGIN_EVENT_TABLE(vask_ansi_scrollbar, wxScrollBar)
+    EVT_SET_FOCUS(vask_ansi_scrollbar::OnFocusGot)
+wxEND_EVENT_TABLE()
+
+vask_ansi_scrollbar::vask_ansi_scrollbar(wxWindow* parent, int id)
+    : wxScrollBar(parent, id, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL) {}
+
+void vask_ansi_scrollbar::OnFocusGot(wxFocusEvent& event) {
+    if (!text_host_transfer_focus(this)) event.Skip();
+}
+
+wxBEGIN_EVENT_TABLE(vask_ansi_display, vask_embedded_window)
+    EVT_MOUSEWHEEL(vask_ansi_display::mouseWheelEvent)
+    EVT_SET_FOCUS(vask_ansi_display::OnFocusGot)
+    EVT_SCROLL(vask_ansi_display::handle_scroll_event)
+wxEND_EVENT_TABLE()
+
+vask_ansi_display::vask_ansi_display(wxWindow* parent, int id, const wxString& name)
+    : vask_embedded_window(parent, id, name, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE),
+      ansi_display_core(nullptr) {
+    textctrl = new vask_textctrl(this, id, name, wxDefaultPosition, wxDefaultSize, 0);
+    textctrl->owner = this;
+    store = textctrl;
+    scrollbar = new vask_ansi_scrollbar(this, id);
+    start();
+}
+
+vask_ansi_display::~vask_ansi_display() {
+    // The children go first, while this view is still whole.
+    textctrl->owner = nullptr;
+    DestroyChildren();
+    textctrl = nullptr;
+    scrollbar = nullptr;
+    store = nullptr;
+}
+
+int vask_ansi_display::scrollbar_pixel_width() {
+    int w = scrollbar->GetBestSize().GetWidth();
+    if (w < 1) w = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    return w < 1 ? 1 : w;
+}
+
+void vask_ansi_display::on_repaint_display() { repaint(); }
+
+void vask_ansi_display::on_repaint_text() { textctrl->repaint(); }
+
+void vask_ansi_display::on_repaint_status_bar() { text_host_repaint_status_bar(); }
+
+void vask_ansi_display::on_set_scrollbar(int position, int thumb, int range, int page) {
+    scrollbar->SetScrollbar(position, thumb, range, page, true);
+}
+
+void vask_ansi_display::on_return_focus() {
+    if (!text_host_transfer_focus(this)) SetFocus();
+}
+
+int vask_ansi_display::get_scroll_position() { return scrollbar->GetThumbPosition(); }
+
+void vask_ansi_display::handle_scroll_event(wxScrollEvent&) {
+    disable_and_set_scroll_position_i(scrollbar->GetThumbPosition());
+}
+
+void vask_ansi_display::mouseWheelEvent(wxMouseEvent& event) { mouse_wheel(event.GetWheelRotation()); }
+
+void vask_ansi_display::refresh_text() {
+    textctrl->repaint();
+    set_scrollbar();
+}
+
+void vask_ansi_display::refresh() {
+    repaint();
+    textctrl->repaint();
+}
+
+void vask_ansi_display::set_scrollbar_enable(int on) {
+    if (on == scrollbar_enabled) return;
+    scrollbar_enabled = on;
+    vask_ansi_display::resize(0);
+}
+
+int vask_ansi_display::get_scrollbar_width() { return scrollbar_enabled ? scrollbar_pixel_width() : 0; }
+
+void vask_ansi_display::resize(int) {
+    wxSize size = GetClientSize();
+    int sbw = scrollbar_pixel_width();
+    ansi_display_layout l = layout_ansi_display(size.GetWidth(), size.GetHeight(), sbw, scrollbar_enabled,
+                                                border_enabled);
+    scrollbar->SetSize(l.scrollbar.x, l.scrollbar.y, l.scrollbar.w, l.scrollbar.h, wxSIZE_AUTO);
+    resize_resume();
+    scrollbar->Show(l.scrollbar_shown);
+    textctrl->SetSize(l.text.x, l.text.y, l.text.w, l.text.h);
+    set_scrollbar();
+}
+
+void vask_ansi_display::repaint_dc(vask_bitmap& bmp) {
+    int w = GetSize().GetWidth() - (scrollbar_enabled ? scrollbar_pixel_width() : 0);
+    int h = GetSize().GetHeight();
+    vask_color inner, outer;
+    ansi_border_colors(border_enabled, flash, following, &inner, &outer);
+    bmp.DrawLine(1, 1, w - 1, 1, inner);
+    bmp.DrawLine(1, 1, 1, h - 1, inner);
+    bmp.DrawLine(1, h - 2, w - 1, h - 2, inner);
+    bmp.DrawLine(w - 2, 1, w - 2, h - 1, inner);
+    bmp.DrawLine(0, 0, w, 0, outer);
+    bmp.DrawLine(0, 0, 0, h, outer);
+    bmp.DrawLine(0, h - 1, w, h - 1, outer);
+    bmp.DrawLine(w - 1, 0, w - 1, h, outer);
+}
+
+int vask_ansi_display::animation_callback(int elapsed_ms) {
+    if (flash.step(elapsed_ms)) {
+        repaint();
+        set_scrollbar();
+    }
+    return flash.phases_left > 0 ? 1 : 0;
+}
+
+void vask_ansi_display::start_newbie_demo_mode_flashing() {
+    int changed_phase = flash.start();
+    start_animation();
+    if (changed_phase) repaint();
+}
+
+void vask_ansi_display::set_initial_font(vask_font* font) { textctrl->set_display_font(font); }
+
+void vask_ansi_display::change_font(vask_font* font) {
+    textctrl->set_display_font(font);
+    applied_attributes = -1;
+    process_ansi_color();
+    set_scrollbar();
+    repaint();
+    textctrl->repaint();
+}
+
+void vask_ansi_display::resume_updates() {
+    if (resume_updates_core()) repaint();
+}
+
+void vask_ansi_display::OnFocusGot(wxFocusEvent& event) {
+    if (!text_host_transfer_focus(this)) event.Skip();
+}
+
+int vask_ansi_display::save_log(const wxString& path, int html) {
+    FILE* file = wxFopen(path, "wb");
+    if (!file) return 0;
+    int ok = html ? render_html_to_file(file) : render_text_to_file(file);
+    if (fclose(file) != 0) ok = 0;
+    return ok;
+}

@@ -1,0 +1,498 @@
+#include "text/ansi_display_core.h"
+
+#include <climits>
+#include <ctime>
+
+#include "foundation/debug_log.h"
+#include "foundation/random.h"
+#include "text/ansi_palette.h"
+
+bool trigger_disable = false;
+
+namespace {
+
+constexpr int run_max = 256;
+// Rebuilding the store appends a node in slices this long, so that even a
+// slice made only of tabs fits a Buffer once expanded.
+constexpr int rerender_slice = 512;
+
+vask_color rgb_color(int rgb) { return vask_color{(rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255}; }
+
+}  // namespace
+
+ansi_display_core::ansi_display_core(text_store* s) : store(s) {}
+
+ansi_display_core::~ansi_display_core() { delete_render_list(&render_list); }
+
+void ansi_display_core::start() {
+    color_code = 0x33;
+    process_ansi_color();
+    color_code = 0x37;
+    process_ansi_color();
+}
+
+void ansi_display_core::feed_trigger(const char* text) {
+    for (const char* p = text; *p; p++) {
+        if (*p == '\n') {
+            single_line_trigger(trigger_line);
+            trigger_line.clear();
+        } else {
+            trigger_line.append_char(*p);
+        }
+    }
+}
+
+void ansi_display_core::flush_run(char* run, int& length) {
+    if (length == 0) return;
+    run[length] = 0;
+    rerender_save_string(run);
+    if (!updates_suspended) store->AppendRawText(run);
+    if (!trigger_disable) {
+        trigger_disable = true;
+        feed_trigger(run);
+        trigger_disable = false;
+    }
+    length = 0;
+}
+
+void ansi_display_core::display_socket_data(const char* data, int len) {
+    if (len <= 0 || !data) return;
+    changed = 1;
+    char run[run_max + 1];
+    int length = 0;
+    for (int i = 0; i < len; i++) {
+        unsigned char b = static_cast<unsigned char>(data[i]);
+        if (parse_state == 1) {
+            if (b == 27) {
+                flush_run(run, length);
+                parse_state = 2;
+                csi_state = 0;
+                csi_param = 0;
+                continue;
+            }
+            if (b == '\t') {
+                run[length++] = '\t';
+            } else if (b == '\n') {
+                run[length++] = '\n';
+                flush_run(run, length);
+                process_ansi_color();
+                continue;
+            } else if (b < 32 || b == 127) {
+                continue;
+            } else if (b >= 128) {
+                run[length++] = '.';
+            } else {
+                run[length++] = static_cast<char>(b);
+            }
+            if (length >= run_max) flush_run(run, length);
+        } else if (csi_state == 0) {
+            if (b == '[') {
+                csi_state = 1;
+                continue;
+            }
+            process_ansi_code(static_cast<char>(b));
+            parse_state = 1;
+        } else if (b >= '0' && b <= '9') {
+            // Hex-coded so that the digits 3 and 1 make 0x31; a long run of
+            // digits stops growing rather than overflowing.
+            if (csi_param > (INT_MAX - 9) / 16)
+                csi_param = INT_MAX;
+            else
+                csi_param = csi_param * 16 + (b - '0');
+        } else if (b == 'm') {
+            apply_parameter(csi_param);
+            process_ansi_color();
+            parse_state = 1;
+        } else {
+            if (vask_client_debug_log_level >= 2)
+                vask_client_debug_log_function("process_ansi_code(2) - ignoring unhandled code %d.\n", b);
+            parse_state = 1;
+        }
+    }
+    flush_run(run, length);
+}
+
+void ansi_display_core::write(const char* text) {
+    if (!text) return;
+    rerender_save_string(text);
+    if (!updates_suspended) store->AppendRawText(text);
+    if (!trigger_disable) {
+        trigger_disable = true;
+        feed_trigger(text);
+        trigger_disable = false;
+    }
+}
+
+void ansi_display_core::write_direct(const char* text) {
+    if (text) store->AppendRawText(text);
+}
+
+void ansi_display_core::apply_parameter(int param) {
+    switch (param) {
+        case 0:
+            attributes = 0;
+            color_code = 0;
+            break;
+        case 1: attributes = 4; break;
+        case 2: attributes = 8; break;
+        case 5: attributes = 2; break;
+        case 7: attributes = 16; break;
+        case 0x22: attributes = 0; break;
+        default:
+            if (param >= 0x31 && param <= 0x37) {
+                color_code = param;
+            } else if (vask_client_debug_log_level >= 2) {
+                vask_client_debug_log_function("error in vask_ansi_display::process_ansi_code() - bad value '%d'.\n",
+                                               param);
+            }
+            break;
+    }
+}
+
+void ansi_display_core::set_color(int code1, int code2) {
+    apply_parameter(code1);
+    process_ansi_color();
+    apply_parameter(code2);
+    process_ansi_color();
+}
+
+void ansi_display_core::store_color(int rgb, int attrs) {
+    store->SetTextColor(rgb_color(rgb), attrs == 16 ? vask_color{64, 64, 64} : vask_color{0, 0, 0});
+}
+
+void ansi_display_core::set_color(int rgb, int code, int attrs) {
+    rerender_save_color(rgb, code, attrs);
+    if (!updates_suspended) store_color(rgb, attrs);
+}
+
+void ansi_display_core::set_color_direct(int rgb, int attrs) { store_color(rgb, attrs); }
+
+void ansi_display_core::set_color_direct(const vask_color& color, int attrs) {
+    store->SetTextColor(color, attrs == 16 ? vask_color{64, 64, 64} : vask_color{0, 0, 0});
+}
+
+void ansi_display_core::reset_colors() {
+    attributes = 0;
+    color_code = 0x33;
+    process_ansi_color();
+    color_code = 0x37;
+    process_ansi_color();
+}
+
+void ansi_display_core::resync_colors() {
+    applied_attributes = -1;
+    process_ansi_color();
+}
+
+void ansi_display_core::process_ansi_color() {
+    int index = ansi_palette_index(color_code, attributes);
+    if (index < 0) {
+        if (vask_client_debug_log_level >= 2)
+            vask_client_debug_log_function("error in vask_ansi_display::process_ansi_color() - bad color '%d'?\n",
+                                           color_code);
+        return;
+    }
+    if (attributes == applied_attributes && color_code == applied_color_code) return;
+    int rgb = ansi_palette[index];
+    rerender_save_color(rgb, color_code, attributes);
+    if (!updates_suspended) store_color(rgb, attributes);
+    applied_attributes = attributes;
+    applied_color_code = color_code;
+}
+
+void ansi_display_core::process_ansi_code(char c) {
+    if (c == 'c') {
+        attributes = 0;
+        color_code = 0x33;
+        process_ansi_color();
+        color_code = 0x37;
+        process_ansi_color();
+        int count = 2 * store->get_visible_line_count() + 1;
+        for (int i = 0; i < count; i++) write("\n");
+        return;
+    }
+    if (vask_client_debug_log_level >= 2)
+        vask_client_debug_log_function("process_ansi_code(1) - got unhandled code %d.\n",
+                                       static_cast<unsigned char>(c));
+}
+
+void ansi_display_core::process_ansi_code(int param, char final) {
+    if (final == 'm') {
+        apply_parameter(param);
+        process_ansi_color();
+        return;
+    }
+    if (vask_client_debug_log_level >= 2)
+        vask_client_debug_log_function("process_ansi_code(2) - ignoring unhandled code %d.\n",
+                                       static_cast<unsigned char>(final));
+}
+
+void ansi_display_core::single_line_trigger(Buffer& line) { (void)line; }
+
+int ansi_display_core::try_trigger_line(const char* text) {
+    if (!text) return 0;
+    feed_trigger(text);
+    return 0;
+}
+
+int ansi_display_core::trigger_pending() { return trigger_line.len > 0 ? 1 : 0; }
+
+void ansi_display_core::force_trigger_line() {
+    if (trigger_line.len == 0) return;
+    trigger_disable = true;
+    single_line_trigger(trigger_line);
+    trigger_line.clear();
+    trigger_disable = false;
+}
+
+void ansi_display_core::suspend_updates() { updates_suspended = 1; }
+
+int ansi_display_core::resume_updates_core() {
+    if (!updates_suspended) {
+        if (vask_client_debug_log_level >= 2)
+            vask_client_debug_log_function(
+                "Error in vask_ansi_display::resume_updates(), updates were not suspended?\n");
+        return 0;
+    }
+    updates_suspended = 0;
+    rerender();
+    return 1;
+}
+
+void ansi_display_core::generate_debug_fill_data() {
+    long characters = 0;
+    for (int line = 0; line < 100000; line++) {
+        int words = xrand(50);
+        for (int w = 0; w < words; w++) {
+            int n = xrand(10);
+            char word[16];
+            int k = 0;
+            for (int letter = n + 1; letter >= 1; letter--) word[k++] = static_cast<char>('a' + letter);
+            word[k++] = ' ';
+            word[k] = 0;
+            characters += k;
+            store->SetTextColor(vask_color{xrand(255), xrand(255), xrand(255)},
+                                vask_color{xrand(255), xrand(255), xrand(255)});
+            store->AppendRawText(word);
+        }
+        store->AppendRawText("\n");
+    }
+    char summary[128];
+    snprintf(summary, sizeof summary, "%d characters written (%d kb).\n", static_cast<int>(characters),
+             static_cast<int>(characters / 1000));
+    store->AppendRawText(summary);
+    int nodes = 0;
+    for (vask_render_list* n = render_list; n; n = n->next) nodes++;
+    printf("size of vask_textctrl_chunk %5d\n", static_cast<int>(sizeof(vask_textctrl_chunk)));
+    printf("size of vask_textctrl_line  %5d\n", static_cast<int>(sizeof(vask_textctrl_line)));
+    printf("size of wxString            %5d\n", static_cast<int>(sizeof(std::string)));
+    printf("size of vask_render_list    %5d\n", static_cast<int>(sizeof(vask_render_list)));
+    printf("entries in render list   %8d\n", nodes);
+}
+
+void ansi_display_core::rerender_save_string(const char* text) {
+    if (!text || !*text) return;
+    if (current_attributes != pending_attributes || current_color != pending_color) rerender_flush();
+    pending_text.append(text);
+}
+
+void ansi_display_core::rerender_save_color(int rgb, int code, int attrs) {
+    current_color = rgb;
+    current_color_code = code;
+    current_attributes = attrs;
+    if (pending_text.empty()) {
+        pending_color = rgb;
+        pending_color_code = code;
+        pending_attributes = attrs;
+    }
+}
+
+void ansi_display_core::rerender_flush() {
+    if (pending_text.empty()) {
+        if (vask_client_debug_log_level >= 2)
+            vask_client_debug_log_function("vask_ansi_display - rerender_flush() - temp space was empty, WTF?\n");
+        return;
+    }
+    auto* node = new vask_render_list;
+    node->text.swap(pending_text);
+    // The run grew by appends; a node keeps only what it holds.
+    node->text.shrink_to_fit();
+    node->red = (pending_color >> 16) & 255;
+    node->green = (pending_color >> 8) & 255;
+    node->blue = pending_color & 255;
+    node->attributes = pending_attributes;
+    node->color_code = pending_color_code;
+    *render_list_tail = node;
+    render_list_tail = &node->next;
+    pending_text.clear();
+    pending_color = current_color;
+    pending_attributes = current_attributes;
+    pending_color_code = current_color_code;
+}
+
+void ansi_display_core::rerender() {
+    if (!pending_text.empty()) rerender_flush();
+    store->Clear();
+    for (vask_render_list* node = render_list; node; node = node->next) {
+        store->SetTextColor(vask_color{node->red, node->green, node->blue},
+                            node->attributes == 16 ? vask_color{64, 64, 64} : vask_color{0, 0, 0});
+        render_text_slices(node->text, rerender_slice,
+                           [this](const char* text, int) { store->AppendRawText(text); });
+    }
+    // Later text continues in the colour last resolved, which need not be
+    // the colour of the last node.
+    store_color(current_color, current_attributes);
+    scroll_to_bottom();
+}
+
+void ansi_display_core::clear_scrollback() {
+    if (!pending_text.empty()) rerender_flush();
+    delete_render_list(&render_list);
+    render_list_tail = &render_list;
+    if (!updates_suspended) store->Clear();
+    pending_attributes = 0;
+    attributes = 0;
+    pending_color = 0;
+    current_color = 0;
+    current_attributes = 0;
+    current_color_code = 0;
+    color_code = 0x33;
+    process_ansi_color();
+    color_code = 0x37;
+    process_ansi_color();
+}
+
+void ansi_display_core::set_line_wrap_enable(int on) {
+    store->word_wrap = on;
+    rerender();
+}
+
+int ansi_display_core::render_html_to_file(FILE* file) {
+    if (!pending_text.empty()) rerender_flush();
+    time_t now = time(nullptr);
+    char time_text[64];
+    if (!ctime_r(&now, time_text)) time_text[0] = 0;
+    render_html_header(file, time_text);
+    for (vask_render_list* node = render_list; node; node = node->next) render_html_node(file, *node);
+    render_html_footer(file);
+    return fflush(file) == 0 && !ferror(file) ? 1 : 0;
+}
+
+int ansi_display_core::render_text_to_file(FILE* file) {
+    if (!pending_text.empty()) rerender_flush();
+    for (vask_render_list* node = render_list; node; node = node->next)
+        render_text_slices(node->text, Buffer::capacity - 1,
+                           [file](const char* text, int length) { fwrite(text, 1, static_cast<size_t>(length), file); });
+    return fflush(file) == 0 && !ferror(file) ? 1 : 0;
+}
+
+void ansi_display_core::set_scrollbar() {
+    int position = 0, range = 0, thumb = 0;
+    store->get_scrollbar_data(&position, &range, &thumb);
+    on_set_scrollbar(position - 1, thumb, range, thumb);
+    on_set_scrollbar(position, thumb, range, thumb);
+}
+
+void ansi_display_core::scroll_to_bottom() {
+    int visible = store->get_visible_line_count();
+    scroll_position = store->anchor_top ? store->last_line + 1 - visible : store->last_line;
+    store->ShowPosition(scroll_position);
+    set_scrollbar();
+}
+
+void ansi_display_core::enable_scrolling() {
+    if (following) return;
+    following = 1;
+    store->paused = 0;
+    scroll_to_bottom();
+    on_repaint_display();
+    on_repaint_text();
+    on_repaint_status_bar();
+}
+
+void ansi_display_core::disable_scrolling() {
+    if (!following) return;
+    if (!never_pause) {
+        following = 0;
+        store->paused = 1;
+        scroll_to_bottom();
+    }
+    on_repaint_display();
+    on_repaint_text();
+    on_repaint_status_bar();
+}
+
+void ansi_display_core::scroll_amount(int delta) {
+    int visible = store->get_visible_line_count();
+    int low = store->anchor_top ? 0 : visible - 1;
+    int high = store->anchor_top ? store->last_line + 1 - visible : store->last_line;
+    long long wanted = static_cast<long long>(scroll_position) + delta;
+    if (wanted < low) wanted = low;
+    if (wanted > high) wanted = high;
+    scroll_position = static_cast<int>(wanted);
+    if (scroll_position == high && !following) enable_scrolling();
+    store->ShowPosition(scroll_position);
+    set_scrollbar();
+}
+
+namespace {
+
+int half_step(int n, int visible) {
+    int half = visible / 2;
+    int step = n < half ? n : half;
+    return step < 1 ? 1 : step;
+}
+
+}  // namespace
+
+void ansi_display_core::scroll_up(int n) { scroll_amount(-half_step(n, store->get_visible_line_count())); }
+
+void ansi_display_core::scroll_down(int n) { scroll_amount(half_step(n, store->get_visible_line_count())); }
+
+void ansi_display_core::scroll_up() { scroll_amount(-half_step(INT_MAX, store->get_visible_line_count())); }
+
+void ansi_display_core::scroll_down() { scroll_amount(half_step(INT_MAX, store->get_visible_line_count())); }
+
+void ansi_display_core::disable_and_set_scroll_position(int position) {
+    on_repaint_display();
+    on_repaint_text();
+    scroll_position = store->set_scrollbar_position(position);
+    set_scrollbar();
+}
+
+void ansi_display_core::stop_following() {
+    if (!never_pause) {
+        following = 0;
+        store->paused = 1;
+    }
+    on_repaint_display();
+    on_repaint_text();
+    on_repaint_status_bar();
+}
+
+void ansi_display_core::disable_and_set_scroll_position_i(int position) {
+    int visible = store->get_visible_line_count();
+    int end = store->anchor_top ? store->last_line + visible : store->last_line;
+    if (end <= visible) {
+        scroll_position = position;
+        if (!following) enable_scrolling();
+    } else {
+        scroll_position = store->set_scrollbar_position(position);
+        if (scroll_position < end && following)
+            stop_following();
+        else if (scroll_position >= end && !following)
+            enable_scrolling();
+    }
+    on_return_focus();
+}
+
+void ansi_display_core::mouse_wheel(int rotation) {
+    if (rotation == 0) return;
+    if (following) disable_scrolling();
+    int step = half_step(3, store->get_visible_line_count());
+    scroll_amount(rotation > 0 ? -step : step);
+}
+
+void ansi_display_core::resize_resume() {
+    if (!following) enable_scrolling();
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "foundation/buffer.h"
+#include "text/render_list.h"
+#include "text/text_store.h"
+
+// Set while a trigger hook runs, so that text written from inside the hook
+// is not fed back into it.
+extern bool trigger_disable;
+
+// The window-free half of an ANSI text view: the colour-code parser, colour
+// resolution, the render list and its exports, the trigger line and the
+// scroll arithmetic with scroll lock. It feeds the text store it is given;
+// the window half fills in the repaint, scroll-bar and focus hooks.
+class ansi_display_core {
+public:
+    explicit ansi_display_core(text_store* store);
+    ansi_display_core(const ansi_display_core&) = delete;
+    ansi_display_core& operator=(const ansi_display_core&) = delete;
+    virtual ~ansi_display_core();
+
+    // The store is set by the window after both exist; this resolves the
+    // colour to white, as construction must.
+    void start();
+
+    void display_socket_data(const char* data, int len);
+    void write(const char* text);
+    void write_direct(const char* text);
+    void set_color(int code1, int code2);
+    void set_color(int rgb, int code, int attributes);
+    void set_color_direct(int rgb, int attributes);
+    void set_color_direct(const vask_color& color, int attributes);
+    void reset_colors();
+    void resync_colors();
+    void process_ansi_color();
+    void process_ansi_code(char c);
+    void process_ansi_code(int param, char final);
+
+    virtual void single_line_trigger(Buffer& line);
+    int try_trigger_line(const char* text);
+    int trigger_pending();
+    void force_trigger_line();
+
+    void suspend_updates();
+    // 1 when the store was rebuilt (the window repaints), 0 when updates were
+    // not suspended.
+    int resume_updates_core();
+    void generate_debug_fill_data();
+
+    void rerender_save_string(const char* text);
+    void rerender_save_color(int rgb, int code, int attributes);
+    void rerender_flush();
+    void rerender();
+    void clear_scrollback();
+    void set_line_wrap_enable(int on);
+    // Both return 1 when everything reached the file, 0 on a write error.
+    int render_html_to_file(FILE* file);
+    int render_text_to_file(FILE* file);
+
+    void enable_scrolling();
+    void disable_scrolling();
+    void scroll_to_bottom();
+    void scroll_amount(int delta);
+    void scroll_up(int n);
+    void scroll_down(int n);
+    void scroll_up();
+    void scroll_down();
+    void disable_and_set_scroll_position(int position);
+    void disable_and_set_scroll_position_i(int position);
+    // A wheel rotation over the view; 0 is ignored.
+    void mouse_wheel(int rotation);
+    void set_scrollbar();
+    // The start of every layout pass: a resize ends scroll lock.
+    void resize_resume();
+
+    text_store* store;
+
+    Buffer trigger_line;
+    int scrollbar_enabled = 1;
+    int changed = 0;
+    int parse_state = 1;
+    int csi_state = 0;
+    int csi_param = 0;
+    int attributes = 0;
+    int applied_attributes = 0;
+    int color_code = 0;
+    int applied_color_code = 0;
+    int updates_suspended = 0;
+    int border_enabled = 1;
+    int following = 1;
+    int scroll_position = 0;
+    int never_pause = 0;
+    vask_render_list* render_list = nullptr;
+    vask_render_list** render_list_tail = &render_list;
+    std::string pending_text;
+    int pending_attributes = 0;
+    int pending_color_code = 0;
+    int current_attributes = 0;
+    int current_color_code = 0;
+    int pending_color = 0;
+    int current_color = 0;
+
+protected:
+    virtual void on_repaint_display() {}
+    virtual void on_repaint_text() {}
+    virtual void on_repaint_status_bar() {}
+    // Sets the scroll bar: thumb position, thumb size, range and page size.
+    virtual void on_set_scrollbar(int position, int thumb, int range, int page) {
+        (void)position, (void)thumb, (void)range, (void)page;
+    }
+    // Hands the keyboard focus to the input line, or takes it itself.
+    virtual void on_return_focus() {}
+
+private:
+    void flush_run(char* run, int& length);
+    void feed_trigger(const char* text);
+    void apply_parameter(int param);
+    void store_color(int rgb, int attrs);
+    void stop_following();
+};

@@ -1,0 +1,58 @@
+#include "text/main_text_view.h"
+
+#include "config/brindle_config.h"
+#include "text/text_view_host.h"
+#include "text/view_layout.h"
+
+vask_main_window::vask_main_window(wxWindow* parent, int id, const wxString& name)
+    : vask_ansi_display(parent, id, name) {}
+
+void vask_main_window::single_line_trigger(Buffer&) {}
+
+int vask_main_window::iact_string_match(const char* pattern, const char* text, Buffer* cap1, Buffer* cap2,
+                                        Buffer* cap3, Buffer* cap4) {
+    return ::iact_string_match(pattern, text, cap1, cap2, cap3, cap4);
+}
+
+void vask_main_window::resize(int changed) {
+    int setting = BrindleConfig::GetMwScrollbar();
+    if (scrollbar_enabled != setting || changed) {
+        set_scrollbar_enable(setting);
+        vask_ansi_display::resize(changed);
+    }
+
+    const text_view_host& host = text_views_host;
+    main_view_panels_state s;
+    s.text_width = textctrl->GetSize().GetWidth();
+    vask_embedded_window* automap = nullptr;
+    if (docked_automap && host.automap_panel) automap = host.automap_panel(host.user, docked_automap);
+    if (automap) {
+        s.has_automap = true;
+        s.automap_cell_size = host.automap_cell_size ? host.automap_cell_size(host.user, docked_automap) : 0;
+        s.automap_width = automap->GetSize().GetWidth();
+        s.automap_height = automap->GetSize().GetHeight();
+        s.automap_docked = automap->GetParent() == textctrl;
+        s.login_state = host.login_state ? host.login_state(host.user) : 0;
+        s.automap_enable = BrindleConfig::GetAutomapEnable();
+    }
+    vask_embedded_window* group = nullptr;
+    if (group_display && host.group_panel) group = host.group_panel(host.user, group_display);
+    if (group) {
+        s.has_group = true;
+        s.group_docked = group->GetParent() == textctrl;
+        s.group_status = BrindleConfig::GetGroupStatus();
+        s.group_members = host.group_member_count ? host.group_member_count(host.user, group_display) : 0;
+        s.group_height = host.group_ysize ? host.group_ysize(host.user, group_display) : 0;
+    }
+
+    main_view_panels_layout l = layout_main_view_panels(s);
+    if (l.place_automap) {
+        automap->SetSize(l.automap.x, l.automap.y, l.automap.w, l.automap.h);
+        if (l.automap_visibility == panel_visibility::show) automap->Show();
+        if (l.automap_visibility == panel_visibility::hide) automap->Hide();
+    }
+    if (l.place_group) {
+        if (l.hide_group) group->Hide();
+        group->SetSize(l.group.x, l.group.y, l.group.w, l.group.h);
+    }
+}

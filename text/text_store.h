@@ -1,0 +1,155 @@
+#pragma once
+
+#include <pthread.h>
+
+#include <cstddef>
+
+#include "draw/color.h"
+#include "foundation/memory_pool.h"
+
+// One run of text in one colour. Chunks come only from the process-wide
+// chunk pool; their text is a heap copy owned by the chunk.
+struct vask_textctrl_chunk {
+    vask_color color;
+    char* text;
+    vask_textctrl_chunk* next;
+    // Sum of the character widths; 0 in master chunks.
+    int width;
+
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* p, std::size_t bytes);
+};
+
+extern vask_memory_pool<vask_textctrl_chunk> vask_textctrl_chunk_pool;
+
+// Frees the chunk's text and gives the chunk back to the pool.
+void vask_textctrl_chunk_free(vask_textctrl_chunk* chunk);
+
+// One wrapped display line.
+struct vask_textctrl_line {
+    vask_textctrl_chunk* first = nullptr;
+    vask_textctrl_chunk** tail = &first;
+    int hard_newline = 0;
+
+    vask_textctrl_line() = default;
+    vask_textctrl_line(const vask_textctrl_line&) = delete;
+    vask_textctrl_line& operator=(const vask_textctrl_line&) = delete;
+    ~vask_textctrl_line() { clear(); }
+
+    // Returns every chunk to the pool; the line stays usable, empty.
+    void clear();
+    void append(vask_textctrl_chunk* chunk);
+    int width() const;
+};
+
+// Stand-ins for the bytes 128 to 255 of the extended character sets.
+extern const unsigned char eascii_lookup_table[128];
+
+// Background behind selected text.
+extern vask_color selected_background_color;
+
+struct vask_textctrl_flash;
+
+// Receives the drawing of the visible text: one call per piece of a chunk
+// that is drawn the same way.
+class text_paint_sink {
+public:
+    virtual ~text_paint_sink() = default;
+    virtual void draw_text(const char* text, int x, int y, const vask_color& color, bool selected) = 0;
+};
+
+// The scrollback store without its window: the master list of everything
+// appended, the wrapped display lines, the position and the selection. The
+// window half measures the font and the view and draws; wrapping here only
+// sees the character widths and the view size.
+class text_store {
+public:
+    text_store();
+    text_store(const text_store&) = delete;
+    text_store& operator=(const text_store&) = delete;
+    virtual ~text_store();
+
+    void AppendRawText(const char* text);
+    void Clear();
+    void SetTextColor(const vask_color& text, const vask_color& background);
+
+    // The measurements of a font: the width of each byte value and the line
+    // height; no re-wrap.
+    void set_font_metrics(const int widths[256], int height);
+    void recalc_line_sizes();
+
+    vask_textctrl_line* get_or_create_line(int index);
+    int get_visible_line_count();
+    int get_character_pixel_sizes(int* width, int* height);
+
+    void ShowPosition(int position);
+    int set_scrollbar_position(int position);
+    void get_scrollbar_data(int* position, int* range, int* thumb);
+
+    void add_chunk_line_array(vask_textctrl_chunk* master);
+    void add_chunk_line(const char* piece, int length, const vask_color& color);
+    void break_and_advance_line();
+    int calc_chunk_size(const char* text);
+    vask_textctrl_chunk* calc_break_position(vask_textctrl_chunk* list, int* index);
+
+    // Draws the visible lines, in the order and at the places the window
+    // shows them; the window clears the background first.
+    void paint_lines(text_paint_sink& sink);
+    void render_line(text_paint_sink& sink, int index, int y);
+    void render_selected_chunk(text_paint_sink& sink, vask_textctrl_chunk* chunk, int x, int y);
+    void render_unselected_chunk(text_paint_sink& sink, vask_textctrl_chunk* chunk, int x, int y);
+    void render_partially_selected_ns_line(text_paint_sink& sink, vask_textctrl_line* line, int y, int offset);
+    void render_partially_selected_sn_line(text_paint_sink& sink, vask_textctrl_line* line, int y, int offset);
+    void render_partially_selected_nsn_line(text_paint_sink& sink, vask_textctrl_line* line, int y, int start,
+                                            int end);
+
+    // The size of the text area in pixels, set by the window on every layout.
+    void set_view_size(int width, int height);
+    int view_width() const { return view_width_; }
+    int view_height() const { return view_height_; }
+
+    pthread_mutex_t mutex;
+    int last_width = -1;
+    int char_width[256] = {};
+    vask_color background_color{0, 0, 0};
+    vask_color default_background{0, 0, 0};
+    vask_color text_color{255, 255, 255};
+    int line_height = 0;
+    int anchor_top = 0;
+    int display_position = 0;
+    int paused = 0;
+    int autoscroll_speed = 0;
+    vask_textctrl_flash* flash_list = nullptr;
+    int url_click_active = 0;
+    int dragging = 0;
+    int selection_active = 0;
+    int sel_start_line = 0;
+    int sel_start_offset = 0;
+    int sel_end_line = 0;
+    int sel_end_offset = 0;
+    int anchor_line = 0;
+    int anchor_offset = 0;
+    int drag_line = 0;
+    int drag_offset = 0;
+    vask_textctrl_chunk* master_chunks = nullptr;
+    vask_textctrl_chunk** master_tail = &master_chunks;
+    int last_line = 0;
+    int column = 0;
+    int just_cleared = 1;
+    int word_wrap = 1;
+    vask_textctrl_line** lines = nullptr;
+    int line_capacity = 0;
+
+protected:
+    // Where the window must show the store again.
+    virtual void on_repaint() {}
+    // Forgets the selection (the fields only).
+    void clear_selection_fields();
+
+private:
+    void empty_lines();
+    void advance_line();
+
+    int view_width_ = 0;
+    int view_height_ = 0;
+};
