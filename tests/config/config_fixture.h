@@ -9,9 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <map>
 #include <string>
 
@@ -19,6 +17,7 @@
 #include "config/settings_seams.h"
 #include "foundation/config_dir.h"
 #include "foundation/debug_log.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 // A fresh home with its own configuration directory and an empty registry
@@ -91,26 +90,6 @@ inline std::map<std::string, std::string> tree_of(const std::string& dir) {
 inline bool xmllint_ok(const std::string& path) {
     std::string command = "xmllint --noout '" + path + "' 2>/dev/null";
     return std::system(command.c_str()) == 0;
-}
-
-// Runs fn with the debug log sent to a fresh file at level and returns what
-// was logged.
-inline std::string logged_by(int level, const std::function<void()>& fn) {
-    char path[] = "/tmp/brindle-config-log-XXXXXX";
-    int fd = mkstemp(path);
-    if (fd >= 0) close(fd);
-    if (vask_client_is_debug_logfile_open()) vask_client_debug_logfile_close();
-    vask_client_set_debug_logfile_name(path);
-    int old_level = vask_client_debug_log_level;
-    vask_client_debug_log_level = level;
-    fn();
-    vask_client_debug_log_level = old_level;
-    vask_client_debug_logfile_close();
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    unlink(path);
-    return text.str();
 }
 
 // Forks a child that calls save(0), save(1), ... for ever and kills it

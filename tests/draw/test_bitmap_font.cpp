@@ -6,7 +6,7 @@
 
 #include "draw/font.h"
 #include "draw/frame.h"
-#include "log_capture.h"
+#include "support/log_capture.h"
 #include "pixels.h"
 
 namespace {

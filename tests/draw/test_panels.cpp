@@ -11,7 +11,7 @@
 #include "draw/frame.h"
 #include "draw/image_button.h"
 #include "draw/themes.h"
-#include "log_capture.h"
+#include "support/log_capture.h"
 #include "pixels.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "canvas.h"
 #include "draw/pixel_view.h"
-#include "log_capture.h"
+#include "support/log_capture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "draw/themes.h"
-#include "log_capture.h"
+#include "support/log_capture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "foundation/debug_log.h"
-#include "support/temp_dir.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -145,17 +145,8 @@ TEST(OwnedStrings, DupAndFree) {
 
 class logged : public testing::Test {
 protected:
-    void SetUp() override {
-        if (vask_client_is_debug_logfile_open()) vask_client_debug_logfile_close();
-        vask_client_set_debug_logfile_name(dir.file("log.txt").c_str());
-        vask_client_debug_log_level = 1;
-    }
-    void TearDown() override {
-        if (vask_client_is_debug_logfile_open()) vask_client_debug_logfile_close();
-        vask_client_debug_log_level = 1;
-    }
-    std::string log() { return read_file(dir.file("log.txt")); }
-    temp_dir dir;
+    std::string log() { return capture.text(); }
+    log_capture capture{1};
 };
 
 TEST_F(logged, SafeStrcpy) {

@@ -11,16 +11,10 @@
 #include <string>
 
 #include "foundation/child_process.h"
-#include "log_capture.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void write_file(const std::string& path, const std::string& text, mode_t mode) {
     std::ofstream(path, std::ios::binary) << text;
@@ -57,19 +51,10 @@ void mark_foreign_exit() {
 
 class ChildProcess : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/brindle_child_XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir_ = name;
-    }
-    void TearDown() override {
-        for (const char* f : {"script", "garbage", "out", "out.tmp", "marker", "small", "large"})
-            unlink((dir_ + "/" + f).c_str());
-        rmdir(dir_.c_str());
-    }
-    std::string path(const char* name) const { return dir_ + "/" + name; }
+    void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
+    std::string path(const char* name) const { return dir_.file(name); }
 
-    std::string dir_;
+    temp_dir dir_;
 };
 
 }  // namespace
@@ -107,7 +92,7 @@ TEST_F(ChildProcess, ForkExecStartsADetachedChildWithItsArguments) {
 }
 
 TEST_F(ChildProcess, FailedExecReportsAndLeavesWithoutRunningOurExitHandlers) {
-    LogCapture log;
+    log_capture log;
     test_pid = getpid();
     exit_marker = path("marker");
     static bool registered = false;
@@ -126,7 +111,7 @@ TEST_F(ChildProcess, FailedExecReportsAndLeavesWithoutRunningOurExitHandlers) {
 }
 
 TEST_F(ChildProcess, ChmodFailureIsReported) {
-    LogCapture log;
+    log_capture log;
     const std::string missing = path("missing");
     char* argv[] = {nullptr};
     EXPECT_EQ(vask_fork_exec(missing.c_str(), argv), 0);
@@ -149,7 +134,7 @@ TEST_F(ChildProcess, BootExecReplacesTheProgramOrReturnsAfterAReport) {
     };
     EXPECT_EXIT(boot(), ::testing::ExitedWithCode(7), "");
 
-    LogCapture log;
+    log_capture log;
     const std::string garbage = path("garbage");
     write_file(garbage, "not a program either\n", 0600);
     char arg0[] = "garbage";
@@ -160,7 +145,7 @@ TEST_F(ChildProcess, BootExecReplacesTheProgramOrReturnsAfterAReport) {
 }
 
 TEST_F(ChildProcess, BootFileCheck) {
-    LogCapture log(3);
+    log_capture log(3);
     write_file(path("small"), std::string(99, 'x'), 0600);
     write_file(path("large"), std::string(100, 'x'), 0600);
     EXPECT_EQ(vask_is_boot_file_bad(path("large").c_str()), 0);

@@ -12,33 +12,13 @@
 #include <functional>
 #include <string>
 
-#include "foundation/log_capture.h"
 #include "foundation/file_utils.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-// Runs fn with the debug log captured at the given level.
-std::string captured_log(int level, const std::function<void()>& fn) {
-    LogCapture log(level);
-    fn();
-    return log.text();
-}
-
 constexpr uid_t nobody = 65534;
-
-class temp_dir {
-public:
-    temp_dir() {
-        char tmpl[] = "/tmp/brindle-cfg-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~temp_dir() {
-        chmod(path.c_str(), 0700);
-        std::system(("chmod -R u+rwx '" + path + "' 2>/dev/null; rm -rf '" + path + "'").c_str());
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
 
 bool is_dir(const std::string& p) {
     struct stat st;
@@ -112,44 +92,44 @@ private:
 
 TEST(RecursiveMkdir, MakesTheDirectoriesBeforeTheLastSeparator) {
     temp_dir t;
-    EXPECT_EQ(vask_recursive_mkdir((t / "a/b/c").c_str(), 0700, nullptr), 1);
-    EXPECT_TRUE(is_dir(t / "a/b"));
-    EXPECT_FALSE(exists(t / "a/b/c"));
-    EXPECT_EQ(vask_recursive_mkdir((t / "a/b/c/").c_str(), 0700, nullptr), 1);
-    EXPECT_TRUE(is_dir(t / "a/b/c"));
-    EXPECT_EQ(vask_recursive_mkdir((t / "x//y\\z/file").c_str(), 0700, nullptr), 1);
-    EXPECT_TRUE(is_dir(t / "x/y/z"));
-    EXPECT_EQ(mode_of(t / "x/y"), 0700);
+    EXPECT_EQ(vask_recursive_mkdir((t.file("a/b/c")).c_str(), 0700, nullptr), 1);
+    EXPECT_TRUE(is_dir(t.file("a/b")));
+    EXPECT_FALSE(exists(t.file("a/b/c")));
+    EXPECT_EQ(vask_recursive_mkdir((t.file("a/b/c/")).c_str(), 0700, nullptr), 1);
+    EXPECT_TRUE(is_dir(t.file("a/b/c")));
+    EXPECT_EQ(vask_recursive_mkdir((t.file("x//y\\z/file")).c_str(), 0700, nullptr), 1);
+    EXPECT_TRUE(is_dir(t.file("x/y/z")));
+    EXPECT_EQ(mode_of(t.file("x/y")), 0700);
 
     {
-        working_directory here(t.path);
+        working_directory here(t.path());
         EXPECT_EQ(vask_recursive_mkdir("rel/dir/", 0700, nullptr), 1);
-        EXPECT_TRUE(is_dir(t / "rel/dir"));
+        EXPECT_TRUE(is_dir(t.file("rel/dir")));
     }
 
-    std::ofstream(t / "plain") << "x";
+    std::ofstream(t.file("plain")) << "x";
     Buffer failed("failed: ");
-    EXPECT_EQ(vask_recursive_mkdir((t / "plain/sub/deeper/").c_str(), 0700, &failed), 0);
-    EXPECT_EQ(std::string(failed.text()), "failed: " + t / "plain/sub");
+    EXPECT_EQ(vask_recursive_mkdir((t.file("plain/sub/deeper/")).c_str(), 0700, &failed), 0);
+    EXPECT_EQ(std::string(failed.text()), "failed: " + t.file("plain/sub"));
 
-    std::string log = captured_log(1, [] { EXPECT_EQ(vask_recursive_mkdir(nullptr, 0700, nullptr), 0); });
+    std::string log = logged_by(1, [] { EXPECT_EQ(vask_recursive_mkdir(nullptr, 0700, nullptr), 0); });
     EXPECT_EQ(log, "Error in vask_recursive_mkdir(), NULL path.\n");
 }
 
 TEST(RecursiveMkdir, PathLongerThanABufferIsRefusedWhole) {
     temp_dir t;
-    std::string path = t.path + "/";
+    std::string path = t.path() + "/";
     while (path.size() < 6100) path += "d/";
     Buffer failed;
     EXPECT_EQ(vask_recursive_mkdir(path.c_str(), 0700, &failed), 0);
-    EXPECT_FALSE(exists(t / "d"));
+    EXPECT_FALSE(exists(t.file("d")));
     EXPECT_EQ(vask_create_and_check_writeable_directory(path.c_str(), 0700, nullptr), 0);
-    EXPECT_FALSE(exists(t / "d"));
+    EXPECT_FALSE(exists(t.file("d")));
 }
 
 TEST(WriteableDirectory, CreatesAndProvesWithoutLeavingTheProbe) {
     temp_dir t;
-    std::string dir = t / "p/q";
+    std::string dir = t.file("p/q");
     EXPECT_EQ(vask_create_and_check_writeable_directory(dir.c_str(), 0700, nullptr), 1);
     EXPECT_TRUE(is_dir(dir));
     EXPECT_FALSE(exists(dir + "/xx-rw-test.qqq"));
@@ -159,12 +139,12 @@ TEST(WriteableDirectory, CreatesAndProvesWithoutLeavingTheProbe) {
     std::ofstream(dir + "/xx-rw-test.qqq") << "stale";
     EXPECT_EQ(vask_create_and_check_writeable_directory(dir.c_str(), 0700, nullptr), 1);
     EXPECT_FALSE(exists(dir + "/xx-rw-test.qqq"));
-    ASSERT_EQ(symlink((t / "victim").c_str(), (dir + "/xx-rw-test.qqq").c_str()), 0);
+    ASSERT_EQ(symlink((t.file("victim")).c_str(), (dir + "/xx-rw-test.qqq").c_str()), 0);
     EXPECT_EQ(vask_create_and_check_writeable_directory(dir.c_str(), 0700, nullptr), 1);
-    EXPECT_FALSE(exists(t / "victim"));
+    EXPECT_FALSE(exists(t.file("victim")));
     EXPECT_FALSE(exists(dir + "/xx-rw-test.qqq"));
 
-    std::string log = captured_log(1, [] {
+    std::string log = logged_by(1, [] {
         EXPECT_EQ(vask_create_and_check_writeable_directory(nullptr, 0700, nullptr), 0);
     });
     EXPECT_EQ(log, "Error in vask_create_and_check_writeable_directory(), NULL path.\n");
@@ -173,10 +153,10 @@ TEST(WriteableDirectory, CreatesAndProvesWithoutLeavingTheProbe) {
 TEST(WriteableDirectory, ReadOnlyDirectoryFailsWithTheProbePath) {
     // Root writes into read-only directories, so the check runs as nobody.
     temp_dir t;
-    std::string dir = t / "ro";
+    std::string dir = t.file("ro");
     ASSERT_EQ(mkdir(dir.c_str(), 0500), 0);
     if (geteuid() == 0) {
-        ASSERT_EQ(chown(t.path.c_str(), nobody, nobody), 0);
+        ASSERT_EQ(chown(t.path().c_str(), nobody, nobody), 0);
         ASSERT_EQ(chown(dir.c_str(), nobody, nobody), 0);
     }
     int result = in_child(
@@ -191,7 +171,7 @@ TEST(WriteableDirectory, ReadOnlyDirectoryFailsWithTheProbePath) {
 
 TEST(FileLock, AnotherProcessCannotTakeAHeldLock) {
     temp_dir t;
-    std::string path = t / "download.lck";
+    std::string path = t.file("download.lck");
     auto other_process_can_lock = [&] {
         return in_child([&] { return vask_try_get_file_lock(path.c_str()) >= 0 ? 1 : 0; }, false);
     };
@@ -210,32 +190,32 @@ TEST(FileLock, AnotherProcessCannotTakeAHeldLock) {
     EXPECT_EQ(other_process_can_lock(), 1);
     vask_release_program_run_lock();
 
-    EXPECT_EQ(vask_try_get_file_lock((t / "missing/dir/lock").c_str()), -1);
-    ASSERT_EQ(symlink((t / "elsewhere").c_str(), (t / "link.lck").c_str()), 0);
-    EXPECT_EQ(vask_try_get_file_lock((t / "link.lck").c_str()), -1);
-    EXPECT_FALSE(exists(t / "elsewhere"));
+    EXPECT_EQ(vask_try_get_file_lock((t.file("missing/dir/lock")).c_str()), -1);
+    ASSERT_EQ(symlink((t.file("elsewhere")).c_str(), (t.file("link.lck")).c_str()), 0);
+    EXPECT_EQ(vask_try_get_file_lock((t.file("link.lck")).c_str()), -1);
+    EXPECT_FALSE(exists(t.file("elsewhere")));
 }
 
 TEST(FileSystemWrappers, PassTheCallsThrough) {
     temp_dir t;
     working_directory here("/");
-    EXPECT_EQ(vask_chdir(t.path.c_str()), 0);
+    EXPECT_EQ(vask_chdir(t.path().c_str()), 0);
     char buf[PATH_MAX];
     ASSERT_NE(vask_getcwd(buf, sizeof buf), nullptr);
     char real[PATH_MAX];
-    ASSERT_NE(realpath(t.path.c_str(), real), nullptr);
+    ASSERT_NE(realpath(t.path().c_str(), real), nullptr);
     EXPECT_STREQ(buf, real);
     EXPECT_EQ(vask_getcwd(buf, 2), nullptr);
     std::ofstream("gone") << "x";
     EXPECT_EQ(vask_file_unlink("gone"), 0);
-    EXPECT_FALSE(exists(t / "gone"));
+    EXPECT_FALSE(exists(t.file("gone")));
     EXPECT_EQ(vask_file_unlink("gone"), -1);
     EXPECT_EQ(vask_chdir("no-such-dir"), -1);
 }
 
 TEST(AtomicFile, ReplacesOnlyOnASuccessfulCommit) {
     temp_dir t;
-    std::string path = t / "quellmoor.cfg";
+    std::string path = t.file("quellmoor.cfg");
     std::ofstream(path) << "old";
     auto contents = [&] {
         std::string s;
@@ -244,7 +224,7 @@ TEST(AtomicFile, ReplacesOnlyOnASuccessfulCommit) {
     };
     auto only_target_left = [&] {
         int entries = 0;
-        std::string cmd = "ls -A '" + t.path + "' | wc -l";
+        std::string cmd = "ls -A '" + t.path() + "' | wc -l";
         FILE* p = popen(cmd.c_str(), "r");
         if (fscanf(p, "%d", &entries) != 1) entries = -1;
         pclose(p);
@@ -271,14 +251,14 @@ TEST(AtomicFile, ReplacesOnlyOnASuccessfulCommit) {
     EXPECT_TRUE(only_target_left());
 
     // A target that cannot be replaced keeps the old state and leaves no temporary.
-    std::string dir_target = t / "adir";
+    std::string dir_target = t.file("adir");
     ASSERT_EQ(mkdir(dir_target.c_str(), 0700), 0);
     {
         vask_atomic_file file;
         FILE* f = file.open(dir_target.c_str());
         ASSERT_NE(f, nullptr);
         fputs("x", f);
-        std::string log = captured_log(1, [&] { EXPECT_EQ(file.commit(), 0); });
+        std::string log = logged_by(1, [&] { EXPECT_EQ(file.commit(), 0); });
         EXPECT_EQ(log, "Error in vask_atomic_file::commit(), unable to save '" + dir_target + "'.\n");
     }
     EXPECT_TRUE(is_dir(dir_target));
@@ -287,16 +267,16 @@ TEST(AtomicFile, ReplacesOnlyOnASuccessfulCommit) {
 
     vask_atomic_file file;
     std::string too_long(5995, 'n');
-    captured_log(0, [&] { EXPECT_EQ(file.open(too_long.c_str()), nullptr); });
+    logged_by(0, [&] { EXPECT_EQ(file.open(too_long.c_str()), nullptr); });
 }
 
 TEST(ConfigDirectory, SetUpInAFreshHome) {
     temp_dir t;
-    working_directory here(t.path);
-    std::string home = t / "home";
+    working_directory here(t.path());
+    std::string home = t.file("home");
     {
         environment_home env(home.c_str());
-        std::string log = captured_log(3, [] { EXPECT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1); });
+        std::string log = logged_by(3, [] { EXPECT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1); });
         std::string dir = home + "/Library/Quellmoor";
         ASSERT_NE(vask_client_get_config_directory_path(), nullptr);
         EXPECT_EQ(std::string(vask_client_get_config_directory_path()), dir);
@@ -313,10 +293,10 @@ TEST(ConfigDirectory, SetUpInAFreshHome) {
         ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
         ASSERT_NE(realpath(dir.c_str(), real), nullptr);
         EXPECT_STREQ(buf, real);
-        ASSERT_EQ(chdir(t.path.c_str()), 0);
+        ASSERT_EQ(chdir(t.path().c_str()), 0);
 
         // A second set-up is reported and then replaces the stored path.
-        std::string again = captured_log(3, [] { EXPECT_EQ(vask_client_set_up_config_directory("Other"), 1); });
+        std::string again = logged_by(3, [] { EXPECT_EQ(vask_client_set_up_config_directory("Other"), 1); });
         EXPECT_NE(again.find("Error in vask_client_set_up_config_directory(), attempt to change config directory "
                              "path after initial configuration.\n"
                              "Old path '" +
@@ -325,20 +305,20 @@ TEST(ConfigDirectory, SetUpInAFreshHome) {
         EXPECT_EQ(std::string(vask_client_get_config_directory_path()), home + "/Library/Other");
 
         ASSERT_EQ(rmdir((home + "/Library/Other").c_str()), 0);
-        std::string gone = captured_log(1, [] { EXPECT_EQ(vask_client_cd_to_config_directory(), 0); });
+        std::string gone = logged_by(1, [] { EXPECT_EQ(vask_client_cd_to_config_directory(), 0); });
         EXPECT_EQ(gone, "Error in vask_client_cd_to_config_directory(), target path does not exist.\n");
         std::ofstream(home + "/Library/Other") << "file";
-        std::string notdir = captured_log(1, [] { EXPECT_EQ(vask_client_cd_to_config_directory(), 0); });
+        std::string notdir = logged_by(1, [] { EXPECT_EQ(vask_client_cd_to_config_directory(), 0); });
         EXPECT_EQ(notdir, "Error in vask_client_cd_to_config_directory(), target path is not a directory.\n");
     }
     {
         environment_home env(nullptr);
-        std::string log = captured_log(1, [] { EXPECT_EQ(vask_client_set_up_config_directory("Fresh"), 0); });
+        std::string log = logged_by(1, [] { EXPECT_EQ(vask_client_set_up_config_directory("Fresh"), 0); });
         EXPECT_NE(log.find("Error in vask_client_set_up_config_directory(), unable to fetch home directory - please "
                            "set HOME environment variable and restart.\n"),
                   std::string::npos);
-        EXPECT_FALSE(exists(t / ".Fresh"));
-        EXPECT_FALSE(exists(t / "Fresh"));
+        EXPECT_FALSE(exists(t.file(".Fresh")));
+        EXPECT_FALSE(exists(t.file("Fresh")));
     }
     EXPECT_EQ(vask_client_set_up_config_directory(nullptr), 0);
 }
@@ -358,7 +338,7 @@ TEST(ConfigDirectory, UnsafeCandidatesAreSkipped) {
          }},
         {"a link",
          [](const std::string& dir, const temp_dir& t) {
-             return mkdir((t / "target").c_str(), 0700) == 0 && symlink((t / "target").c_str(), dir.c_str()) == 0;
+             return mkdir((t.file("target")).c_str(), 0700) == 0 && symlink((t.file("target")).c_str(), dir.c_str()) == 0;
          }},
         {"foreign",
          [](const std::string& dir, const temp_dir&) {
@@ -369,8 +349,8 @@ TEST(ConfigDirectory, UnsafeCandidatesAreSkipped) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         temp_dir t;
-        working_directory here(t.path);
-        std::string home = t / "home";
+        working_directory here(t.path());
+        std::string home = t.file("home");
         ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
         ASSERT_EQ(mkdir((home + "/Library").c_str(), 0700), 0);
         std::string planted = home + "/Library/Quellmoor";
@@ -380,11 +360,11 @@ TEST(ConfigDirectory, UnsafeCandidatesAreSkipped) {
             continue;
         }
         environment_home env(home.c_str());
-        std::string log = captured_log(3, [] { EXPECT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1); });
+        std::string log = logged_by(3, [] { EXPECT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1); });
         EXPECT_EQ(std::string(vask_client_get_config_directory_path()), ".Quellmoor");
-        EXPECT_TRUE(is_dir(t / ".Quellmoor"));
+        EXPECT_TRUE(is_dir(t.file(".Quellmoor")));
         EXPECT_NE(log.find("Checking config directory: " + planted + " [FAIL]\n"), std::string::npos);
         EXPECT_FALSE(exists(planted + "/xx-rw-test.qqq"));
-        EXPECT_FALSE(exists(t / "target/xx-rw-test.qqq"));
+        EXPECT_FALSE(exists(t.file("target/xx-rw-test.qqq")));
     }
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/hash_table.h"
-#include "log_capture.h"
+#include "support/log_capture.h"
 
 // Expected values computed once from the algorithm's description with an
 // independent reimplementation.
@@ -125,7 +125,7 @@ TEST_F(HashTable, EqualKeysAreBothStoredAndExpansionReversesTheirOrder) {
 }
 
 TEST_F(HashTable, DuplicateThingIsRefusedAndReported) {
-    LogCapture log;
+    log_capture log;
     Record r{"twice"};
     table.add(as_thing(&r));
     table.add(as_thing(&r));
@@ -136,7 +136,7 @@ TEST_F(HashTable, DuplicateThingIsRefusedAndReported) {
 }
 
 TEST_F(HashTable, CrowdedBucketIsReportedFromTheFiftySecondThing) {
-    LogCapture log;
+    log_capture log;
     std::vector<Record> records(52);
     for (int i = 0; i < 51; i++) {
         records[i] = Record{"c" + std::to_string(i), 0x12345u, true};

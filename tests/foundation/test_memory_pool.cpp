@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/memory_pool.h"
-#include "log_capture.h"
+#include "support/log_capture.h"
 
 // Under AddressSanitizer a failed malloc must return null, and requests
 // above 64 MB fail, so that the out-of-memory paths can run.
@@ -89,14 +89,14 @@ TEST(BulkAllocate, RoundsSizeAndLinksObjectsInAddressOrder) {
 }
 
 TEST(BulkAllocate, ReportsEachBlockVerbosely) {
-    LogCapture log(3);
+    log_capture log(3);
     void* list = vask_bulk_allocate(41, "class sample", 100);
     EXPECT_EQ(log.text(), "Allocating      2 objects of size     48 (       96 bytes), type 'class sample'\n");
     free(list);
 }
 
 TEST(BulkAllocate, FallsBackToOneObjectWhenTheBlockCannotBeHad) {
-    LogCapture log;
+    log_capture log;
     EXPECT_EXIT(
         {
             limit_memory();
@@ -110,7 +110,7 @@ TEST(BulkAllocate, FallsBackToOneObjectWhenTheBlockCannotBeHad) {
 }
 
 TEST(BulkAllocate, EndsTheProcessWhenNotEvenOneObjectCanBeHad) {
-    LogCapture log;
+    log_capture log;
     EXPECT_EXIT(
         {
             limit_memory();

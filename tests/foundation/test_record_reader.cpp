@@ -3,20 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "foundation/log_capture.h"
+#include "support/log_capture.h"
 
 namespace {
-
-// Runs fn with the debug log captured at the given level.
-std::string captured_log(int level, const std::function<void()>& fn) {
-    LogCapture log(level);
-    fn();
-    return log.text();
-}
 
 // A stream over the given bytes; closed when the holder goes.
 struct stream {
@@ -38,7 +30,7 @@ std::vector<std::string> all_lines(const std::string& text, int size, std::strin
     stream s(text);
     std::vector<std::string> lines;
     std::vector<char> buf(size > 0 ? size : 1);
-    std::string captured = captured_log(2, [&] {
+    std::string captured = logged_by(2, [&] {
         for (int guard = 0; guard < 100; guard++) {
             int n = fget_line(s.f, buf.data(), size);
             if (n == 0) break;
@@ -141,7 +133,7 @@ TEST(RecordReaders, DelimitedStrings) {
     }
     {
         stream s(std::string(4300, 'L'));
-        std::string log = captured_log(2, [&] { EXPECT_EQ(fget_long(s.f, out.data()), 4201); });
+        std::string log = logged_by(2, [&] { EXPECT_EQ(fget_long(s.f, out.data()), 4201); });
         EXPECT_EQ(log, "Warning in fget_long(), string overflow.  String was:\n" + std::string(4200, 'L') + "\n");
     }
 }
@@ -181,7 +173,7 @@ TEST(RecordReaders, Blocks) {
     }
     {
         stream s("7 ");
-        std::string log = captured_log(1, [&] { EXPECT_EQ(fget_block(s.f, &b), 1); });
+        std::string log = logged_by(1, [&] { EXPECT_EQ(fget_block(s.f, &b), 1); });
         EXPECT_EQ(log, "Error in fget_block(), EOF encountered.\n");
     }
     dblock d;

@@ -8,13 +8,11 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 
-#include "foundation/debug_log.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -58,26 +56,15 @@ TEST(ThreadBlocker, EachUnblockLetsOneWaitThrough) {
 }
 
 TEST(ThreadBlocker, DestroyedWithPendingWakeUpsIsReported) {
-    char dir[] = "/tmp/brindle_threads_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string path = std::string(dir) + "/log.txt";
-    if (vask_client_is_debug_logfile_open()) vask_client_debug_logfile_close();
-    vask_client_set_debug_logfile_name(path.c_str());
-    {
+    std::string log = logged_by(1, [] {
         vask_thread_blocker clean;
         clean.unblock_thread();
         clean.block_wait();
         auto* pending = new vask_thread_blocker;
         pending->unblock_thread();
         delete pending;
-    }
-    vask_client_debug_logfile_close();
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "Error in ~vask_thread_blocker(), unblock counter was nonzero on destruct?\n");
-    unlink(path.c_str());
-    rmdir(dir);
+    });
+    EXPECT_EQ(log, "Error in ~vask_thread_blocker(), unblock counter was nonzero on destruct?\n");
 }
 
 struct Job {

@@ -6,22 +6,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/child_process.h"
 #include "foundation/url_opener.h"
-#include "log_capture.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 bool wait_for_file(const std::string& path) {
     for (int i = 0; i < 1000; i++) {
@@ -38,9 +31,7 @@ bool wait_for_file(const std::string& path) {
 class FakeOpener : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/brindle_opener_XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir_ = name;
+        ASSERT_FALSE(dir_.empty());
         const char* path = getenv("PATH");
         saved_path_ = path ? path : "";
         setenv("PATH", dir_.c_str(), 1);
@@ -48,9 +39,6 @@ protected:
 
     void TearDown() override {
         setenv("PATH", saved_path_.c_str(), 1);
-        for (const char* f : {"xdg-open", "call", "call.tmp", "status", "hold", "go"})
-            unlink((dir_ + "/" + f).c_str());
-        rmdir(dir_.c_str());
     }
 
     void install_opener() {
@@ -93,7 +81,8 @@ protected:
         return args;
     }
 
-    std::string dir_;
+    temp_dir tmp_;
+    std::string dir_ = tmp_.path();
     std::string saved_path_;
 };
 
@@ -123,7 +112,7 @@ TEST_F(FakeOpener, AddressesReachTheOpenerAsExactlyOneArgument) {
 }
 
 TEST_F(FakeOpener, ReturnsWithoutWaitingAndTheReaperLogsAFailedExit) {
-    LogCapture log;
+    log_capture log;
     install_opener();
     touch("hold");
     touch("status", "3\n");
@@ -138,7 +127,7 @@ TEST_F(FakeOpener, ReturnsWithoutWaitingAndTheReaperLogsAFailedExit) {
 }
 
 TEST_F(FakeOpener, MissingOpenerIsReportedAndGivesZero) {
-    LogCapture log;
+    log_capture log;
     EXPECT_EQ(vask_http_fork("http://example.com/"), 0);
     EXPECT_EQ(log.text(), "vask_http_fork() failed with errno 2.\n");
 }

@@ -6,39 +6,15 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 
 #include "foundation/debug_log.h"
+#include "support/log_capture.h"
 
 namespace {
 
 const std::string word399(399, 'w');
 const std::string word400(400, 'w');
-
-// Runs fn with the debug log in a fresh file at the given level and returns
-// what was logged.
-std::string capture_log(int level, const std::function<void()>& fn) {
-    char dir[] = "/tmp/brindle_words_XXXXXX";
-    if (!mkdtemp(dir)) return "mkdtemp failed";
-    std::string path = std::string(dir) + "/log.txt";
-    if (vask_client_is_debug_logfile_open()) vask_client_debug_logfile_close();
-    vask_client_set_debug_logfile_name(path.c_str());
-    vask_client_try_debug_logfile_open();
-    int old_level = vask_client_debug_log_level;
-    vask_client_debug_log_level = level;
-    fn();
-    vask_client_debug_log_level = old_level;
-    vask_client_debug_logfile_close();
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    unlink(path.c_str());
-    rmdir(dir);
-    return text.str();
-}
 
 struct Pair {
     const char* a;
@@ -174,7 +150,7 @@ TEST(NextAndLastArg, Table) {
 
 TEST(NextAndLastArg, NullIsAVerboseNotice) {
     const char* results[3] = {"x", "x", "x"};
-    std::string verbose = capture_log(3, [&] {
+    std::string verbose = logged_by(3, [&] {
         results[0] = next_arg(nullptr);
         results[1] = next_arg_eol(nullptr);
         results[2] = last_arg(nullptr);
@@ -184,7 +160,7 @@ TEST(NextAndLastArg, NullIsAVerboseNotice) {
               "Error in next_arg(), NULL pointer passed in.\n"
               "Error in next_arg_eol(), NULL pointer passed in.\n"
               "Error in last_arg(), NULL pointer passed in.\n");
-    EXPECT_EQ(capture_log(2, [] { next_arg(nullptr); }), "");
+    EXPECT_EQ(logged_by(2, [] { next_arg(nullptr); }), "");
 }
 
 TEST(ListMatching, Table) {
@@ -367,7 +343,7 @@ TEST(KeywordList, Toggles) {
 TEST(KeywordList, NullArgumentsReportAnError) {
     char* list = nullptr;
     const char* results[2] = {"x", "x"};
-    std::string log = capture_log(1, [&] {
+    std::string log = logged_by(1, [&] {
         results[0] = add_remove_keyword_line("ab", nullptr);
         results[1] = add_remove_keyword_line(nullptr, &list);
     });

@@ -4,23 +4,16 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "foundation/file_utils.h"
 #include "foundation/record_reader.h"
 #include "foundation/words.h"
-#include "foundation/log_capture.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
 
 namespace {
-
-// Runs fn with the debug log captured at the given level.
-std::string captured_log(int level, const std::function<void()>& fn) {
-    LogCapture log(level);
-    fn();
-    return log.text();
-}
 
 class string_writer : public vask_xml_writer {
 public:
@@ -39,16 +32,6 @@ public:
 private:
     std::string text_;
     size_t pos_ = 0;
-};
-
-class temp_dir {
-public:
-    temp_dir() {
-        char tmpl[] = "/tmp/brindle-xml-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~temp_dir() { std::system(("rm -rf '" + path + "'").c_str()); }
-    std::string path;
 };
 
 bool xmllint_accepts(const std::string& file) {
@@ -170,7 +153,7 @@ TEST(XmlWriter, NestedLayoutAndEscaping) {
 
 TEST(XmlWriter, MisuseIsReportedAndStillClosesTheOpenTag) {
     string_writer w;
-    std::string log = captured_log(1, [&] {
+    std::string log = logged_by(1, [&] {
         w.start_tag("outer", 1, nullptr);
         w.start_tag(nullptr, 0, nullptr);
         w.write_string(nullptr);
@@ -194,7 +177,7 @@ TEST(XmlWriter, RefusedCharactersAreWrittenAsDots) {
 
 TEST(XmlFile, RoundTripThroughAFileThatXmllintAccepts) {
     temp_dir dir;
-    std::string path = dir.path + "/quellmoor.cfg";
+    std::string path = dir.file("quellmoor.cfg");
     {
         vask_atomic_file file;
         FILE* f = file.open(path.c_str());
@@ -213,7 +196,7 @@ TEST(XmlFile, RoundTripThroughAFileThatXmllintAccepts) {
     vask_xml_file_reader r(f);
     EXPECT_EQ(r.check_xml_header_string(line), 1);
     settings s;
-    std::string log = captured_log(2, [&] { s = read_settings(r); });
+    std::string log = logged_by(2, [&] { s = read_settings(r); });
     fclose(f);
     EXPECT_EQ(log, "");
     EXPECT_EQ(s.name, "Rock & <Roll> > all");
@@ -232,11 +215,11 @@ TEST(XmlFile, WriteErrorsReachTheCaller) {
     ASSERT_NE(full, nullptr);
     vask_xml_file_writer w(full);
     write_settings(w);
-    std::string log = captured_log(1, [&] { EXPECT_EQ(w.finish(), 0); });
+    std::string log = logged_by(1, [&] { EXPECT_EQ(w.finish(), 0); });
     fclose(full);
     EXPECT_NE(log.find("Error in vask_xml_file_writer::finish(), write failed."), std::string::npos);
 
-    std::string nulls = captured_log(1, [] {
+    std::string nulls = logged_by(1, [] {
         vask_xml_file_writer nw(nullptr);
         nw.start_tag("a", 0, nullptr);
         EXPECT_EQ(nw.write_failed(), 1);
@@ -266,7 +249,7 @@ TEST(XmlReader, RefusedValuesKeepTheReaderInStep) {
     char tag[1000], text[8];
     int n = 0;
     ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
-    std::string log = captured_log(2, [&] {
+    std::string log = logged_by(2, [&] {
         ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
         EXPECT_EQ(r.read_data(text, sizeof text), 0);
         ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
@@ -304,7 +287,7 @@ TEST(XmlReader, RefusedValuesKeepTheReaderInStep) {
 
 TEST(XmlReader, MalformedInputIsReportedAndReadingGoesOn) {
     char tag[1000], text[100];
-    std::string log = captured_log(2, [&] {
+    std::string log = logged_by(2, [&] {
         string_reader r("</stray><a>x &quot;y&lt;</a><b>never closed");
         EXPECT_EQ(r.read_tag(tag, sizeof tag), 0);
         EXPECT_STREQ(tag, "/stray");
@@ -349,7 +332,7 @@ TEST(XmlReader, SkipDataStepsOverNestedElementsCommentsAndCdata) {
     char tag[1000], text[100];
     ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
     ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
-    std::string log = captured_log(2, [&] { r.skip_data(); });
+    std::string log = logged_by(2, [&] { r.skip_data(); });
     EXPECT_EQ(log, "");
     EXPECT_STREQ(r.top_tag(), "root");
     ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
@@ -387,14 +370,14 @@ TEST(XmlCdata, WrittenBytesReadBack) {
     // A short destination takes what fits and still leaves the element.
     string_reader s(w.out);
     ASSERT_EQ(s.read_tag(tag, sizeof tag), 1);
-    captured_log(0, [&] { EXPECT_EQ(s.read_cdata(out, 10), 10); });
+    logged_by(0, [&] { EXPECT_EQ(s.read_cdata(out, 10), 10); });
     EXPECT_EQ(std::string(out, 10), bytes.substr(0, 10));
     EXPECT_EQ(s.read_tag(tag, sizeof tag), 1);
     EXPECT_STREQ(tag, "next");
 
     string_reader bad("<blob><notcdata></blob>");
     ASSERT_EQ(bad.read_tag(tag, sizeof tag), 1);
-    std::string log = captured_log(2, [&] { EXPECT_EQ(bad.read_cdata(out, sizeof out), 0); });
+    std::string log = logged_by(2, [&] { EXPECT_EQ(bad.read_cdata(out, sizeof out), 0); });
     EXPECT_NE(log.find("Warning in vask_xml_reader::read_cdata(), did not get ![CDATA[ header.\n"), std::string::npos);
 }
 
@@ -424,7 +407,7 @@ TEST(XmlReader, DeclarationCheck) {
     string_reader r("");
     for (const auto& c : cases) {
         int result = -1;
-        std::string log = captured_log(2, [&] { result = r.check_xml_header_string(c.line); });
+        std::string log = logged_by(2, [&] { result = r.check_xml_header_string(c.line); });
         EXPECT_EQ(result, c.result) << c.line;
         if (c.message)
             EXPECT_EQ(log, std::string("Warning in vask_xml_reader::check_xml_header_string(), ") + c.message + "\n")
@@ -437,7 +420,7 @@ TEST(XmlReader, DeclarationCheck) {
 TEST(XmlReader, CompactString) {
     string_reader r("");
     char text[] = "&lt;&gt;&amp;lt;&&amp";
-    captured_log(0, [&] { r.compact_string(text); });
+    logged_by(0, [&] { r.compact_string(text); });
     EXPECT_STREQ(text, "<>&lt;&&amp");
 }
 
@@ -450,7 +433,7 @@ TEST(XmlReader, LongTagNamesAreCutAndStillPopped) {
     std::vector<char> tag(2000);
     char text[10];
     int value = 0;
-    captured_log(0, [&] {
+    logged_by(0, [&] {
         ASSERT_EQ(r.read_tag(tag.data(), static_cast<int>(tag.size())), 1);
         EXPECT_EQ(std::string(r.top_tag()), name.substr(0, 999));
         EXPECT_EQ(r.read_data(text, sizeof text), 1);

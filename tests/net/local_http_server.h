@@ -6,8 +6,6 @@
 
 #include "fixtures/test_servers.h"
 
-using test_servers::read_file;
-
 // Runs tests/fixtures/http_test_server.py on 127.0.0.1 for one test and
 // stops it afterwards. Files placed in root() are served under /files/.
 class LocalHttpServer {

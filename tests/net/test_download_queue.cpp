@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/config_dir.h"
-#include "foundation/log_capture.h"
+#include "support/log_capture.h"
 #include "local_http_server.h"
 #include "net/download_queue.h"
 
@@ -117,7 +117,7 @@ TEST_F(DownloadQueueTest, FetchesSeveralFilesInOrderWithRisingProgress) {
 }
 
 TEST_F(DownloadQueueTest, FailuresKeepTheOldFileAndReportOne) {
-    LogCapture log(1);
+    log_capture log(1);
     std::ofstream(config("keep.txt")) << "good";
     std::ofstream(config("plainfile")) << "x";
     std::ofstream(server->log_path(), std::ios::trunc);

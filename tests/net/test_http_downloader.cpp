@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/log_capture.h"
+#include "support/log_capture.h"
 #include "local_http_server.h"
 #include "net/http_downloader.h"
 
@@ -38,7 +38,7 @@ class HttpDownloaderTest : public ::testing::Test {
 protected:
     static inline LocalHttpServer* shared = nullptr;
     LocalHttpServer& server = *shared;
-    LogCapture log{2};
+    log_capture log{2};
 
     static void SetUpTestSuite() { shared = new LocalHttpServer; }
     static void TearDownTestSuite() {

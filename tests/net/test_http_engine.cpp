@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/log_capture.h"
+#include "support/log_capture.h"
 #include "net/http_engine.h"
 
 namespace {
@@ -113,7 +113,7 @@ const std::vector<ResponseCase> response_cases = {
 };
 
 TEST(HttpEngineResponses, WholeAndBytewiseGiveTheSameResult) {
-    LogCapture quiet(0);
+    log_capture quiet(0);
     for (const auto& c : response_cases) {
         for (int bytewise = 0; bytewise < 2; bytewise++) {
             SCOPED_TRACE(std::string(c.name) + (bytewise ? " (one byte at a time)" : " (whole)"));
@@ -164,7 +164,7 @@ TEST(HttpEngineRequests, GetRequestBytesAndPathEscaping) {
 }
 
 TEST(HttpEngineRequests, HostAndPathCannotInjectLines) {
-    LogCapture quiet(0);
+    log_capture quiet(0);
     for (const char* host : {"evil\r\nX-Injected: 1", "a b", "tab\there", "nul\x01", (const char*)nullptr}) {
         Engine en;
         EXPECT_EQ(en.e.start_http_GET(host, "/"), 0);
@@ -194,7 +194,7 @@ TEST(HttpEngineRequests, PostSendsBodyChunkedOrCounted) {
 }
 
 TEST(HttpEngineRequests, CredentialsAreAllOrNothing) {
-    LogCapture log(2);
+    log_capture log(2);
     Engine en;
     ASSERT_EQ(en.e.set_basic_authenticaion_credentials("user", "pw"), 1);
     ASSERT_EQ(en.e.start_http_GET("h", "/"), 1);
@@ -211,7 +211,7 @@ TEST(HttpEngineRequests, CredentialsAreAllOrNothing) {
 }
 
 TEST(HttpEngineCookies, RequestSendsCookieResponseSendsSetCookie) {
-    LogCapture log(2);
+    log_capture log(2);
     Engine client;
     client.e.set_cookie_prefix("p_");
     client.e.create_outgoing_cookie("a", "1", "d", 60, 0);
@@ -253,7 +253,7 @@ TEST(HttpEngineServer, RequestLineParts) {
     EXPECT_STREQ(plain.e.query, "x=1");
     EXPECT_EQ(plain.e.version, 11);
 
-    LogCapture quiet(0);
+    log_capture quiet(0);
     Engine absolute;
     absolute.feed("GET http://h/p HTTP/1.1\r\nHost: other\r\n\r\n");
     EXPECT_STREQ(absolute.e.host, "h");
@@ -331,7 +331,7 @@ TEST(HttpEngineServer, ResetKeepsOwnerCredentialsAndPrefix) {
 }
 
 TEST(HttpEngineText, VersionsAndContentTypes) {
-    LogCapture quiet(0);
+    log_capture quiet(0);
     vask_http_data_processor_oline e;
     EXPECT_EQ(e.try_extract_http_version_number("HTTP/1.0"), 10);
     EXPECT_EQ(e.try_extract_http_version_number("http/1.1"), 11);

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/log_capture.h"
+#include "support/log_capture.h"
 #include "net/socket_data_queue.h"
 
 namespace {
@@ -98,7 +98,7 @@ TEST(SocketDataQueue, GetLineAndCopyWithoutRemove) {
     EXPECT_STREQ(b.text(), "second");
     EXPECT_EQ(q.is_empty(), 1);
 
-    LogCapture log(2);
+    log_capture log(2);
     q.store("a\0b", 3);
     EXPECT_EQ(q.copy_text_without_remove(b), 0);
     EXPECT_NE(log.text().find("Warning in vask_socket_data_queue::copy_text_without_remove(), bailing on data zero."),

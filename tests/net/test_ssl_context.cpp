@@ -9,28 +9,9 @@
 #include "fixtures/test_servers.h"
 #include "foundation/debug_log.h"
 #include "net/ssl_context.h"
+#include "support/log_capture.h"
 
 namespace {
-
-// Collects what the library reports by sending the debug log to a file.
-class NotifyLog {
-public:
-    NotifyLog() : dir(test_servers::make_temp_dir("ssl-log")), path(dir + "/debug.log") {
-        vask_client_debug_log_level = 3;
-        if (vask_client_is_debug_logfile_open()) vask_client_debug_logfile_close();
-        vask_client_set_debug_logfile_name(path.c_str());
-    }
-    ~NotifyLog() {
-        vask_client_debug_logfile_close();
-        vask_client_debug_log_level = 0;
-        test_servers::remove_tree(dir);
-    }
-    std::string text() const { return test_servers::read_file(path); }
-
-private:
-    std::string dir;
-    std::string path;
-};
 
 int group_bits(DH* group) { return group ? DH_bits(group) : 0; }
 
@@ -59,7 +40,7 @@ TEST(SslContext, CipherStringSetters) {
 }
 
 TEST(SslContext, TemporaryKeyGroups) {
-    NotifyLog log;
+    log_capture log(3);
     DH* group = get_tmp_dh_callback(nullptr, 0, 2048);
     EXPECT_EQ(group_bits(group), 2048);
     EXPECT_EQ(get_tmp_dh_callback(nullptr, 0, 2048), group);
@@ -122,7 +103,7 @@ TEST(SslContext, FailedStartupLeavesNoContext) {
         {"", certs.pem("server"), certs.dir + "/missing.key", "unable to load server private key from file '"},
     };
     for (const auto& c : cases) {
-        NotifyLog log;
+        log_capture log(3);
         vask_ssl_set_rsa_chain_file(c.chain.c_str());
         vask_ssl_set_rsa_cert_file(c.cert.c_str());
         vask_ssl_set_rsa_key_file(c.key.c_str());

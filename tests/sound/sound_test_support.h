@@ -6,31 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/debug_log.h"
 #include "sound/audio_mixer.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
-
-// The debug log of a sound test process goes to one file, named before any
-// test runs; tests read what was written after their mark.
-inline const std::string& sound_test_log_path() {
-    static temp_dir dir;
-    static const std::string path = [] {
-        std::string p = dir.file("debug.log");
-        vask_client_set_debug_logfile_name(p.c_str());
-        return p;
-    }();
-    return path;
-}
-inline const std::string& sound_test_log = sound_test_log_path();
-
-class log_capture {
-public:
-    log_capture() : mark_(read_file(sound_test_log_path()).size()) {}
-    std::string text() const { return read_file(sound_test_log_path()).substr(mark_); }
-
-private:
-    size_t mark_;
-};
 
 // Output off, both lists emptied and destroyed.
 inline void reset_mixer() {

@@ -17,7 +17,7 @@ TEST(sound_audio_no_device, StartFailsAndLeavesOutputOff) {
     setenv("HOME", home.path().c_str(), 1);
     setenv("JACK_NO_START_SERVER", "1", 1);
     vask_client_debug_log_level = 2;
-    log_capture log;
+    log_capture log(2);
 
     EXPECT_EQ(0, start_audio());
     EXPECT_EQ("Error in start_audio_internal() - no device available.\n", log.text());
@@ -28,7 +28,7 @@ TEST(sound_audio_no_device, StartFailsAndLeavesOutputOff) {
     vask_play_click_sound();
     EXPECT_EQ(0, play_list_length());
 
-    log_capture again;
+    log_capture again(2);
     EXPECT_EQ(0, start_audio());
     stop_audio();
     EXPECT_EQ("Error in start_audio_internal() - no device available.\n"

@@ -68,7 +68,7 @@ protected:
 
 TEST_F(sound_audio_output, OneClickIsCapturedInBothChannels) {
     capture_home::get().forget_capture();
-    log_capture log;
+    log_capture log(2);
     ASSERT_EQ(1, start_audio());
     EXPECT_EQ(1, vask_audio_object::global_audio_enabled);
     vask_play_click_sound();
@@ -98,7 +98,7 @@ TEST_F(sound_audio_output, OneClickIsCapturedInBothChannels) {
 }
 
 TEST_F(sound_audio_output, StartAndStopRefuseTheWrongState) {
-    log_capture log;
+    log_capture log(2);
     ASSERT_EQ(1, start_audio());
     ASSERT_TRUE(wait_for([] { return vask_audio_object::global_audio_starting == 0; }));
     EXPECT_EQ(0, start_audio());
@@ -108,7 +108,7 @@ TEST_F(sound_audio_output, StartAndStopRefuseTheWrongState) {
     EXPECT_NE(std::string::npos, log.text().find("Error in stop_audio(), audio not enabled.\n"));
 
     // A start whose first callback has not come yet.
-    log_capture starting;
+    log_capture starting(2);
     vask_audio_object::global_audio_starting = 1;
     EXPECT_EQ(0, start_audio());
     EXPECT_EQ("Error in start_audio(), startup already in progress.\n", starting.text());
@@ -134,7 +134,7 @@ TEST_F(sound_audio_output, StoppingBeforeTheFirstCallbackEndsWithBothFlagsOff) {
 }
 
 TEST_F(sound_audio_output, ReleaseAtShutdownThenStop) {
-    log_capture log;
+    log_capture log(2);
     ASSERT_EQ(1, start_audio());
     vask_play_click_sound();
     release_audio();

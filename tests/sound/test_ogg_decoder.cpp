@@ -66,7 +66,7 @@ TEST_F(sound_ogg_decoder, DecodesMonoStereoAndOtherRates) {
         {"rate48000.ogg", 48000, 1, 48000, 440, 440},
     };
     for (const row& r : table) {
-        log_capture log;
+        log_capture log(1);
         ASSERT_EQ(vask_oggdec_ok, decode(r.file)) << r.file;
         ASSERT_NE(nullptr, out.pcm);
         EXPECT_EQ(r.rate, out.rate) << r.file;
@@ -88,7 +88,7 @@ TEST_F(sound_ogg_decoder, SizeLimitIsCheckedBeforeDecoding) {
     ASSERT_EQ(vask_oggdec_ok, decode("ten_seconds.ogg"));
     EXPECT_EQ(1764000, out.pcm_length);
 
-    log_capture log;
+    log_capture log(1);
     EXPECT_EQ(vask_oggdec_too_large, decode("over_limit.ogg"));
     EXPECT_EQ(nullptr, out.pcm);
     EXPECT_EQ(
@@ -96,7 +96,7 @@ TEST_F(sound_ogg_decoder, SizeLimitIsCheckedBeforeDecoding) {
         "1764004.\n",
         log.text());
 
-    log_capture small;
+    log_capture small(1);
     EXPECT_EQ(vask_oggdec_too_large, decode("mono.ogg", 1023));
     EXPECT_EQ(nullptr, out.pcm);
     EXPECT_EQ("vask_ogg_decode_from_file_to_memory() - max size smaller than 1024 bytes.\n", small.text());
@@ -118,7 +118,7 @@ TEST_F(sound_ogg_decoder, RefusesWhatItCannotPlay) {
         {"chained.ogg", vask_oggdec_bad_stream, w + "2 logical streams, only one is supported.\n"},
     };
     for (const row& r : table) {
-        log_capture log;
+        log_capture log(1);
         EXPECT_EQ(r.code, decode(r.file)) << r.file;
         EXPECT_EQ(nullptr, out.pcm) << r.file;
         EXPECT_EQ(r.message, log.text()) << r.file;
@@ -137,7 +137,7 @@ TEST_F(sound_ogg_decoder, DamagedFilesAreSurvived) {
     EXPECT_LT(out.pcm_length, whole);
     EXPECT_EQ(out.pcm_length, static_cast<int>(samples().size()) * 2);
 
-    log_capture log;
+    log_capture log(1);
     EXPECT_EQ(vask_oggdec_bad_stream, decode("damaged.ogg"));
     EXPECT_EQ(nullptr, out.pcm);
     EXPECT_EQ("Warning in vask_ogg_decode_from_file_to_memory() - error in ogg bitstream.\n", log.text());

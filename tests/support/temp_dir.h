@@ -8,19 +8,37 @@
 #include <sstream>
 #include <string>
 
-// A fresh directory under TMPDIR (or /tmp), removed with its contents.
+// A fresh directory named brindle-<tag>-XXXXXX under TMPDIR (or /tmp);
+// empty when none could be made.
+inline std::string make_temp_dir(const std::string& tag) {
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/brindle-" + tag + "-XXXXXX";
+    char* made = mkdtemp(pattern.data());
+    return made ? made : std::string();
+}
+
+// Removes dir with its contents; refuses short paths such as "/" or "/tmp".
+// Tests leave directories that their owner may not write or enter: they are
+// opened up first, so that this works without root too.
+inline void remove_tree(const std::string& dir) {
+    if (dir.size() < 8) return;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code ignored;
+        if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+    fs::remove_all(dir, ec);
+}
+
+// A fresh directory, removed with its contents.
 class temp_dir {
 public:
-    temp_dir() {
-        const char* base = getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/brindle-test-XXXXXX";
-        char* made = mkdtemp(pattern.data());
-        if (made) path_ = made;
-    }
-    ~temp_dir() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
+    temp_dir() : path_(make_temp_dir("test")) {}
+    ~temp_dir() { remove_tree(path_); }
     temp_dir(const temp_dir&) = delete;
     temp_dir& operator=(const temp_dir&) = delete;
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/log_capture.h"
+#include "support/log_capture.h"
 #include "text/ansi_palette.h"
 #include "text_fixture.h"
 
@@ -30,7 +30,7 @@ class ColorCodes : public ::testing::TestWithParam<color_case> {};
 
 TEST_P(ColorCodes, RunsCarryTheResolvedColour) {
     const color_case& c = GetParam();
-    LogCapture log(2);
+    log_capture log(2);
     recording_display d;
     auto runs = runs_after(d, c.blocks);
     ASSERT_EQ(runs.size(), c.runs.size()) << c.name;
@@ -221,7 +221,7 @@ TEST(AnsiDisplayDirectCalls, ColourAndTextEntryPoints) {
     d.resync_colors();  // forced through although nothing changed
     EXPECT_EQ(rgb_of(d.text.text_color), 0xAA0000);
 
-    LogCapture log(2);
+    log_capture log(2);
     d.process_ansi_code(5, 'K');
     EXPECT_NE(log.text().find("process_ansi_code(2) - ignoring unhandled code 75.\n"), std::string::npos);
     EXPECT_EQ(d.try_trigger_line("tail\nrest"), 0);

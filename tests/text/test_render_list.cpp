@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/log_capture.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "text/ansi_palette.h"
 #include "text_fixture.h"
@@ -47,7 +47,7 @@ TEST(RenderList, RunsOfOneColourShareANode) {
 }
 
 TEST(RenderList, EmptyFlushIsLogged) {
-    LogCapture log(2);
+    log_capture log(2);
     recording_display d;
     d.rerender_flush();
     EXPECT_EQ(d.render_list, nullptr);
@@ -88,7 +88,7 @@ TEST(RenderList, ResumingRebuildsTheStoreScrolledToTheBottom) {
     EXPECT_EQ(d.scroll_position, d.text.last_line);
     EXPECT_EQ(d.triggered.size(), 6u);  // the rebuild feeds no trigger
 
-    LogCapture log(2);
+    log_capture log(2);
     EXPECT_EQ(d.resume_updates_core(), 0);
     EXPECT_NE(log.text().find("Error in vask_ansi_display::resume_updates(), updates were not suspended?\n"),
               std::string::npos);
@@ -208,7 +208,7 @@ TEST(HtmlLog, ClassNames) {
     EXPECT_STREQ(render_get_html_color(0x37, 8), "dwhite");
     EXPECT_STREQ(render_get_html_color(0x32, 4), "bgreen");
     EXPECT_STREQ(render_get_html_color(0x34, 16), "blue");
-    LogCapture log(2);
+    log_capture log(2);
     EXPECT_STREQ(render_get_html_color(0x30, 0), "bogus");
     EXPECT_NE(log.text().find("error in render_get_html_color() - bad color '48'?\n"), std::string::npos);
 }

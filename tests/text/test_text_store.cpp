@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/log_capture.h"
+#include "support/log_capture.h"
 #include "text_fixture.h"
 
 namespace {
@@ -156,7 +156,7 @@ TEST(TextStore, VisibleLineCount) {
     EXPECT_EQ(f.s.get_visible_line_count(), 8);
     f.s.set_view_size(100, 5);
     EXPECT_EQ(f.s.get_visible_line_count(), 1);
-    LogCapture log(2);
+    log_capture log(2);
     f.s.set_font_metrics(widths, 0);
     EXPECT_EQ(f.s.get_visible_line_count(), 20);
     EXPECT_NE(log.text().find("Error in vask_textctrl::get_visible_line_count(), font height 0.\n"),
@@ -338,7 +338,7 @@ TEST(TextStorePaint, SelectionSplitsChunks) {
 }
 
 TEST(TextStorePaint, InconsistentOneLineSelectionIsLogged) {
-    LogCapture log(2);
+    log_capture log(2);
     store_fixture f(1000, 40);
     f.append("abcdef");
     f.s.selection_active = 1;
