@@ -1,0 +1,133 @@
+#include "client/gui_app.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <wx/display.h>
+#include <wx/image.h>
+
+#include "client/command_line.h"
+#include "client/main_window.h"
+#include "config/brindle_config.h"
+#include "config/settings_seams.h"
+#include "draw/font.h"
+#include "draw/themes.h"
+#include "foundation/config_dir.h"
+#include "foundation/debug_log.h"
+#include "foundation/random.h"
+
+int global_display_xsize = 640;
+int global_display_ysize = 480;
+int global_font_size = 10;
+
+namespace {
+
+// The settings' view of the three global fonts.
+class app_settings_fonts final : public settings_fonts {
+public:
+    void describe_font(const vask_font* font, Buffer& description, int* point_size) override {
+        if (!font) font = global_font;
+        if (!font) return;
+        wx_utf8_buffer_print(font->GetNativeFontInfoDesc(), description);
+        if (point_size) *point_size = font->GetPointSize();
+    }
+    void describe_button_font(Buffer& description, int* point_size) override {
+        if (global_button_small_font) describe_font(global_button_small_font, description, point_size);
+    }
+    int text_font_size() override { return global_font_size; }
+    void set_text_font_size(int size) override { global_font_size = size; }
+    int apply_text_font(const char* description, int size) override { return apply(global_font, description, size); }
+    int apply_button_fonts(const char* description, int small_size, int large_size) override {
+        int accepted = apply(global_button_small_font, description, small_size);
+        apply(global_button_large_font, description, large_size);
+        return accepted;
+    }
+
+private:
+    static int apply(vask_font* target, const char* description, int size) {
+        if (!target) return 0;
+        wxFont font;
+        if (description && *description && font.SetNativeFontInfo(wxString::FromUTF8(description))) {
+            font.SetPointSize(size);
+            target->bulk_change_font(font);
+            return 1;
+        }
+        target->SetPointSize(size);
+        return 0;
+    }
+};
+
+app_settings_fonts fonts_for_settings;
+
+}  // namespace
+
+bool vask_gui_app::OnInit() {
+    vask_client_set_autoopen_debug_logfile_name("quellmoor_brindle.txt");
+    if (vask_client_debug_log_level >= 2)
+        vask_client_debug_log_function("--------------------------- BOOT START --------------------------\n");
+
+    vask_gui_app_network_startup();
+
+    if (!vask_client_set_up_config_directory("Quellmoor")) {
+        if (vask_client_debug_log_level >= 1)
+            vask_client_debug_log_function("Boot failed, unable to get at system config directory.\n");
+        exit(1);
+    }
+
+    xrand_initialize();
+    initialize_themes();
+    wxImage::AddHandler(new wxPNGHandler);
+    construct_all_images();
+
+    global_font = new vask_font(global_font_size, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                                wxEmptyString, wxFONTENCODING_DEFAULT);
+    global_button_small_font = new vask_font(7, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                                             wxEmptyString, wxFONTENCODING_DEFAULT);
+    global_button_large_font = new vask_font(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
+                                             false, wxEmptyString, wxFONTENCODING_DEFAULT);
+    set_settings_fonts(&fonts_for_settings);
+    set_theme_settings({nullptr, [](void*) { return BrindleConfig::GetButtonTheme(); },
+                        [](void*) { return BrindleConfig::GetBackgroundColor(); }});
+
+    load_system_config();
+
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; i++) args.push_back(argv[i].utf8_string());
+    std::vector<const char*> arg_texts;
+    for (const std::string& a : args) arg_texts.push_back(a.c_str());
+    read_command_line(static_cast<int>(arg_texts.size()), arg_texts.data());
+
+    reset_theme();
+
+    auto* frame = new vask_mw("Quellmoor", wxDefaultPosition, wxSize(984, 728));
+    frame->Show(true);
+    SetTopWindow(frame);
+
+    int display = wxDisplay::GetFromWindow(frame);
+    wxRect area = wxDisplay(display == wxNOT_FOUND ? 0 : static_cast<unsigned>(display)).GetClientArea();
+    global_display_xsize = area.GetWidth();
+    global_display_ysize = area.GetHeight();
+    if (global_display_xsize < 1) {
+        if (vask_client_debug_log_level >= 1)
+            vask_client_debug_log_function(
+                "Error in OnInit(), got bogus screen/display xsize of %d.  Setting to 640.\n", global_display_xsize);
+        global_display_xsize = 640;
+    }
+    if (global_display_ysize < 1) {
+        if (vask_client_debug_log_level >= 1)
+            vask_client_debug_log_function(
+                "Error in OnInit(), got bogus screen/display ysize of %d.  Setting to 480.\n", global_display_ysize);
+        global_display_ysize = 480;
+    }
+    if (vask_client_debug_log_level >= 2)
+        vask_client_debug_log_function("OnInit(), got screen/display size of %d, %d.\n", global_display_xsize,
+                                       global_display_ysize);
+    return true;
+}
+
+int vask_gui_app::OnExit() {
+    if (vask_client_debug_log_level >= 2)
+        vask_client_debug_log_function("--------------------------- PROGRAM EXIT --------------------------\n");
+    return 0;
+}

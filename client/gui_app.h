@@ -1,0 +1,19 @@
+#pragma once
+
+#include <wx/app.h>
+
+#include "draw/frame.h"
+
+// Size of the display that shows the main window, taken once at start-up.
+extern int global_display_xsize;
+extern int global_display_ysize;
+// Point size of the global text font.
+extern int global_font_size;
+
+// The application object: start-up before the event loop, and the log line
+// when the loop ends. The orderly quit ends the process before that.
+class vask_gui_app : public wxApp, public vask_gui_app_services {
+public:
+    bool OnInit() override;
+    int OnExit() override;
+};

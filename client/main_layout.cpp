@@ -1,0 +1,131 @@
+#include "client/main_layout.h"
+
+namespace {
+
+int at_least_1(int v) { return v < 1 ? 1 : v; }
+
+vask_layout_rect rect(int x, int y, int w, int h) { return {x, y, at_least_1(w), at_least_1(h)}; }
+
+}  // namespace
+
+vask_main_layout compute_main_layout(int W, int H, const vask_layout_settings& s, const vask_layout_panel_sizes& p) {
+    using L = vask_main_layout;
+    L out;
+    const bool automap_docked_on = s.automap_docked && s.automap_enable;
+    const int ax = p.automap_w;
+    const int ay = p.automap_h;
+    const bool bottom_strip = s.fkey_button || s.popup_display;
+
+    if (!s.automap_docked) {
+        out.automap_in_frame = true;
+        out.automap_frame_view = rect(0, 0, ax, ay);
+    }
+
+    // Right column: the direction pad on top, the hint buttons down to the bottom.
+    out.pad_shown = s.direction_button != 0;
+    out.hints_shown = s.hint_button != 0;
+    int R = W;
+    if (s.hint_button || s.direction_button) {
+        const int mx = p.pad_w;
+        const int my = p.pad_h;
+        R = W - mx - 4;
+        int y = L::margin;
+        if (s.direction_button) {
+            out.pad = rect(W - mx - L::margin, L::margin, mx, my);
+            y = my + 4;
+        }
+        if (s.hint_button) out.hints = rect(W - mx - L::margin, y, mx, H - y);
+    }
+
+    // Left column.
+    if (s.layout == 1) {
+        int gy = L::margin;
+        int gw = L::left_column_width;
+        if (automap_docked_on) {
+            out.automap_placed = true;
+            out.automap = rect(L::margin, L::margin, ax, ay);
+            gw = ax;
+            gy = ay + L::margin + L::automap_group_gap;
+        }
+        if (s.group_status) {
+            out.group_placed = true;
+            out.group = rect(L::margin, gy, gw, p.group_h);
+        }
+    } else if (s.layout == 2) {
+        int bottom;
+        int gw;
+        if (automap_docked_on) {
+            out.automap_placed = true;
+            out.automap = rect(L::margin, H - L::margin - ay, ax, ay);
+            bottom = H - L::margin - ay - L::automap_group_gap;
+            gw = ax;
+        } else {
+            bottom = bottom_strip ? H - L::strip_height - L::margin : H - L::margin;
+            gw = L::left_column_width;
+        }
+        if (s.group_status) {
+            out.group_placed = true;
+            out.group = rect(L::margin, bottom - p.group_h, gw, p.group_h);
+        }
+    }
+
+    int left = 0;
+    if (s.layout == 1 || s.layout == 2) {
+        if (automap_docked_on)
+            left = ax + 4;
+        else if (s.group_status)
+            left = L::left_column_width + 4;
+    }
+    if (R <= left) R = left + 1;
+    out.left = left;
+    out.right = R;
+
+    // Bottom strip: function keys, then the popup buttons to the right edge.
+    int y = bottom_strip ? H - L::strip_height : H;
+    int x = left;
+    out.fkeys_shown = s.fkey_button != 0;
+    if (s.fkey_button) {
+        out.fkeys = rect(left, y, p.fkey_w, L::strip_height);
+        x = left + p.fkey_w;
+    }
+    out.popups_shown = s.popup_display != 0;
+    if (s.popup_display) out.popups = rect(x, y, W - x, L::strip_height);
+
+    if (s.status_bar) {
+        y -= L::status_bar_height;
+        out.status_bar_placed = true;
+        out.status_bar = rect(left, y, R - left, L::status_bar_height);
+    }
+
+    const int cw = at_least_1(R - left);
+    const int y_in = y - s.input_height;
+    out.input = rect(left, y_in, cw, s.input_height);
+
+    out.status_border_edges = 15;
+    out.status_show_hpbar = s.hpbar_enable != 0;
+    out.status_show_exp = s.exp_display != 0;
+    int sy = y_in;
+    if (s.enemy_hpbar_enable) {
+        out.status_show_enemy = 1;
+        const int h = s.hpbar_enable ? 2 * L::status_row_height : L::status_row_height;
+        sy = y_in - h;
+        out.status_placed = true;
+        out.status = rect(left, sy, cw, h);
+    } else {
+        out.status_show_enemy = 0;
+        if (s.hpbar_enable || s.exp_display) {
+            sy = y_in - L::status_row_height;
+            out.status_placed = true;
+            out.status = rect(left, sy, cw, L::status_row_height);
+        }
+    }
+
+    int ch = 0;
+    if (s.login_state == 2 && s.channel_window) {
+        ch = at_least_1(static_cast<int>(static_cast<long long>(s.channel_height) * sy / 100));
+        out.channel_shown = true;
+        out.channel = rect(left, 0, cw, ch);
+    }
+    out.main_view = rect(left, ch, cw, sy - ch);
+    return out;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+// The main window's absolute-pixel layout without the toolkit: from the
+// client size, the display settings and the panels' own sizes to the place
+// of every panel. A panel that does not exist is passed as switched off.
+
+struct vask_layout_rect {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+};
+
+struct vask_layout_settings {
+    int layout = 0;
+    int automap_enable = 0;
+    int automap_docked = 0;
+    int direction_button = 0;
+    int hint_button = 0;
+    int fkey_button = 0;
+    int popup_display = 0;
+    int status_bar = 0;
+    int group_status = 0;
+    int input_height = 0;
+    int hpbar_enable = 0;
+    int exp_display = 0;
+    int enemy_hpbar_enable = 0;
+    int channel_window = 0;
+    int channel_height = 0;
+    int login_state = 0;
+};
+
+// The panels' own sizes: the direction pad's, the function-key row's width
+// at the strip height, the group panel's height and the automap view's size.
+struct vask_layout_panel_sizes {
+    int pad_w = 0;
+    int pad_h = 0;
+    int fkey_w = 0;
+    int group_h = 0;
+    int automap_w = 0;
+    int automap_h = 0;
+};
+
+struct vask_main_layout {
+    static constexpr int margin = 2;
+    static constexpr int strip_height = 46;
+    static constexpr int status_bar_height = 21;
+    static constexpr int status_row_height = 21;
+    static constexpr int left_column_width = 160;
+    static constexpr int automap_group_gap = 10;
+
+    bool pad_shown = false;
+    bool hints_shown = false;
+    vask_layout_rect pad;
+    vask_layout_rect hints;
+
+    // The undocked automap: its frame's client size and the view inside it.
+    bool automap_in_frame = false;
+    vask_layout_rect automap_frame_view;
+    // The docked automap in the left column.
+    bool automap_placed = false;
+    vask_layout_rect automap;
+    bool group_placed = false;
+    vask_layout_rect group;
+
+    bool fkeys_shown = false;
+    vask_layout_rect fkeys;
+    bool popups_shown = false;
+    vask_layout_rect popups;
+    bool status_bar_placed = false;
+    vask_layout_rect status_bar;
+
+    vask_layout_rect input;
+
+    // The character status panel's switches and place.
+    int status_border_edges = 15;
+    int status_show_hpbar = 0;
+    int status_show_exp = 0;
+    int status_show_enemy = 0;
+    bool status_placed = false;
+    vask_layout_rect status;
+
+    bool channel_shown = false;
+    vask_layout_rect channel;
+    vask_layout_rect main_view;
+
+    // The central column.
+    int left = 0;
+    int right = 0;
+};
+
+// width and height are the client size to lay out (the caller substitutes
+// the last real size for a zero one).
+vask_main_layout compute_main_layout(int width, int height, const vask_layout_settings& s,
+                                     const vask_layout_panel_sizes& p);

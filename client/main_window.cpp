@@ -1,0 +1,498 @@
+#include "client/main_window.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <wx/dialog.h>
+#include <wx/menu.h>
+
+#include "client/config_settings_link.h"
+#include "client/game_connection_link.h"
+#include "client/gui_app.h"
+#include "client/main_layout.h"
+#include "client/quit_dialogs.h"
+#include "config/brindle_config.h"
+#include "config/settings_seams.h"
+#include "draw/click_sound.h"
+#include "draw/font.h"
+#include "draw/themes.h"
+#include "foundation/debug_log.h"
+#include "sound/audio_output.h"
+#include "sound/audio_sources.h"
+#include "text/ansi_palette.h"
+#include "text/input_window.h"
+#include "text/main_text_view.h"
+#include "text/text_view_host.h"
+
+vask_mw* main_window = nullptr;
+
+// Seam adapters: what the toolkit-free core asks of the windows.
+
+class vask_mw_display_adapter final : public vask_mw_display_seam {
+public:
+    void display_socket_data(vask_ansi_display* d, const char* text, int n) override {
+        d->display_socket_data(text, n);
+    }
+    void write(vask_ansi_display* d, const char* text) override {
+        if (text) d->write(text);
+    }
+    void set_color(vask_ansi_display* d, int attribute, int colour) override { d->set_color(attribute, colour); }
+    void reset_colors(vask_ansi_display* d) override { d->reset_colors(); }
+    void refresh_text(vask_ansi_display* d) override { d->refresh_text(); }
+    void enable_scrolling(vask_ansi_display* d) override { d->enable_scrolling(); }
+    void disable_scrolling(vask_ansi_display* d) override { d->disable_scrolling(); }
+    int scrolling_enabled(vask_ansi_display* d) override { return d->following; }
+    void scroll_up(vask_ansi_display* d, int lines) override { d->scroll_up(lines); }
+    void scroll_down(vask_ansi_display* d, int lines) override { d->scroll_down(lines); }
+    int visible_lines(vask_ansi_display* d) override { return d->store->get_visible_line_count(); }
+    void scroll_to_bottom(vask_ansi_display* d) override { d->scroll_to_bottom(); }
+    int get_scroll_position(vask_ansi_display* d) override { return d->get_scroll_position(); }
+    void disable_and_set_scroll_position(vask_ansi_display* d, int position) override {
+        d->disable_and_set_scroll_position(position);
+    }
+    void suspend_updates(vask_ansi_display* d) override { d->suspend_updates(); }
+    void resume_updates(vask_ansi_display* d) override { d->resume_updates(); }
+    void clear_scrollback(vask_ansi_display* d) override { d->clear_scrollback(); }
+    void generate_debug_fill_data(vask_ansi_display* d) override { d->generate_debug_fill_data(); }
+    void parse_colorflash(vask_ansi_display*, const char*) override {
+        if (vask_client_debug_log_level >= 2)
+            vask_client_debug_log_function("vask_mw - colorflash event, nothing handles it yet.\n");
+    }
+    int trigger_pending(vask_ansi_display* d) override { return d->trigger_pending(); }
+    void force_trigger_line(vask_ansi_display* d) override { d->force_trigger_line(); }
+    int changed(vask_ansi_display* d) override { return d->changed; }
+    void clear_changed(vask_ansi_display* d) override { d->changed = 0; }
+    int has_mouse_selection(vask_ansi_display* d) override { return d->store->selection_active ? 1 : 0; }
+    void clear_mouse_selection(vask_ansi_display* d) override {
+        if (!d->store->selection_active) return;
+        d->store->selection_active = 0;
+        d->refresh_text();
+    }
+};
+
+class vask_mw_input_adapter final : public vask_mw_input_seam {
+public:
+    explicit vask_mw_input_adapter(vask_mw& mw) : mw(mw) {}
+    void swap_history(int set) override { mw.input_window->line_edit.swap_history(set); }
+    void enable_echo() override { mw.input_window->line_edit.enable_echo(); }
+    void disable_echo() override { mw.input_window->line_edit.disable_echo(); }
+    int local_echo_enabled() override { return mw.input_window->line_edit.local_echo_enabled(); }
+    void history_display() override { mw.input_window->line_edit.history_display(); }
+
+private:
+    vask_mw& mw;
+};
+
+class vask_mw_frame_adapter final : public vask_mw_frame_seam {
+public:
+    explicit vask_mw_frame_adapter(vask_mw& mw) : mw(mw) {}
+    void set_title(const char* title) override { mw.SetTitle(wxString::FromUTF8(title ? title : "")); }
+    void relayout() override {
+        mw.resize();
+        mw.Refresh(true);
+    }
+    void enable_automap() override { mw.enable_automap(); }
+    void focus_input_and_raise() override {
+        mw.input_window->SetFocus();
+        mw.Raise();
+    }
+    void animation_update(int ms) override { vask_animated::animation_update(ms); }
+    void ring_bell() override { wxBell(); }
+    void destroy_window() override {
+        mw.Hide();
+        mw.Destroy();
+    }
+    // The window is only marked for deletion: it stays reachable through
+    // main_window until the process is gone.
+    void exit_process(int status) override { exit(status); }
+
+private:
+    vask_mw& mw;
+};
+
+namespace {
+
+// The main window's side of the settings setters. The menu bar may not be
+// there; its marks are then left alone.
+class mw_settings_window final : public settings_window {
+public:
+    explicit mw_settings_window(vask_mw& mw) : mw(mw) {}
+
+    void check_menu_item(int id, int on) override {
+        if (wxMenuBar* bar = mw.GetMenuBar())
+            if (wxMenuItem* item = bar->FindItem(id); item && item->IsCheckable()) item->Check(on != 0);
+    }
+    void select_menu_item(int id) override { check_menu_item(id, 1); }
+    int playing() override { return mw.core->login_state == 2; }
+    void raise_config_update() override { mw.core->config_update_pending = 1; }
+    void relayout() override {
+        mw.resize();
+        mw.Refresh(true);
+    }
+    void refresh() override { mw.Refresh(true); }
+    void reset_scrollbars() override { mw.reset_scrollbars(); }
+    void menu_view_change_layout_helper() override { mw.menu_view_change_layout_helper(); }
+    void enable_menu_items() override { mw.enable_menu_items(); }
+    void enable_automap() override { mw.enable_automap(); }
+    void global_change_theme(int redraw) override { mw.global_change_theme(redraw); }
+    void global_font_resync() override { mw.global_font_resync(); }
+    void button_font_resync() override { mw.button_font_resync(); }
+    // The status, group, channel and automap panels come with their own
+    // features; the settings are stored meanwhile and laid out then.
+    void show_status_bar(int) override {}
+    void show_sky_bar(int) override {}
+    void show_status_panel(int) override {}
+    void set_status_exp_display(int) override {}
+    void set_status_hpbar(int) override {}
+    void set_status_enemy_hpbar(int) override {}
+    void show_group_panel(int) override {}
+    void show_channel_window(int) override {}
+    void set_automap_size(int) override {}
+    int start_audio() override { return ::start_audio(); }
+    void stop_audio() override { ::stop_audio(); }
+
+private:
+    vask_mw& mw;
+};
+
+text_view_host make_text_view_host(vask_mw* mw) {
+    text_view_host host;
+    host.user = mw;
+    host.transfer_focus_main = [](void*, wxWindow* from) { return transfer_focus_main(from); };
+    host.repaint_status_bar = [](void* user) { static_cast<vask_mw*>(user)->repaint_status_bar(); };
+    host.open_url = [](void* user, const char* url) { static_cast<vask_mw*>(user)->open_url(url); };
+    host.login_state = [](void* user) { return static_cast<vask_mw*>(user)->login_state(); };
+    return host;
+}
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(vask_mw, wxFrame)
+    EVT_TIMER(vask_mw::pump_timer_id, vask_mw::OnTimer)
+    EVT_TIMER(vask_mw::ping_timer_id, vask_mw::PingTimer)
+    EVT_TIMER(vask_mw::save_timer_id, vask_mw::SaveTimer)
+    EVT_SIZE(vask_mw::OnResize)
+    EVT_SET_FOCUS(vask_mw::OnFocusGot)
+    EVT_CLOSE(vask_mw::OnClose)
+    EVT_ERASE_BACKGROUND(vask_mw::discard_erase_event_handler)
+wxEND_EVENT_TABLE()
+
+vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
+    : vask_frame(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN),
+      display_adapter(std::make_unique<vask_mw_display_adapter>()),
+      input_adapter(std::make_unique<vask_mw_input_adapter>(*this)),
+      frame_adapter(std::make_unique<vask_mw_frame_adapter>(*this)),
+      settings_adapter(std::make_unique<vask_mw_config_settings>()),
+      settings_window_adapter(std::make_unique<mw_settings_window>(*this)),
+      pump_timer(this, pump_timer_id),
+      save_timer(this, save_timer_id),
+      ping_timer(this, ping_timer_id) {
+    vask_mw_seams seams;
+    seams.display = display_adapter.get();
+    seams.input = input_adapter.get();
+    seams.frame = frame_adapter.get();
+    seams.settings = settings_adapter.get();
+    core = std::make_unique<vask_mw_core>(seams, nullptr);
+    connection = std::make_unique<vask_game_connection_link>(*core, core->framing);
+    core->seams.connection = connection.get();
+    main_window = this;
+
+    input_window = new vask_input_window(this, wxID_ANY, "main input window");
+    input_window->line_edit.set_host(this);
+    main_view = new vask_main_window(this, wxID_ANY, "");
+    core->main_view = main_view;
+    core->output_display = main_view;
+
+    newbie_quit_dialog = new vask_newbie_quit_dialog(this, wxID_ANY, "Quit Quellmoor?");
+    save_quit_dialog = new vask_save_quit_dialog(this, wxID_ANY, "Save and Leave Quellmoor?");
+    pgm_exit_dialog = new vask_pgm_exit_dialog(this, wxID_ANY, "Logoff Warning");
+    newbie_disconnect_dialog = new vask_newbie_disconnect_dialog(this, wxID_ANY, "Disconnect Warning");
+    disconnect_dialog = new vask_disconnect_dialog(this, wxID_ANY, "Disconnect Warning");
+
+    text_views_host = make_text_view_host(this);
+    set_settings_window(settings_window_adapter.get());
+    set_click_sound({this, [](void*) { vask_play_click_sound(); }});
+
+    int font_colors = BrindleConfig::GetFontColors();
+    if (font_colors >= 0 && font_colors <= 3) ansi_palette = ansi_palette_for_setting(font_colors);
+
+    SetBackgroundColour(*wxBLACK);
+    input_window->line_edit.set_initial_font(global_font);
+    input_window->SetFocus();
+    main_view->set_initial_font(global_font);
+
+    set_automap_dock_state();
+    set_group_display_dock_state();
+    enable_automap();
+
+    enable_menu_items();
+    resize();
+    Refresh(true);
+
+    mw_constructor_finished = 1;
+
+    pump_timer.Start(vask_main_tick::tick_ms);
+    ping_timer.Start(15000);
+    save_timer.Start(300000);
+
+    if (BrindleConfig::GetSystemAudio() && !::start_audio()) {
+        if (vask_client_debug_log_level >= 2)
+            vask_client_debug_log_function(
+                "Warning in vask_mw::delayed_initialization() - unable to open audio path.  Disabling in config.\n");
+        BrindleConfig::SetSystemAudio(0);
+        settings_window_adapter->check_menu_item(34, BrindleConfig::GetSystemAudio());
+    }
+}
+
+vask_mw::~vask_mw() {
+    // Nothing below this window may call back into it while it goes away.
+    pump_timer.Stop();
+    ping_timer.Stop();
+    save_timer.Stop();
+    mw_constructor_finished = 0;
+    text_views_host = text_view_host{};
+    if (get_settings_window() == settings_window_adapter.get()) set_settings_window(nullptr);
+    set_click_sound({nullptr, nullptr});
+    if (input_window) input_window->line_edit.set_host(nullptr);
+    if (main_window == this) main_window = nullptr;
+}
+
+void vask_mw::OnTimer(wxTimerEvent&) {
+    core->tick.on_timer();
+#ifdef BRINDLE_TEST_HOOKS
+    static int ticks = 0;
+    if (++ticks % 10 == 0) write_test_view_dump();
+#endif
+}
+
+void vask_mw::PingTimer(wxTimerEvent&) { core->tick.ping_timer(); }
+
+void vask_mw::SaveTimer(wxTimerEvent&) { core->tick.save_timer(); }
+
+void vask_mw::OnResize(wxSizeEvent&) {
+    if (!mw_constructor_finished) {
+        if (vask_client_debug_log_level >= 2)
+            vask_client_debug_log_function(
+                "vask_mw::OnResize() - windows bug triggered, constructor not yet finished.  Ignoring.\n");
+        return;
+    }
+    wxSize client = GetClientSize();
+    if (client.GetWidth() == last_client_width && client.GetHeight() == last_client_height) {
+        if (vask_client_debug_log_level >= 2)
+            vask_client_debug_log_function("vask_mw::OnResize() - ignoring double resize.\n");
+        return;
+    }
+    if (client.GetWidth() && client.GetHeight()) {
+        last_client_width = client.GetWidth();
+        last_client_height = client.GetHeight();
+    }
+    resize();
+    Refresh(true);
+}
+
+void vask_mw::OnFocusGot(wxFocusEvent&) { input_window->SetFocus(); }
+
+void vask_mw::OnClose(wxCloseEvent& event) {
+    if (core->shutdown_countdown != 1 && event.CanVeto()) {
+        event.Veto();
+        verify_program_exit();
+        return;
+    }
+    if (core->seams.popups) core->seams.popups->clear();
+    save_system_config();
+    Destroy();
+}
+
+void vask_mw::discard_erase_event_handler(wxEraseEvent&) {}
+
+void vask_mw::resize() {
+    wxSize client = GetClientSize();
+    int width = client.GetWidth();
+    int height = client.GetHeight();
+    if (width == 0 || height == 0) {
+        width = last_client_width;
+        height = last_client_height;
+    }
+    // Only what exists is laid out: a panel that is not built yet counts as
+    // switched off, so that no room is kept for it.
+    vask_layout_settings s;
+    s.layout = BrindleConfig::GetLayout();
+    s.automap_docked = BrindleConfig::GetAutomapDocked();
+    s.input_height = BrindleConfig::GetInputHeight();
+    s.channel_height = BrindleConfig::GetChannelHeight();
+    s.login_state = core->login_state;
+    vask_main_layout l = compute_main_layout(width, height, s, vask_layout_panel_sizes{});
+    input_window->SetSize(l.input.x, l.input.y, l.input.w, l.input.h);
+    main_view->SetSize(l.main_view.x, l.main_view.y, l.main_view.w, l.main_view.h);
+    main_view->enable_scrolling();
+}
+
+// The automap view and the group panel are docked here once they exist.
+void vask_mw::set_automap_dock_state() {}
+
+void vask_mw::set_group_display_dock_state() {}
+
+void vask_mw::enable_automap() {}
+
+void vask_mw::enable_menu_items() {}
+
+void vask_mw::menu_view_change_layout_helper() {
+    set_automap_dock_state();
+    set_group_display_dock_state();
+    resize();
+    Refresh(true);
+}
+
+void vask_mw::global_font_resync() {
+    main_view->change_font(global_font);
+    input_window->line_edit.change_font(global_font);
+    BrindleConfig::SetFont(global_font);
+}
+
+void vask_mw::button_font_resync() { BrindleConfig::SetButtonFont(global_button_small_font); }
+
+void vask_mw::verify_program_exit() {
+    if (vask_client_debug_log_level >= 2) vask_client_debug_log_function("vask_mw::verify_program_exit()\n");
+    if (!core->connected()) {
+        system_shutdown_handler();
+    } else if (core->login_state == 2) {
+        core->handle_async_control_command("quit -check", 0);
+        raise_dialog(pgm_exit_dialog);
+    } else if (core->login_state == 1) {
+        if (vask_client_debug_log_level >= 2)
+            vask_client_debug_log_function("vask_mw::verify_program_exit() - raising dialog for newbie create mode\n");
+        raise_dialog(newbie_quit_dialog);
+    } else {
+        system_shutdown_handler();
+    }
+}
+
+void vask_mw::verify_disconnect() {
+    if (vask_client_debug_log_level >= 2) vask_client_debug_log_function("vask_mw::verify_disconnect\n");
+    if (!core->connected()) return;
+    raise_dialog(core->login_state == 1 ? static_cast<wxDialog*>(newbie_disconnect_dialog) : disconnect_dialog);
+}
+
+void vask_mw::raise_dialog(wxDialog* dialog) {
+    wxPoint main_pos = GetPosition();
+    wxSize main_size = GetSize();
+    wxSize size = dialog->GetSize();
+    dialog->Move(main_pos.x + (main_size.GetWidth() - size.GetWidth()) / 2,
+                 main_pos.y + (main_size.GetHeight() - size.GetHeight()) / 2);
+    if (dialog->IsShown()) dialog->Hide();
+    dialog->Show();
+}
+
+void vask_mw::set_automap_display_enable(int on) {
+    BrindleConfig::SetAutomapEnable(on);
+    settings_window_adapter->check_menu_item(69, BrindleConfig::GetAutomapEnable());
+    enable_menu_items();
+    enable_automap();
+    resize();
+}
+
+void vask_mw::global_change_theme(int) {
+    reset_theme();
+    resize();
+    Refresh(true);
+}
+
+void vask_mw::reset_scrollbars() {
+    main_view->set_scrollbar_enable(BrindleConfig::GetMwScrollbar());
+    main_view->enable_scrolling();
+    main_view->ResetSize();
+}
+
+void vask_mw::zoom_in() {
+    global_font_size++;
+    global_font->SetPointSize(global_font_size);
+    main_view->enable_scrolling();
+    global_font_resync();
+}
+
+void vask_mw::zoom_out() {
+    if (global_font_size < 4) {
+        global_font_size = 3;
+        return;
+    }
+    global_font_size--;
+    global_font->SetPointSize(global_font_size);
+    main_view->enable_scrolling();
+    global_font_resync();
+}
+
+void vask_mw::toggle_automap_display() { set_automap_display_enable(BrindleConfig::GetAutomapEnable() ^ 1); }
+
+void vask_mw::incr_automap_size() {
+    if (vask_client_debug_log_level >= 2)
+        vask_client_debug_log_function("vask_mw::incr_automap_size() - nothing handles it yet.\n");
+}
+
+void vask_mw::decr_automap_size() {
+    if (vask_client_debug_log_level >= 2)
+        vask_client_debug_log_function("vask_mw::decr_automap_size() - nothing handles it yet.\n");
+}
+
+void vask_mw::incr_input_window_size() {
+    BrindleConfig::SetInputHeight(BrindleConfig::GetInputHeight() + 12);
+    resize();
+    Refresh(true);
+}
+
+void vask_mw::decr_input_window_size() {
+    BrindleConfig::SetInputHeight(BrindleConfig::GetInputHeight() - 12);
+    if (BrindleConfig::GetInputHeight() < 24) BrindleConfig::SetInputHeight(24);
+    resize();
+    Refresh(true);
+}
+
+void vask_mw::incr_chan_window_size() {
+    int height = BrindleConfig::GetChannelHeight() + 5;
+    BrindleConfig::SetChannelHeight(height > 80 ? 80 : height);
+    resize();
+}
+
+void vask_mw::decr_chan_window_size() {
+    int height = BrindleConfig::GetChannelHeight() - 5;
+    BrindleConfig::SetChannelHeight(height < 10 ? 10 : height);
+    resize();
+}
+
+#ifdef BRINDLE_TEST_HOOKS
+// Test builds only: the main view's plain-text export, rewritten every ten
+// ticks to the file that BRINDLE_TEST_VIEW_DUMP names, so that end-to-end
+// tests can read what the player sees.
+void vask_mw::write_test_view_dump() {
+    const char* path = getenv("BRINDLE_TEST_VIEW_DUMP");
+    if (!path || !*path) return;
+    std::string temporary = std::string(path) + ".tmp";
+    FILE* file = fopen(temporary.c_str(), "w");
+    if (!file) return;
+    int ok = main_view->render_text_to_file(file);
+    if (fclose(file) == 0 && ok) rename(temporary.c_str(), path);
+}
+#endif
+
+int transfer_focus_main(wxWindow* w) {
+    if (!w) {
+        if (vask_client_debug_log_level >= 2)
+            vask_client_debug_log_function("Error in transfer_focus_main() - null w?\n");
+        return 0;
+    }
+    wxWindow* parent = w->GetParent();
+    for (wxWindow* p = w; p; p = p->GetParent()) {
+        if (main_window && p == main_window) {
+            main_window->input_window->SetFocus();
+            main_window->Raise();
+            force_transfer_focus = 1;
+            return 1;
+        }
+        // The float-on-parent bit is a frame style; in a child window's
+        // style the same bit means something else (a vertical scroll bar).
+        if (p->IsTopLevel() && (p->GetWindowStyleFlag() & wxFRAME_FLOAT_ON_PARENT)) return 0;
+    }
+    if (!parent) return 0;
+    parent->SetFocus();
+    return 1;
+}

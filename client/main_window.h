@@ -1,0 +1,161 @@
+#pragma once
+
+#include <memory>
+
+#include <wx/timer.h>
+
+#include "client/main_window_core.h"
+#include "draw/frame.h"
+#include "text/input_line_host.h"
+
+class wxDialog;
+class vask_main_window;
+class vask_input_window;
+class vask_newbie_quit_dialog;
+class vask_save_quit_dialog;
+class vask_pgm_exit_dialog;
+class vask_newbie_disconnect_dialog;
+class vask_disconnect_dialog;
+class vask_game_connection_link;
+class vask_mw_config_settings;
+class settings_window;
+class vask_mw_display_adapter;
+class vask_mw_input_adapter;
+class vask_mw_frame_adapter;
+
+// The client's one main window. Its logic lives in vask_mw_core, which it
+// owns and reaches the windows through adapters; the members below of the
+// core's names delegate to it. Panels of later features are placed by the
+// same layout once they exist; until then their seams stay empty.
+class vask_mw : public vask_frame, public input_line_host {
+public:
+    static constexpr int pump_timer_id = 112;
+    static constexpr int ping_timer_id = 113;
+    static constexpr int save_timer_id = 114;
+
+    vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size);
+    ~vask_mw() override;
+
+    // Timers and frame events.
+    void OnTimer(wxTimerEvent& event);
+    void PingTimer(wxTimerEvent& event);
+    void SaveTimer(wxTimerEvent& event);
+    void OnResize(wxSizeEvent& event);
+    void OnFocusGot(wxFocusEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void discard_erase_event_handler(wxEraseEvent& event);
+
+    // Layout and docking.
+    void resize();
+    void set_automap_dock_state();
+    void set_group_display_dock_state();
+    void enable_automap();
+    void menu_view_change_layout_helper();
+    void global_font_resync();
+    void button_font_resync();
+    // The menu bar comes with its own feature; until then there is nothing to enable.
+    void enable_menu_items();
+
+    // Quit checks and dialogs.
+    void verify_program_exit();
+    void verify_disconnect();
+    void raise_dialog(wxDialog* dialog);
+    void system_shutdown_handler() { core->system_shutdown_handler(); }
+    void start_reconnect() { core->start_reconnect(); }
+
+    // Output and view operations.
+    void display_write(const char* text) override { core->display_write(text); }
+    void display_set_default_colors() override { core->display_set_default_colors(); }
+    void delayed_write(const char* text) { core->delayed_write(text); }
+    void history_display() { core->history_display(); }
+    int http_fork(const char* url) { return core->http_fork(url); }
+    void open_url(const char* url) { core->open_url(url); }
+    void set_automap_display_enable(int on);
+    void toggle_popup_window(int n) override { core->toggle_popup_window(n); }
+    void global_change_theme(int redraw);
+    void repaint_status_bar() { core->repaint_status_bar(); }
+    void enable_local_echo() { core->enable_local_echo(); }
+    void disable_local_echo() { core->disable_local_echo(); }
+    void handle_async_control_break() override { core->handle_async_control_break(); }
+    void handle_async_control_abort() override { core->handle_async_control_abort(); }
+    void handle_async_tty_stop() override { core->handle_async_tty_stop(); }
+    void handle_async_tty_start() override { core->handle_async_tty_start(); }
+    void scroll_up(int n) override { core->scroll_up(n); }
+    void scroll_down(int n) override { core->scroll_down(n); }
+    void scroll_up() override { core->scroll_up(); }
+    void scroll_down() override { core->scroll_down(); }
+    void enable_scrolling() override { core->enable_scrolling(); }
+    void disable_scrolling() override { core->disable_scrolling(); }
+    int scrolling_enabled() override { return core->scrolling_enabled(); }
+    void reset_scrollbars();
+    int has_mouse_selection() override { return core->has_mouse_selection(); }
+    void clear_mouse_selection() override { core->clear_mouse_selection(); }
+    void clear_channel_window_selection() override { core->clear_channel_window_selection(); }
+    void set_channel_window_scrolling(int on) override { core->set_channel_window_scrolling(on); }
+    int channel_window_scrolling_enabled() override { return core->channel_window_scrolling_enabled(); }
+
+    // The connection and the dispatchers. Lines from the input line carry
+    // their origin, so that only it can change the debug file.
+    void handle_async_control_command(const char* line, int echo) override {
+        core->handle_async_control_command(line, echo, command_from_input_line);
+    }
+    int socket_send_command(const char* line) { return core->socket_send_command(line); }
+    void socket_connect(int port) { core->socket_connect(port); }
+    void socket_disconnect(const char* message) { core->socket_disconnect(message); }
+    void process_tagged_data(const char* name, const char* data, int length) {
+        core->process_tagged_data(name, data, length);
+    }
+    void send_config_update_to_server() { core->send_config_update_to_server(); }
+    int login_state() override { return core->login_state; }
+
+    // The input line's shortcut operations.
+    void zoom_in() override;
+    void zoom_out() override;
+    void toggle_automap_display() override;
+    void incr_automap_size() override;
+    void decr_automap_size() override;
+    void incr_input_window_size() override;
+    void decr_input_window_size() override;
+    void incr_chan_window_size() override;
+    void decr_chan_window_size() override;
+
+    // Children, owned by this frame as the toolkit wants.
+    vask_input_window* input_window = nullptr;
+    vask_main_window* main_view = nullptr;
+    vask_newbie_quit_dialog* newbie_quit_dialog = nullptr;
+    vask_save_quit_dialog* save_quit_dialog = nullptr;
+    vask_pgm_exit_dialog* pgm_exit_dialog = nullptr;
+    vask_newbie_disconnect_dialog* newbie_disconnect_dialog = nullptr;
+    vask_disconnect_dialog* disconnect_dialog = nullptr;
+
+    int last_client_width = -1;
+    int last_client_height = -1;
+
+    // Declared before the timers, so that the timers stop first on destruction.
+    std::unique_ptr<vask_mw_display_adapter> display_adapter;
+    std::unique_ptr<vask_mw_input_adapter> input_adapter;
+    std::unique_ptr<vask_mw_frame_adapter> frame_adapter;
+    std::unique_ptr<vask_mw_config_settings> settings_adapter;
+    std::unique_ptr<settings_window> settings_window_adapter;
+    std::unique_ptr<vask_mw_core> core;
+    std::unique_ptr<vask_game_connection_link> connection;
+
+    wxTimer pump_timer;
+    wxTimer save_timer;
+    wxTimer ping_timer;
+
+private:
+#ifdef BRINDLE_TEST_HOOKS
+    void write_test_view_dump();
+#endif
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// The one main window, set first thing in its constructor.
+extern vask_mw* main_window;
+
+// Hands the keyboard focus back to the input line after a click on w: 1 when
+// the focus moved, 0 for a null window, a window without a parent and the
+// windows inside floating frames.
+int transfer_focus_main(wxWindow* w);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <wx/dialog.h>
+
+// The five confirmations before leaving the game or dropping the connection
+// while a character is in the world. They are modeless, made once with the
+// main window and only shown and hidden; their buttons act through the main
+// window's command dispatcher or quit countdown.
+
+class vask_newbie_quit_dialog : public wxDialog {
+public:
+    vask_newbie_quit_dialog(wxWindow* parent, int id, const wxString& title);
+    void quit_handler(wxCommandEvent& event);
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};
+
+class vask_save_quit_dialog : public wxDialog {
+public:
+    vask_save_quit_dialog(wxWindow* parent, int id, const wxString& title);
+    void logoff_handler(wxCommandEvent& event);
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};
+
+class vask_pgm_exit_dialog : public wxDialog {
+public:
+    vask_pgm_exit_dialog(wxWindow* parent, int id, const wxString& title);
+    void logoff_handler(wxCommandEvent& event);
+    void quit_handler(wxCommandEvent& event);
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};
+
+class vask_newbie_disconnect_dialog : public wxDialog {
+public:
+    vask_newbie_disconnect_dialog(wxWindow* parent, int id, const wxString& title);
+    void disconnect_handler(wxCommandEvent& event);
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};
+
+class vask_disconnect_dialog : public wxDialog {
+public:
+    vask_disconnect_dialog(wxWindow* parent, int id, const wxString& title);
+    void logoff_handler(wxCommandEvent& event);
+    void disconnect_handler(wxCommandEvent& event);
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the release build in build/release (no
+# sanitizers, the real game servers) and starts the client. Extra arguments
+# go to the program (for example: scripts/run.sh -l 2.5).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+
+scripts/setup.sh
+
+jobs=$(nproc)
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBRINDLE_SANITIZE=OFF -DBRINDLE_TEST_SERVERS=OFF \
+  -DBRINDLE_TESTS=OFF -DBRINDLE_BENCH=OFF >/dev/null
+cmake --build build/release -j"$jobs" --target brindle
+
+exec build/release/client/brindle "$@"

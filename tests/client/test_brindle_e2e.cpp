@@ -1,0 +1,360 @@
+// The real program of the test build under the test's X display, driven
+// with xdotool against the scripted TLS game server. The client's built-in
+// game port is never served here: every session is opened with "connect
+// <port>" on a port the server picked, so parallel tests never share one.
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <png.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fixtures/test_servers.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using test_servers::read_file;
+
+// Leaks that GTK, fontconfig and D-Bus keep for the whole process.
+const char* const toolkit_leaks =
+    "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2\nleak:libgobject-2\nleak:libfontconfig\nleak:libpango\n"
+    "leak:libcairo\nleak:libharfbuzz\nleak:libgio-2\nleak:libatk\nleak:libX11\nleak:libwx_gtk3u_core\n"
+    "leak:libwx_baseu\nleak:libdbus-1\nleak:libasound\nleak:libportaudio\n";
+
+// Runs a command without a shell; its output, or nothing when it failed or
+// took longer than timeout_ms.
+bool run(const std::vector<std::string>& argv, std::string* output = nullptr, int timeout_ms = 10000) {
+    test_servers::child_process child;
+    if (!child.start(argv)) return false;
+    std::string line;
+    std::string text;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < end) {
+        int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        end - std::chrono::steady_clock::now())
+                                        .count());
+        if (!child.read_line(line, left > 0 ? left : 1)) break;
+        text += line + "\n";
+    }
+    bool ended = child.wait_exit(1000);
+    if (output) *output = text;
+    return ended;
+}
+
+// Waits at most timeout for check to hold, polling.
+template <typename F>
+bool eventually(F check, std::chrono::milliseconds timeout = 20s) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (!check()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+std::string json_text(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7f) {
+            char code[8];
+            snprintf(code, sizeof code, "\\u%04x", c);
+            out += code;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string tagged(const std::string& name, const std::string& data) {
+    return ";s" + name + ";" + data + ";e" + name + ";";
+}
+
+// The client as a child process that keeps the environment of the test.
+class program_process {
+public:
+    program_process() = default;
+    program_process(const program_process&) = delete;
+    program_process& operator=(const program_process&) = delete;
+    ~program_process() { stop(); }
+
+    bool start(const std::vector<std::string>& argv) {
+        pid = fork();
+        if (pid == 0) {
+            std::vector<char*> args;
+            for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+        return pid > 0;
+    }
+    bool wait_exit(int timeout_ms) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (pid > 0) {
+            if (waitpid(pid, &wait_status, WNOHANG) == pid) {
+                pid = -1;
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+    int status() const { return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status); }
+    void stop() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        if (!wait_exit(3000)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &wait_status, 0);
+            pid = -1;
+        }
+    }
+
+private:
+    pid_t pid = -1;
+    int wait_status = 0;
+};
+
+// One run of the client with a fresh home directory.
+class brindle_session {
+public:
+    explicit brindle_session(const test_servers::test_certificates& certs) {
+        home = test_servers::make_temp_dir("e2e-home");
+        view = home + "/view.txt";
+        std::string suppressions = home + "/lsan.supp";
+        std::ofstream(suppressions) << toolkit_leaks;
+        setenv("HOME", home.c_str(), 1);
+        setenv("SSL_CERT_FILE", certs.pem("ca").c_str(), 1);
+        setenv("BRINDLE_TEST_VIEW_DUMP", view.c_str(), 1);
+        setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
+        started = program.start({BRINDLE_EXECUTABLE});
+        if (!started) return;
+        std::string ids;
+        // The window shows itself and the first tick tries the built-in port.
+        eventually([&] {
+            run({"xdotool", "search", "--onlyvisible", "--name", "^Quellmoor$"}, &ids);
+            return !ids.empty();
+        }, 60s);
+        window = ids.substr(0, ids.find('\n'));
+    }
+    ~brindle_session() {
+        program.stop();
+        test_servers::remove_tree(home);
+    }
+
+    std::string text() const { return read_file(view); }
+    bool shows(const std::string& s, std::chrono::milliseconds timeout = 20s) const {
+        return eventually([&] { return text().find(s) != std::string::npos; }, timeout);
+    }
+
+    // Types a line into the input line and presses Return.
+    void type_line(const std::string& line) {
+        run({"xdotool", "windowfocus", "--sync", window});
+        run({"xdotool", "type", "--delay", "20", line});
+        run({"xdotool", "key", "Return"});
+    }
+
+    std::string title() {
+        std::string name;
+        run({"xdotool", "getwindowname", window}, &name);
+        while (!name.empty() && name.back() == '\n') name.pop_back();
+        return name;
+    }
+
+    // Waits for the program to end by itself; its exit status, or -1.
+    int exit_status(int timeout_ms) {
+        if (!program.wait_exit(timeout_ms)) return -1;
+        return program.status();
+    }
+
+    std::string home;
+    std::string view;
+    std::string window;
+    bool started = false;
+    program_process program;
+};
+
+struct rgb_image {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> pixels;  // RGB, row by row
+
+    bool has_pixel(bool (*match)(int r, int g, int b)) const {
+        for (size_t i = 0; i + 2 < pixels.size(); i += 3)
+            if (match(pixels[i], pixels[i + 1], pixels[i + 2])) return true;
+        return false;
+    }
+};
+
+// Reads what the X server shows of a window.
+bool capture_window(const std::string& window, rgb_image& image) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    Window id = static_cast<Window>(std::stoul(window));
+    XWindowAttributes attributes;
+    bool ok = false;
+    if (XGetWindowAttributes(display, id, &attributes) && attributes.width > 0 && attributes.height > 0) {
+        XImage* x = XGetImage(display, id, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        if (x) {
+            auto channel = [](unsigned long pixel, unsigned long mask) {
+                int shift = 0;
+                while (mask && !(mask & 1)) {
+                    mask >>= 1;
+                    shift++;
+                }
+                return mask ? static_cast<unsigned char>(((pixel >> shift) & mask) * 255 / mask) : 0;
+            };
+            image.width = attributes.width;
+            image.height = attributes.height;
+            image.pixels.resize(static_cast<size_t>(image.width) * image.height * 3);
+            size_t i = 0;
+            for (int y = 0; y < image.height; y++)
+                for (int px = 0; px < image.width; px++) {
+                    unsigned long pixel = XGetPixel(x, px, y);
+                    image.pixels[i++] = channel(pixel, x->red_mask);
+                    image.pixels[i++] = channel(pixel, x->green_mask);
+                    image.pixels[i++] = channel(pixel, x->blue_mask);
+                }
+            XDestroyImage(x);
+            ok = true;
+        }
+    }
+    XCloseDisplay(display);
+    return ok;
+}
+
+bool write_png(const rgb_image& image, const std::string& path) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), 0, nullptr) != 0;
+}
+
+class brindle_e2e : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test_servers::ignore_sigpipe();
+        ASSERT_TRUE(getenv("DISPLAY")) << "run under xvfb-run -a";
+        ASSERT_TRUE(certs.ok);
+    }
+
+    test_servers::test_certificates certs;
+};
+
+const char iac_dont_echo[] = "\xff\xfe\x01";
+const char iac_do_echo[] = "\xff\xfd\x01";
+
+TEST_F(brindle_e2e, a_session_from_hello_to_quit) {
+    // Colour codes (one number each: a semicolon would start a tag), a tag
+    // and telnet commands, all cut into small writes. The login makes the
+    // client send its settings report, so the typed lines are the third and
+    // fourth the server receives.
+    std::string welcome = "Welcome to \x1b[1m\x1b[31mQuellmoor\x1b[0m, traveller.\n" + tagged("login", "Tester") +
+                          "The \x1b[32mgate\x1b[0m stands open.\n";
+    std::string script = "[{\"expect\": 1}, {\"send\": " + json_text(welcome) +
+                         ", \"pieces\": [3, 5, 7, 2], \"gap_ms\": 20}, {\"expect\": 3}, {\"send\": " +
+                         json_text(std::string("Password: ") + iac_dont_echo) +
+                         ", \"pieces\": [10, 1]}, {\"expect\": 4}, {\"send\": " +
+                         json_text(std::string(iac_do_echo) + "Accepted.\n") + "}]";
+    test_servers::scripted_game_server first(certs, {.cert = "server", .script = script});
+    ASSERT_GT(first.port, 0);
+    test_servers::scripted_game_server second(
+        certs, {.cert = "server",
+                .script = "[{\"expect\": 1}, {\"send\": \"Second world.\\n\"}, {\"sleep\": 300}, "
+                          "{\"close\": \"notify\"}]"});
+    ASSERT_GT(second.port, 0);
+
+    brindle_session client(certs);
+    ASSERT_TRUE(client.started);
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    // Nothing serves the built-in port in tests.
+    ASSERT_TRUE(client.shows("Unable to connect to server.")) << client.text();
+
+    client.type_line("connect " + std::to_string(first.port));
+    ASSERT_TRUE(first.wait_for_lines(1, 20000));
+    std::vector<std::string> lines = first.lines();
+    EXPECT_EQ(lines[0].rfind("_Brindle ", 0), 0u) << lines[0];
+    EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), ' '), 2) << lines[0];
+
+    ASSERT_TRUE(client.shows("The gate stands open.")) << client.text();
+    std::string text = client.text();
+    EXPECT_NE(text.find("Welcome to Quellmoor, traveller."), std::string::npos) << text;
+    EXPECT_EQ(text.find("Tester"), std::string::npos) << "tag data reached the view: " << text;
+    EXPECT_EQ(text.find("[31m"), std::string::npos) << text;
+    EXPECT_TRUE(eventually([&] { return client.title() == "Quellmoor - Player Tester"; })) << client.title();
+
+    ASSERT_TRUE(first.wait_for_lines(2, 20000));
+    EXPECT_EQ(first.lines()[1].rfind("zqlstatus ", 0), 0u) << first.lines()[1];
+    client.type_line("look");
+    ASSERT_TRUE(first.wait_for_lines(3, 20000));
+    EXPECT_EQ(first.lines()[2], "look");
+
+    ASSERT_TRUE(client.shows("Password: "));
+    client.type_line("sekrit42");
+    ASSERT_TRUE(first.wait_for_lines(4, 20000));
+    EXPECT_EQ(first.lines()[3], "sekrit42");
+    ASSERT_TRUE(client.shows("Accepted."));
+    client.type_line("//history");
+    ASSERT_TRUE(eventually([&] {
+        std::string t = client.text();
+        return t.find("look", t.find("Accepted.")) != std::string::npos;
+    })) << client.text();
+    EXPECT_EQ(client.text().find("sekrit42"), std::string::npos) << client.text();
+
+    client.type_line("//disconnect");
+    ASSERT_TRUE(client.shows("Disconnecting.")) << client.text();
+    EXPECT_TRUE(client.shows("To log in again, type 'connect' or use the File / Connect menu option."));
+    EXPECT_TRUE(eventually([&] { return client.title() == "Quellmoor"; })) << client.title();
+
+    client.type_line("connect " + std::to_string(second.port));
+    ASSERT_TRUE(client.shows("Second world."));
+    ASSERT_TRUE(client.shows("Connection closed by server.")) << client.text();
+    EXPECT_TRUE(second.wait_for_lines(1, 5000));
+
+    client.type_line("quit");
+    EXPECT_EQ(client.exit_status(20000), 0);
+}
+
+TEST_F(brindle_e2e, screenshot_of_the_main_window_after_a_session) {
+    std::string text =
+        "\x1b[1m\x1b[31mRed warning\x1b[0m, \x1b[32mgreen grass\x1b[0m and \x1b[1m\x1b[33myellow sun\x1b[0m.\n";
+    test_servers::scripted_game_server server(
+        certs, {.cert = "server", .script = "[{\"expect\": 1}, {\"send\": " + json_text(text) + "}]"});
+    ASSERT_GT(server.port, 0);
+    brindle_session client(certs);
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    client.type_line("connect " + std::to_string(server.port));
+    ASSERT_TRUE(client.shows("yellow sun")) << client.text();
+    // The view repaints on the tick after the text arrived.
+    std::this_thread::sleep_for(500ms);
+
+    rgb_image shot;
+    ASSERT_TRUE(capture_window(client.window, shot));
+    EXPECT_TRUE(write_png(shot, BRINDLE_SCREENSHOT_PNG)) << BRINDLE_SCREENSHOT_PNG;
+    EXPECT_GE(shot.width, 600);
+    EXPECT_GE(shot.height, 400);
+    EXPECT_TRUE(shot.has_pixel([](int r, int g, int b) { return r > 180 && g < 100 && b < 100; })) << "no red text";
+    EXPECT_TRUE(shot.has_pixel([](int r, int g, int b) { return g > 120 && r < 100 && b < 100; })) << "no green text";
+
+    client.type_line("//quit");
+    EXPECT_EQ(client.exit_status(20000), 0);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "client/main_layout.h"
+
+namespace {
+
+void expect_rect(const vask_layout_rect& r, int x, int y, int w, int h) {
+    EXPECT_EQ(r.x, x);
+    EXPECT_EQ(r.y, y);
+    EXPECT_EQ(r.w, w);
+    EXPECT_EQ(r.h, h);
+}
+
+vask_layout_settings bare(int layout = 2) {
+    vask_layout_settings s;
+    s.layout = layout;
+    s.automap_docked = 1;
+    s.input_height = 48;
+    s.channel_height = 25;
+    return s;
+}
+
+TEST(main_layout, input_line_and_main_view_fill_the_window_without_panels) {
+    vask_main_layout l = compute_main_layout(984, 700, bare(), {});
+    expect_rect(l.input, 0, 652, 984, 48);
+    expect_rect(l.main_view, 0, 0, 984, 652);
+    EXPECT_FALSE(l.channel_shown);
+    EXPECT_FALSE(l.status_placed);
+}
+
+TEST(main_layout, right_column_bottom_strip_and_status_rows) {
+    vask_layout_settings s = bare(0);
+    s.direction_button = 1;
+    s.hint_button = 1;
+    s.fkey_button = 1;
+    s.popup_display = 1;
+    s.status_bar = 1;
+    s.hpbar_enable = 1;
+    s.enemy_hpbar_enable = 1;
+    vask_layout_panel_sizes p;
+    p.pad_w = 120;
+    p.pad_h = 100;
+    p.fkey_w = 300;
+    vask_main_layout l = compute_main_layout(1000, 700, s, p);
+    expect_rect(l.pad, 1000 - 122, 2, 120, 100);
+    expect_rect(l.hints, 1000 - 122, 104, 120, 596);
+    EXPECT_EQ(l.right, 1000 - 124);
+    expect_rect(l.fkeys, 0, 654, 300, 46);
+    // The popup strip runs under the right column to the window's edge.
+    expect_rect(l.popups, 300, 654, 700, 46);
+    expect_rect(l.status_bar, 0, 633, 876, 21);
+    expect_rect(l.input, 0, 585, 876, 48);
+    expect_rect(l.status, 0, 543, 876, 42);
+    EXPECT_EQ(l.status_show_enemy, 1);
+    expect_rect(l.main_view, 0, 0, 876, 543);
+}
+
+TEST(main_layout, enemy_bar_alone_is_one_row_even_with_experience) {
+    vask_layout_settings s = bare();
+    s.enemy_hpbar_enable = 1;
+    s.exp_display = 1;
+    vask_main_layout l = compute_main_layout(800, 600, s, {});
+    EXPECT_EQ(l.status.h, 21);
+    EXPECT_EQ(l.status_show_exp, 1);
+    EXPECT_EQ(l.status_show_hpbar, 0);
+}
+
+TEST(main_layout, channel_window_only_while_playing) {
+    vask_layout_settings s = bare();
+    s.channel_window = 1;
+    // 403 pixels above the status panel: 25 percent truncates to 100.
+    vask_main_layout before = compute_main_layout(800, 451, s, {});
+    EXPECT_FALSE(before.channel_shown);
+    EXPECT_EQ(before.main_view.y, 0);
+    s.login_state = 2;
+    vask_main_layout playing = compute_main_layout(800, 451, s, {});
+    ASSERT_TRUE(playing.channel_shown);
+    expect_rect(playing.channel, 0, 0, 800, 100);
+    expect_rect(playing.main_view, 0, 100, 800, 303);
+}
+
+TEST(main_layout, left_column_by_layout) {
+    vask_layout_settings s = bare(1);
+    s.automap_enable = 1;
+    s.group_status = 1;
+    vask_layout_panel_sizes p;
+    p.automap_w = 200;
+    p.automap_h = 150;
+    p.group_h = 80;
+    vask_main_layout one = compute_main_layout(900, 600, s, p);
+    expect_rect(one.automap, 2, 2, 200, 150);
+    expect_rect(one.group, 2, 162, 200, 80);
+    EXPECT_EQ(one.left, 204);
+
+    s.layout = 2;
+    s.automap_enable = 0;
+    vask_main_layout two = compute_main_layout(900, 600, s, p);
+    EXPECT_EQ(two.group.y + two.group.h, 598);
+    EXPECT_EQ(two.left, 164);
+    s.fkey_button = 1;
+    EXPECT_EQ(compute_main_layout(900, 600, s, p).group.y + p.group_h, 552);
+
+    s.layout = 0;
+    vask_main_layout embedded = compute_main_layout(900, 600, s, p);
+    EXPECT_EQ(embedded.left, 0);
+    EXPECT_FALSE(embedded.group_placed);
+}
+
+TEST(main_layout, a_narrow_window_keeps_a_central_column) {
+    vask_layout_settings s = bare(1);
+    s.group_status = 1;
+    s.direction_button = 1;
+    vask_layout_panel_sizes p;
+    p.pad_w = 120;
+    p.pad_h = 100;
+    vask_main_layout l = compute_main_layout(200, 300, s, p);
+    EXPECT_EQ(l.right, l.left + 1);
+    EXPECT_EQ(l.main_view.w, 1);
+    EXPECT_EQ(l.input.w, 1);
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/stattext.h>
+
+#include "client/game_connection.h"
+#include "client/gui_app.h"
+#include "client/main_window.h"
+#include "client/quit_dialogs.h"
+#include "config/brindle_config.h"
+#include "config/settings_seams.h"
+#include "draw/font.h"
+#include "draw/frame.h"
+#include "draw/themes.h"
+#include "foundation/config_dir.h"
+#include "support/temp_dir.h"
+#include "text/input_window.h"
+#include "text/main_text_view.h"
+
+namespace {
+
+// What the application's start-up prepares before the main window exists.
+class main_window_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        home = new temp_dir;
+        setenv("HOME", home->path().c_str(), 1);
+        ASSERT_TRUE(vask_client_set_up_config_directory("Quellmoor"));
+        initialize_themes();
+        construct_all_images();
+        global_font = new vask_font(global_font_size, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
+                                    false, wxEmptyString, wxFONTENCODING_DEFAULT);
+        global_button_small_font = new vask_font(7, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
+                                                 false, wxEmptyString, wxFONTENCODING_DEFAULT);
+        global_button_large_font = new vask_font(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
+                                                 false, wxEmptyString, wxFONTENCODING_DEFAULT);
+        load_system_config();
+        // No audio device is opened by these tests.
+        BrindleConfig::Instance()->system_audio_enable = 0;
+    }
+
+    void SetUp() override {
+        mw = new vask_mw("Quellmoor", wxDefaultPosition, wxSize(984, 728));
+        mw->Show();
+        socket_write_offset = 0;
+    }
+    void TearDown() override {
+        delete mw;
+        force_transfer_focus = 0;
+    }
+
+    std::string view_text() {
+        std::string path = home->file("view.txt");
+        FILE* f = fopen(path.c_str(), "w");
+        mw->main_view->render_text_to_file(f);
+        fclose(f);
+        return read_file(path);
+    }
+
+    static void click(wxDialog* dialog, int id) {
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        event.SetEventObject(dialog->FindWindow(id));
+        dialog->GetEventHandler()->ProcessEvent(event);
+    }
+
+    static temp_dir* home;
+    vask_mw* mw = nullptr;
+};
+
+temp_dir* main_window_test::home = nullptr;
+
+TEST_F(main_window_test, construction_builds_and_lays_out_what_exists) {
+    EXPECT_EQ(main_window, mw);
+    EXPECT_EQ(mw_constructor_finished, 1);
+    EXPECT_EQ(mw->GetTitle(), "Quellmoor");
+    EXPECT_EQ(mw->GetName(), "vask frame Quellmoor");
+    EXPECT_EQ(mw->GetMenuBar(), nullptr);
+    EXPECT_EQ(mw->core->main_view, mw->main_view);
+    EXPECT_EQ(mw->core->output_display, mw->main_view);
+    EXPECT_EQ(mw->core->login_state, 0);
+    EXPECT_NE(get_settings_window(), nullptr);
+
+    EXPECT_TRUE(mw->pump_timer.IsRunning());
+    EXPECT_EQ(mw->pump_timer.GetInterval(), 20);
+    EXPECT_EQ(mw->pump_timer.GetId(), 112);
+    EXPECT_EQ(mw->ping_timer.GetInterval(), 15000);
+    EXPECT_EQ(mw->ping_timer.GetId(), 113);
+    EXPECT_EQ(mw->save_timer.GetInterval(), 300000);
+    EXPECT_EQ(mw->save_timer.GetId(), 114);
+
+    // Input line along the bottom at the configured height, main view above.
+    wxSize client = mw->GetClientSize();
+    int input_height = BrindleConfig::GetInputHeight();
+    EXPECT_EQ(mw->input_window->GetRect(),
+              wxRect(0, client.GetHeight() - input_height, client.GetWidth(), input_height));
+    EXPECT_EQ(mw->main_view->GetRect(), wxRect(0, 0, client.GetWidth(), client.GetHeight() - input_height));
+}
+
+TEST_F(main_window_test, the_five_dialogs_start_hidden_with_their_buttons) {
+    struct row {
+        wxDialog* dialog;
+        const char* title;
+        std::vector<std::pair<int, const char*>> buttons;
+    };
+    const row rows[] = {
+        {mw->newbie_quit_dialog, "Quit Quellmoor?", {{wxID_OK, "&Quit"}, {wxID_CANCEL, "&Cancel"}}},
+        {mw->save_quit_dialog, "Save and Leave Quellmoor?", {{wxID_OK, "&Save and Quit"}, {wxID_CANCEL, "&Cancel"}}},
+        {mw->pgm_exit_dialog,
+         "Logoff Warning",
+         {{wxID_OK, "&Logoff"}, {wxID_NO, "&Exit Program"}, {wxID_CANCEL, "&Cancel"}}},
+        {mw->newbie_disconnect_dialog, "Disconnect Warning", {{wxID_OK, "&Disconnect"}, {wxID_CANCEL, "&Cancel"}}},
+        {mw->disconnect_dialog,
+         "Disconnect Warning",
+         {{wxID_OK, "&Logoff"}, {wxID_NO, "&Disconnect"}, {wxID_CANCEL, "&Cancel"}}},
+    };
+    for (const row& r : rows) {
+        ASSERT_NE(r.dialog, nullptr) << r.title;
+        EXPECT_EQ(r.dialog->GetParent(), mw);
+        EXPECT_EQ(r.dialog->GetTitle(), r.title);
+        EXPECT_FALSE(r.dialog->IsShown()) << r.title;
+        for (const auto& [id, label] : r.buttons) {
+            auto* button = dynamic_cast<wxButton*>(r.dialog->FindWindow(id));
+            ASSERT_NE(button, nullptr) << r.title << " " << label;
+            EXPECT_EQ(button->GetLabel(), label);
+        }
+    }
+    auto* text = dynamic_cast<wxStaticText*>(mw->save_quit_dialog->GetChildren().GetFirst()->GetData());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetLabel(), "Log off and save your character?");
+}
+
+TEST_F(main_window_test, log_off_buttons_while_disconnected_neither_send_nor_quit) {
+    mw->raise_dialog(mw->save_quit_dialog);
+    EXPECT_TRUE(mw->save_quit_dialog->IsShown());
+    click(mw->save_quit_dialog, wxID_OK);
+    EXPECT_FALSE(mw->save_quit_dialog->IsShown());
+    click(mw->pgm_exit_dialog, wxID_OK);
+    click(mw->disconnect_dialog, wxID_OK);
+    EXPECT_EQ(socket_write_offset, 0);
+    EXPECT_EQ(mw->core->shutdown_countdown, 0);
+}
+
+TEST_F(main_window_test, dialog_buttons_quit_disconnect_and_cancel) {
+    click(mw->disconnect_dialog, wxID_NO);
+    EXPECT_NE(view_text().find("Disconnecting."), std::string::npos) << view_text();
+
+    mw->raise_dialog(mw->newbie_quit_dialog);
+    click(mw->newbie_quit_dialog, wxID_CANCEL);
+    EXPECT_FALSE(mw->newbie_quit_dialog->IsShown());
+    EXPECT_EQ(mw->core->shutdown_countdown, 0);
+
+    click(mw->pgm_exit_dialog, wxID_NO);
+    EXPECT_EQ(mw->core->shutdown_countdown, 10);
+}
+
+TEST_F(main_window_test, closing_while_disconnected_starts_the_quit_countdown) {
+    wxCloseEvent event(wxEVT_CLOSE_WINDOW, mw->GetId());
+    event.SetCanVeto(true);
+    event.SetEventObject(mw);
+    mw->GetEventHandler()->ProcessEvent(event);
+    EXPECT_TRUE(event.GetVeto());
+    EXPECT_EQ(mw->core->shutdown_countdown, 10);
+}
+
+TEST_F(main_window_test, transfer_focus_main_by_window) {
+    EXPECT_EQ(transfer_focus_main(nullptr), 0);
+    EXPECT_EQ(force_transfer_focus, 0);
+
+    // The main view's scroll bar has the vertical style bit that a frame
+    // reads as float-on-parent; it still hands the focus back.
+    EXPECT_EQ(transfer_focus_main(mw->main_view->scrollbar), 1);
+    EXPECT_EQ(force_transfer_focus, 1);
+
+    auto* floating = new wxFrame(mw, wxID_ANY, "floating", wxDefaultPosition, wxDefaultSize,
+                                 wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT);
+    auto* inside = new wxButton(floating, wxID_ANY, "inside");
+    force_transfer_focus = 0;
+    EXPECT_EQ(transfer_focus_main(inside), 0);
+    EXPECT_EQ(force_transfer_focus, 0);
+
+    // A window outside the main window gives the focus to its own parent.
+    auto* other = new wxFrame(nullptr, wxID_ANY, "other");
+    auto* button = new wxButton(other, wxID_ANY, "button");
+    EXPECT_EQ(transfer_focus_main(button), 1);
+    EXPECT_EQ(transfer_focus_main(other), 0);
+    EXPECT_EQ(force_transfer_focus, 0);
+    delete other;
+}
+
+TEST_F(main_window_test, input_height_shortcuts_relayout) {
+    BrindleConfig::SetInputHeight(48);
+    mw->incr_input_window_size();
+    EXPECT_EQ(mw->input_window->GetSize().GetHeight(), 60);
+    mw->decr_input_window_size();
+    mw->decr_input_window_size();
+    mw->decr_input_window_size();
+    EXPECT_EQ(BrindleConfig::GetInputHeight(), 24);
+    EXPECT_EQ(mw->input_window->GetSize().GetHeight(), 24);
+    EXPECT_EQ(mw->main_view->GetSize().GetHeight(), mw->GetClientSize().GetHeight() - 24);
+    BrindleConfig::SetInputHeight(48);
+}
+
+}  // namespace
