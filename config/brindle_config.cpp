@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "config/settings_seams.h"
+#include "config/settings_xml.h"
 #include "foundation/config_dir.h"
 #include "foundation/debug_log.h"
 #include "foundation/file_utils.h"
@@ -27,18 +28,6 @@ namespace {
 constexpr int tag_size = 10000;
 constexpr int text_size = 1000;
 constexpr int uuid_length = 32;
-
-void write_text_element(vask_xml_writer* writer, const char* element, const char* text) {
-    writer->start_tag(element, 0, nullptr);
-    writer->write_string(text ? text : "");
-    writer->end_tag(element, 0);
-}
-
-void write_int_element(vask_xml_writer* writer, const char* element, int value) {
-    Buffer text;
-    text.append_int(value);
-    write_text_element(writer, element, text.text());
-}
 
 void config_file_path(const char* file_name, Buffer& out) {
     out.assign(vask_client_get_config_directory_path());

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "config/settings_seams.h"
+#include "config/settings_xml.h"
 #include "foundation/config_dir.h"
 #include "foundation/debug_log.h"
 #include "foundation/file_utils.h"
@@ -99,18 +100,6 @@ constexpr int character_config::* switch_fields[] = {
 void replace_string(char** field, const char* text) {
     sfree(field);
     if (text) *field = vask_string_dup(text);
-}
-
-void write_text_element(vask_xml_writer* writer, const char* element, const char* text) {
-    writer->start_tag(element, 0, nullptr);
-    writer->write_string(text ? text : "");
-    writer->end_tag(element, 0);
-}
-
-void write_int_element(vask_xml_writer* writer, const char* element, int value) {
-    Buffer text;
-    text.append_int(value);
-    write_text_element(writer, element, text.text());
 }
 
 bool is_name_character(char c) {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "foundation/buffer.h"
+#include "foundation/xml.h"
+
+// One settings value as an element of its own, the way every settings file
+// stores it: decimal text for numbers, an empty element for a missing text.
+inline void write_text_element(vask_xml_writer* writer, const char* element, const char* text) {
+    writer->start_tag(element, 0, nullptr);
+    writer->write_string(text ? text : "");
+    writer->end_tag(element, 0);
+}
+
+inline void write_int_element(vask_xml_writer* writer, const char* element, int value) {
+    Buffer text;
+    text.append_int(value);
+    write_text_element(writer, element, text.text());
+}
