@@ -261,18 +261,30 @@ protected:
 const char iac_dont_echo[] = "\xff\xfe\x01";
 const char iac_do_echo[] = "\xff\xfd\x01";
 
+// Whether some line the server received satisfies check.
+template <typename F>
+bool received(const test_servers::scripted_game_server& server, F check) {
+    return eventually([&] {
+        for (const std::string& line : server.lines())
+            if (check(line)) return true;
+        return false;
+    });
+}
+
 TEST_F(brindle_e2e, a_session_from_hello_to_quit) {
     // Colour codes (one number each: a semicolon would start a tag), a tag
-    // and telnet commands, all cut into small writes. The login makes the
-    // client send its settings report, so the typed lines are the third and
-    // fourth the server receives.
-    std::string welcome = "Welcome to \x1b[1m\x1b[31mQuellmoor\x1b[0m, traveller.\n" + tagged("login", "Tester") +
-                          "The \x1b[32mgate\x1b[0m stands open.\n";
+    // and telnet commands, all cut into small writes. The login tag comes
+    // last: only after it may the keep-alive send "zqping", so the script's
+    // line counts hold however slow the machine is. The text after DONT ECHO
+    // shows only once the client has taken the echo change.
+    std::string welcome = "Welcome to \x1b[1m\x1b[31mQuellmoor\x1b[0m, traveller.\n"
+                          "The \x1b[32mgate\x1b[0m stands open.\nPassword: " +
+                          std::string(iac_dont_echo) + "Type it now.\n";
     std::string script = "[{\"expect\": 1}, {\"send\": " + json_text(welcome) +
-                         ", \"pieces\": [3, 5, 7, 2], \"gap_ms\": 20}, {\"expect\": 3}, {\"send\": " +
-                         json_text(std::string("Password: ") + iac_dont_echo) +
-                         ", \"pieces\": [10, 1]}, {\"expect\": 4}, {\"send\": " +
-                         json_text(std::string(iac_do_echo) + "Accepted.\n") + "}]";
+                         ", \"pieces\": [3, 5, 7, 2], \"gap_ms\": 20}, {\"expect\": 2}, {\"send\": " +
+                         json_text(std::string(iac_do_echo) + "Accepted.\n") + ", \"pieces\": [1, 2]}, "
+                         "{\"expect\": 4}, {\"send\": " + json_text(tagged("login", "Tester")) +
+                         ", \"pieces\": [4, 9]}]";
     test_servers::scripted_game_server first(certs, {.cert = "server", .script = script});
     ASSERT_GT(first.port, 0);
     test_servers::scripted_game_server second(
@@ -293,30 +305,36 @@ TEST_F(brindle_e2e, a_session_from_hello_to_quit) {
     EXPECT_EQ(lines[0].rfind("_Brindle ", 0), 0u) << lines[0];
     EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), ' '), 2) << lines[0];
 
-    ASSERT_TRUE(client.shows("The gate stands open.")) << client.text();
+    ASSERT_TRUE(client.shows("Type it now.")) << client.text();
     std::string text = client.text();
     EXPECT_NE(text.find("Welcome to Quellmoor, traveller."), std::string::npos) << text;
-    EXPECT_EQ(text.find("Tester"), std::string::npos) << "tag data reached the view: " << text;
+    EXPECT_NE(text.find("The gate stands open."), std::string::npos) << text;
     EXPECT_EQ(text.find("[31m"), std::string::npos) << text;
-    EXPECT_TRUE(eventually([&] { return client.title() == "Quellmoor - Player Tester"; })) << client.title();
 
+    client.type_line("sekrit42");
     ASSERT_TRUE(first.wait_for_lines(2, 20000));
-    EXPECT_EQ(first.lines()[1].rfind("zqlstatus ", 0), 0u) << first.lines()[1];
+    EXPECT_EQ(first.lines()[1], "sekrit42");
+    ASSERT_TRUE(client.shows("Accepted."));
     client.type_line("look");
     ASSERT_TRUE(first.wait_for_lines(3, 20000));
     EXPECT_EQ(first.lines()[2], "look");
-
-    ASSERT_TRUE(client.shows("Password: "));
-    client.type_line("sekrit42");
-    ASSERT_TRUE(first.wait_for_lines(4, 20000));
-    EXPECT_EQ(first.lines()[3], "sekrit42");
-    ASSERT_TRUE(client.shows("Accepted."));
     client.type_line("//history");
     ASSERT_TRUE(eventually([&] {
         std::string t = client.text();
-        return t.find("look", t.find("Accepted.")) != std::string::npos;
+        size_t listing = t.find("Recent Command History:");
+        return listing != std::string::npos && t.find("look", listing) != std::string::npos;
     })) << client.text();
     EXPECT_EQ(client.text().find("sekrit42"), std::string::npos) << client.text();
+
+    // The next line brings the login, which switches the history set and
+    // makes the client send its settings report.
+    client.type_line("ready");
+    ASSERT_TRUE(first.wait_for_lines(4, 20000));
+    EXPECT_EQ(first.lines()[3], "ready");
+    EXPECT_TRUE(eventually([&] { return client.title() == "Quellmoor - Player Tester"; })) << client.title();
+    EXPECT_TRUE(received(first, [](const std::string& line) { return line.rfind("zqlstatus ", 0) == 0; }))
+        << "no settings report";
+    EXPECT_EQ(client.text().find("Tester"), std::string::npos) << "tag data reached the view: " << client.text();
 
     client.type_line("//disconnect");
     ASSERT_TRUE(client.shows("Disconnecting.")) << client.text();

@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
 #include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/uiaction.h>
 
 #include "draw/pixels.h"
@@ -20,48 +21,25 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-// The toolkit and the libraries under it keep caches for the whole process
-// that the leak checker would otherwise report.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2\nleak:libgobject-2\nleak:libfontconfig\n"
-           "leak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libgio-2\nleak:libatk\nleak:libX11\n"
-           "leak:libwx_gtk3u_core\nleak:libwx_baseu\nleak:libdbus-1\n";
-}
-
 namespace {
 
-class wx_environment : public ::testing::Environment {
+// This binary types and copies on a display of its own. It is started while
+// the program starts up, so it is there before the shared toolkit environment
+// opens DISPLAY, and stopped when the program exits, after the toolkit ended.
+class own_display {
 public:
-    void SetUp() override {
+    own_display() {
         if (!display.start()) {
             fprintf(stderr, "The window tests need Xvfb to start a display of their own.\n");
             std::exit(1);
         }
-        wxApp::SetInstance(new wxApp);
-        static int argc = 1;
-        static char name[] = "brindle_input_test";
-        static char* argv[] = {name, nullptr};
-        if (!wxEntryStart(argc, argv)) {
-            fprintf(stderr, "The toolkit could not open the test's display.\n");
-            display.stop();
-            std::exit(1);
-        }
-        wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond,
-                              const wxString& msg) {
-            ADD_FAILURE() << "toolkit assertion " << cond.utf8_str().data() << " " << msg.utf8_str().data()
-                          << " at " << file.utf8_str().data() << ":" << line;
-        });
-    }
-    void TearDown() override {
-        wxEntryCleanup();
-        display.stop();
     }
 
 private:
     private_display display;
 };
 
-::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new wx_environment);
+const own_display test_display;
 
 // Runs the toolkit's queue until done says so or two seconds pass.
 bool pump_until(const std::function<bool()>& done) {

@@ -17,14 +17,14 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-// One toolkit application for the whole test binary; window tests need a
-// display (the test command runs them under xvfb-run).
+// One toolkit application for the whole test binary, on the display that
+// DISPLAY names when the tests start (xvfb-run gives one).
 class wx_environment : public ::testing::Environment {
 public:
     void SetUp() override {
         wxApp::SetInstance(new wxApp);
         static int argc = 1;
-        static char name[] = "brindle_draw_test";
+        static char name[] = "brindle_window_test";
         static char* argv[] = {name, nullptr};
         if (!wxEntryStart(argc, argv)) {
             fprintf(stderr, "The window tests need an X display; run them under xvfb-run -a.\n");
