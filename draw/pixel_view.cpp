@@ -233,45 +233,30 @@ void pixel_view_line(const pixel_view& v, int x1, int y1, int x2, int y2, const 
         return;
     }
     long long dx = std::llabs((long long)x1 - x2), dy = std::llabs((long long)y1 - y2);
-    if (dy < dx) {
-        long long xs = x1, ys = y1, xe = x2, ye = y2;
-        if (x2 < x1) xs = x2, ys = y2, xe = x1, ye = y1;
-        long long step = ye < ys ? -1 : 1;
-        long long error = dx / 2;
-        long long y = ys;
-        long long x = xs;
-        if (x < 0) {
-            long long k = -x, m = steps_taken(error, k, dy, dx);
-            error = (long long)(error + (__int128)m * dx - (__int128)k * dy);
-            y += step * m;
-            x = 0;
-        }
-        // Columns beyond the right edge can never be drawn.
-        long long last = std::min<long long>(xe, v.width - 1);
-        for (; x <= last; x++) {
-            if (y >= 0 && y < v.height) pixel_view_draw_pixel(v, (int)x, (int)y, c.red, c.green, c.blue);
-            error -= dy;
-            if (error < 0) error += dx, y += step;
-        }
-    } else {
-        long long xs = x1, ys = y1, xe = x2, ye = y2;
-        if (y2 < y1) xs = x2, ys = y2, xe = x1, ye = y1;
-        long long step = xe < xs ? -1 : 1;
-        long long error = dy / 2;
-        long long x = xs;
-        long long y = ys;
-        if (y < 0) {
-            long long k = -y, m = steps_taken(error, k, dx, dy);
-            error = (long long)(error + (__int128)m * dy - (__int128)k * dx);
-            x += step * m;
-            y = 0;
-        }
-        long long last = std::min<long long>(ye, v.height - 1);
-        for (; y <= last; y++) {
-            if (x >= 0 && x < v.width) pixel_view_draw_pixel(v, (int)x, (int)y, c.red, c.green, c.blue);
-            error -= dx;
-            if (error < 0) error += dy, x += step;
-        }
+    // The line is walked along its major axis from that axis's smaller end.
+    bool x_major = dy < dx;
+    long long major = x_major ? dx : dy, minor = x_major ? dy : dx;
+    bool reversed = x_major ? x2 < x1 : y2 < y1;
+    long long x = reversed ? x2 : x1, y = reversed ? y2 : y1;
+    long long x_end = reversed ? x1 : x2, y_end = reversed ? y1 : y2;
+    long long& along = x_major ? x : y;
+    long long& across = x_major ? y : x;
+    long long along_end = x_major ? x_end : y_end, across_end = x_major ? y_end : x_end;
+    long long step = across_end < across ? -1 : 1;
+    long long error = major / 2;
+    if (along < 0) {
+        long long k = -along, m = steps_taken(error, k, minor, major);
+        error = (long long)(error + (__int128)m * major - (__int128)k * minor);
+        across += step * m;
+        along = 0;
+    }
+    // Steps beyond the far edge can never be drawn.
+    long long last = std::min<long long>(along_end, (x_major ? v.width : v.height) - 1);
+    for (; along <= last; along++) {
+        if (x >= 0 && x < v.width && y >= 0 && y < v.height)
+            pixel_view_draw_pixel(v, (int)x, (int)y, c.red, c.green, c.blue);
+        error -= minor;
+        if (error < 0) error += major, across += step;
     }
 }
 
