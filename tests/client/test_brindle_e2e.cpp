@@ -138,7 +138,7 @@ public:
         std::string suppressions = home + "/lsan.supp";
         std::ofstream(suppressions) << toolkit_leaks;
         setenv("HOME", home.c_str(), 1);
-        setenv("SSL_CERT_FILE", certs.pem("ca").c_str(), 1);
+        certs.trust_only_test_ca();
         setenv("BRINDLE_TEST_VIEW_DUMP", view.c_str(), 1);
         setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
         started = program.start({BRINDLE_EXECUTABLE});

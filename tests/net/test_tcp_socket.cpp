@@ -18,9 +18,7 @@ protected:
     static void SetUpTestSuite() {
         test_servers::ignore_sigpipe();
         certs = new test_servers::test_certificates;
-        // The default trust store follows SSL_CERT_FILE: only the test CA is trusted.
-        setenv("SSL_CERT_FILE", certs->pem("ca").c_str(), 1);
-        setenv("SSL_CERT_DIR", certs->dir.c_str(), 1);
+        certs->trust_only_test_ca();
         startup_ok = vask_ssl_startup();
     }
     static void TearDownTestSuite() {
