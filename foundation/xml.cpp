@@ -72,16 +72,24 @@ vask_xml_tag_entry* vask_xml_reader::pop_stack_entry(const char* text) {
     return popped;
 }
 
+namespace {
+
+// Reports a destination that cannot take even the terminating NUL; op names
+// the reader operation as it appears in the report.
+bool usable_dest(const char* op, const char* dest, int size) {
+    if (dest && size >= 1) return true;
+    Buffer msg("Error in vask_xml_reader::");
+    msg.append(op);
+    msg.append(dest ? ", dest is too small?" : ", NULL dest?");
+    library_code_notify(msg.text(), 4, source_xml);
+    return false;
+}
+
+}  // namespace
+
 int vask_xml_reader::read_block(char* dest, int size, bool tag, block_end* end) {
     *end = block_end::end_of_input;
-    if (!dest) {
-        library_code_notify("Error in vask_xml_reader::read_block(), NULL dest?", 4, source_xml);
-        return 0;
-    }
-    if (size < 1) {
-        library_code_notify("Error in vask_xml_reader::read_block(), dest is too small?", 4, source_xml);
-        return 0;
-    }
+    if (!usable_dest("read_block()", dest, size)) return 0;
     int n = 0;
     int unprintable = 0;
     for (;;) {
@@ -113,14 +121,7 @@ int vask_xml_reader::read_block(char* dest, int size, bool tag, block_end* end) 
 }
 
 int vask_xml_reader::read_tag(char* dest, int size) {
-    if (!dest) {
-        library_code_notify("Error in vask_xml_reader::read_tag(), NULL dest?", 4, source_xml);
-        return 0;
-    }
-    if (size < 1) {
-        library_code_notify("Error in vask_xml_reader::read_tag(), dest is too small?", 4, source_xml);
-        return 0;
-    }
+    if (!usable_dest("read_tag()", dest, size)) return 0;
     dest[0] = 0;
     if (!skip_chunk()) return 0;
     block_end end;
@@ -198,14 +199,7 @@ int vask_xml_reader::finish_element(block_end text_end, char* tag, int size) {
 }
 
 int vask_xml_reader::read_data(char* dest, int size) {
-    if (!dest) {
-        library_code_notify("Error in vask_xml_reader::read_data(char[]), NULL dest?", 4, source_xml);
-        return 0;
-    }
-    if (size < 1) {
-        library_code_notify("Error in vask_xml_reader::read_data(char[]), dest is too small?", 4, source_xml);
-        return 0;
-    }
+    if (!usable_dest("read_data(char[])", dest, size)) return 0;
     block_end end;
     int ok = read_block(dest, size, false, &end);
     char tag[vask_xml_tag_entry::name_size];
@@ -233,14 +227,7 @@ int vask_xml_reader::read_data(int* out) {
 }
 
 int vask_xml_reader::read_cdata(char* dest, int size) {
-    if (!dest) {
-        library_code_notify("Error in vask_xml_reader::read_cdata(), NULL dest?", 4, source_xml);
-        return 0;
-    }
-    if (size < 1) {
-        library_code_notify("Error in vask_xml_reader::read_cdata(), dest is too small?", 4, source_xml);
-        return 0;
-    }
+    if (!usable_dest("read_cdata()", dest, size)) return 0;
     int c;
     do c = internal_get_character_function();
     while (c >= 0 && c != '<');
