@@ -259,9 +259,11 @@ int vask_http_downloader::callback_content_data_received(engine_type*, vask_http
     if (self->bytes_received == 0 && self->progress_callback)
         self->progress_callback(self->user, 0, self->expected_length);
     if (self->data_callback) {
-        int r = self->data_callback(self->user, data, size);
-        if (r) self->bytes_received += size;
-        return r;
+        if (!self->data_callback(self->user, data, size)) return 0;
+        self->bytes_received += size;
+        if (self->progress_callback)
+            self->progress_callback(self->user, self->bytes_received, self->expected_length);
+        return 1;
     }
     if (!self->output_file) {
         library_code_notify(

@@ -140,23 +140,33 @@ TEST_F(HttpDownloaderTest, FiveMegabytesArriveIntact) {
     EXPECT_EQ(sha256(received), sha256(big));
 }
 
+// Both modes report (0, expected) before the first data and then the
+// growing count after each block, up to the whole length.
 TEST_F(HttpDownloaderTest, ProgressStartsAtZeroAndGrows) {
     std::ofstream(server.root() + "/p.bin", std::ios::binary) << pattern(100000);
-    std::vector<std::pair<int, int>> calls;
-    vask_http_downloader d;
-    connect(d);
-    d.user = &calls;
-    d.progress_callback = [](void* user, int received, int expected) {
-        static_cast<std::vector<std::pair<int, int>>*>(user)->emplace_back(received, expected);
-    };
-    ASSERT_EQ(d.download("127.0.0.1", "/files/p.bin", dest("p.bin").c_str()), 1);
-    ASSERT_GE(calls.size(), 2u);
-    EXPECT_EQ(calls.front(), std::make_pair(0, 100000));
-    for (size_t i = 1; i < calls.size(); i++) {
-        EXPECT_GT(calls[i].first, calls[i - 1].first);
-        EXPECT_EQ(calls[i].second, 100000);
+    for (bool callback_mode : {false, true}) {
+        SCOPED_TRACE(callback_mode ? "data callback" : "file");
+        std::vector<std::pair<int, int>> calls;
+        vask_http_downloader d;
+        connect(d);
+        d.user = &calls;
+        d.progress_callback = [](void* user, int received, int expected) {
+            static_cast<std::vector<std::pair<int, int>>*>(user)->emplace_back(received, expected);
+        };
+        if (callback_mode) {
+            d.data_callback = [](void*, const unsigned char*, int) { return 1; };
+            ASSERT_EQ(d.download("127.0.0.1", "/files/p.bin"), 1);
+        } else {
+            ASSERT_EQ(d.download("127.0.0.1", "/files/p.bin", dest("p.bin").c_str()), 1);
+        }
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls.front(), std::make_pair(0, 100000));
+        for (size_t i = 1; i < calls.size(); i++) {
+            EXPECT_GT(calls[i].first, calls[i - 1].first);
+            EXPECT_EQ(calls[i].second, 100000);
+        }
+        EXPECT_EQ(calls.back().first, 100000);
     }
-    EXPECT_EQ(calls.back().first, 100000);
 }
 
 TEST_F(HttpDownloaderTest, StallAndSlowTransferFailWithinTheirBounds) {

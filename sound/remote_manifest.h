@@ -1,0 +1,57 @@
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/buffer.h"
+#include "sound/file_manifest.h"
+
+// Downloads a gzip- or zlib-compressed manifest and parses it while it
+// arrives: each network block is inflated in pieces and every line parsed at
+// once, so the manifest is never held whole. Nothing is written to disk.
+class http_fetch_remote_manifest_data {
+public:
+    // A manifest that inflates to more than this, or lists more entries,
+    // fails the fetch: a small download must not fill memory.
+    static constexpr int64_t max_inflated_bytes = 64LL * 1024 * 1024;
+    static constexpr int max_entries = 100000;
+    static constexpr int inflate_piece = 65536;
+
+    Buffer line;
+    pell_file_manifest_entry* head = nullptr;
+    pell_file_manifest_entry** tail = &head;
+    int count = 0;
+    z_stream stream{};
+    void* user = nullptr;
+    void (*progress_callback)(void* user, int received, int expected) = nullptr;
+
+    http_fetch_remote_manifest_data();
+    http_fetch_remote_manifest_data(const http_fetch_remote_manifest_data&) = delete;
+    http_fetch_remote_manifest_data& operator=(const http_fetch_remote_manifest_data&) = delete;
+    ~http_fetch_remote_manifest_data();
+
+    // The number of entries, or -1 when the download, the inflate or a
+    // manifest line failed, or the compressed stream did not end.
+    int fetch(const char* host, int port, int use_tls, const char* path);
+
+    static int download_data_callback(void* self, const unsigned char* data, int size);
+    static void download_progress_callback(void* self, int received, int expected);
+    int download_data_callback_uncompressed(const unsigned char* data, int size);
+
+    // Frees the entries and starts a new inflate stream; 1 when it started.
+    int reset();
+    void zlib_decompress_finish();
+
+private:
+    void free_entries();
+    int start_stream();
+
+    std::vector<unsigned char> piece;
+    int stream_started = 0;
+    int stream_ended = 0;
+    // A line failed to parse, also in the end-of-data call that cannot abort.
+    int parse_failed = 0;
+    int64_t inflated_bytes = 0;
+};
