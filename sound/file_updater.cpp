@@ -1,0 +1,531 @@
+#include "sound/file_updater.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/buffer.h"
+#include "foundation/debug_log.h"
+#include "foundation/file_utils.h"
+#include "foundation/threads.h"
+#include "net/http_downloader.h"
+#include "net/server_addresses.h"
+#include "sound/pack_names.h"
+#include "sound/remote_manifest.h"
+
+namespace {
+
+constexpr int directory_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// path without trailing separators ("/" stays), so that opening it never
+// resolves a link at its last part.
+void strip_trailing_slashes(const char* path, Buffer& out) {
+    out.assign(path);
+    while (out.len > 1 && out.data[out.len - 1] == '/') out.data[--out.len] = 0;
+}
+
+int open_directory_nofollow(const char* path) {
+    Buffer p;
+    strip_trailing_slashes(path, p);
+    if (p.length() >= Buffer::capacity - 1) return -1;
+    return open(p.text(), directory_flags);
+}
+
+// Opens, below base_fd, the directory that holds the last part of rel,
+// making missing directories with mode. Every part is opened without
+// following a link, so nothing below base_fd is reached through one.
+// Returns the directory's descriptor and points *last at the last part.
+int open_parent_below(int base_fd, const char* rel, int mode, const char** last) {
+    int dir = fcntl(base_fd, F_DUPFD_CLOEXEC, 0);
+    const char* part = rel;
+    for (;;) {
+        while (*part == '/') part++;
+        const char* end = strchr(part, '/');
+        if (!end) break;
+        Buffer name;
+        for (const char* c = part; c < end; c++) name.append_char(*c);
+        int next = openat(dir, name.text(), directory_flags);
+        if (next < 0 && errno == ENOENT) {
+            if (mkdirat(dir, name.text(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
+                close(dir);
+                return -1;
+            }
+            next = openat(dir, name.text(), directory_flags);
+        }
+        close(dir);
+        if (next < 0) return -1;
+        dir = next;
+        part = end + 1;
+    }
+    if (!*part) {
+        close(dir);
+        return -1;
+    }
+    *last = part;
+    return dir;
+}
+
+bool is_link_or_not_directory(const char* path) {
+    Buffer p;
+    strip_trailing_slashes(path, p);
+    struct stat st;
+    if (lstat(p.text(), &st) != 0) return false;
+    return !S_ISDIR(st.st_mode);
+}
+
+int write_all(int fd, const unsigned char* data, int size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, static_cast<size_t>(size));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return 0;
+        data += n;
+        size -= static_cast<int>(n);
+    }
+    return 1;
+}
+
+}  // namespace
+
+vask_file_updater::vask_file_updater() : port(brindle_web_port) {}
+
+vask_file_updater::~vask_file_updater() {
+    sfree(&manifest_filename);
+    sfree(&tmp_filename);
+    sfree(&target_directory);
+}
+
+void vask_file_updater::user_print_status(const char* text) {
+    if (status_callback) status_callback(user, text);
+}
+
+void vask_file_updater::print_status_with_name(const char* before, const char* name, const char* after) {
+    Buffer msg(before);
+    vask_pack_name_visible(name, msg);
+    msg.append(after);
+    user_print_status(msg.text());
+}
+
+int vask_file_updater::set_download_target_directory(const char* dir) {
+    sfree(&target_directory);
+    if (dir) target_directory = vask_string_dup(dir);
+    return check_download_path_base();
+}
+
+int vask_file_updater::check_download_path_base() {
+    if (!target_directory) return 0;
+    // A link in place of the folder would send every file elsewhere, and
+    // even the writability probe would land there.
+    if (is_link_or_not_directory(target_directory)) return 0;
+    if (!vask_create_and_check_writeable_directory(target_directory, 0700, nullptr)) return 0;
+    int fd = open_directory_nofollow(target_directory);
+    if (fd < 0) return 0;
+    close(fd);
+    return 1;
+}
+
+int vask_file_updater::set_download_tmp_filename(const char* name) {
+    sfree(&tmp_filename);
+    if (name) tmp_filename = vask_string_dup(name);
+    return check_download_tmp_filename();
+}
+
+int vask_file_updater::open_tmp_directory(const char** base_name) {
+    if (!tmp_filename) return -1;
+    if (target_directory) {
+        Buffer target;
+        strip_trailing_slashes(target_directory, target);
+        size_t n = static_cast<size_t>(target.length());
+        if (!strncmp(tmp_filename, target.text(), n) && tmp_filename[n] == '/') {
+            int target_fd = open_directory_nofollow(target.text());
+            if (target_fd < 0) return -1;
+            int dir = open_parent_below(target_fd, tmp_filename + n + 1, 0700, base_name);
+            close(target_fd);
+            return dir;
+        }
+    }
+    // A temporary file outside the target: its folders are the caller's choice.
+    if (!vask_recursive_mkdir(tmp_filename, 0700, nullptr)) return -1;
+    const char* slash = strrchr(tmp_filename, '/');
+    Buffer dir;
+    if (!slash) {
+        dir.assign(".");
+        *base_name = tmp_filename;
+    } else {
+        for (const char* c = tmp_filename; c < slash; c++) dir.append_char(*c);
+        if (dir.length() == 0) dir.assign("/");
+        *base_name = slash + 1;
+    }
+    if (!**base_name) return -1;
+    return open(dir.text(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+int vask_file_updater::check_download_tmp_filename() {
+    const char* base = nullptr;
+    int dir = open_tmp_directory(&base);
+    if (dir < 0) return 0;
+    int fd = openat(dir, base, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    close(dir);
+    if (fd < 0) return 0;
+    return close(fd) == 0 ? 1 : 0;
+}
+
+int vask_file_updater::use_local_manifest(const char* path) {
+    sfree(&manifest_filename);
+    if (path) manifest_filename = vask_string_dup(path);
+    int loaded = file_manifest.load_file(path);
+    if (loaded < 0) return 0;
+    if (verbose) {
+        Buffer msg;
+        char count[64];
+        snprintf(count, sizeof count, "Loaded %d entries from current manifest file '", loaded);
+        msg.append(count);
+        msg.append(path);
+        msg.append("'.");
+        user_print_status(msg.text());
+    }
+    local_entries = loaded;
+    int kept = file_manifest.remove_entries_for_deleted_files(target_directory);
+    if (kept < loaded && verbose) {
+        char msg[96];
+        snprintf(msg, sizeof msg, "Some files were deleted.  Only %d entries remain.", kept);
+        user_print_status(msg);
+    }
+    local_entries_kept = kept;
+    return 1;
+}
+
+int vask_file_updater::use_local_exclude_manifest(const char* path) {
+    int loaded = exclude_manifest.load_file(path);
+    if (loaded < 0) return 0;
+    if (verbose) {
+        Buffer msg;
+        char count[80];
+        snprintf(count, sizeof count, "Loaded %d entries from current exclude manifest file '", loaded);
+        msg.append(count);
+        msg.append(path);
+        msg.append("'.");
+        user_print_status(msg.text());
+    }
+    return 1;
+}
+
+int vask_file_updater::refuse_remote_entry(const pell_file_manifest_entry* entry) {
+    const char* why = nullptr;
+    if (!vask_pack_name_is_plain(entry->name))
+        why = "' from the remote manifest, not a plain relative name.";
+    else if (vask_pack_name_is_reserved(entry->name))
+        why = "' from the remote manifest, the updater's own file.";
+    else if (entry->size < 0)
+        why = "' from the remote manifest, negative size.";
+    if (!why) return 0;
+    Buffer msg("Warning in vask_file_updater::update(), refusing file name '");
+    vask_pack_name_visible(entry->name, msg);
+    msg.append(why);
+    library_code_notify(msg.text(), notify_suspicious, pell_manifest_source);
+    return 1;
+}
+
+int vask_file_updater::update(const char* host, const char* remote_dir, const char* manifest_name) {
+    if (!manifest_filename) {
+        user_print_status("No manifest filename set.");
+        return vask_update_no_manifest_file;
+    }
+    if (!tmp_filename) {
+        user_print_status("No temporary download filename set.");
+        return vask_update_no_tmp_file;
+    }
+    if (!target_directory) {
+        user_print_status("No destination path set to store downloaded files.");
+        return vask_update_no_target;
+    }
+
+    Buffer path(remote_dir);
+    path.append("/");
+    path.append(manifest_name);
+    http_fetch_remote_manifest_data remote;
+    remote.progress_callback = remote_manifest_download_progress_callback;
+    remote.user = this;
+    int records = remote.fetch(host, port, 0, path.text());
+    if (records < 0) {
+        Buffer msg("Error fetching update file '");
+        msg.append(path.text());
+        msg.append("' from remote server, aborting update.");
+        user_print_status(msg.text());
+        return vask_update_fetch_failed;
+    }
+    remote_records = records;
+    if (verbose) {
+        char msg[64];
+        snprintf(msg, sizeof msg, "Retrieved %d records from remote server.", records);
+        user_print_status(msg);
+    }
+
+    PointerArray<const pell_file_manifest_entry> list;
+    for (const pell_file_manifest_entry* e = remote.head; e; e = e->next) {
+        if (exclude_manifest.contains(e) || refuse_remote_entry(e)) {
+            print_status_with_name("Skipping file '", e->name, "'.");
+            files_excluded++;
+            continue;
+        }
+        if (should_update(e)) list.push(e);
+    }
+    files_to_update = list.count;
+    if (list.count == 0) {
+        if (verbose) user_print_status("Everything appears to be up to date already.");
+        return vask_update_done;
+    }
+    if (list.count == 1) {
+        user_print_status("One file to update.");
+    } else {
+        char msg[48];
+        snprintf(msg, sizeof msg, "%d files to update.", list.count);
+        user_print_status(msg);
+    }
+    return update(host, remote_dir, list);
+}
+
+int vask_file_updater::should_update(const pell_file_manifest_entry* entry) {
+    if (!should_update_based_on_manifest_entry(entry)) return 0;
+    return !filter_callback || filter_callback(entry->name) ? 1 : 0;
+}
+
+int vask_file_updater::should_update_based_on_manifest_entry(const pell_file_manifest_entry* remote) {
+    const pell_file_manifest_entry* local = file_manifest.get(remote);
+    if (!local) {
+        if (verbose) print_status_with_name("File '", remote->name, "' missing, should update.");
+        return 1;
+    }
+    if (local->size == remote->size && local->hash && remote->hash && !strcmp(local->hash, remote->hash)) return 0;
+    if (verbose) {
+        char head[32];
+        snprintf(head, sizeof head, "Expected %8d, ", remote->size);
+        Buffer expected(head);
+        expected.append(remote->hash);
+        user_print_status(expected.text());
+        snprintf(head, sizeof head, "Previous %8d, ", local->size);
+        Buffer previous(head);
+        previous.append(local->hash);
+        previous.append(" - file '");
+        vask_pack_name_visible(remote->name, previous);
+        previous.append("'");
+        user_print_status(previous.text());
+    }
+    return 1;
+}
+
+int vask_file_updater::update(const char* host, const char* remote_dir,
+                              const PointerArray<const pell_file_manifest_entry>& files) {
+    if (!tmp_filename) {
+        user_print_status("No temporary download filename set.");
+        return vask_update_no_tmp_file;
+    }
+    if (!check_download_tmp_filename()) {
+        user_print_status("Temporary file unwriteable.");
+        return vask_update_unwritable;
+    }
+    if (!target_directory) {
+        user_print_status("No destination path set to store downloaded files.");
+        return vask_update_no_target;
+    }
+    int target_fd = check_download_path_base() ? open_directory_nofollow(target_directory) : -1;
+    if (target_fd < 0) {
+        user_print_status("Download base path appears to be unwriteable.");
+        return vask_update_unwritable;
+    }
+
+    for (int i = 0; i < files.count; i++) bytes_total += files[i]->size;
+    files_to_update = files.count;
+    clear_file_save();
+    save_failed = 0;
+
+    for (int i = 0; i < files.count && !save_failed; i++) {
+        const pell_file_manifest_entry* entry = files[i];
+        if (verbose) print_status_with_name("Updating file '", entry->name, "'.");
+
+        // A caller's own list is held to the same names as the remote manifest.
+        if (refuse_remote_entry(entry)) {
+            files_not_placed++;
+            continue;
+        }
+        const char* local_name = nullptr;
+        int local_dir = open_parent_below(target_fd, entry->name, 0700, &local_name);
+        if (local_dir < 0) {
+            print_status_with_name("Unable to update file '", entry->name, "' - cannot create directory.");
+            files_not_placed++;
+            continue;
+        }
+
+        current_limit = entry->size;
+        int ok = download_file(host, remote_dir, entry->name);
+        current_limit = -1;
+        current_file_bytes = 0;
+        bytes_processed += entry->size;
+        if (verbose) {
+            char msg[64];
+            snprintf(msg, sizeof msg, "Received %10.0f / %10.0f bytes.", bytes_processed, bytes_total);
+            user_print_status(msg);
+        }
+        if (!ok) {
+            print_status_with_name("Unable to update file '", entry->name, "' - download failed.");
+            files_failed++;
+            close(local_dir);
+            continue;
+        }
+
+        // One rename replaces the old file: a reader sees the old file or
+        // the new one, never a gap or a partial file.
+        const char* tmp_base = nullptr;
+        int tmp_dir = open_tmp_directory(&tmp_base);
+        int placed = tmp_dir >= 0 && renameat(tmp_dir, tmp_base, local_dir, local_name) == 0;
+        if (tmp_dir >= 0) close(tmp_dir);
+        close(local_dir);
+        if (!placed) {
+            print_status_with_name("Unable to update file '", entry->name, "' - cannot write new version.");
+            files_not_placed++;
+            continue;
+        }
+
+        file_manifest.update_entry(entry);
+        files_updated++;
+        bytes_updated += entry->size;
+        manifest_changed = 1;
+        update_progress();
+        if (pause_ms > 0) vask_sleep_ms(pause_ms);
+    }
+    close(target_fd);
+
+    if (save_failed || !finish_file_save()) return vask_update_save_failed;
+    if (files_failed || files_not_placed) {
+        char msg[96];
+        snprintf(msg, sizeof msg, "%d of %d files could not be updated.", files_failed + files_not_placed,
+                 files.count);
+        user_print_status(msg);
+        return vask_update_files_failed;
+    }
+    return vask_update_done;
+}
+
+int vask_file_updater::download_data_callback(void* updater, const unsigned char* data, int size) {
+    auto* self = static_cast<vask_file_updater*>(updater);
+    if (self->current_limit >= 0 && self->current_written + size > self->current_limit) {
+        Buffer msg("Warning in vask_file_updater::download_file(), file '");
+        vask_pack_name_visible(self->current_name, msg);
+        msg.append("' is larger than its manifest entry.  Aborting download.");
+        library_code_notify(msg.text(), notify_suspicious, pell_manifest_source);
+        return 0;
+    }
+    if (!write_all(self->current_fd, data, size)) {
+        library_code_notify("Warning in vask_file_updater::download_file(), unable to write all data to disk.",
+                            notify_failed, pell_manifest_source);
+        return 0;
+    }
+    self->current_written += size;
+    return 1;
+}
+
+int vask_file_updater::download_file(const char* host, const char* remote_dir, const char* name) {
+    Buffer path(remote_dir);
+    if (name && name[0] != '/') path.append("/");
+    path.append(name);
+    if (verbose) {
+        Buffer msg("Starting download of file '");
+        vask_pack_name_visible(path.text(), msg);
+        msg.append("'.");
+        user_print_status(msg.text());
+    }
+
+    const char* tmp_base = nullptr;
+    int tmp_dir = open_tmp_directory(&tmp_base);
+    if (tmp_dir < 0) return 0;
+    current_fd = openat(tmp_dir, tmp_base, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    close(tmp_dir);
+    if (current_fd < 0) return 0;
+    current_written = 0;
+    current_name = name;
+
+    int ok = 0;
+    {
+        // The body streams into the file opened above, which no link can
+        // redirect; the downloader's own file mode would open it by name.
+        vask_http_downloader downloader;
+        downloader.data_callback = download_data_callback;
+        downloader.progress_callback = download_progress_callback;
+        downloader.user = this;
+        if (current_limit >= 0) downloader.max_body_bytes = current_limit;
+        if (downloader.set_connection(host, port, 0)) ok = downloader.download(host, path.text());
+    }
+    if (ok && current_limit >= 0 && current_written != current_limit) {
+        Buffer msg("Warning in vask_file_updater::download_file(), file '");
+        vask_pack_name_visible(name, msg);
+        msg.append("' is shorter than its manifest entry.");
+        library_code_notify(msg.text(), notify_suspicious, pell_manifest_source);
+        ok = 0;
+    }
+    if (ok && fsync(current_fd) != 0) ok = 0;
+    if (close(current_fd) != 0) ok = 0;
+    current_fd = -1;
+    current_name = nullptr;
+    return ok;
+}
+
+void vask_file_updater::clear_file_save() {
+    save_time_mark = vask_gettimeofday_seconds();
+    manifest_changed = 0;
+}
+
+int vask_file_updater::try_file_save() {
+    int64_t now = vask_gettimeofday_seconds();
+    if (!manifest_changed) {
+        save_time_mark = now;
+        return 1;
+    }
+    if (save_time_mark + 10 >= now) return 1;
+    if (verbose) user_print_status("Saving file manifest.");
+    if (!file_manifest.save_file(manifest_filename)) {
+        user_print_status("Error - unable to save manifest file.  Bailing out.");
+        save_failed = 1;
+        return 0;
+    }
+    manifest_changed = 0;
+    save_time_mark = now;
+    return 1;
+}
+
+int vask_file_updater::finish_file_save() {
+    if (!manifest_changed) return 1;
+    if (verbose) user_print_status("Saving file manifest due to completion.");
+    if (!file_manifest.save_file(manifest_filename)) {
+        user_print_status("Error - unable to save manifest file.  Bailing out.");
+        save_failed = 1;
+        return 0;
+    }
+    manifest_changed = 0;
+    save_time_mark = vask_gettimeofday_seconds();
+    return 1;
+}
+
+void vask_file_updater::update_progress() {
+    try_file_save();
+    bytes_reported = bytes_processed + current_file_bytes;
+    if (update_progress_callback) update_progress_callback(user, bytes_reported, bytes_total);
+}
+
+void vask_file_updater::remote_manifest_download_progress_callback(void* updater, int received, int expected) {
+    auto* self = static_cast<vask_file_updater*>(updater);
+    if (self->file_progress_callback) self->file_progress_callback(self->user, received, expected);
+}
+
+void vask_file_updater::download_progress_callback(void* updater, int received, int expected) {
+    auto* self = static_cast<vask_file_updater*>(updater);
+    if (self->file_progress_callback) self->file_progress_callback(self->user, received, expected);
+    if (received == expected) {
+        self->current_file_bytes = 0;
+        return;
+    }
+    self->current_file_bytes = received;
+    self->update_progress();
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/pointer_array.h"
+#include "sound/file_manifest.h"
+
+// Result codes of vask_file_updater::update.
+enum {
+    vask_update_done = 0,
+    vask_update_no_tmp_file = 1,
+    vask_update_no_target = 2,
+    vask_update_no_manifest_file = 3,
+    vask_update_fetch_failed = 4,
+    vask_update_unwritable = 5,
+    // Some listed files could not be fetched or put in place.
+    vask_update_files_failed = 6,
+    // The local manifest could not be saved; the pass stopped there.
+    vask_update_save_failed = 7,
+};
+
+// Brings a local directory in line with a remote file list: fetches the
+// remote manifest, decides file by file from the local manifest and the
+// exclude list what to fetch, downloads each file into one temporary file
+// and renames it over the old one. Reports only through the callbacks.
+//
+// Nothing it writes follows a symbolic link: directories below the target
+// are opened one part at a time without following links, the temporary file
+// is opened without following one, and a finished file is renamed over the
+// old one, which stays when anything fails.
+class vask_file_updater {
+public:
+    pell_exclude_manifest exclude_manifest;
+    pell_file_manifest file_manifest;
+    char* manifest_filename = nullptr;
+    char* tmp_filename = nullptr;
+    char* target_directory = nullptr;
+    int manifest_changed = 0;
+    int64_t save_time_mark = 0;
+    int verbose = 0;
+    int pause_ms = 0;
+    double current_file_bytes = 0;
+    void* user = nullptr;
+    void (*file_progress_callback)(void* user, int received, int expected) = nullptr;
+    void (*update_progress_callback)(void* user, double done, double total) = nullptr;
+    void (*status_callback)(void* user, const char* text) = nullptr;
+    int (*filter_callback)(const char* name) = nullptr;
+    int local_entries = 0;
+    int local_entries_kept = 0;
+    int remote_records = 0;
+    int files_excluded = 0;
+    int files_to_update = 0;
+    int files_updated = 0;
+    int files_failed = 0;
+    int files_not_placed = 0;
+    double bytes_total = 0;
+    double bytes_processed = 0;
+    double bytes_reported = 0;
+    double bytes_updated = 0;
+    // The web host's port: the built-in one.
+    int port;
+
+    vask_file_updater();
+    vask_file_updater(const vask_file_updater&) = delete;
+    vask_file_updater& operator=(const vask_file_updater&) = delete;
+    ~vask_file_updater();
+
+    int set_download_target_directory(const char* dir);
+    int check_download_path_base();
+    int set_download_tmp_filename(const char* name);
+    int check_download_tmp_filename();
+    int use_local_manifest(const char* path);
+    int use_local_exclude_manifest(const char* path);
+
+    int update(const char* host, const char* remote_dir, const char* manifest_name);
+    int update(const char* host, const char* remote_dir, const PointerArray<const pell_file_manifest_entry>& files);
+
+    int should_update(const pell_file_manifest_entry* entry);
+    int should_update_based_on_manifest_entry(const pell_file_manifest_entry* entry);
+    int download_file(const char* host, const char* remote_dir, const char* name);
+
+    void user_print_status(const char* text);
+    void clear_file_save();
+    // 0 when a due save failed.
+    int try_file_save();
+    int finish_file_save();
+    void update_progress();
+
+    static void remote_manifest_download_progress_callback(void* updater, int received, int expected);
+    static void download_progress_callback(void* updater, int received, int expected);
+
+private:
+    // The file being downloaded: its descriptor, the bytes written, and the
+    // size its manifest entry gives (-1 when unknown).
+    int current_fd = -1;
+    int64_t current_written = 0;
+    int64_t current_limit = -1;
+    const char* current_name = nullptr;
+    int save_failed = 0;
+
+    static int download_data_callback(void* updater, const unsigned char* data, int size);
+    int open_tmp_directory(const char** base_name);
+    int refuse_remote_entry(const pell_file_manifest_entry* entry);
+    void print_status_with_name(const char* before, const char* name, const char* after);
+};

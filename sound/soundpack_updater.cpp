@@ -1,0 +1,128 @@
+#include "sound/soundpack_updater.h"
+
+#include <sys/stat.h>
+
+#include "foundation/buffer.h"
+#include "foundation/config_dir.h"
+#include "foundation/debug_log.h"
+#include "foundation/file_utils.h"
+#include "foundation/threads.h"
+#include "net/server_addresses.h"
+#include "sound/file_updater.h"
+
+int last_progress_report_time = 0;
+
+namespace {
+
+void print_callback(void*, const char* text) {
+    if (vask_client_debug_log_level >= 3) vask_client_debug_log_function("%s\n", text);
+}
+
+void file_download_progress_callback(void*, int, int) {}
+
+void update_progress_callback(void*, double done, double total) {
+    int now = static_cast<int>(vask_gettimeofday_seconds());
+    if (now == last_progress_report_time) return;
+    if (vask_client_debug_log_level >= 3) {
+        if (total <= 0) total = 1.0;
+        vask_client_debug_log_function("Soundpack %5.1f%% complete.\n", done * 100 / total);
+    }
+    last_progress_report_time = now;
+}
+
+// The folder must not be a link or some other file: even the writability
+// probe would land elsewhere.
+bool no_link_in_place(const Buffer& dir) {
+    Buffer path(dir.text());
+    while (path.len > 1 && path.data[path.len - 1] == '/') path.data[--path.len] = 0;
+    struct stat st;
+    return lstat(path.text(), &st) != 0 || S_ISDIR(st.st_mode);
+}
+
+// Runs one update with the lock held; 1 on success.
+int run_update(const Buffer& pack_dir, const Buffer& config_dir) {
+    Buffer manifest(config_dir.text());
+    manifest.append("/soundpack/update_manifest.lst");
+    Buffer exclude(config_dir.text());
+    exclude.append("/soundpack/update_exclude.lst");
+    Buffer tmp(config_dir.text());
+    tmp.append("/soundpack/tmp/update.tmp");
+
+    vask_file_updater updater;
+    updater.verbose = 0;
+    updater.status_callback = print_callback;
+    updater.user = nullptr;
+    updater.filter_callback = nullptr;
+
+    if (!updater.set_download_target_directory(pack_dir.text())) {
+        if (vask_client_debug_log_level >= 3)
+            vask_client_debug_log_function("Unable to access destination directory '%s', aborting update.\n",
+                                           pack_dir.text());
+        return 0;
+    }
+    if (!updater.set_download_tmp_filename(tmp.text())) {
+        if (vask_client_debug_log_level >= 3)
+            vask_client_debug_log_function("Unable to access temporary download file '%s', aborting update.\n",
+                                           tmp.text());
+        return 0;
+    }
+    if (!updater.use_local_manifest(manifest.text()) && vask_client_debug_log_level >= 3)
+        vask_client_debug_log_function("Error loading manifest file '%s', creating new.\n", manifest.text());
+    updater.use_local_exclude_manifest(exclude.text());
+
+    updater.file_progress_callback = file_download_progress_callback;
+    updater.update_progress_callback = update_progress_callback;
+    last_progress_report_time = static_cast<int>(vask_gettimeofday_seconds());
+
+    int result = updater.update(brindle_web_host, "/soundpack", "file_manifest_audio.txt.gz");
+    if (result != vask_update_done) return 0;
+    if (updater.files_to_update != 0 && vask_client_debug_log_level >= 3)
+        vask_client_debug_log_function("%d/%d files successfully updated.\n", updater.files_updated,
+                                       updater.files_to_update);
+    return 1;
+}
+
+}  // namespace
+
+int soundpack_update_once() {
+    const char* config_dir_path = vask_client_get_config_directory_path();
+    Buffer config_dir(config_dir_path);
+    Buffer pack_dir(config_dir_path);
+    pack_dir.append("/soundpack/");
+    Buffer lock(pack_dir.text());
+    lock.append("download.lck");
+
+    if (!config_dir_path || !no_link_in_place(pack_dir) ||
+        !vask_create_and_check_writeable_directory(pack_dir.text(), 0700, nullptr)) {
+        if (vask_client_debug_log_level >= 1)
+            vask_client_debug_log_function("Unable to create soundpack directory '%s'.\n", pack_dir.text());
+        return soundpack_retry_wait_ms;
+    }
+
+    int lock_fd = vask_try_get_file_lock(lock.text());
+    if (lock_fd < 0) {
+        if (vask_client_debug_log_level >= 2)
+            vask_client_debug_log_function("Soundpack update already in progress, doing nothing.\n");
+        return soundpack_retry_wait_ms;
+    }
+
+    int wait;
+    if (run_update(pack_dir, config_dir)) {
+        if (vask_client_debug_log_level >= 3)
+            vask_client_debug_log_function("Soundpack update success, sleeping six hours.\n");
+        wait = soundpack_success_wait_ms;
+    } else {
+        if (vask_client_debug_log_level >= 1)
+            vask_client_debug_log_function("Soundpack update failed?  Trying again in ten minutes.\n");
+        wait = soundpack_retry_wait_ms;
+    }
+    vask_release_file_lock(lock_fd);
+    return wait;
+}
+
+int soundpack_update_main_thread(void*) {
+    for (;;) {
+        vask_sleep_ms(soundpack_first_wait_ms);
+        vask_sleep_ms(soundpack_update_once());
+    }
+}

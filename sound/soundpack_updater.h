@@ -1,0 +1,20 @@
+#pragma once
+
+// The background thread that keeps the sound pack in the configuration
+// directory in step with the game's web host: one update 3 s after start,
+// then again six hours after a success, or ten minutes after a failure or
+// while another process holds the lock file.
+
+inline constexpr int soundpack_first_wait_ms = 3000;
+inline constexpr int soundpack_retry_wait_ms = 600000;
+inline constexpr int soundpack_success_wait_ms = 21600000;
+
+// Time in seconds of the last progress line.
+extern int last_progress_report_time;
+
+// The thread body; it never returns.
+int soundpack_update_main_thread(void* argument);
+
+// One run of the loop after its first sleep: the update and the lock around
+// it. Returns the wait before the next run, in milliseconds.
+int soundpack_update_once();

@@ -1,0 +1,221 @@
+#include "sound/file_updater.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "foundation/buffer.h"
+#include "foundation/threads.h"
+#include "pack_fixtures.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::string format_line(const char* format, double a, double b) {
+    char text[128];
+    snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+std::string size_line(const char* head, int size, const std::string& rest) {
+    char text[32];
+    snprintf(text, sizeof text, head, size);
+    return text + rest;
+}
+
+class sound_file_updater : public testing::Test {
+protected:
+    static inline pack_server* shared = nullptr;
+    static void SetUpTestSuite() { shared = new pack_server; }
+    static void TearDownTestSuite() {
+        delete shared;
+        shared = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_GT(shared->server.port(), 0) << "the local HTTP server did not start";
+        shared->clear_requests();
+        mkdir(target().c_str(), 0700);
+    }
+
+    std::string target() const { return dir.file("pack"); }
+    std::string local(const std::string& name) const { return target() + "/" + name; }
+
+    void configure(vask_file_updater& u) {
+        u.port = shared->server.port();
+        u.user = &status;
+        u.status_callback = [](void* user, const char* text) {
+            static_cast<std::vector<std::string>*>(user)->push_back(text);
+        };
+    }
+
+    temp_dir dir;
+    std::vector<std::string> status;
+};
+
+TEST_F(sound_file_updater, MissingNamesAndUnwritablePlacesEndTheUpdate) {
+    vask_file_updater u;
+    configure(u);
+    EXPECT_EQ(vask_update_no_manifest_file, u.update("127.0.0.1", "/soundpack", "m.gz"));
+    EXPECT_EQ(0, u.use_local_manifest(local("update_manifest.lst").c_str())) << "no such file yet";
+    EXPECT_EQ(vask_update_no_tmp_file, u.update("127.0.0.1", "/soundpack", "m.gz"));
+    EXPECT_EQ(0, u.check_download_tmp_filename());
+    // A temporary name below a plain file cannot be made.
+    std::ofstream(dir.file("plain")) << "x";
+    EXPECT_EQ(0, u.set_download_tmp_filename(dir.file("plain/update.tmp").c_str()));
+    EXPECT_EQ(vask_update_no_target, u.update("127.0.0.1", "/soundpack", "m.gz"));
+    PointerArray<const pell_file_manifest_entry> none;
+    EXPECT_EQ(vask_update_unwritable, u.update("127.0.0.1", "/soundpack", none));
+
+    EXPECT_EQ(1, u.set_download_tmp_filename(local("tmp/update.tmp").c_str()));
+    EXPECT_EQ(0, u.check_download_path_base());
+    EXPECT_EQ(0, u.set_download_target_directory(dir.file("plain").c_str()));
+    EXPECT_EQ(vask_update_unwritable, u.update("127.0.0.1", "/soundpack", none));
+    // A link in place of the target is refused before anything is made
+    // through it.
+    ASSERT_EQ(0, symlink(target().c_str(), dir.file("link").c_str()));
+    EXPECT_EQ(0, u.set_download_target_directory((dir.file("link") + "/").c_str()));
+    EXPECT_EQ(1, u.set_download_target_directory(target().c_str()));
+    EXPECT_EQ(vask_update_done, u.update("127.0.0.1", "/soundpack", none));
+
+    EXPECT_EQ((std::vector<std::string>{"No manifest filename set.", "No temporary download filename set.",
+                                        "No destination path set to store downloaded files.",
+                                        "Temporary file unwriteable.",
+                                        "Download base path appears to be unwriteable."}),
+              status);
+    EXPECT_EQ("", shared->requests()) << "nothing reached the network";
+}
+
+TEST_F(sound_file_updater, VerboseRunFetchesWhatDiffersAndRecordsIt) {
+    const std::string door = std::string(3000, 'd');
+    const std::string rain = "rain sound";
+    const std::string changed_old = "old-version";
+    const std::string changed_new = "new-version";
+    const std::string same = "unchanged";
+    for (const auto& [name, content] : std::vector<std::pair<std::string, std::string>>{
+             {"door.ogg", door}, {"weather/rain.ogg", rain}, {"changed.ogg", changed_new}, {"same.ogg", same},
+             {"mine.ogg", "server copy"}, {"filtered.ogg", "x"}})
+        shared->put(name, content);
+    shared->publish({row_for("door.ogg", door), row_for("weather/rain.ogg", rain), row_for("mine.ogg", "server copy"),
+                     row_for("same.ogg", same), row_for("changed.ogg", changed_new), row_for("filtered.ogg", "x")});
+
+    std::ofstream(local("same.ogg")) << same;
+    std::ofstream(local("changed.ogg")) << changed_old;
+    std::ofstream(local("mine.ogg")) << "my own copy";
+    manifest_row old_row = row_for("changed.ogg", changed_old);
+    std::ofstream(local("update_manifest.lst"))
+        << manifest_text({row_for("same.ogg", same), old_row, row_for("stale.ogg", "gone")});
+    std::ofstream(local("update_exclude.lst")) << "# mine\nmine.ogg\n";
+
+    vask_file_updater u;
+    configure(u);
+    u.verbose = 1;
+    u.filter_callback = [](const char* name) { return std::string(name) != "filtered.ogg" ? 1 : 0; };
+    ASSERT_EQ(1, u.set_download_target_directory(target().c_str()));
+    ASSERT_EQ(1, u.set_download_tmp_filename(local("tmp/update.tmp").c_str()));
+    ASSERT_EQ(1, u.use_local_manifest(local("update_manifest.lst").c_str()));
+    ASSERT_EQ(1, u.use_local_exclude_manifest(local("update_exclude.lst").c_str()));
+    ASSERT_EQ(vask_update_done, u.update("127.0.0.1", "/soundpack", "file_manifest_audio.txt.gz"));
+
+    double total = door.size() + rain.size() + changed_new.size();
+    std::vector<std::string> expected = {
+        "Loaded 3 entries from current manifest file '" + local("update_manifest.lst") + "'.",
+        "Some files were deleted.  Only 2 entries remain.",
+        "Loaded 1 entries from current exclude manifest file '" + local("update_exclude.lst") + "'.",
+        "Retrieved 6 records from remote server.",
+        "File 'door.ogg' missing, should update.",
+        "File 'weather/rain.ogg' missing, should update.",
+        "Skipping file 'mine.ogg'.",
+        size_line("Expected %8d, ", 11, row_for("changed.ogg", changed_new).hash),
+        size_line("Previous %8d, ", 11, old_row.hash + " - file 'changed.ogg'"),
+        "File 'filtered.ogg' missing, should update.",
+        "3 files to update.",
+        "Updating file 'door.ogg'.",
+        "Starting download of file '/soundpack/door.ogg'.",
+        format_line("Received %10.0f / %10.0f bytes.", door.size(), total),
+        "Updating file 'weather/rain.ogg'.",
+        "Starting download of file '/soundpack/weather/rain.ogg'.",
+        format_line("Received %10.0f / %10.0f bytes.", door.size() + rain.size(), total),
+        "Updating file 'changed.ogg'.",
+        "Starting download of file '/soundpack/changed.ogg'.",
+        format_line("Received %10.0f / %10.0f bytes.", total, total),
+        "Saving file manifest due to completion.",
+    };
+    EXPECT_EQ(expected, status);
+    EXPECT_EQ(3, u.files_to_update);
+    EXPECT_EQ(3, u.files_updated);
+    EXPECT_EQ(1, u.files_excluded);
+    EXPECT_EQ(total, u.bytes_updated);
+
+    EXPECT_EQ(door, read_file(local("door.ogg")));
+    EXPECT_EQ(rain, read_file(local("weather/rain.ogg")));
+    EXPECT_EQ(changed_new, read_file(local("changed.ogg")));
+    EXPECT_EQ("my own copy", read_file(local("mine.ogg")));
+    EXPECT_FALSE(std::filesystem::exists(local("filtered.ogg")));
+    EXPECT_EQ((std::vector<std::string>{"/soundpack/file_manifest_audio.txt.gz", "/soundpack/door.ogg",
+                                        "/soundpack/weather/rain.ogg", "/soundpack/changed.ogg"}),
+              shared->gets());
+
+    // The saved manifest has the fetched files first and matches the server.
+    pell_file_manifest saved;
+    ASSERT_EQ(4, saved.load_file(local("update_manifest.lst").c_str()));
+    EXPECT_STREQ("weather/rain.ogg", saved.head->name);
+    for (const auto& [name, content] : std::vector<std::pair<std::string, std::string>>{
+             {"door.ogg", door}, {"weather/rain.ogg", rain}, {"changed.ogg", changed_new}, {"same.ogg", same}}) {
+        pell_file_manifest_entry key;
+        key.name = vask_string_dup(name.c_str());
+        const pell_file_manifest_entry* e = saved.get(&key);
+        ASSERT_NE(nullptr, e) << name;
+        EXPECT_EQ(content_hash(content), e->hash);
+        EXPECT_EQ(static_cast<int>(content.size()), e->size);
+    }
+    struct stat st;
+    ASSERT_EQ(0, stat(local("weather").c_str(), &st));
+    EXPECT_EQ(0700u, st.st_mode & 0777);
+}
+
+TEST_F(sound_file_updater, ManifestIsSavedTenSecondsAfterTheLastSave) {
+    vask_file_updater u;
+    configure(u);
+    u.use_local_manifest(local("m.lst").c_str());
+    pell_file_manifest_entry e;
+    e.name = vask_string_dup("a.ogg");
+    e.hash = vask_string_dup("0123456789abcdef0123");
+    e.size = 1;
+    u.file_manifest.update_entry(&e);
+
+    int64_t now = vask_gettimeofday_seconds();
+    u.manifest_changed = 1;
+    u.save_time_mark = now;
+    EXPECT_EQ(1, u.try_file_save());
+    EXPECT_FALSE(std::filesystem::exists(local("m.lst"))) << "within ten seconds of the last save";
+    u.save_time_mark = now - 11;
+    EXPECT_EQ(1, u.try_file_save());
+    EXPECT_TRUE(std::filesystem::exists(local("m.lst")));
+    EXPECT_EQ(0, u.manifest_changed);
+    EXPECT_GE(u.save_time_mark, now);
+
+    u.save_time_mark = 0;
+    EXPECT_EQ(1, u.try_file_save());
+    EXPECT_GE(u.save_time_mark, now) << "unchanged: only the mark moves";
+
+    // A save that fails ends the update as failed.
+    u.manifest_changed = 1;
+    sfree(&u.manifest_filename);
+    u.manifest_filename = vask_string_dup(dir.file("missing/m.lst").c_str());
+    EXPECT_EQ(0, u.finish_file_save());
+    EXPECT_EQ("Error - unable to save manifest file.  Bailing out.", status.back());
+
+    shared->put("a.ogg", "a");
+    shared->publish({row_for("a.ogg", "a")});
+    ASSERT_EQ(1, u.set_download_target_directory(target().c_str()));
+    ASSERT_EQ(1, u.set_download_tmp_filename(local("tmp/update.tmp").c_str()));
+    EXPECT_EQ(vask_update_save_failed, u.update("127.0.0.1", "/soundpack", "file_manifest_audio.txt.gz"));
+}
+
+}  // namespace
