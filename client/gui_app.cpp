@@ -16,6 +16,7 @@
 #include "foundation/config_dir.h"
 #include "foundation/debug_log.h"
 #include "foundation/random.h"
+#include "sound/sound_cache.h"
 
 int global_display_xsize = 640;
 int global_display_ysize = 480;
@@ -123,6 +124,8 @@ bool vask_gui_app::OnInit() {
     if (vask_client_debug_log_level >= 2)
         vask_client_debug_log_function("OnInit(), got screen/display size of %d, %d.\n", global_display_xsize,
                                        global_display_ysize);
+
+    vask_soundpack::start_updater();
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "client/gui_app.h"
 #include "client/main_layout.h"
 #include "client/quit_dialogs.h"
+#include "client/sound_link.h"
 #include "config/brindle_config.h"
 #include "config/settings_seams.h"
 #include "draw/click_sound.h"
@@ -193,6 +194,7 @@ vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     seams.input = input_adapter.get();
     seams.frame = frame_adapter.get();
     seams.settings = settings_adapter.get();
+    seams.sound = vask_sound_link();
     core = std::make_unique<vask_mw_core>(seams, nullptr);
     connection = std::make_unique<vask_game_connection_link>(*core, core->framing);
     core->seams.connection = connection.get();

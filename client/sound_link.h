@@ -1,0 +1,14 @@
+#pragma once
+
+#include "client/main_window_seams.h"
+
+// The main window's sound seam: "sound" tags play through the sound cache,
+// and the orderly quit releases the audio output.
+class vask_mw_sound_link final : public vask_mw_sound_seam {
+public:
+    void parse_audio_tag(const char* data) override;
+    void release_audio() override;
+};
+
+// The one link the main window fills its sound seam with.
+vask_mw_sound_seam* vask_sound_link();
