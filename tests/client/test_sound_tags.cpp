@@ -252,4 +252,22 @@ TEST_F(sound_tags, NamesAreCheckedAndMissingSoundsRetried) {
     EXPECT_EQ(std::string::npos, text.find("had unusable sample rate", first + 1));
 }
 
+TEST_F(sound_tags, CacheRecordsAreCapped) {
+    sound_home& home = sound_home::get();
+    home.install("mono.ogg", "kept.ogg");
+    vask_audio_object::global_audio_enabled = 1;
+    tag("kept");
+    ASSERT_EQ(1, play_list_length());
+
+    // Names that hold no sound give way to newer ones; the loaded sound stays.
+    log_capture log(0);
+    for (int i = 0; i < vask_soundpack::max_effects + 50; i++) tag("nothing/here" + std::to_string(i));
+    EXPECT_EQ(vask_soundpack::max_effects, vask_soundpack::Instance()->effect_count);
+    vask_sound_effect* kept = vask_soundpack::find_or_create_sound_effect("soundpack/kept.ogg");
+    ASSERT_NE(nullptr, kept);
+    EXPECT_EQ(vask_sound_effect::loaded_from_pack, kept->load_state);
+    tag("kept");
+    EXPECT_EQ(2, play_list_length());
+}
+
 }  // namespace
