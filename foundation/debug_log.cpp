@@ -17,7 +17,7 @@ namespace {
 
 // The log object is never destroyed: detached threads may still log while
 // the process exits.
-vask_signal_safe_logfile& logfile() {
+vask_signal_safe_logfile& vask_client_debug_logfile() {
     static vask_signal_safe_logfile* lf = new vask_signal_safe_logfile;
     return *lf;
 }
@@ -25,9 +25,9 @@ vask_signal_safe_logfile& logfile() {
 // Guards the names and the open attempt; never held while reporting, since a
 // report comes back through the log.
 std::mutex state_mutex;
-char* logfile_name = nullptr;
-char* autoopen_name = nullptr;
-std::atomic<bool> open_failed{false};
+char* vask_client_debug_logfile_name = nullptr;
+char* vask_client_debug_logfile_autoopen_name = nullptr;
+std::atomic<bool> vask_client_debug_logfile_open_failed{false};
 
 std::atomic<bool> library_notify_enabled{false};
 std::atomic<int> notify_warning_exclude_mask{0};
@@ -35,36 +35,36 @@ std::atomic<int> notify_warning_exclude_mask{0};
 int resize_depth = 0;
 
 void forget_names() {
-    sfree(&logfile_name);
-    sfree(&autoopen_name);
+    sfree(&vask_client_debug_logfile_name);
+    sfree(&vask_client_debug_logfile_autoopen_name);
 }
 
 void vask_client_try_open_debug_logfile() {
     Buffer msg;
     {
         std::lock_guard<std::mutex> lock(state_mutex);
-        vask_signal_safe_logfile& lf = logfile();
-        if (lf.fd >= 0 || open_failed) return;
-        if (logfile_name || autoopen_name) {
-            if (!logfile_name) {
+        vask_signal_safe_logfile& lf = vask_client_debug_logfile();
+        if (lf.fd >= 0 || vask_client_debug_logfile_open_failed) return;
+        if (vask_client_debug_logfile_name || vask_client_debug_logfile_autoopen_name) {
+            if (!vask_client_debug_logfile_name) {
                 Buffer path("/tmp/");
-                path.append(autoopen_name);
-                logfile_name = vask_string_dup(path.text());
+                path.append(vask_client_debug_logfile_autoopen_name);
+                vask_client_debug_logfile_name = vask_string_dup(path.text());
             }
-            if (lf.open(logfile_name)) {
-                open_failed = false;
+            if (lf.open(vask_client_debug_logfile_name)) {
+                vask_client_debug_logfile_open_failed = false;
                 msg.append("vask_client_try_open_debug_logfile() opened logfile '");
             } else {
-                open_failed = true;
+                vask_client_debug_logfile_open_failed = true;
                 msg.append("vask_client_try_open_debug_logfile() failed to open logfile '");
             }
-            msg.append(logfile_name);
+            msg.append(vask_client_debug_logfile_name);
             msg.append("'");
         } else if (lf.use_stdout_fd()) {
-            open_failed = false;
+            vask_client_debug_logfile_open_failed = false;
             msg.append("vask_client_try_open_debug_logfile() - using STDOUT.");
         } else {
-            open_failed = true;
+            vask_client_debug_logfile_open_failed = true;
             msg.append("vask_client_try_open_debug_logfile() - unable to use STDOUT for log data.");
         }
     }
@@ -176,7 +176,7 @@ void signal_safe_print_decimal_integer(char* out, int n) {
 
 vask_signal_safe_logfile* vask_client_get_debug_logfile_pointer() {
     vask_client_try_open_debug_logfile();
-    return &logfile();
+    return &vask_client_debug_logfile();
 }
 
 void vask_client_debug_log_function(const char* format, ...) {
@@ -185,7 +185,7 @@ void vask_client_debug_log_function(const char* format, ...) {
     va_start(ap, format);
     vsnprintf(text, sizeof text, format, ap);
     va_end(ap);
-    vask_signal_safe_logfile& lf = logfile();
+    vask_signal_safe_logfile& lf = vask_client_debug_logfile();
     if (lf.fd < 0) {
         vask_client_try_open_debug_logfile();
         if (lf.fd < 0) return;
@@ -196,10 +196,10 @@ void vask_client_debug_log_function(const char* format, ...) {
 void vask_client_set_debug_logfile_name(const char* path) {
     {
         std::lock_guard<std::mutex> lock(state_mutex);
-        if (logfile().fd < 0) {
+        if (vask_client_debug_logfile().fd < 0) {
             forget_names();
-            open_failed = false;
-            logfile_name = vask_string_dup(path);
+            vask_client_debug_logfile_open_failed = false;
+            vask_client_debug_logfile_name = vask_string_dup(path);
             return;
         }
     }
@@ -209,10 +209,10 @@ void vask_client_set_debug_logfile_name(const char* path) {
 void vask_client_set_autoopen_debug_logfile_name(const char* name) {
     {
         std::lock_guard<std::mutex> lock(state_mutex);
-        if (logfile().fd < 0) {
+        if (vask_client_debug_logfile().fd < 0) {
             forget_names();
-            open_failed = false;
-            autoopen_name = vask_string_dup(name);
+            vask_client_debug_logfile_open_failed = false;
+            vask_client_debug_logfile_autoopen_name = vask_string_dup(name);
             return;
         }
     }
@@ -222,29 +222,29 @@ void vask_client_set_autoopen_debug_logfile_name(const char* name) {
 void vask_client_debug_logfile_close() {
     {
         std::lock_guard<std::mutex> lock(state_mutex);
-        vask_signal_safe_logfile& lf = logfile();
+        vask_signal_safe_logfile& lf = vask_client_debug_logfile();
         if (lf.fd >= 0) {
             lf.close();
             forget_names();
-            open_failed = false;
+            vask_client_debug_logfile_open_failed = false;
             return;
         }
     }
     library_code_notify("Error in vask_client_debug_logfile_close(), no logfile open.", 4, 70);
 }
 
-int vask_client_is_debug_logfile_open() { return logfile().fd >= 0 ? 1 : 0; }
+int vask_client_is_debug_logfile_open() { return vask_client_debug_logfile().fd >= 0 ? 1 : 0; }
 
 const char* vask_client_get_debug_logfile_name() {
     vask_client_try_open_debug_logfile();
-    return logfile_name;
+    return vask_client_debug_logfile_name;
 }
 
-const char* vask_client_get_debug_logfile_autoopen_name() { return autoopen_name; }
+const char* vask_client_get_debug_logfile_autoopen_name() { return vask_client_debug_logfile_autoopen_name; }
 
 int vask_client_get_debug_logfile_open_failed() {
     vask_client_try_open_debug_logfile();
-    return open_failed ? 1 : 0;
+    return vask_client_debug_logfile_open_failed ? 1 : 0;
 }
 
 int vask_client_try_debug_logfile_open() { return vask_client_get_debug_logfile_open_failed(); }
