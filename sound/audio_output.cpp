@@ -1,6 +1,7 @@
 #include "sound/audio_output.h"
 
 #include "foundation/debug_log.h"
+#include "sound/alsa_messages.h"
 #include "sound/audio_mixer.h"
 
 namespace {
@@ -17,6 +18,7 @@ void log_pa_error(const char* where, const char* what, PaError e) {
 }
 
 int start_audio_internal() {
+    route_alsa_messages_to_debug_log();
     PaError e = Pa_Initialize();
     if (e != paNoError) {
         log_pa_error("start_audio_internal", "unable to initialize", e);
