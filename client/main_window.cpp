@@ -8,6 +8,7 @@
 #include <wx/menu.h>
 
 #include "client/config_settings_link.h"
+#include "client/main_window_config_words.h"
 #include "client/game_connection_link.h"
 #include "client/gui_app.h"
 #include "client/main_layout.h"
@@ -177,6 +178,8 @@ wxBEGIN_EVENT_TABLE(vask_mw, wxFrame)
     EVT_SET_FOCUS(vask_mw::OnFocusGot)
     EVT_CLOSE(vask_mw::OnClose)
     EVT_ERASE_BACKGROUND(vask_mw::discard_erase_event_handler)
+    EVT_PAINT(vask_mw::repaint_handler)
+    EVT_MOUSE_EVENTS(vask_mw::mouse_event_handler)
 wxEND_EVENT_TABLE()
 
 vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
@@ -198,6 +201,7 @@ vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     core = std::make_unique<vask_mw_core>(seams, nullptr);
     connection = std::make_unique<vask_game_connection_link>(*core, core->framing);
     core->seams.connection = connection.get();
+    make_config_words();
     main_window = this;
 
     input_window = new vask_input_window(this, wxID_ANY, "main input window");
@@ -261,6 +265,7 @@ vask_mw::~vask_mw() {
 }
 
 void vask_mw::OnTimer(wxTimerEvent&) {
+    if (mw_constructor_finished) open_pending_web_link();
     core->tick.on_timer();
 #ifdef BRINDLE_TEST_HOOKS
     static int ticks = 0;
@@ -325,6 +330,7 @@ void vask_mw::resize() {
     s.channel_height = BrindleConfig::GetChannelHeight();
     s.login_state = core->login_state;
     vask_main_layout l = compute_main_layout(width, height, s, vask_layout_panel_sizes{});
+    redraw_background(0);
     input_window->SetSize(l.input.x, l.input.y, l.input.w, l.input.h);
     main_view->SetSize(l.main_view.x, l.main_view.y, l.main_view.w, l.main_view.h);
     main_view->enable_scrolling();
@@ -394,8 +400,9 @@ void vask_mw::set_automap_display_enable(int on) {
     resize();
 }
 
-void vask_mw::global_change_theme(int) {
+void vask_mw::global_change_theme(int redraw) {
     reset_theme();
+    if (redraw) redraw_background(1);
     resize();
     Refresh(true);
 }

@@ -4,6 +4,7 @@
 
 #include <wx/timer.h>
 
+#include "client/background_patterns.h"
 #include "client/main_window_core.h"
 #include "draw/frame.h"
 #include "text/input_line_host.h"
@@ -22,6 +23,9 @@ class settings_window;
 class vask_mw_display_adapter;
 class vask_mw_input_adapter;
 class vask_mw_frame_adapter;
+class vask_bitmap;
+class vask_config_words;
+class vask_mw_config_words_target;
 
 // The client's one main window. Its logic lives in vask_mw_core, which it
 // owns and reaches the windows through adapters; the members below of the
@@ -106,6 +110,31 @@ public:
         core->process_tagged_data(name, data, length);
     }
     void send_config_update_to_server() { core->send_config_update_to_server(); }
+
+    // The server's configuration words.
+    void config_cmd_process(const char* data);
+    void parse_cmd_automap(const char* argument);
+    void parse_cmd_hint_buttons(const char* argument);
+    void parse_cmd_fkey_buttons(const char* argument);
+    void parse_cmd_status_bar(const char* argument);
+    void parse_cmd_popup_display(const char* argument);
+    void parse_cmd_main_display(const char* argument);
+    void parse_cmd_input_window(const char* argument);
+    void parse_cmd_direction_buttons(const char* argument);
+    void parse_cmd_exp_bar(const char* argument);
+
+    // Background, frame edge and web-link corner.
+    void redraw_background(int force);
+    void paint_black_background(vask_bitmap* bitmap, int width, int height);
+    void paint_solid_background(vask_bitmap* bitmap, int width, int height);
+    void paint_maze1_background(vask_bitmap* bitmap, int width, int height);
+    void paint_maze2_background(vask_bitmap* bitmap, int width, int height);
+    void paint_maze3_background(vask_bitmap* bitmap, int width, int height);
+    void paint_circles_background(vask_bitmap* bitmap, int width, int height);
+    void repaint_handler(wxPaintEvent& event);
+    void mouse_event_handler(wxMouseEvent& event);
+    // A press in the web-link corner opens the game's web page on the next tick.
+    void open_pending_web_link();
     int login_state() override { return core->login_state; }
 
     // The input line's shortcut operations.
@@ -131,6 +160,13 @@ public:
     int last_client_width = -1;
     int last_client_height = -1;
 
+    // The background picture, larger than the window, and the corner that
+    // the last paint drew the logo into.
+    std::unique_ptr<vask_bitmap> background_image;
+    background_cache_state background_state;
+    web_link_corner_geometry web_link_corner{};
+    int web_link_pending = 0;
+
     // Declared before the timers, so that the timers stop first on destruction.
     std::unique_ptr<vask_mw_display_adapter> display_adapter;
     std::unique_ptr<vask_mw_input_adapter> input_adapter;
@@ -139,12 +175,15 @@ public:
     std::unique_ptr<settings_window> settings_window_adapter;
     std::unique_ptr<vask_mw_core> core;
     std::unique_ptr<vask_game_connection_link> connection;
+    std::unique_ptr<vask_mw_config_words_target> config_words_target;
+    std::unique_ptr<vask_config_words> config_words;
 
     wxTimer pump_timer;
     wxTimer save_timer;
     wxTimer ping_timer;
 
 private:
+    void make_config_words();
 #ifdef BRINDLE_TEST_HOOKS
     void write_test_view_dump();
 #endif
