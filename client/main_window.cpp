@@ -273,6 +273,14 @@ void vask_mw::OnTimer(wxTimerEvent&) {
 #endif
 }
 
+void vask_mw::socket_handler() { connection->socket_handler(); }
+
+void vask_mw::socket_clear_all_queues() { connection->connection.socket_clear_all_queues(); }
+
+void vask_mw::socket_shutdown() {
+    if (main_window) main_window->connection->connection.socket_shutdown();
+}
+
 void vask_mw::PingTimer(wxTimerEvent&) { core->tick.ping_timer(); }
 
 void vask_mw::SaveTimer(wxTimerEvent&) { core->tick.save_timer(); }

@@ -109,6 +109,32 @@ public:
     void process_tagged_data(const char* name, const char* data, int length) {
         core->process_tagged_data(name, data, length);
     }
+    void send_command_help() { core->commands.send_command_help(); }
+    void handle_debug_level_command(const char* arg) { core->commands.handle_debug_level_command(arg); }
+    void handle_debug_filename_command(const char* arg) { core->commands.handle_debug_filename_command(arg); }
+    void dump_debug_logfile_status() { core->commands.dump_debug_logfile_status(); }
+
+    // The game connection (its state lives in vask_game_connection).
+    void socket_handler();
+    void socket_clear_all_queues();
+    // Acts on the window that main_window points to.
+    void socket_shutdown();
+
+    // The inbound stream: framing, then routing of text and tags.
+    void process_socket_data(const char* data, int n) { core->framing.process_socket_data(data, n); }
+    void clear_all_displays_changed_flag() { core->clear_all_displays_changed_flag(); }
+    void update_all_displays_changed_flag() { core->update_all_displays_changed_flag(); }
+    void display_socket_data(const char* text, int n) { core->display_socket_data(text, n); }
+    void display_hp(const char* data) { core->tags.display_hp(data); }
+    void display_enemy_hp(const char* data) { core->tags.display_enemy_hp(data); }
+    void display_xp_percentages(const char* data) { core->tags.display_xp_percentages(data); }
+    void display_group(const char* data) { core->tags.display_group(data); }
+    void zq_divert(const char* name) { core->tags.zq_divert(name); }
+    void zq_undivert() { core->tags.zq_undivert(); }
+    void zq_append(const char* name) { core->tags.zq_append(name); }
+    void zq_unappend() { core->tags.zq_unappend(); }
+    void channel_divert(const char* name) { core->tags.channel_divert(name); }
+    void channel_undivert() { core->tags.channel_undivert(); }
     void send_config_update_to_server() { core->send_config_update_to_server(); }
 
     // The server's configuration words.
