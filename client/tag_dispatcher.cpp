@@ -41,118 +41,57 @@ void vask_tag_dispatcher::display_socket_data(const char* text, int n) {
     s.display->display_socket_data(mw.output_display, text, n);
 }
 
+namespace {
+
+using tag_handler = void (vask_tag_dispatcher::*)(const char* data, int length);
+
+struct tag_row {
+    const char* name;
+    tag_handler handler;
+};
+
+// In the order of comparison; names compare exactly.
+const tag_row tag_table[] = {
+    {"login", &vask_tag_dispatcher::tag_login},
+    {"map", &vask_tag_dispatcher::tag_map},
+    {"walkfail", &vask_tag_dispatcher::tag_walkfail},
+    {"dirs", &vask_tag_dispatcher::tag_dirs},
+    {"areaname", &vask_tag_dispatcher::tag_areaname},
+    {"combat", &vask_tag_dispatcher::tag_combat},
+    {"ncombat", &vask_tag_dispatcher::tag_ncombat},
+    {"uuid", &vask_tag_dispatcher::tag_uuid},
+    {"enemyhp", &vask_tag_dispatcher::tag_enemyhp},
+    {"group", &vask_tag_dispatcher::tag_group},
+    {"xpp", &vask_tag_dispatcher::tag_xpp},
+    {"event", &vask_tag_dispatcher::tag_event},
+    {"hp", &vask_tag_dispatcher::tag_hp},
+    {"sound", &vask_tag_dispatcher::tag_sound},
+    {"bclear", &vask_tag_dispatcher::tag_bclear},
+    {"window_create", &vask_tag_dispatcher::tag_window_create},
+    {"append", &vask_tag_dispatcher::tag_append},
+    {"unappend", &vask_tag_dispatcher::tag_unappend},
+    {"chdiv", &vask_tag_dispatcher::tag_chdiv},
+    {"chudiv", &vask_tag_dispatcher::tag_chudiv},
+    {"divert", &vask_tag_dispatcher::tag_divert},
+    {"undivert", &vask_tag_dispatcher::tag_undivert},
+    {"config", &vask_tag_dispatcher::tag_config},
+    {"skystate", &vask_tag_dispatcher::tag_skystate},
+    {"icons", &vask_tag_dispatcher::tag_icons},
+};
+
+}  // namespace
+
 void vask_tag_dispatcher::process_tagged_data(const char* name, const char* data, int length) {
     if (!name) return;
     if (!data) data = "";
+    for (const tag_row& row : tag_table) {
+        if (!strcmp(name, row.name)) {
+            (this->*row.handler)(data, length);
+            return;
+        }
+    }
     vask_mw_seams& s = mw.seams;
-    if (!strcmp(name, "login")) {
-        login(data);
-    } else if (!strcmp(name, "map")) {
-        if (s.automap)
-            s.automap->display_socket_data(data, length);
-        else
-            nothing_handles(name);
-    } else if (!strcmp(name, "walkfail")) {
-        if (s.automap)
-            s.automap->walk_fail(data, length);
-        else
-            nothing_handles(name);
-    } else if (!strcmp(name, "dirs")) {
-        dirs(data);
-    } else if (!strcmp(name, "areaname")) {
-        if (s.automap)
-            s.automap->set_area_name(data);
-        else
-            nothing_handles(name);
-    } else if (!strcmp(name, "combat")) {
-        if (s.automap)
-            s.automap->set_combat_mode(data);
-        else
-            nothing_handles(name);
-    } else if (!strcmp(name, "ncombat")) {
-        if (!s.automap && !s.status_display) nothing_handles(name);
-        if (s.automap) s.automap->clear_combat_mode(data);
-        display_enemy_hp("");
-    } else if (!strcmp(name, "uuid")) {
-        s.settings->set_uuid(data);
-    } else if (!strcmp(name, "enemyhp")) {
-        if (s.status_display)
-            display_enemy_hp(data);
-        else
-            nothing_handles(name);
-    } else if (!strcmp(name, "group")) {
-        if (s.group)
-            display_group(data);
-        else
-            nothing_handles(name);
-    } else if (!strcmp(name, "xpp")) {
-        if (s.status_display)
-            display_xp_percentages(data);
-        else
-            nothing_handles(name);
-    } else if (!strcmp(name, "event")) {
-        event(data);
-    } else if (!strcmp(name, "hp")) {
-        if (s.status_display)
-            display_hp(data);
-        else
-            nothing_handles(name);
-    } else if (!strcmp(name, "sound")) {
-        if (!s.settings->system_audio()) return;
-        if (s.sound)
-            s.sound->parse_audio_tag(data);
-        else
-            nothing_handles(name);
-    } else if (!strcmp(name, "bclear")) {
-        if (s.hint_buttons)
-            s.hint_buttons->clear();
-        else
-            nothing_handles(name);
-    } else if (!strcmp(name, "window_create")) {
-        if (s.popups)
-            s.popups->create_window(data);
-        else
-            nothing_handles(name);
-    } else if (!strcmp(name, "append")) {
-        if (s.popups)
-            zq_append(data);
-        else
-            nothing_handles(name);
-    } else if (!strcmp(name, "unappend")) {
-        zq_unappend();
-    } else if (!strcmp(name, "chdiv")) {
-        if (s.channels)
-            channel_divert(data);
-        else
-            nothing_handles(name);
-    } else if (!strcmp(name, "chudiv")) {
-        if (s.channels)
-            channel_undivert();
-        else
-            nothing_handles(name);
-    } else if (!strcmp(name, "divert")) {
-        if (s.popups)
-            zq_divert(data);
-        else
-            nothing_handles(name);
-    } else if (!strcmp(name, "undivert")) {
-        zq_undivert();
-    } else if (!strcmp(name, "config")) {
-        if (s.config_words)
-            s.config_words->config_cmd_process(data);
-        else
-            nothing_handles(name);
-    } else if (!strcmp(name, "skystate")) {
-        if (s.status_bar)
-            s.status_bar->update_sky_display(data);
-        else
-            nothing_handles(name);
-    } else if (!strcmp(name, "icons")) {
-        if (s.status_bar)
-            s.status_bar->update_icon_display(data);
-        else
-            nothing_handles(name);
-    } else if (name[0] == 'b' && name[1] == 'f' && vask_mw_atoi(name + 2) > 0) {
+    if (name[0] == 'b' && name[1] == 'f' && vask_mw_atoi(name + 2) > 0) {
         if (s.fkeys)
             s.fkeys->setup_button(name, data);
         else
@@ -165,6 +104,153 @@ void vask_tag_dispatcher::process_tagged_data(const char* name, const char* data
     } else if (vask_client_debug_log_level >= 2) {
         vask_client_debug_log_function("Warning in vask_mw::process_tagged_data(), no handler for tag '%s'.\n", name);
     }
+}
+
+void vask_tag_dispatcher::tag_login(const char* data, int) { login(data); }
+
+void vask_tag_dispatcher::tag_map(const char* data, int length) {
+    if (mw.seams.automap)
+        mw.seams.automap->display_socket_data(data, length);
+    else
+        nothing_handles("map");
+}
+
+void vask_tag_dispatcher::tag_walkfail(const char* data, int length) {
+    if (mw.seams.automap)
+        mw.seams.automap->walk_fail(data, length);
+    else
+        nothing_handles("walkfail");
+}
+
+void vask_tag_dispatcher::tag_dirs(const char* data, int) { dirs(data); }
+
+void vask_tag_dispatcher::tag_areaname(const char* data, int) {
+    if (mw.seams.automap)
+        mw.seams.automap->set_area_name(data);
+    else
+        nothing_handles("areaname");
+}
+
+void vask_tag_dispatcher::tag_combat(const char* data, int) {
+    if (mw.seams.automap)
+        mw.seams.automap->set_combat_mode(data);
+    else
+        nothing_handles("combat");
+}
+
+void vask_tag_dispatcher::tag_ncombat(const char* data, int) {
+    vask_mw_seams& s = mw.seams;
+    if (!s.automap && !s.status_display) nothing_handles("ncombat");
+    if (s.automap) s.automap->clear_combat_mode(data);
+    display_enemy_hp("");
+}
+
+void vask_tag_dispatcher::tag_uuid(const char* data, int) { mw.seams.settings->set_uuid(data); }
+
+void vask_tag_dispatcher::tag_enemyhp(const char* data, int) {
+    if (mw.seams.status_display)
+        display_enemy_hp(data);
+    else
+        nothing_handles("enemyhp");
+}
+
+void vask_tag_dispatcher::tag_group(const char* data, int) {
+    if (mw.seams.group)
+        display_group(data);
+    else
+        nothing_handles("group");
+}
+
+void vask_tag_dispatcher::tag_xpp(const char* data, int) {
+    if (mw.seams.status_display)
+        display_xp_percentages(data);
+    else
+        nothing_handles("xpp");
+}
+
+void vask_tag_dispatcher::tag_event(const char* data, int) { event(data); }
+
+void vask_tag_dispatcher::tag_hp(const char* data, int) {
+    if (mw.seams.status_display)
+        display_hp(data);
+    else
+        nothing_handles("hp");
+}
+
+void vask_tag_dispatcher::tag_sound(const char* data, int) {
+    vask_mw_seams& s = mw.seams;
+    if (!s.settings->system_audio()) return;
+    if (s.sound)
+        s.sound->parse_audio_tag(data);
+    else
+        nothing_handles("sound");
+}
+
+void vask_tag_dispatcher::tag_bclear(const char*, int) {
+    if (mw.seams.hint_buttons)
+        mw.seams.hint_buttons->clear();
+    else
+        nothing_handles("bclear");
+}
+
+void vask_tag_dispatcher::tag_window_create(const char* data, int) {
+    if (mw.seams.popups)
+        mw.seams.popups->create_window(data);
+    else
+        nothing_handles("window_create");
+}
+
+void vask_tag_dispatcher::tag_append(const char* data, int) {
+    if (mw.seams.popups)
+        zq_append(data);
+    else
+        nothing_handles("append");
+}
+
+void vask_tag_dispatcher::tag_unappend(const char*, int) { zq_unappend(); }
+
+void vask_tag_dispatcher::tag_chdiv(const char* data, int) {
+    if (mw.seams.channels)
+        channel_divert(data);
+    else
+        nothing_handles("chdiv");
+}
+
+void vask_tag_dispatcher::tag_chudiv(const char*, int) {
+    if (mw.seams.channels)
+        channel_undivert();
+    else
+        nothing_handles("chudiv");
+}
+
+void vask_tag_dispatcher::tag_divert(const char* data, int) {
+    if (mw.seams.popups)
+        zq_divert(data);
+    else
+        nothing_handles("divert");
+}
+
+void vask_tag_dispatcher::tag_undivert(const char*, int) { zq_undivert(); }
+
+void vask_tag_dispatcher::tag_config(const char* data, int) {
+    if (mw.seams.config_words)
+        mw.seams.config_words->config_cmd_process(data);
+    else
+        nothing_handles("config");
+}
+
+void vask_tag_dispatcher::tag_skystate(const char* data, int) {
+    if (mw.seams.status_bar)
+        mw.seams.status_bar->update_sky_display(data);
+    else
+        nothing_handles("skystate");
+}
+
+void vask_tag_dispatcher::tag_icons(const char* data, int) {
+    if (mw.seams.status_bar)
+        mw.seams.status_bar->update_icon_display(data);
+    else
+        nothing_handles("icons");
 }
 
 void vask_tag_dispatcher::login(const char* data) {

@@ -25,6 +25,33 @@ public:
     void channel_divert(const char* name);
     void channel_undivert();
 
+    // The rows of the tag table, one per tag name; data is never null.
+    void tag_login(const char* data, int length);
+    void tag_map(const char* data, int length);
+    void tag_walkfail(const char* data, int length);
+    void tag_dirs(const char* data, int length);
+    void tag_areaname(const char* data, int length);
+    void tag_combat(const char* data, int length);
+    void tag_ncombat(const char* data, int length);
+    void tag_uuid(const char* data, int length);
+    void tag_enemyhp(const char* data, int length);
+    void tag_group(const char* data, int length);
+    void tag_xpp(const char* data, int length);
+    void tag_event(const char* data, int length);
+    void tag_hp(const char* data, int length);
+    void tag_sound(const char* data, int length);
+    void tag_bclear(const char* data, int length);
+    void tag_window_create(const char* data, int length);
+    void tag_append(const char* data, int length);
+    void tag_unappend(const char* data, int length);
+    void tag_chdiv(const char* data, int length);
+    void tag_chudiv(const char* data, int length);
+    void tag_divert(const char* data, int length);
+    void tag_undivert(const char* data, int length);
+    void tag_config(const char* data, int length);
+    void tag_skystate(const char* data, int length);
+    void tag_icons(const char* data, int length);
+
 private:
     void login(const char* data);
     void dirs(const char* data);
