@@ -111,8 +111,13 @@ bool background_cache_update(background_cache_state& state, bool have_cache, int
     if (!force && have_cache && w <= state.width && h <= state.height && style == state.last_style &&
         color == state.last_color)
         return false;
-    state.width = background_cache_round_up(std::max(w, state.width));
-    state.height = background_cache_round_up(std::max(h, state.height));
+    // A cache that already covers the window is redrawn at its own size:
+    // rounding up on every redraw would let each theme change grow it by
+    // another 256 pixels each way.
+    if (!have_cache || w > state.width || h > state.height) {
+        state.width = background_cache_round_up(std::max(w, state.width));
+        state.height = background_cache_round_up(std::max(h, state.height));
+    }
     state.last_style = style;
     state.last_color = color;
     return true;

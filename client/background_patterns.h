@@ -43,7 +43,8 @@ struct background_cache_state {
 
 // Whether the cache must be rebuilt for a window of w by h; when it must,
 // the new width and height are stored in the state along with the style and
-// colour code.
+// colour code. A cache that must grow takes the next multiple of 256 above
+// both the window and its old size; one that is only redrawn keeps its size.
 bool background_cache_update(background_cache_state& state, bool have_cache, int force, int w, int h, int style,
                              int color);
 

@@ -112,11 +112,12 @@ TEST(background_patterns, cache_grows_in_steps_of_256_and_never_shrinks) {
     EXPECT_EQ(std::make_pair(s.width, s.height), std::make_pair(1280, 1024));
     EXPECT_FALSE(background_cache_update(s, true, 0, 400, 300, 2, 3));
     EXPECT_EQ(std::make_pair(s.width, s.height), std::make_pair(1280, 1024));
-    // A new style, colour code or a forced rebuild redraws (and, as every
-    // rebuild does, rounds up once more).
+    // A new style, colour code or a forced rebuild redraws at the same size:
+    // theme changes never grow the cache.
     EXPECT_TRUE(background_cache_update(s, true, 0, 400, 300, 4, 3));
     EXPECT_TRUE(background_cache_update(s, true, 0, 400, 300, 4, 1));
-    EXPECT_TRUE(background_cache_update(s, true, 1, 400, 300, 4, 1));
+    for (int i = 0; i < 5; i++) EXPECT_TRUE(background_cache_update(s, true, 1, 1280, 1024, 4, 1));
+    EXPECT_EQ(std::make_pair(s.width, s.height), std::make_pair(1280, 1024));
     EXPECT_EQ(std::make_pair(s.last_style, s.last_color), std::make_pair(4, 1));
     // Without a cache there is always something to build.
     EXPECT_TRUE(background_cache_update(s, false, 0, 10, 10, 4, 1));

@@ -144,6 +144,8 @@ TEST_F(main_window_background_test, cache_grows_with_the_window_and_never_shrink
     BrindleConfig::SetButtonTheme(0);
     BrindleConfig::SetBackgroundStyle(background_style_bubbles);
     EXPECT_NE(mw->background_image.get(), first);
+    EXPECT_EQ(mw->background_state.width, 1024);
+    EXPECT_EQ(mw->background_state.height, 768);
 }
 
 // Every pattern in two colour themes, for a person to look at.
