@@ -24,7 +24,8 @@ vask_soundpack* vask_soundpack::Instance() {
 void vask_soundpack::start_updater() {
     if (!vask_thread_create("soundpack updater", soundpack_update_main_thread, nullptr) &&
         vask_client_debug_log_level >= 1)
-        vask_client_debug_log_function("Error in vask_soundpack::start_updater(), unable to create downloader thread.\n");
+        vask_client_debug_log_function(
+            "Error in vask_soundpack::start_updater(), unable to create downloader thread.\n");
 }
 
 vask_sound_effect* vask_soundpack::find_or_create_sound_effect(const char* key) {

@@ -52,7 +52,8 @@ public:
 private:
     sound_home() {
         fs::create_directories(dir.file("ogg"));
-        std::string make = std::string("sh '") + BRINDLE_FIXTURES_DIR + "/make_ogg_fixtures.sh' '" + dir.file("ogg") + "'";
+        std::string make =
+            std::string("sh '") + BRINDLE_FIXTURES_DIR + "/make_ogg_fixtures.sh' '" + dir.file("ogg") + "'";
         if (system(make.c_str()) != 0) ADD_FAILURE() << make;
         std::string alsa = std::string("sh '") + BRINDLE_FIXTURES_DIR + "/alsa_capture_home.sh' '" + dir.file("home") +
                            "' '" + capture_file() + "'";
@@ -205,7 +206,8 @@ TEST_F(sound_tags, CustomReplacementWinsOverThePackFile) {
     vask_audio_object::global_audio_enabled = 1;
     log_capture log(3);
     tag("weather/storm");
-    EXPECT_NE(std::string::npos, log.text().find("vask_soundpack::get_sound_data() - got custom sound 'weather/storm'."));
+    EXPECT_NE(std::string::npos,
+              log.text().find("vask_soundpack::get_sound_data() - got custom sound 'weather/storm'."));
     vask_sound_effect* effect = vask_soundpack::get_sound_data("weather/storm");
     ASSERT_NE(nullptr, effect);
     EXPECT_EQ(vask_sound_effect::loaded_from_custom, effect->load_state);

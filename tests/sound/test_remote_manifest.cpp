@@ -78,7 +78,8 @@ TEST_F(sound_remote_manifest, BlocksThatInflateBeyondOnePieceArriveWhole) {
     // more than 65536 bytes.
     std::string text;
     const int lines = 20000;
-    for (int i = 0; i < lines; i++) text += hex + hex + "          1 pack/" + std::string(60, 'x') + std::to_string(i) + ".ogg\n";
+    for (int i = 0; i < lines; i++)
+        text += hex + hex + "          1 pack/" + std::string(60, 'x') + std::to_string(i) + ".ogg\n";
     std::string gz = compress_text(text);
     ASSERT_GT(text.size() / gz.size(), 8u) << "not compressed enough to exercise several pieces per block";
 

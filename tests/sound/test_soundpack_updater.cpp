@@ -51,8 +51,8 @@ public:
     std::map<std::string, std::string> outside_the_pack() const {
         std::map<std::string, std::string> seen;
         std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(dir.path(), ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
+        for (auto it = fs::recursive_directory_iterator(dir.path(), ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             std::string path = it->path().string();
             if (path == pack() || path.rfind(pack() + "/", 0) == 0) {
                 if (it->is_directory() && !it->is_symlink()) it.disable_recursion_pending();
@@ -180,6 +180,27 @@ TEST_F(sound_soundpack_updater, LockHeldByAnotherProcessStopsTheRun) {
     for (int fd : {locked[0], locked[1], release[0], release[1]}) close(fd);
 
     EXPECT_EQ(soundpack_success_wait_ms, soundpack_update_once()) << "the lock is free again";
+}
+
+TEST_F(sound_soundpack_updater, NoUsableSoundPackFolderMeansNoNetworkWork) {
+    shared->put("door.ogg", "x");
+    shared->publish({row_for("door.ogg", "x")});
+    fs::create_directories(home.home() + "/outside");
+    for (bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link in place of the folder" : "a file in place of the folder");
+        fs::remove_all(home.pack());
+        if (link)
+            fs::create_symlink(home.home() + "/outside", home.pack());
+        else
+            std::ofstream(home.pack()) << "not a folder";
+        auto before = home.outside_the_pack();
+        log_capture log(1);
+        EXPECT_EQ(soundpack_retry_wait_ms, soundpack_update_once());
+        EXPECT_EQ("Unable to create soundpack directory '" + home.pack() + "/'.\n", log.text());
+        EXPECT_EQ("", shared->requests());
+        EXPECT_EQ(before, home.outside_the_pack());
+        EXPECT_TRUE(fs::is_empty(home.home() + "/outside"));
+    }
 }
 
 TEST_F(sound_soundpack_updater, ThreadStartedAtStartUpFetchesThePack) {
