@@ -12,6 +12,7 @@
 #include "client/game_connection_link.h"
 #include "client/gui_app.h"
 #include "client/main_layout.h"
+#include "client/menu_bar.h"
 #include "client/quit_dialogs.h"
 #include "client/sound_link.h"
 #include "config/brindle_config.h"
@@ -115,17 +116,13 @@ private:
 
 namespace {
 
-// The main window's side of the settings setters. The menu bar may not be
-// there; its marks are then left alone.
+// The main window's side of the settings setters.
 class mw_settings_window final : public settings_window {
 public:
     explicit mw_settings_window(vask_mw& mw) : mw(mw) {}
 
-    void check_menu_item(int id, int on) override {
-        if (wxMenuBar* bar = mw.GetMenuBar())
-            if (wxMenuItem* item = bar->FindItem(id); item && item->IsCheckable()) item->Check(on != 0);
-    }
-    void select_menu_item(int id) override { check_menu_item(id, 1); }
+    void check_menu_item(int id, int on) override { vask_menu_bar::check(mw.GetMenuBar(), id, on != 0); }
+    void select_menu_item(int id) override { vask_menu_bar::select(mw.GetMenuBar(), id); }
     int playing() override { return mw.core->login_state == 2; }
     void raise_config_update() override { mw.core->config_update_pending = 1; }
     void relayout() override {
@@ -137,7 +134,11 @@ public:
     void menu_view_change_layout_helper() override { mw.menu_view_change_layout_helper(); }
     void enable_menu_items() override { mw.enable_menu_items(); }
     void enable_automap() override { mw.enable_automap(); }
-    void global_change_theme(int redraw) override { mw.global_change_theme(redraw); }
+    void global_change_theme(int redraw) override {
+        // A theme code without an item unticks its whole group.
+        vask_menu_bar::sync_theme_marks(mw.GetMenuBar());
+        mw.global_change_theme(redraw);
+    }
     void global_font_resync() override { mw.global_font_resync(); }
     void button_font_resync() override { mw.button_font_resync(); }
     // The status, group, channel and automap panels come with their own
@@ -171,6 +172,99 @@ text_view_host make_text_view_host(vask_mw* mw) {
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(vask_mw, wxFrame)
+    EVT_MENU(1, vask_mw::menu_file_connect)
+    EVT_MENU(2, vask_mw::menu_file_disconnect)
+    EVT_MENU(3, vask_mw::menu_file_logfile_save)
+    EVT_MENU(4, vask_mw::menu_file_save_and_quit)
+    EVT_MENU(5, vask_mw::menu_file_quit)
+    EVT_MENU(6, vask_mw::menu_view_clear_scrollback)
+    EVT_MENU(7, vask_mw::menu_view_layout_embedded)
+    EVT_MENU(8, vask_mw::menu_view_layout_left)
+    EVT_MENU(9, vask_mw::menu_view_layout_left_bottom)
+    EVT_MENU(11, vask_mw::menu_view_hint_buttons)
+    EVT_MENU(12, vask_mw::menu_view_direction_buttons)
+    EVT_MENU(13, vask_mw::menu_view_fkey_buttons)
+    EVT_MENU(10, vask_mw::menu_view_popup_display)
+    EVT_MENU(16, vask_mw::menu_pref_hpbar)
+    EVT_MENU(14, vask_mw::menu_pref_status_bar)
+    EVT_MENU(15, vask_mw::menu_pref_sky_bar)
+    EVT_MENU(17, vask_mw::menu_pref_exp_display)
+    EVT_MENU(18, vask_mw::menu_pref_enemy_hpbar)
+    EVT_MENU(19, vask_mw::menu_view_group_status_off)
+    EVT_MENU(21, vask_mw::menu_view_group_status_vertical)
+    EVT_MENU(20, vask_mw::menu_view_group_status_horizontal)
+    EVT_MENU(22, vask_mw::menu_view_group_status_inverted_bars)
+    EVT_MENU(23, vask_mw::menu_pref_channel_window)
+    EVT_MENU(24, vask_mw::menu_pref_channel_dupe)
+    EVT_MENU(25, vask_mw::menu_pref_colorflash)
+    EVT_MENU(26, vask_mw::menu_view_command_pushthrough)
+    EVT_MENU(27, vask_mw::menu_view_command_separator)
+    EVT_MENU(28, vask_mw::menu_view_local_echo)
+    EVT_MENU(29, vask_mw::menu_view_keypad_walking)
+    EVT_MENU(30, vask_mw::menu_view_mw_scrollbar)
+    EVT_MENU(31, vask_mw::menu_view_locking_scrollback)
+    EVT_MENU(32, vask_mw::menu_view_url_hotlinking)
+    EVT_MENU(33, vask_mw::menu_pref_compact_mode)
+    EVT_MENU(34, vask_mw::menu_view_audio_enable)
+    EVT_MENU(35, vask_mw::menu_pref_default)
+    EVT_MENU(36, vask_mw::menu_theme_background_red)
+    EVT_MENU(37, vask_mw::menu_theme_background_brown)
+    EVT_MENU(38, vask_mw::menu_theme_background_yellow)
+    EVT_MENU(39, vask_mw::menu_theme_background_ygreen)
+    EVT_MENU(40, vask_mw::menu_theme_background_green)
+    EVT_MENU(41, vask_mw::menu_theme_background_cyan)
+    EVT_MENU(42, vask_mw::menu_theme_background_blue)
+    EVT_MENU(43, vask_mw::menu_theme_background_purple)
+    EVT_MENU(44, vask_mw::menu_theme_background_grey)
+    EVT_MENU(45, vask_mw::menu_theme_buttons_red)
+    EVT_MENU(46, vask_mw::menu_theme_buttons_brown)
+    EVT_MENU(47, vask_mw::menu_theme_buttons_yellow)
+    EVT_MENU(48, vask_mw::menu_theme_buttons_ygreen)
+    EVT_MENU(49, vask_mw::menu_theme_buttons_green)
+    EVT_MENU(50, vask_mw::menu_theme_buttons_cyan)
+    EVT_MENU(51, vask_mw::menu_theme_buttons_blue)
+    EVT_MENU(52, vask_mw::menu_theme_buttons_purple)
+    EVT_MENU(53, vask_mw::menu_theme_buttons_grey)
+    EVT_MENU(54, vask_mw::menu_theme_bg_none)
+    EVT_MENU(55, vask_mw::menu_theme_bg_solid)
+    EVT_MENU(56, vask_mw::menu_theme_bg_maze1)
+    EVT_MENU(57, vask_mw::menu_theme_bg_maze2)
+    EVT_MENU(58, vask_mw::menu_theme_bg_maze3)
+    EVT_MENU(59, vask_mw::menu_theme_bg_bubbles)
+    EVT_MENU(60, vask_mw::menu_theme_default)
+    EVT_MENU(61, vask_mw::menu_view_font_color_default)
+    EVT_MENU(62, vask_mw::menu_view_font_color_zmud)
+    EVT_MENU(63, vask_mw::menu_view_font_color_gmud)
+    EVT_MENU(64, vask_mw::menu_view_font_color_bright)
+    EVT_MENU(65, vask_mw::menu_view_font_incr)
+    EVT_MENU(66, vask_mw::menu_view_font_decr)
+    EVT_MENU(67, vask_mw::menu_view_change_font)
+    EVT_MENU(68, vask_mw::menu_view_change_button_font)
+    EVT_MENU(69, vask_mw::menu_view_automap_display)
+    EVT_MENU(70, vask_mw::menu_view_automap_docked)
+    EVT_MENU(71, vask_mw::menu_view_map_big)
+    EVT_MENU(72, vask_mw::menu_view_map_med)
+    EVT_MENU(73, vask_mw::menu_view_map_small)
+    EVT_MENU(74, vask_mw::menu_view_map_incr)
+    EVT_MENU(75, vask_mw::menu_view_map_decr)
+    EVT_MENU(76, vask_mw::menu_help_kb_shortcuts)
+    EVT_MENU(77, vask_mw::menu_help_mud_basic_help)
+    EVT_MENU(78, vask_mw::menu_help_mud_more_help)
+    EVT_MENU(79, vask_mw::menu_help_web_main)
+    EVT_MENU(80, vask_mw::menu_help_web_forum)
+    EVT_MENU(81, vask_mw::menu_help_web_guides)
+    EVT_MENU(82, vask_mw::menu_help_web_help)
+    EVT_MENU(83, vask_mw::menu_help_web_maps)
+    EVT_MENU(84, vask_mw::menu_help_web_shops)
+    EVT_MENU(85, vask_mw::menu_help_web_skills)
+    EVT_MENU(86, vask_mw::menu_help_web_quests)
+    EVT_MENU(87, vask_mw::menu_help_web_areas)
+    EVT_MENU(88, vask_mw::menu_help_web_rules)
+    EVT_MENU(89, vask_mw::menu_help_web_commands)
+    EVT_MENU(90, vask_mw::menu_help_web_socials)
+    EVT_MENU(91, vask_mw::menu_help_web_faq)
+    EVT_MENU(92, vask_mw::menu_help_web_changes)
+    EVT_MENU(93, vask_mw::menu_help_about)
     EVT_TIMER(vask_mw::pump_timer_id, vask_mw::OnTimer)
     EVT_TIMER(vask_mw::ping_timer_id, vask_mw::PingTimer)
     EVT_TIMER(vask_mw::save_timer_id, vask_mw::SaveTimer)
@@ -215,6 +309,10 @@ vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     pgm_exit_dialog = new vask_pgm_exit_dialog(this, wxID_ANY, "Logoff Warning");
     newbie_disconnect_dialog = new vask_newbie_disconnect_dialog(this, wxID_ANY, "Disconnect Warning");
     disconnect_dialog = new vask_disconnect_dialog(this, wxID_ANY, "Disconnect Warning");
+
+    menu_bar = vask_menu_bar::build();
+    SetMenuBar(menu_bar);
+    vask_menu_bar::set_initial_check_marks(menu_bar);
 
     text_views_host = make_text_view_host(this);
     set_settings_window(settings_window_adapter.get());
@@ -351,8 +449,6 @@ void vask_mw::set_group_display_dock_state() {}
 
 void vask_mw::enable_automap() {}
 
-void vask_mw::enable_menu_items() {}
-
 void vask_mw::menu_view_change_layout_helper() {
     set_automap_dock_state();
     set_group_display_dock_state();
@@ -367,28 +463,6 @@ void vask_mw::global_font_resync() {
 }
 
 void vask_mw::button_font_resync() { BrindleConfig::SetButtonFont(global_button_small_font); }
-
-void vask_mw::verify_program_exit() {
-    if (vask_client_debug_log_level >= 2) vask_client_debug_log_function("vask_mw::verify_program_exit()\n");
-    if (!core->connected()) {
-        system_shutdown_handler();
-    } else if (core->login_state == 2) {
-        core->handle_async_control_command("quit -check", 0);
-        raise_dialog(pgm_exit_dialog);
-    } else if (core->login_state == 1) {
-        if (vask_client_debug_log_level >= 2)
-            vask_client_debug_log_function("vask_mw::verify_program_exit() - raising dialog for newbie create mode\n");
-        raise_dialog(newbie_quit_dialog);
-    } else {
-        system_shutdown_handler();
-    }
-}
-
-void vask_mw::verify_disconnect() {
-    if (vask_client_debug_log_level >= 2) vask_client_debug_log_function("vask_mw::verify_disconnect\n");
-    if (!core->connected()) return;
-    raise_dialog(core->login_state == 1 ? static_cast<wxDialog*>(newbie_disconnect_dialog) : disconnect_dialog);
-}
 
 void vask_mw::raise_dialog(wxDialog* dialog) {
     wxPoint main_pos = GetPosition();
@@ -419,61 +493,6 @@ void vask_mw::reset_scrollbars() {
     main_view->set_scrollbar_enable(BrindleConfig::GetMwScrollbar());
     main_view->enable_scrolling();
     main_view->ResetSize();
-}
-
-void vask_mw::zoom_in() {
-    global_font_size++;
-    global_font->SetPointSize(global_font_size);
-    main_view->enable_scrolling();
-    global_font_resync();
-}
-
-void vask_mw::zoom_out() {
-    if (global_font_size < 4) {
-        global_font_size = 3;
-        return;
-    }
-    global_font_size--;
-    global_font->SetPointSize(global_font_size);
-    main_view->enable_scrolling();
-    global_font_resync();
-}
-
-void vask_mw::toggle_automap_display() { set_automap_display_enable(BrindleConfig::GetAutomapEnable() ^ 1); }
-
-void vask_mw::incr_automap_size() {
-    if (vask_client_debug_log_level >= 2)
-        vask_client_debug_log_function("vask_mw::incr_automap_size() - nothing handles it yet.\n");
-}
-
-void vask_mw::decr_automap_size() {
-    if (vask_client_debug_log_level >= 2)
-        vask_client_debug_log_function("vask_mw::decr_automap_size() - nothing handles it yet.\n");
-}
-
-void vask_mw::incr_input_window_size() {
-    BrindleConfig::SetInputHeight(BrindleConfig::GetInputHeight() + 12);
-    resize();
-    Refresh(true);
-}
-
-void vask_mw::decr_input_window_size() {
-    BrindleConfig::SetInputHeight(BrindleConfig::GetInputHeight() - 12);
-    if (BrindleConfig::GetInputHeight() < 24) BrindleConfig::SetInputHeight(24);
-    resize();
-    Refresh(true);
-}
-
-void vask_mw::incr_chan_window_size() {
-    int height = BrindleConfig::GetChannelHeight() + 5;
-    BrindleConfig::SetChannelHeight(height > 80 ? 80 : height);
-    resize();
-}
-
-void vask_mw::decr_chan_window_size() {
-    int height = BrindleConfig::GetChannelHeight() - 5;
-    BrindleConfig::SetChannelHeight(height < 10 ? 10 : height);
-    resize();
 }
 
 #ifdef BRINDLE_TEST_HOOKS

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <wx/event.h>
+#include <wx/filedlg.h>
 #include <wx/timer.h>
 
 #include "client/background_patterns.h"
@@ -26,6 +28,19 @@ class vask_mw_frame_adapter;
 class vask_bitmap;
 class vask_config_words;
 class vask_mw_config_words_target;
+class wxMenuBar;
+enum class vask_mw_dialog;
+
+// The chooser of the file that the scrollback is saved into; it keeps the
+// chosen path and filter index (0 HTML, 1 plain text).
+class vask_log_file_dialog : public wxFileDialog {
+public:
+    explicit vask_log_file_dialog(wxWindow* parent);
+    int ShowModal() override;
+
+    wxString path;
+    int filter = 0;
+};
 
 // The client's one main window. Its logic lives in vask_mw_core, which it
 // owns and reaches the windows through adapters; the members below of the
@@ -57,13 +72,14 @@ public:
     void menu_view_change_layout_helper();
     void global_font_resync();
     void button_font_resync();
-    // The menu bar comes with its own feature; until then there is nothing to enable.
+    // The automap size items are enabled exactly while the automap is on.
     void enable_menu_items();
 
     // Quit checks and dialogs.
     void verify_program_exit();
     void verify_disconnect();
     void raise_dialog(wxDialog* dialog);
+    void raise_dialog(vask_mw_dialog dialog);
     void system_shutdown_handler() { core->system_shutdown_handler(); }
     void start_reconnect() { core->start_reconnect(); }
 
@@ -163,6 +179,117 @@ public:
     void open_pending_web_link();
     int login_state() override { return core->login_state; }
 
+
+    // Menu commands, by identifier: File 1 to 6.
+    void menu_file_connect(wxCommandEvent& event);
+    void menu_file_disconnect(wxCommandEvent& event);
+    void menu_file_logfile_save(wxCommandEvent& event);
+    void menu_file_save_and_quit(wxCommandEvent& event);
+    void menu_file_quit(wxCommandEvent& event);
+    void menu_view_clear_scrollback(wxCommandEvent& event);
+    // Preferences 7 to 35.
+    void menu_view_layout_embedded(wxCommandEvent& event);
+    void menu_view_layout_left(wxCommandEvent& event);
+    void menu_view_layout_left_bottom(wxCommandEvent& event);
+    void menu_view_popup_display(wxCommandEvent& event);
+    void menu_view_hint_buttons(wxCommandEvent& event);
+    void menu_view_direction_buttons(wxCommandEvent& event);
+    void menu_view_fkey_buttons(wxCommandEvent& event);
+    void menu_pref_status_bar(wxCommandEvent& event);
+    void menu_pref_sky_bar(wxCommandEvent& event);
+    void menu_pref_hpbar(wxCommandEvent& event);
+    void menu_pref_exp_display(wxCommandEvent& event);
+    void menu_pref_enemy_hpbar(wxCommandEvent& event);
+    void menu_view_group_status_off(wxCommandEvent& event);
+    void menu_view_group_status_horizontal(wxCommandEvent& event);
+    void menu_view_group_status_vertical(wxCommandEvent& event);
+    void menu_view_group_status_inverted_bars(wxCommandEvent& event);
+    void menu_pref_channel_window(wxCommandEvent& event);
+    void menu_pref_channel_dupe(wxCommandEvent& event);
+    void menu_pref_colorflash(wxCommandEvent& event);
+    void menu_view_command_pushthrough(wxCommandEvent& event);
+    void menu_view_command_separator(wxCommandEvent& event);
+    void menu_view_local_echo(wxCommandEvent& event);
+    void menu_view_keypad_walking(wxCommandEvent& event);
+    void menu_view_mw_scrollbar(wxCommandEvent& event);
+    void menu_view_locking_scrollback(wxCommandEvent& event);
+    void menu_view_url_hotlinking(wxCommandEvent& event);
+    void menu_pref_compact_mode(wxCommandEvent& event);
+    void menu_view_audio_enable(wxCommandEvent& event);
+    void menu_pref_default(wxCommandEvent& event);
+    // Themes 36 to 68.
+    void menu_theme_background_red(wxCommandEvent& event);
+    void menu_theme_background_brown(wxCommandEvent& event);
+    void menu_theme_background_yellow(wxCommandEvent& event);
+    void menu_theme_background_ygreen(wxCommandEvent& event);
+    void menu_theme_background_green(wxCommandEvent& event);
+    void menu_theme_background_cyan(wxCommandEvent& event);
+    void menu_theme_background_blue(wxCommandEvent& event);
+    void menu_theme_background_purple(wxCommandEvent& event);
+    void menu_theme_background_grey(wxCommandEvent& event);
+    void menu_theme_buttons_red(wxCommandEvent& event);
+    void menu_theme_buttons_brown(wxCommandEvent& event);
+    void menu_theme_buttons_yellow(wxCommandEvent& event);
+    void menu_theme_buttons_ygreen(wxCommandEvent& event);
+    void menu_theme_buttons_green(wxCommandEvent& event);
+    void menu_theme_buttons_cyan(wxCommandEvent& event);
+    void menu_theme_buttons_blue(wxCommandEvent& event);
+    void menu_theme_buttons_purple(wxCommandEvent& event);
+    void menu_theme_buttons_grey(wxCommandEvent& event);
+    void menu_theme_bg_none(wxCommandEvent& event);
+    void menu_theme_bg_solid(wxCommandEvent& event);
+    void menu_theme_bg_maze1(wxCommandEvent& event);
+    void menu_theme_bg_maze2(wxCommandEvent& event);
+    void menu_theme_bg_maze3(wxCommandEvent& event);
+    void menu_theme_bg_bubbles(wxCommandEvent& event);
+    void menu_theme_default(wxCommandEvent& event);
+    void menu_view_font_color_default(wxCommandEvent& event);
+    void menu_view_font_color_zmud(wxCommandEvent& event);
+    void menu_view_font_color_gmud(wxCommandEvent& event);
+    void menu_view_font_color_bright(wxCommandEvent& event);
+    void send_ansi_palette_change_notify(const char* name);
+    void menu_view_font_incr(wxCommandEvent& event);
+    void menu_view_font_decr(wxCommandEvent& event);
+    void menu_view_change_font(wxCommandEvent& event);
+    void menu_view_change_button_font(wxCommandEvent& event);
+    // Maps 69 to 75.
+    void menu_view_automap_display(wxCommandEvent& event);
+    void menu_view_automap_docked(wxCommandEvent& event);
+    void menu_view_map_big(wxCommandEvent& event);
+    void menu_view_map_med(wxCommandEvent& event);
+    void menu_view_map_small(wxCommandEvent& event);
+    void menu_view_map_incr(wxCommandEvent& event);
+    void menu_view_map_decr(wxCommandEvent& event);
+    // Help and Online Info 76 to 93.
+    void menu_help_kb_shortcuts(wxCommandEvent& event);
+    void menu_help_mud_basic_help(wxCommandEvent& event);
+    void menu_help_mud_more_help(wxCommandEvent& event);
+    void menu_help_web_main(wxCommandEvent& event);
+    void menu_help_web_forum(wxCommandEvent& event);
+    void menu_help_web_guides(wxCommandEvent& event);
+    void menu_help_web_help(wxCommandEvent& event);
+    void menu_help_web_maps(wxCommandEvent& event);
+    void menu_help_web_shops(wxCommandEvent& event);
+    void menu_help_web_skills(wxCommandEvent& event);
+    void menu_help_web_quests(wxCommandEvent& event);
+    void menu_help_web_areas(wxCommandEvent& event);
+    void menu_help_web_rules(wxCommandEvent& event);
+    void menu_help_web_commands(wxCommandEvent& event);
+    void menu_help_web_socials(wxCommandEvent& event);
+    void menu_help_web_faq(wxCommandEvent& event);
+    void menu_help_web_changes(wxCommandEvent& event);
+    void menu_help_about(wxCommandEvent& event);
+    void display_write_menu_separator();
+
+    // The automap view's sizes; until the view exists only the setting changes.
+    void automap_set_size(int cell);
+    void automap_incr_size();
+    void automap_decr_size();
+
+    // Runs the log file and font choosers in place of their own ShowModal
+    // when set; tests fill in the choice this way.
+    int (*show_modal)(wxDialog& dialog) = nullptr;
+
     // The input line's shortcut operations.
     void zoom_in() override;
     void zoom_out() override;
@@ -183,6 +310,7 @@ public:
     vask_newbie_disconnect_dialog* newbie_disconnect_dialog = nullptr;
     vask_disconnect_dialog* disconnect_dialog = nullptr;
 
+    wxMenuBar* menu_bar = nullptr;
     int last_client_width = -1;
     int last_client_height = -1;
 
@@ -210,6 +338,9 @@ public:
 
 private:
     void make_config_words();
+    // A colour or background item: the setter, then the group's marks.
+    void theme_item(int id);
+    int run_modal(wxDialog& dialog);
 #ifdef BRINDLE_TEST_HOOKS
     void write_test_view_dump();
 #endif
@@ -219,6 +350,9 @@ private:
 
 // The one main window, set first thing in its constructor.
 extern vask_mw* main_window;
+
+// The event argument when a menu handler is called directly: null type, id 0.
+extern wxCommandEvent UNUSED_EVENT;
 
 // Hands the keyboard focus back to the input line after a click on w: 1 when
 // the focus moved, 0 for a null window, a window without a parent and the

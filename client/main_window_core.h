@@ -7,6 +7,7 @@
 #include "client/help_texts.h"
 #include "client/main_tick.h"
 #include "client/main_window_seams.h"
+#include "client/menu_commands.h"
 #include "client/stream_framing.h"
 #include "client/tag_dispatcher.h"
 #include "foundation/buffer.h"
@@ -54,6 +55,7 @@ public:
     vask_tag_dispatcher tags{*this};
     vask_command_dispatcher commands{*this};
     vask_help_texts help{*this};
+    vask_menu_commands menus{*this};
     vask_main_tick tick{*this};
 
     int connected();

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "config/brindle_config.h"
+#include "config/settings_menu_items.h"
 #include "config/settings_seams.h"
 #include "foundation/debug_log.h"
 
@@ -66,19 +67,23 @@ constexpr theme_items themes[] = {
     {60, 49, 40}, {70, 50, 41}, {80, 52, 43}, {90, 53, 44},
 };
 
-int theme_item(int code, bool background) {
+}  // namespace
+
+int settings_theme_menu_item(int code, bool background) {
     for (const theme_items& t : themes)
         if (t.code == code) return background ? t.background_item : t.button_item;
     return 0;
 }
 
-int layout_item(int v) { return v == 0 ? 7 : v == 1 ? 8 : v == 2 ? 9 : 0; }
-int group_item(int v) { return v == 0 ? 19 : v == 1 ? 21 : v == 2 ? 20 : 0; }
+int settings_layout_menu_item(int v) { return v == 0 ? 7 : v == 1 ? 8 : v == 2 ? 9 : 0; }
+int settings_group_menu_item(int v) { return v == 0 ? 19 : v == 1 ? 21 : v == 2 ? 20 : 0; }
 
-int background_style_item(int v) {
+int settings_background_style_menu_item(int v) {
     static const int items[] = {54, 55, 56, 57, 59, 58};
     return v >= 0 && v <= 5 ? items[v] : 0;
 }
+
+namespace {
 
 // A plain switch: stored every time, its menu mark follows, optionally the
 // settings report.
@@ -208,7 +213,7 @@ int BrindleConfig::GetGroupStatus() { return get(&cc::group_status_display); }
 void BrindleConfig::SetGroupStatus(int v) {
     v = character_config::clamp_group_status(v);
     if (!store(&cc::group_status_display, v, true)) return;
-    select(group_item(v));
+    select(settings_group_menu_item(v));
     if (v == 0)
         if (settings_window* w = get_settings_window()) w->show_group_panel(0);
     relayout();
@@ -224,7 +229,7 @@ int BrindleConfig::GetLayout() { return get(&cc::current_layout); }
 void BrindleConfig::SetLayout(int v) {
     v = character_config::clamp_layout(v);
     if (!store(&cc::current_layout, v, true)) return;
-    select(layout_item(v));
+    select(settings_layout_menu_item(v));
     if (settings_window* w = get_settings_window()) w->menu_view_change_layout_helper();
     pending();
 }
@@ -232,7 +237,7 @@ void BrindleConfig::SetLayout(int v) {
 int BrindleConfig::GetButtonTheme() { return get(&cc::current_theme); }
 void BrindleConfig::SetButtonTheme(int v) {
     if (!store(&cc::current_theme, v, true)) return;
-    select(theme_item(v, false));
+    select(settings_theme_menu_item(v, false));
     if (settings_window* w = get_settings_window()) w->global_change_theme(0);
     pending();
 }
@@ -240,7 +245,7 @@ void BrindleConfig::SetButtonTheme(int v) {
 int BrindleConfig::GetBackgroundColor() { return get(&cc::current_background_theme); }
 void BrindleConfig::SetBackgroundColor(int v) {
     if (!store(&cc::current_background_theme, v, true)) return;
-    select(theme_item(v, true));
+    select(settings_theme_menu_item(v, true));
     if (settings_window* w = get_settings_window()) w->global_change_theme(1);
     pending();
 }
@@ -254,7 +259,7 @@ int BrindleConfig::GetBackgroundStyle() { return get(&cc::theme_bg_setting); }
 void BrindleConfig::SetBackgroundStyle(int v) {
     v = character_config::clamp_background_style(v);
     if (!store(&cc::theme_bg_setting, v, true)) return;
-    select(background_style_item(v));
+    select(settings_background_style_menu_item(v));
     if (settings_window* w = get_settings_window()) w->global_change_theme(1);
     pending();
 }
@@ -411,8 +416,8 @@ void BrindleConfig::UseDefaultPrefs() {
 void BrindleConfig::RefreshPrefs() {
     settings_window* w = get_settings_window();
     if (!w) return;
-    select(layout_item(GetLayout()));
-    select(group_item(GetGroupStatus()));
+    select(settings_layout_menu_item(GetLayout()));
+    select(settings_group_menu_item(GetGroupStatus()));
     check(14, GetStatusBar());
     check(15, GetSkyBar());
     check(16, GetHpbarEnable());
@@ -446,9 +451,9 @@ void BrindleConfig::RefreshThemes() {
     settings_window* w = get_settings_window();
     if (!w) return;
     const bool have_record = current() != nullptr;
-    select(have_record ? theme_item(GetButtonTheme(), false) : 47);
-    select(have_record ? theme_item(GetBackgroundColor(), true) : 38);
-    select(background_style_item(GetBackgroundStyle()));
+    select(have_record ? settings_theme_menu_item(GetButtonTheme(), false) : 47);
+    select(have_record ? settings_theme_menu_item(GetBackgroundColor(), true) : 38);
+    select(settings_background_style_menu_item(GetBackgroundStyle()));
     w->global_change_theme(0);
     w->raise_config_update();
 }

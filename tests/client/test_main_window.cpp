@@ -32,7 +32,7 @@ TEST_F(main_window_test, construction_builds_and_lays_out_what_exists) {
     EXPECT_EQ(mw_constructor_finished, 1);
     EXPECT_EQ(mw->GetTitle(), "Quellmoor");
     EXPECT_EQ(mw->GetName(), "vask frame Quellmoor");
-    EXPECT_EQ(mw->GetMenuBar(), nullptr);
+    EXPECT_NE(mw->GetMenuBar(), nullptr);
     EXPECT_EQ(mw->core->main_view, mw->main_view);
     EXPECT_EQ(mw->core->output_display, mw->main_view);
     EXPECT_EQ(mw->core->login_state, 0);

@@ -1,0 +1,316 @@
+#include <wx/filedlg.h>
+#include <wx/fontdlg.h>
+#include <wx/menu.h>
+
+#include "client/gui_app.h"
+#include "client/main_window.h"
+#include "client/menu_bar.h"
+#include "client/quit_dialogs.h"
+#include "config/brindle_config.h"
+#include "draw/font.h"
+#include "text/ansi_palette.h"
+#include "text/main_text_view.h"
+
+wxCommandEvent UNUSED_EVENT(wxEVT_NULL, 0);
+
+namespace {
+
+// A theme item also puts its group's marks back: a check item clicked when
+// already ticked unticks itself, and the setter then sees no change.
+void sync_marks(vask_mw& mw) { vask_menu_bar::sync_theme_marks(mw.GetMenuBar()); }
+
+void font_color_item(vask_mw_core& core, int id) {
+    int setting = core.menus.font_color_item(id);
+    if (setting >= 0) ansi_palette = ansi_palette_for_setting(setting);
+}
+
+}  // namespace
+
+int vask_mw::run_modal(wxDialog& dialog) { return show_modal ? show_modal(dialog) : dialog.ShowModal(); }
+
+void vask_mw::raise_dialog(vask_mw_dialog dialog) {
+    switch (dialog) {
+    case vask_mw_dialog::none:
+        break;
+    case vask_mw_dialog::newbie_quit:
+        raise_dialog(newbie_quit_dialog);
+        break;
+    case vask_mw_dialog::save_quit:
+        raise_dialog(save_quit_dialog);
+        break;
+    case vask_mw_dialog::pgm_exit:
+        raise_dialog(pgm_exit_dialog);
+        break;
+    case vask_mw_dialog::newbie_disconnect:
+        raise_dialog(newbie_disconnect_dialog);
+        break;
+    case vask_mw_dialog::disconnect:
+        raise_dialog(disconnect_dialog);
+        break;
+    }
+}
+
+void vask_mw::verify_program_exit() { raise_dialog(core->menus.verify_program_exit()); }
+
+void vask_mw::verify_disconnect() { raise_dialog(core->menus.verify_disconnect()); }
+
+void vask_mw::enable_menu_items() {
+    bool on = BrindleConfig::GetAutomapEnable() != 0;
+    for (int id = 71; id <= 75; id++) vask_menu_bar::enable(GetMenuBar(), id, on);
+}
+
+void vask_mw::menu_file_connect(wxCommandEvent&) { core->menus.menu_file_connect(); }
+
+void vask_mw::menu_file_disconnect(wxCommandEvent&) { raise_dialog(core->menus.menu_file_disconnect()); }
+
+vask_log_file_dialog::vask_log_file_dialog(wxWindow* parent)
+    : wxFileDialog(parent, "Save Logfile", "", "", "Save as HTML|*.html|Save as Plain Text|*.txt",
+                   wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg") {}
+
+int vask_log_file_dialog::ShowModal() {
+    int result = wxFileDialog::ShowModal();
+    if (result == wxID_OK) {
+        path = GetPath();
+        filter = GetFilterIndex();
+    }
+    return result;
+}
+
+void vask_mw::menu_file_logfile_save(wxCommandEvent&) {
+    vask_log_file_dialog dialog(this);
+    if (run_modal(dialog) != wxID_OK) return;
+    // The file is named exactly as the toolkit gives it; only the message
+    // to the player goes through the view's 8-bit text.
+    int html = dialog.filter == 0;
+    int ok = main_view->save_log(dialog.path, html);
+    core->menus.logfile_saved(dialog.path.utf8_str(), html, ok);
+}
+
+void vask_mw::menu_file_save_and_quit(wxCommandEvent&) { raise_dialog(core->menus.menu_file_save_and_quit()); }
+
+void vask_mw::menu_file_quit(wxCommandEvent&) { verify_program_exit(); }
+
+void vask_mw::menu_view_clear_scrollback(wxCommandEvent&) { core->menus.menu_view_clear_scrollback(); }
+
+void vask_mw::menu_view_layout_embedded(wxCommandEvent&) { core->menus.setting_item(7); }
+void vask_mw::menu_view_layout_left(wxCommandEvent&) { core->menus.setting_item(8); }
+void vask_mw::menu_view_layout_left_bottom(wxCommandEvent&) { core->menus.setting_item(9); }
+void vask_mw::menu_view_popup_display(wxCommandEvent&) { core->menus.setting_item(10); }
+void vask_mw::menu_view_hint_buttons(wxCommandEvent&) { core->menus.setting_item(11); }
+void vask_mw::menu_view_direction_buttons(wxCommandEvent&) { core->menus.setting_item(12); }
+void vask_mw::menu_view_fkey_buttons(wxCommandEvent&) { core->menus.setting_item(13); }
+void vask_mw::menu_pref_status_bar(wxCommandEvent&) { core->menus.setting_item(14); }
+void vask_mw::menu_pref_sky_bar(wxCommandEvent&) { core->menus.setting_item(15); }
+void vask_mw::menu_pref_hpbar(wxCommandEvent&) { core->menus.setting_item(16); }
+void vask_mw::menu_pref_exp_display(wxCommandEvent&) { core->menus.setting_item(17); }
+void vask_mw::menu_pref_enemy_hpbar(wxCommandEvent&) { core->menus.setting_item(18); }
+void vask_mw::menu_view_group_status_off(wxCommandEvent&) { core->menus.setting_item(19); }
+void vask_mw::menu_view_group_status_horizontal(wxCommandEvent&) { core->menus.setting_item(20); }
+void vask_mw::menu_view_group_status_vertical(wxCommandEvent&) { core->menus.setting_item(21); }
+void vask_mw::menu_view_group_status_inverted_bars(wxCommandEvent&) { core->menus.setting_item(22); }
+void vask_mw::menu_pref_channel_window(wxCommandEvent&) { core->menus.setting_item(23); }
+void vask_mw::menu_pref_channel_dupe(wxCommandEvent&) { core->menus.setting_item(24); }
+void vask_mw::menu_pref_colorflash(wxCommandEvent&) { core->menus.setting_item(25); }
+void vask_mw::menu_view_command_pushthrough(wxCommandEvent&) { core->menus.setting_item(26); }
+void vask_mw::menu_view_command_separator(wxCommandEvent&) { core->menus.setting_item(27); }
+void vask_mw::menu_view_local_echo(wxCommandEvent&) { core->menus.setting_item(28); }
+void vask_mw::menu_view_keypad_walking(wxCommandEvent&) { core->menus.setting_item(29); }
+void vask_mw::menu_view_mw_scrollbar(wxCommandEvent&) { core->menus.setting_item(30); }
+void vask_mw::menu_view_locking_scrollback(wxCommandEvent&) { core->menus.setting_item(31); }
+void vask_mw::menu_view_url_hotlinking(wxCommandEvent&) { core->menus.setting_item(32); }
+void vask_mw::menu_pref_compact_mode(wxCommandEvent&) { core->menus.setting_item(33); }
+void vask_mw::menu_view_audio_enable(wxCommandEvent&) { core->menus.setting_item(34); }
+void vask_mw::menu_pref_default(wxCommandEvent&) { core->menus.setting_item(35); }
+void vask_mw::menu_theme_background_red(wxCommandEvent&) { theme_item(36); }
+void vask_mw::menu_theme_background_brown(wxCommandEvent&) { theme_item(37); }
+void vask_mw::menu_theme_background_yellow(wxCommandEvent&) { theme_item(38); }
+void vask_mw::menu_theme_background_ygreen(wxCommandEvent&) { theme_item(39); }
+void vask_mw::menu_theme_background_green(wxCommandEvent&) { theme_item(40); }
+void vask_mw::menu_theme_background_cyan(wxCommandEvent&) { theme_item(41); }
+void vask_mw::menu_theme_background_blue(wxCommandEvent&) { theme_item(42); }
+void vask_mw::menu_theme_background_purple(wxCommandEvent&) { theme_item(43); }
+void vask_mw::menu_theme_background_grey(wxCommandEvent&) { theme_item(44); }
+void vask_mw::menu_theme_buttons_red(wxCommandEvent&) { theme_item(45); }
+void vask_mw::menu_theme_buttons_brown(wxCommandEvent&) { theme_item(46); }
+void vask_mw::menu_theme_buttons_yellow(wxCommandEvent&) { theme_item(47); }
+void vask_mw::menu_theme_buttons_ygreen(wxCommandEvent&) { theme_item(48); }
+void vask_mw::menu_theme_buttons_green(wxCommandEvent&) { theme_item(49); }
+void vask_mw::menu_theme_buttons_cyan(wxCommandEvent&) { theme_item(50); }
+void vask_mw::menu_theme_buttons_blue(wxCommandEvent&) { theme_item(51); }
+void vask_mw::menu_theme_buttons_purple(wxCommandEvent&) { theme_item(52); }
+void vask_mw::menu_theme_buttons_grey(wxCommandEvent&) { theme_item(53); }
+void vask_mw::menu_theme_bg_none(wxCommandEvent&) { theme_item(54); }
+void vask_mw::menu_theme_bg_solid(wxCommandEvent&) { theme_item(55); }
+void vask_mw::menu_theme_bg_maze1(wxCommandEvent&) { theme_item(56); }
+void vask_mw::menu_theme_bg_maze2(wxCommandEvent&) { theme_item(57); }
+void vask_mw::menu_theme_bg_maze3(wxCommandEvent&) { theme_item(58); }
+void vask_mw::menu_theme_bg_bubbles(wxCommandEvent&) { theme_item(59); }
+void vask_mw::menu_theme_default(wxCommandEvent&) { theme_item(60); }
+void vask_mw::menu_view_font_color_default(wxCommandEvent&) { font_color_item(*core, 61); }
+void vask_mw::menu_view_font_color_zmud(wxCommandEvent&) { font_color_item(*core, 62); }
+void vask_mw::menu_view_font_color_gmud(wxCommandEvent&) { font_color_item(*core, 63); }
+void vask_mw::menu_view_font_color_bright(wxCommandEvent&) { font_color_item(*core, 64); }
+void vask_mw::theme_item(int id) {
+    core->menus.setting_item(id);
+    sync_marks(*this);
+}
+
+void vask_mw::send_ansi_palette_change_notify(const char* name) { core->menus.send_ansi_palette_change_notify(name); }
+
+void vask_mw::menu_view_font_incr(wxCommandEvent&) { zoom_in(); }
+
+void vask_mw::menu_view_font_decr(wxCommandEvent&) { zoom_out(); }
+
+void vask_mw::menu_view_change_font(wxCommandEvent&) {
+    wxFontData data;
+    data.SetInitialFont(*global_font);
+    wxFontDialog dialog(this, data);
+    if (run_modal(dialog) != wxID_OK) return;
+    wxFont chosen = dialog.GetFontData().GetChosenFont();
+    if (!chosen.IsOk()) return;
+    int size = chosen.GetPointSize();
+    if (size < vask_menu_commands::min_font_size) size = vask_menu_commands::min_font_size;
+    if (size > vask_menu_commands::max_font_size) size = vask_menu_commands::max_font_size;
+    chosen.SetPointSize(size);
+    global_font_size = size;
+    global_font->bulk_change_font(chosen);
+    global_font_resync();
+}
+
+void vask_mw::menu_view_change_button_font(wxCommandEvent&) {
+    wxFontData data;
+    data.SetInitialFont(*global_button_small_font);
+    wxFontDialog dialog(this, data);
+    if (run_modal(dialog) != wxID_OK) return;
+    wxFont chosen = dialog.GetFontData().GetChosenFont();
+    if (!chosen.IsOk()) return;
+    global_button_small_font->bulk_change_font(chosen);
+    chosen.SetPointSize(chosen.GetPointSize() + 2);
+    global_button_large_font->bulk_change_font(chosen);
+    button_font_resync();
+}
+
+void vask_mw::menu_view_automap_display(wxCommandEvent&) { toggle_automap_display(); }
+
+void vask_mw::menu_view_automap_docked(wxCommandEvent&) {
+    int enable = BrindleConfig::GetAutomapEnable();
+    if ((enable & 1) == 0) {
+        BrindleConfig::SetAutomapEnable(enable | 1);
+        set_automap_display_enable(1);
+    }
+    BrindleConfig::SetAutomapDocked(BrindleConfig::GetAutomapDocked() ^ 1);
+    vask_menu_bar::check(GetMenuBar(), 70, BrindleConfig::GetAutomapDocked() != 0);
+    set_automap_dock_state();
+    resize();
+    Refresh(true);
+}
+
+void vask_mw::menu_view_map_big(wxCommandEvent&) {
+    automap_set_size(15);
+    resize();
+    Refresh(true);
+}
+
+void vask_mw::menu_view_map_med(wxCommandEvent&) {
+    automap_set_size(11);
+    resize();
+    Refresh(true);
+}
+
+void vask_mw::menu_view_map_small(wxCommandEvent&) {
+    automap_set_size(7);
+    resize();
+    Refresh(true);
+}
+
+void vask_mw::menu_view_map_incr(wxCommandEvent&) { incr_automap_size(); }
+
+void vask_mw::menu_view_map_decr(wxCommandEvent&) { decr_automap_size(); }
+
+void vask_mw::incr_automap_size() {
+    automap_incr_size();
+    resize();
+    Refresh(true);
+}
+
+void vask_mw::decr_automap_size() {
+    automap_decr_size();
+    resize();
+    Refresh(true);
+}
+
+// The automap view keeps its own cell size once it exists; until then the
+// setting is what the next view starts from.
+void vask_mw::automap_set_size(int cell) { BrindleConfig::SetAutomapSize(cell | 1); }
+
+void vask_mw::automap_incr_size() { BrindleConfig::SetAutomapSize(BrindleConfig::GetAutomapSize() + 2); }
+
+void vask_mw::automap_decr_size() {
+    int cell = BrindleConfig::GetAutomapSize() - 2;
+    BrindleConfig::SetAutomapSize(cell < 5 ? 5 : cell);
+}
+
+void vask_mw::zoom_in() {
+    int size = vask_menu_commands::font_size_up(global_font_size);
+    if (size == global_font_size) return;
+    global_font_size = size;
+    global_font->SetPointSize(global_font_size);
+    main_view->enable_scrolling();
+    global_font_resync();
+}
+
+void vask_mw::zoom_out() {
+    if (global_font_size < 4) {
+        global_font_size = 3;
+        return;
+    }
+    global_font_size = vask_menu_commands::font_size_down(global_font_size);
+    global_font->SetPointSize(global_font_size);
+    main_view->enable_scrolling();
+    global_font_resync();
+}
+
+void vask_mw::toggle_automap_display() { set_automap_display_enable(BrindleConfig::GetAutomapEnable() ^ 1); }
+
+void vask_mw::incr_input_window_size() {
+    core->menus.incr_input_window_size();
+    resize();
+    Refresh(true);
+}
+
+void vask_mw::decr_input_window_size() {
+    core->menus.decr_input_window_size();
+    resize();
+    Refresh(true);
+}
+
+void vask_mw::incr_chan_window_size() {
+    core->menus.incr_chan_window_size();
+    resize();
+}
+
+void vask_mw::decr_chan_window_size() {
+    core->menus.decr_chan_window_size();
+    resize();
+}
+
+void vask_mw::menu_help_kb_shortcuts(wxCommandEvent&) { core->help.menu_help_kb_shortcuts(); }
+void vask_mw::menu_help_mud_basic_help(wxCommandEvent&) { core->help.menu_help_mud_basic_help(); }
+void vask_mw::menu_help_mud_more_help(wxCommandEvent&) { core->help.menu_help_mud_more_help(); }
+void vask_mw::menu_help_web_main(wxCommandEvent&) { core->help.menu_help_web_main(); }
+void vask_mw::menu_help_web_forum(wxCommandEvent&) { core->help.menu_help_web_forum(); }
+void vask_mw::menu_help_web_guides(wxCommandEvent&) { core->help.menu_help_web_guides(); }
+void vask_mw::menu_help_web_help(wxCommandEvent&) { core->help.menu_help_web_help(); }
+void vask_mw::menu_help_web_maps(wxCommandEvent&) { core->help.menu_help_web_maps(); }
+void vask_mw::menu_help_web_shops(wxCommandEvent&) { core->help.menu_help_web_shops(); }
+void vask_mw::menu_help_web_skills(wxCommandEvent&) { core->help.menu_help_web_skills(); }
+void vask_mw::menu_help_web_quests(wxCommandEvent&) { core->help.menu_help_web_quests(); }
+void vask_mw::menu_help_web_areas(wxCommandEvent&) { core->help.menu_help_web_areas(); }
+void vask_mw::menu_help_web_rules(wxCommandEvent&) { core->help.menu_help_web_rules(); }
+void vask_mw::menu_help_web_commands(wxCommandEvent&) { core->help.menu_help_web_commands(); }
+void vask_mw::menu_help_web_socials(wxCommandEvent&) { core->help.menu_help_web_socials(); }
+void vask_mw::menu_help_web_faq(wxCommandEvent&) { core->help.menu_help_web_faq(); }
+void vask_mw::menu_help_web_changes(wxCommandEvent&) { core->help.menu_help_web_changes(); }
+void vask_mw::menu_help_about(wxCommandEvent&) { core->help.menu_help_about(); }
+
+void vask_mw::display_write_menu_separator() { core->help.display_write_menu_separator(); }

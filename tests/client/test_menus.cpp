@@ -1,0 +1,691 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/filedlg.h>
+#include <wx/fontdlg.h>
+#include <wx/menu.h>
+
+#include "client/gui_app.h"
+#include "client/main_window.h"
+#include "client/menu_commands.h"
+#include "client/quit_dialogs.h"
+#include "config/brindle_config.h"
+#include "draw/font.h"
+#include "draw/frame.h"
+#include "draw/themes.h"
+#include "foundation/config_dir.h"
+#include "support/temp_dir.h"
+#include "text/ansi_palette.h"
+#include "text/input_window.h"
+#include "text/main_text_view.h"
+#include "tests/client/mw_fakes.h"
+
+namespace {
+
+std::vector<std::string> opened_urls;
+
+int record_url(const char* url) {
+    opened_urls.push_back(url);
+    return 1;
+}
+
+// What the log-file and font choosers answer in these tests.
+wxString chosen_path;
+int chosen_filter = 0;
+int chosen_font_size = 14;
+
+int answer_dialog(wxDialog& dialog) {
+    if (auto* files = dynamic_cast<vask_log_file_dialog*>(&dialog)) {
+        if (chosen_path.empty()) return wxID_CANCEL;
+        files->path = chosen_path;
+        files->filter = chosen_filter;
+        return wxID_OK;
+    }
+    if (auto* fonts = dynamic_cast<wxFontDialog*>(&dialog)) {
+        wxFont font(chosen_font_size, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_ITALIC, wxFONTWEIGHT_BOLD);
+        fonts->GetFontData().SetChosenFont(font);
+        return wxID_OK;
+    }
+    return wxID_CANCEL;
+}
+
+class menu_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        home = new temp_dir;
+        setenv("HOME", home->path().c_str(), 1);
+        ASSERT_TRUE(vask_client_set_up_config_directory("Quellmoor"));
+        initialize_themes();
+        construct_all_images();
+        global_font = new vask_font(global_font_size, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
+                                    false, wxEmptyString, wxFONTENCODING_DEFAULT);
+        global_button_small_font = new vask_font(7, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
+                                                 false, wxEmptyString, wxFONTENCODING_DEFAULT);
+        global_button_large_font = new vask_font(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
+                                                 false, wxEmptyString, wxFONTENCODING_DEFAULT);
+        load_system_config();
+    }
+
+    void SetUp() override {
+        // No audio device is opened by these tests.
+        BrindleConfig::Instance()->system_audio_enable = 0;
+        BrindleConfig::Instance()->current_char_cfg->load_defaults();
+        mw = new vask_mw("Quellmoor", wxDefaultPosition, wxSize(984, 728));
+        mw->Show();
+        mw->show_modal = answer_dialog;
+        real_connection = mw->core->seams.connection;
+        mw->core->seams.connection = &connection;
+        mw->core->url_opener = record_url;
+        opened_urls.clear();
+        chosen_path.clear();
+    }
+    void TearDown() override {
+        mw->core->seams.connection = real_connection;
+        delete mw;
+        force_transfer_focus = 0;
+    }
+
+    // What choosing the item does: the toolkit flips a check item or selects
+    // a radio item itself, then sends the menu event; true when a handler
+    // took it.
+    bool choose(int id) {
+        if (wxMenuItem* i = item(id); i && i->IsCheckable()) i->Check(i->GetKind() == wxITEM_RADIO || !i->IsChecked());
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(mw);
+        return mw->GetEventHandler()->ProcessEvent(event);
+    }
+
+    void connect_as(int login_state) {
+        connection.up = 1;
+        mw->core->login_state = login_state;
+    }
+
+    wxMenuItem* item(int id) { return mw->GetMenuBar()->FindItem(id); }
+    bool checked(int id) { return item(id) && item(id)->IsChecked(); }
+
+    std::string view_text() {
+        std::string path = home->file("view.txt");
+        FILE* f = fopen(path.c_str(), "w");
+        mw->main_view->render_text_to_file(f);
+        fclose(f);
+        return read_file(path);
+    }
+    bool shown(const char* text) { return view_text().find(text) != std::string::npos; }
+
+    static temp_dir* home;
+    vask_mw* mw = nullptr;
+    fake_calls calls;
+    fake_connection connection{calls};
+    vask_mw_connection_seam* real_connection = nullptr;
+};
+
+temp_dir* menu_test::home = nullptr;
+
+// Each menu as label, then "id label kind" per item; submenus indented.
+void dump_menu(wxMenu* menu, const std::string& indent, std::string& out) {
+    for (wxMenuItem* i : menu->GetMenuItems()) {
+        if (i->IsSeparator()) {
+            out += indent + "-\n";
+            continue;
+        }
+        const char* kind = i->IsSubMenu() ? "sub" : i->GetKind() == wxITEM_RADIO ? "radio"
+                                                  : i->IsCheckable()              ? "check"
+                                                                                  : "plain";
+        out += indent + std::to_string(i->GetId() < 0 ? -1 : i->GetId()) + " " +
+               i->GetItemLabel().utf8_str().data() + " " + kind + "\n";
+        if (i->IsSubMenu()) dump_menu(i->GetSubMenu(), indent + "  ", out);
+    }
+}
+
+TEST_F(menu_test, the_bar_holds_seven_menus_with_their_items) {
+    wxMenuBar* bar = mw->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar, mw->menu_bar);
+    std::string out;
+    for (size_t m = 0; m < bar->GetMenuCount(); m++) {
+        out += std::string(bar->GetMenuLabel(m).utf8_str().data()) + "\n";
+        dump_menu(bar->GetMenu(m), "  ", out);
+    }
+    // The two colour groups are check items kept exclusive by the program,
+    // so that a theme code without an item can show no tick.
+    const char* expected = R"(&File
+  1 &Connect plain
+  2 &Disconnect plain
+  -
+  3 &Save Logfile plain
+  -
+  6 C&lear Scrollback plain
+  -
+  4 Save and &Quit plain
+&Preferences
+  -1 Layout sub
+    7 Embedded radio
+    8 Left Top radio
+    9 Left Bottom radio
+  -
+  -1 Group Display sub
+    19 Off radio
+    21 Vertical radio
+    20 Horizontal radio
+    22 Bar Invert check
+  14 &Status Bar check
+  15 S&ky Bar check
+  16 HP Bar check
+  18 Enemy HP Bar check
+  17 E&xp Bar check
+  25 Show &Color Flash Events check
+  -
+  23 Tabbed &Channel Window check
+  24 D&uplicate Channel Sends in Main Window check
+  -
+  10 &Popup Buttons check
+  13 &Function Key Buttons check
+  12 &Direction Buttons check
+  11 &Hint Buttons check
+  -
+  26 Select &Last Command check
+  28 &Enable Local Echo check
+  27 Command Separator check
+  29 Move Using &Number Pad check
+  -
+  30 Main Scrollbar check
+  31 Locking Scrollback check
+  32 Enable URL Linking check
+  -
+  34 Enable Sounds check
+  -
+  35 Use Default Preferences plain
+&Themes
+  -1 Button Colors sub
+    45 Red check
+    46 Brown check
+    47 Yellow check
+    48 YGreen check
+    49 Green check
+    50 Cyan check
+    51 Blue check
+    52 Purple check
+    53 Grey check
+  -1 Background Colors sub
+    36 Red check
+    37 Brown check
+    38 Yellow check
+    39 YGreen check
+    40 Green check
+    41 Cyan check
+    42 Blue check
+    43 Purple check
+    44 Grey check
+  -1 Background Styles sub
+    54 None radio
+    55 Solid radio
+    56 Maze1 radio
+    57 Maze2 radio
+    58 Maze3 radio
+    59 Bubbles radio
+  60 Default Color/Background plain
+  -
+  -1 Font Colors sub
+    61 Default radio
+    62 ZMud Font Colors radio
+    63 GMud Font Colors radio
+    64 Bright Font Colors radio
+  65 Bigger Font plain
+  66 Smaller Font plain
+  33 Compact Font check
+  -
+  67 Change &Font plain
+  68 Change &Button Font plain
+&Popups
+  110 Not Connected plain
+&Maps
+  83 &Online Maps plain
+  -
+  69 &Automap check
+  70 Docked Map check
+  -
+  71 Big Map plain
+  72 Medium Map plain
+  73 Small Map plain
+  -
+  74 Increase Map Size plain
+  75 Decrease Map Size plain
+Online &Info
+  79 Quellmoor &Web Site plain
+  80 Player &Forums plain
+  82 &Help Search plain
+  -
+  83 &Maps plain
+  86 &Quests plain
+  85 S&pells and Skills plain
+  84 &Shops and Stores plain
+  -
+  88 Game &Rules plain
+  89 All &Commands plain
+  90 S&ocials plain
+  91 F.A.&Q. plain
+  -
+  92 Recent &Changes plain
+&Help
+  76 &Keyboard Shortcuts plain
+  77 &Basic Commands plain
+  78 &More Commands plain
+  -
+  93 &About plain
+)";
+    EXPECT_EQ(out, expected);
+    EXPECT_FALSE(item(110)->IsEnabled());
+}
+
+TEST_F(menu_test, initial_marks_follow_the_settings) {
+    delete mw;
+    character_config* c = BrindleConfig::Instance()->current_char_cfg;
+    c->current_layout = 1;
+    c->group_status_display = 2;
+    c->current_theme = 30;
+    c->current_background_theme = 80;
+    c->theme_bg_setting = 4;
+    c->font_colors_setting = 2;
+    c->automap_display = 0;
+    c->hint_button_enable = 0;
+    c->keypad_walking = 1;
+    mw = new vask_mw("Quellmoor", wxDefaultPosition, wxSize(984, 728));
+
+    EXPECT_TRUE(checked(8));
+    EXPECT_TRUE(checked(20));
+    for (int id = 45; id <= 53; id++) EXPECT_FALSE(checked(id)) << id;
+    for (int id = 36; id <= 44; id++) EXPECT_EQ(checked(id), id == 43) << id;
+    EXPECT_TRUE(checked(59));
+    EXPECT_TRUE(checked(62));
+    EXPECT_EQ(ansi_palette, ansi_color_zmud);
+    EXPECT_FALSE(checked(11));
+    EXPECT_TRUE(checked(29));
+    EXPECT_FALSE(checked(69));
+    for (int id = 71; id <= 75; id++) EXPECT_FALSE(item(id)->IsEnabled()) << id;
+
+    mw->set_automap_display_enable(1);
+    EXPECT_TRUE(checked(69));
+    for (int id = 71; id <= 75; id++) EXPECT_TRUE(item(id)->IsEnabled()) << id;
+    ansi_palette = ansi_color_default;
+}
+
+// Every identifier of the menus, sent as the menu event to the window: what
+// it does to the settings, the marks and the main view.
+TEST_F(menu_test, every_menu_identifier_through_the_event_table) {
+    struct toggle {
+        int id;
+        int (*get)();
+    };
+    using bc = BrindleConfig;
+    const toggle toggles[] = {
+        {10, bc::GetPopupDisplay},       {11, bc::GetHintButton},          {12, bc::GetDirectionButton},
+        {13, bc::GetFkeyButton},         {14, bc::GetStatusBar},           {15, bc::GetSkyBar},
+        {16, bc::GetHpbarEnable},        {17, bc::GetExpDisplay},          {18, bc::GetEnemyHpbarEnable},
+        {22, bc::UseGroupStatusInvertedBars}, {23, bc::GetChannelWindow},  {24, bc::GetChannelDupe},
+        {25, bc::GetColorFlash},         {26, bc::GetCommandPushthrough},  {27, bc::GetCommandSeparator},
+        {28, bc::GetLocalEcho},          {29, bc::GetKeypadWalking},       {30, bc::GetMwScrollbar},
+        {31, bc::GetLockingScrollback},  {32, bc::GetUrlHotlinking},       {33, bc::GetCompactMode},
+        {69, bc::GetAutomapEnable},
+    };
+    std::vector<int> seen;
+    for (const toggle& t : toggles) {
+        int before = t.get();
+        ASSERT_TRUE(choose(t.id)) << t.id;
+        EXPECT_EQ(t.get(), before ? 0 : 1) << t.id;
+        EXPECT_EQ(checked(t.id), t.get() != 0) << t.id;
+        ASSERT_TRUE(choose(t.id)) << t.id;
+        EXPECT_EQ(t.get(), before) << t.id;
+        EXPECT_EQ(checked(t.id), before != 0) << t.id;
+        seen.push_back(t.id);
+    }
+
+    // Radio items: the stored value and the one tick of the group.
+    struct radio {
+        int id;
+        int (*get)();
+        int value;
+        int first, last;
+    };
+    const radio radios[] = {
+        {7, bc::GetLayout, 0, 7, 9},           {8, bc::GetLayout, 1, 7, 9},
+        {9, bc::GetLayout, 2, 7, 9},           {19, bc::GetGroupStatus, 0, 19, 21},
+        {20, bc::GetGroupStatus, 2, 19, 21},   {21, bc::GetGroupStatus, 1, 19, 21},
+        {36, bc::GetBackgroundColor, 2, 36, 44}, {37, bc::GetBackgroundColor, 40, 36, 44},
+        {38, bc::GetBackgroundColor, 0, 36, 44}, {39, bc::GetBackgroundColor, 50, 36, 44},
+        {40, bc::GetBackgroundColor, 60, 36, 44}, {41, bc::GetBackgroundColor, 70, 36, 44},
+        {42, bc::GetBackgroundColor, 1, 36, 44}, {43, bc::GetBackgroundColor, 80, 36, 44},
+        {44, bc::GetBackgroundColor, 90, 36, 44}, {45, bc::GetButtonTheme, 2, 45, 53},
+        {46, bc::GetButtonTheme, 40, 45, 53},  {47, bc::GetButtonTheme, 0, 45, 53},
+        {48, bc::GetButtonTheme, 50, 45, 53},  {49, bc::GetButtonTheme, 60, 45, 53},
+        {50, bc::GetButtonTheme, 70, 45, 53},  {51, bc::GetButtonTheme, 1, 45, 53},
+        {52, bc::GetButtonTheme, 80, 45, 53},  {53, bc::GetButtonTheme, 90, 45, 53},
+        {54, bc::GetBackgroundStyle, 0, 54, 59}, {55, bc::GetBackgroundStyle, 1, 54, 59},
+        {56, bc::GetBackgroundStyle, 2, 54, 59}, {57, bc::GetBackgroundStyle, 3, 54, 59},
+        {58, bc::GetBackgroundStyle, 5, 54, 59}, {59, bc::GetBackgroundStyle, 4, 54, 59},
+    };
+    for (const radio& r : radios) {
+        // Twice: choosing the ticked item again keeps it ticked.
+        for (int pass = 0; pass < 2; pass++) {
+            ASSERT_TRUE(choose(r.id)) << r.id;
+            EXPECT_EQ(r.get(), r.value) << r.id;
+            for (int id = r.first; id <= r.last; id++)
+                if (id != 22) {
+                    EXPECT_EQ(checked(id), id == r.id) << r.id << " group item " << id;
+                }
+        }
+        seen.push_back(r.id);
+    }
+
+    // 60: blue buttons, red background, Maze2.
+    ASSERT_TRUE(choose(60));
+    EXPECT_EQ(BrindleConfig::GetButtonTheme(), 1);
+    EXPECT_EQ(BrindleConfig::GetBackgroundColor(), 2);
+    EXPECT_EQ(BrindleConfig::GetBackgroundStyle(), 3);
+    EXPECT_TRUE(checked(51));
+    EXPECT_TRUE(checked(36));
+    EXPECT_TRUE(checked(57));
+    seen.push_back(60);
+
+    // 35 puts the switches back to their defaults, with their marks.
+    BrindleConfig::SetLocalEcho(0);
+    BrindleConfig::SetKeypadWalking(0);
+    BrindleConfig::SetHintButton(0);
+    ASSERT_TRUE(choose(35));
+    EXPECT_EQ(BrindleConfig::GetLocalEcho(), 1);
+    EXPECT_TRUE(checked(28));
+    EXPECT_TRUE(checked(29));
+    EXPECT_TRUE(checked(11));
+    EXPECT_TRUE(checked(9));
+    seen.push_back(35);
+
+    // Font colours: setting, palette, tick and the announcement.
+    const struct {
+        int id, setting;
+        const int* palette;
+        const char* text;
+    } font_colors[] = {
+        {62, 2, ansi_color_zmud, "Future text will now use ZMud-style ansi colors."},
+        {63, 3, ansi_color_gmud, "Future text will now use GMud-style ansi colors."},
+        {64, 1, ansi_color_bright, "Future text will now use bright ansi colors."},
+        {61, 0, ansi_color_default, "Future text will now use default ansi colors."},
+    };
+    for (const auto& f : font_colors) {
+        ASSERT_TRUE(choose(f.id)) << f.id;
+        EXPECT_EQ(BrindleConfig::GetFontColors(), f.setting);
+        EXPECT_EQ(ansi_palette, f.palette) << f.id;
+        EXPECT_TRUE(shown(f.text)) << f.id;
+        seen.push_back(f.id);
+    }
+
+    // Fonts.
+    global_font_size = 10;
+    ASSERT_TRUE(choose(65));
+    EXPECT_EQ(global_font_size, 11);
+    EXPECT_EQ(global_font->GetPointSize(), 11);
+    ASSERT_TRUE(choose(66));
+    EXPECT_EQ(global_font_size, 10);
+    chosen_font_size = 16;
+    ASSERT_TRUE(choose(67));
+    EXPECT_EQ(global_font_size, 16);
+    EXPECT_EQ(global_font->GetPointSize(), 16);
+    EXPECT_EQ(global_font->GetWeight(), wxFONTWEIGHT_BOLD);
+    chosen_font_size = 9;
+    ASSERT_TRUE(choose(68));
+    EXPECT_EQ(global_button_small_font->GetPointSize(), 9);
+    EXPECT_EQ(global_button_large_font->GetPointSize(), 11);
+    EXPECT_EQ(global_font_size, 16);
+    seen.insert(seen.end(), {65, 66, 67, 68});
+
+    // Automap: docking switches the map on first; the sizes.
+    BrindleConfig::SetAutomapEnable(0);
+    BrindleConfig::SetAutomapDocked(1);
+    ASSERT_TRUE(choose(70));
+    EXPECT_EQ(BrindleConfig::GetAutomapEnable(), 1);
+    EXPECT_TRUE(checked(69));
+    EXPECT_EQ(BrindleConfig::GetAutomapDocked(), 0);
+    EXPECT_FALSE(checked(70));
+    const struct {
+        int id, size;
+    } sizes[] = {{71, 15}, {72, 11}, {73, 7}, {74, 9}, {75, 7}};
+    for (const auto& s : sizes) {
+        ASSERT_TRUE(choose(s.id)) << s.id;
+        EXPECT_EQ(BrindleConfig::GetAutomapSize(), s.size) << s.id;
+        seen.push_back(s.id);
+    }
+    seen.push_back(70);
+
+    // Help texts and web pages, before and after logging in.
+    ASSERT_TRUE(choose(76));
+    EXPECT_TRUE(shown("Keyboard controls you can use with this client:"));
+    ASSERT_TRUE(choose(77));
+    EXPECT_TRUE(shown("You must be connected to the server to view the in-game help."));
+    ASSERT_TRUE(choose(93));
+    EXPECT_TRUE(shown("Quellmoor Client Version: "));
+    EXPECT_TRUE(shown("Unable to retrieve server version."));
+    connect_as(2);
+    ASSERT_TRUE(choose(77));
+    ASSERT_TRUE(choose(78));
+    ASSERT_TRUE(choose(93));
+    EXPECT_EQ(connection.sent, (std::vector<std::string>{"help", "help me", "version"}));
+    connection.sent.clear();
+    seen.insert(seen.end(), {76, 77, 78, 93});
+
+    const struct {
+        int id;
+        const char* path;
+        const char* text;
+    } pages[] = {
+        {79, "/?zq", "Opening the main Quellmoor web page in your browser..."},
+        {80, "/forum", "Opening the Quellmoor Player Forums in your browser..."},
+        {81, "/guides?zq", "Opening the Quellmoor Player Guides page in your browser..."},
+        {82, "/help", "Opening the help page search engine in your browser..."},
+        {83, "/maps?zq", "Opening the Quellmoor Maps page in your web browser..."},
+        {84, "/shops", "Opening the Quellmoor Stores and Shops page in your web browser..."},
+        {85, "/spells", "Opening the Quellmoor Spells and Skills page in your web browser..."},
+        {86, "/quests?zq", "Opening the Quellmoor Quest Guides in your web browser..."},
+        {87, "/areas", "Opening the Quellmoor Area list in your web browser..."},
+        {88, "/rules", "Opening the Quellmoor Rules in your web browser..."},
+        {89, "/commands", "Opening the Quellmoor Command list in your web browser..."},
+        {90, "/socials", "Opening the Quellmoor Social list in your web browser..."},
+        {91, "/faq", "Opening the Quellmoor FAQ in your web browser..."},
+        {92, "/changes", "Opening the Quellmoor Changelog in your web browser..."},
+    };
+    for (const auto& p : pages) {
+        opened_urls.clear();
+        ASSERT_TRUE(choose(p.id)) << p.id;
+        ASSERT_EQ(opened_urls.size(), 1u) << p.id;
+        const std::string& url = opened_urls[0];
+        EXPECT_EQ(url.compare(url.size() - strlen(p.path), std::string::npos, p.path), 0) << url;
+        EXPECT_TRUE(shown(p.text)) << p.id;
+        seen.push_back(p.id);
+    }
+
+    // File commands while playing: dialogs and the exit check.
+    ASSERT_TRUE(choose(1));
+    EXPECT_TRUE(shown("You are already connected to the server."));
+    ASSERT_TRUE(choose(2));
+    EXPECT_TRUE(mw->disconnect_dialog->IsShown());
+    mw->disconnect_dialog->Hide();
+    ASSERT_TRUE(choose(4));
+    EXPECT_TRUE(mw->save_quit_dialog->IsShown());
+    mw->save_quit_dialog->Hide();
+    ASSERT_TRUE(choose(5));
+    EXPECT_EQ(connection.sent, (std::vector<std::string>{"quit -check"}));
+    EXPECT_TRUE(mw->pgm_exit_dialog->IsShown());
+    mw->pgm_exit_dialog->Hide();
+    connect_as(1);
+    ASSERT_TRUE(choose(2));
+    EXPECT_TRUE(mw->newbie_disconnect_dialog->IsShown());
+    mw->newbie_disconnect_dialog->Hide();
+    ASSERT_TRUE(choose(4));
+    EXPECT_TRUE(mw->newbie_quit_dialog->IsShown());
+    mw->newbie_quit_dialog->Hide();
+    connect_as(0);
+    ASSERT_TRUE(choose(2));
+    EXPECT_EQ(calls.list.back(), "socket_disconnect Disconnecting.");
+    EXPECT_EQ(mw->core->shutdown_countdown, 0);
+    ASSERT_TRUE(choose(4));
+    EXPECT_EQ(mw->core->shutdown_countdown, 10);
+    mw->core->shutdown_countdown = 0;
+    connection.up = 0;
+    ASSERT_TRUE(choose(1));
+    EXPECT_EQ(calls.list.back().rfind("socket_connect", 0), 0u) << calls.list.back();
+    ASSERT_TRUE(choose(2));
+    EXPECT_TRUE(shown("You are not connected to the server."));
+    ASSERT_TRUE(choose(5));
+    EXPECT_EQ(mw->core->shutdown_countdown, 10);
+    mw->core->shutdown_countdown = 0;
+
+    // 3 with the chooser cancelled writes nothing; 6 clears the view.
+    ASSERT_TRUE(choose(3));
+    EXPECT_FALSE(shown("log saved"));
+    ASSERT_TRUE(choose(6));
+    EXPECT_TRUE(shown("Scrollback cleared."));
+    EXPECT_FALSE(shown("You are not connected to the server."));
+    seen.insert(seen.end(), {1, 2, 3, 4, 5, 6});
+
+    // 34: the switch and its mark agree whether or not a device opened.
+    ASSERT_TRUE(choose(34));
+    EXPECT_EQ(checked(34), BrindleConfig::GetSystemAudio() != 0);
+    BrindleConfig::SetSystemAudio(0);
+    EXPECT_FALSE(checked(34));
+    seen.push_back(34);
+
+    // 110 has no handler.
+    EXPECT_FALSE(choose(110));
+    seen.push_back(110);
+
+    for (int id = 1; id <= 93; id++)
+        EXPECT_NE(std::find(seen.begin(), seen.end(), id), seen.end()) << "identifier " << id << " not walked";
+}
+
+TEST_F(menu_test, theme_code_without_an_item_ticks_nothing) {
+    BrindleConfig::SetButtonTheme(1);
+    EXPECT_TRUE(checked(51));
+    BrindleConfig::SetButtonTheme(30);
+    for (int id = 45; id <= 53; id++) EXPECT_FALSE(checked(id)) << id;
+    BrindleConfig::SetBackgroundColor(35);
+    for (int id = 36; id <= 44; id++) EXPECT_FALSE(checked(id)) << id;
+    EXPECT_TRUE(choose(46));
+    for (int id = 45; id <= 53; id++) EXPECT_EQ(checked(id), id == 46) << id;
+}
+
+TEST_F(menu_test, shared_item_acts_in_both_menus) {
+    wxMenuBar* bar = mw->GetMenuBar();
+    int found = 0;
+    for (size_t m = 0; m < bar->GetMenuCount(); m++)
+        if (bar->GetMenu(m)->FindItem(83)) found++;
+    EXPECT_EQ(found, 2);
+    ASSERT_TRUE(choose(83));
+    EXPECT_EQ(opened_urls.size(), 1u);
+}
+
+TEST_F(menu_test, logfile_saved_as_html_and_text) {
+    const std::string sample = "A line to keep <b>&amp;</b> \xc3\xa9";
+    mw->display_write("\nA line to keep <b>&amp;</b>\n");
+    mw->main_view->refresh_text();
+
+    // A name outside 7-bit text reaches the file system as it is.
+    std::string html_path = home->file("log \xc3\xa9t\xc3\xa9.html");
+    chosen_path = wxString::FromUTF8(html_path);
+    chosen_filter = 0;
+    ASSERT_TRUE(choose(3));
+    std::string html = read_file(html_path);
+    EXPECT_NE(html.find("&lt;b&gt;&amp;amp;&lt;/b&gt;"), std::string::npos) << html;
+    EXPECT_TRUE(shown("HTML log saved to file '"));
+    std::string lint = "xmllint --html --noout '" + html_path + "' 2>&1";
+    FILE* p = popen(lint.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string errors;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, p)) errors += buffer;
+    EXPECT_EQ(pclose(p), 0) << errors;
+    EXPECT_EQ(errors, "");
+
+    // The text filter writes text whatever the name says.
+    std::string text_path = home->file("plain.html");
+    chosen_path = wxString::FromUTF8(text_path);
+    chosen_filter = 1;
+    ASSERT_TRUE(choose(3));
+    std::string text = read_file(text_path);
+    EXPECT_NE(text.find("A line to keep <b>&amp;</b>"), std::string::npos) << text;
+    EXPECT_TRUE(shown("Plain text log saved to file '"));
+
+    // A file that cannot be opened is reported, with the path.
+    chosen_path = wxString::FromUTF8(home->file("no such folder/log.html"));
+    ASSERT_TRUE(choose(3));
+    EXPECT_TRUE(shown("Error - unable to open file '"));
+    EXPECT_TRUE(shown("no such folder/log.html'."));
+    EXPECT_TRUE(shown("Logfile was not saved!"));
+}
+
+TEST_F(menu_test, logfile_write_failure_is_reported) {
+    // A full device: opening works, writing does not.
+    struct stat st;
+    if (stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full on this machine";
+    mw->display_write("\nsome text\n");
+    chosen_path = "/dev/full";
+    ASSERT_TRUE(choose(3));
+    EXPECT_TRUE(shown("Error - unable to open file '/dev/full'."));
+    EXPECT_FALSE(shown("HTML log saved"));
+}
+
+// Bounds of the size steps, including the ones that keep the window usable.
+TEST(menu_sizes, steps_stay_within_their_bounds) {
+    using m = vask_menu_commands;
+    const struct {
+        int (*step)(int);
+        int from, to;
+    } rows[] = {
+        {m::font_size_up, 10, 11},         {m::font_size_up, m::max_font_size, m::max_font_size},
+        {m::font_size_up, 1, 3},           {m::font_size_down, 4, 3},
+        {m::font_size_down, 3, 3},         {m::font_size_down, 1, 3},
+        {m::input_height_up, 48, 60},      {m::input_height_up, 295, m::max_input_height},
+        {m::input_height_up, 500, 500},    {m::input_height_down, 30, 24},
+        {m::input_height_down, 48, 36},    {m::channel_height_up, 78, 80},
+        {m::channel_height_up, 80, 80},    {m::channel_height_down, 12, 10},
+        {m::channel_height_down, 25, 20},
+    };
+    for (const auto& r : rows) EXPECT_EQ(r.step(r.from), r.to) << r.from;
+}
+
+TEST_F(menu_test, shortcut_sizes_stop_at_their_bounds) {
+    global_font_size = vask_menu_commands::max_font_size;
+    global_font->SetPointSize(global_font_size);
+    mw->zoom_in();
+    EXPECT_EQ(global_font_size, vask_menu_commands::max_font_size);
+    global_font_size = 2;
+    mw->zoom_out();
+    EXPECT_EQ(global_font_size, 3);
+    EXPECT_EQ(global_font->GetPointSize(), vask_menu_commands::max_font_size);
+    global_font_size = 10;
+    global_font->SetPointSize(10);
+
+    BrindleConfig::SetInputHeight(30);
+    mw->decr_input_window_size();
+    EXPECT_EQ(BrindleConfig::GetInputHeight(), 24);
+    BrindleConfig::SetInputHeight(vask_menu_commands::max_input_height);
+    mw->incr_input_window_size();
+    EXPECT_EQ(BrindleConfig::GetInputHeight(), vask_menu_commands::max_input_height);
+    EXPECT_EQ(mw->input_window->GetSize().GetHeight(), vask_menu_commands::max_input_height);
+
+    BrindleConfig::SetChannelHeight(78);
+    mw->incr_chan_window_size();
+    EXPECT_EQ(BrindleConfig::GetChannelHeight(), 80);
+    mw->incr_chan_window_size();
+    EXPECT_EQ(BrindleConfig::GetChannelHeight(), 80);
+    BrindleConfig::SetChannelHeight(12);
+    mw->decr_chan_window_size();
+    EXPECT_EQ(BrindleConfig::GetChannelHeight(), 10);
+}
+
+}  // namespace
