@@ -375,4 +375,132 @@ TEST_F(brindle_e2e, screenshot_of_the_main_window_after_a_session) {
     EXPECT_EQ(client.exit_status(20000), 0);
 }
 
+// The menus driven from the keyboard as a player would: the Preferences menu
+// switches the layout, the Themes menu the colours, the File menu saves the
+// log. What changed reaches the server in the settings report (layout is its
+// thirteenth switch, then the button theme, background colour and style).
+class menu_driver {
+public:
+    explicit menu_driver(brindle_session& client) : client(client) {}
+
+    // Opens a menu from the keyboard, then presses keys inside it, counted
+    // from its first item. Preferences and Popups share their mnemonic and
+    // the input line keeps F10 for the server, so Preferences is reached
+    // from File. Right is pressed only once the submenu that the selection
+    // pops up after a delay is shown, else it may land in that submenu.
+    void choose(const std::vector<std::string>& open, const std::vector<std::string>& keys) {
+        run({"xdotool", "windowfocus", "--sync", client.window});
+        for (const std::string& key : open) {
+            run({"xdotool", "key", key});
+            std::this_thread::sleep_for(800ms);
+        }
+        run({"xdotool", "key", "Home"});
+        // A submenu under the pointer-less selection pops up after a delay;
+        // Right moves into it reliably only once it is shown.
+        std::this_thread::sleep_for(800ms);
+        for (const std::string& key : keys) {
+            run({"xdotool", "key", key});
+            std::this_thread::sleep_for(400ms);
+        }
+    }
+
+    brindle_session& client;
+};
+
+std::string settings_report(const test_servers::scripted_game_server& server) {
+    std::string last;
+    for (const std::string& line : server.lines())
+        if (line.rfind("zqlstatus ", 0) == 0) last = line;
+    return last;
+}
+
+TEST_F(brindle_e2e, menus_switch_layout_and_theme_and_save_the_log) {
+    std::string session = "\x1b[1m\x1b[36mThe Hall of Menus\x1b[0m\nA <b>bold</b> claim & a \x1b[33mlantern\x1b[0m.\n" +
+                          tagged("login", "Menus") + "You stand here.\n";
+    test_servers::scripted_game_server server(
+        certs, {.cert = "server",
+                .script = "[{\"expect\": 1}, {\"send\": " + json_text(session) + "}]",
+                .lifetime_s = 240});
+    ASSERT_GT(server.port, 0);
+    brindle_session client(certs);
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    client.type_line("connect " + std::to_string(server.port));
+    ASSERT_TRUE(client.shows("You stand here.")) << client.text();
+    ASSERT_TRUE(eventually([&] { return !settings_report(server).empty(); })) << "no settings report";
+
+    menu_driver menus(client);
+    const struct {
+        std::vector<std::string> keys;
+        char layout;
+    } layouts[] = {
+        {{"Right", "Return"}, '0'},
+        {{"Right", "Down", "Return"}, '1'},
+        {{"Right", "Down", "Down", "Return"}, '2'},
+    };
+    for (const auto& l : layouts) {
+        menus.choose({"alt+f", "Right"}, l.keys);
+        ASSERT_TRUE(eventually([&] {
+            std::string report = settings_report(server);
+            return report.size() > 22 && report[10 + 12] == l.layout;
+        })) << "layout " << l.layout << ": " << settings_report(server);
+        std::this_thread::sleep_for(500ms);
+        rgb_image shot;
+        ASSERT_TRUE(capture_window(client.window, shot));
+        std::string png = std::string(BRINDLE_SCREENSHOT_DIR) + "/main_window_layout_" + l.layout + ".png";
+        EXPECT_TRUE(write_png(shot, png)) << png;
+    }
+
+    // Themes: Button Colors, then Background Colors and Styles, by position.
+    const struct {
+        std::vector<std::string> keys;
+        const char* numbers;
+        const char* png;
+    } themes[] = {
+        {{"Right", "Down", "Down", "Down", "Down", "Return"}, " 60  2  3", "green_buttons"},
+        {{"Down", "Right", "Down", "Down", "Down", "Down", "Down", "Down", "Return"}, " 60  1  3", "blue_background"},
+        {{"Down", "Down", "Right", "Down", "Return"}, " 60  1  1", "solid_background"},
+        {{"Down", "Down", "Right", "Down", "Down", "Down", "Down", "Down", "Return"}, " 60  1  4", "bubbles"},
+    };
+    for (const auto& t : themes) {
+        menus.choose({"alt+t"}, t.keys);
+        ASSERT_TRUE(eventually([&] {
+            std::string report = settings_report(server);
+            return report.size() >= 9 && report.compare(report.size() - 9, 9, t.numbers) == 0;
+        })) << t.png << ": " << settings_report(server);
+        std::this_thread::sleep_for(500ms);
+        rgb_image shot;
+        ASSERT_TRUE(capture_window(client.window, shot));
+        std::string png = std::string(BRINDLE_SCREENSHOT_DIR) + "/main_window_theme_" + t.png + ".png";
+        EXPECT_TRUE(write_png(shot, png)) << png;
+    }
+
+    // File / Save Logfile: the chooser opens with the HTML filter; the name
+    // typed there may carry a whole path.
+    std::string log = client.home + "/saved log.html";
+    menus.choose({"alt+f"}, {"Down", "Down", "Return"});
+    // Without a window manager the chooser gets the keyboard only when asked.
+    std::string chooser;
+    ASSERT_TRUE(eventually([&] {
+        run({"xdotool", "search", "--onlyvisible", "--name", "^Save Logfile$"}, &chooser);
+        return !chooser.empty();
+    })) << "no file chooser";
+    chooser = chooser.substr(0, chooser.find('\n'));
+    std::this_thread::sleep_for(500ms);
+    run({"xdotool", "windowfocus", "--sync", chooser});
+    run({"xdotool", "key", "ctrl+a"});
+    run({"xdotool", "type", "--delay", "20", log});
+    std::this_thread::sleep_for(300ms);
+    run({"xdotool", "key", "Return"});
+    ASSERT_TRUE(client.shows("HTML log saved to file '")) << client.text();
+    std::string html = read_file(log);
+    EXPECT_NE(html.find("The Hall of Menus"), std::string::npos) << html;
+    EXPECT_NE(html.find("&lt;b&gt;bold&lt;/b&gt; claim &amp; a"), std::string::npos) << html;
+    std::string lint;
+    EXPECT_TRUE(run({"/bin/sh", "-c", "xmllint --html --noout \"$0\" 2>&1; echo status $?", log}, &lint));
+    EXPECT_EQ(lint, "status 0\n");
+
+    client.type_line("//quit");
+    EXPECT_EQ(client.exit_status(20000), 0);
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <wx/filedlg.h>
 #include <wx/fontdlg.h>
 #include <wx/menu.h>
+#include <wx/scrolbar.h>
 
 #include "client/gui_app.h"
 #include "client/main_window.h"
@@ -21,11 +22,13 @@
 #include "config/brindle_config.h"
 #include "draw/font.h"
 #include "draw/frame.h"
+#include "draw/image_button.h"
 #include "draw/themes.h"
 #include "foundation/config_dir.h"
 #include "support/temp_dir.h"
 #include "text/ansi_palette.h"
 #include "text/input_window.h"
+#include "text/line_edit.h"
 #include "text/main_text_view.h"
 #include "tests/client/mw_fakes.h"
 
@@ -637,6 +640,97 @@ TEST_F(menu_test, logfile_write_failure_is_reported) {
     ASSERT_TRUE(choose(3));
     EXPECT_TRUE(shown("Error - unable to open file '/dev/full'."));
     EXPECT_FALSE(shown("HTML log saved"));
+}
+
+// A click, key, focus, scroll, size or timer event sent to each window class
+// reaches the handler its event table names.
+TEST_F(menu_test, every_window_class_is_reached_by_its_event_table) {
+    auto send = [](wxWindow* w, wxEvent& event) {
+        event.SetEventObject(w);
+        return w->GetEventHandler()->ProcessEvent(event);
+    };
+    for (int i = 0; i < 200; i++) mw->display_write("\nline of scrollback");
+    mw->main_view->refresh_text();
+
+    // vask_mw: the three timers, size, focus and close.
+    mw->delayed_write("\nwaiting message");
+    wxTimerEvent pump(mw->pump_timer);
+    EXPECT_TRUE(send(mw, pump));
+    EXPECT_TRUE(shown("waiting message"));
+    connect_as(2);
+    wxTimerEvent ping(mw->ping_timer);
+    EXPECT_TRUE(send(mw, ping));
+    EXPECT_EQ(connection.sent, (std::vector<std::string>{"zqping"}));
+    std::string system_file = std::string(vask_client_get_config_directory_path()) + "/quellmoor.cfg";
+    remove(system_file.c_str());
+    wxTimerEvent save(mw->save_timer);
+    EXPECT_TRUE(send(mw, save));
+    EXPECT_FALSE(read_file(system_file).empty());
+    mw->input_window->SetSize(0, 0, 5, 5);
+    mw->last_client_width = mw->last_client_height = -1;
+    wxSizeEvent size(mw->GetSize(), mw->GetId());
+    EXPECT_TRUE(send(mw, size));
+    EXPECT_EQ(mw->input_window->GetSize().GetWidth(), mw->GetClientSize().GetWidth());
+    connection.up = 0;
+    mw->core->login_state = 0;
+    wxCloseEvent close(wxEVT_CLOSE_WINDOW, mw->GetId());
+    close.SetCanVeto(true);
+    EXPECT_TRUE(send(mw, close));
+    EXPECT_EQ(mw->core->shutdown_countdown, 10);
+    mw->core->shutdown_countdown = 0;
+
+    // The text views: focus on the store and the scroll bar goes back to the
+    // input line; the wheel and the scroll bar stop the view following.
+    force_transfer_focus = 0;
+    wxFocusEvent store_focus(wxEVT_SET_FOCUS, mw->main_view->textctrl->GetId());
+    EXPECT_TRUE(send(mw->main_view->textctrl, store_focus));
+    EXPECT_EQ(force_transfer_focus, 1);
+    force_transfer_focus = 0;
+    wxFocusEvent bar_focus(wxEVT_SET_FOCUS, mw->main_view->scrollbar->GetId());
+    EXPECT_TRUE(send(mw->main_view->scrollbar, bar_focus));
+    EXPECT_EQ(force_transfer_focus, 1);
+    mw->main_view->enable_scrolling();
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.m_wheelRotation = 120;
+    wheel.m_wheelDelta = 120;
+    wheel.m_linesPerAction = 3;
+    EXPECT_TRUE(send(mw->main_view, wheel));
+    EXPECT_EQ(mw->main_view->following, 0);
+    mw->main_view->enable_scrolling();
+    mw->main_view->scrollbar->SetThumbPosition(0);
+    wxScrollEvent thumb(wxEVT_SCROLL_THUMBTRACK, mw->main_view->GetId(), 0, wxVERTICAL);
+    EXPECT_TRUE(send(mw->main_view, thumb));
+    EXPECT_EQ(mw->main_view->following, 0);
+    mw->main_view->enable_scrolling();
+
+    // A panel is sized only by the layout: its size event changes nothing.
+    wxSize before = mw->main_view->GetSize();
+    wxSizeEvent panel_size(wxSize(10, 10), mw->main_view->GetId());
+    EXPECT_TRUE(send(mw->main_view, panel_size));
+    EXPECT_EQ(mw->main_view->GetSize(), before);
+
+    // The input line: Return hands the typed line to the dispatcher.
+    connect_as(0);
+    connection.sent.clear();
+    vask_line_edit& edit = mw->input_window->line_edit;
+    edit.SetValue("look");
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = WXK_RETURN;
+    EXPECT_TRUE(send(&edit, key));
+    EXPECT_EQ(connection.sent, (std::vector<std::string>{"look"}));
+
+    // An image button: the pointer entering it lights it up.
+    vask_image_button* button = new vask_button(mw, wxID_ANY);
+    wxMouseEvent enter(wxEVT_ENTER_WINDOW);
+    EXPECT_TRUE(send(button, enter));
+    EXPECT_EQ(button->hover, 1);
+    button->Destroy();
+
+    // The dialogs' buttons: OK and No by their own tables.
+    wxCommandEvent no(wxEVT_BUTTON, wxID_NO);
+    EXPECT_TRUE(send(mw->pgm_exit_dialog, no));
+    EXPECT_EQ(mw->core->shutdown_countdown, 10);
+    mw->core->shutdown_countdown = 0;
 }
 
 // Bounds of the size steps, including the ones that keep the window usable.
