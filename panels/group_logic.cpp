@@ -1,0 +1,148 @@
+#include "panels/group_logic.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/words.h"
+
+hpbar_display_data* parse_group_line(const char* line, int* bad_offset) {
+    if (bad_offset) *bad_offset = -1;
+    if (!line || !line[0] || line[0] == '\n') return nullptr;
+    int values[6];
+    const char* word = line;
+    while (*word == ' ' || *word == '\t') word++;
+    for (int i = 0; i < 6; i++) {
+        // A number on the next line belongs to the next member.
+        if (!word || *word == '\n' || !is_int(word, &values[i])) {
+            if (bad_offset) *bad_offset = i;
+            return nullptr;
+        }
+        word = next_arg_eol(word);
+    }
+    auto* m = new hpbar_display_data;
+    m->hp = values[0];
+    m->hp_max = values[1];
+    m->mana = values[2];
+    m->mana_max = values[3];
+    m->move = values[4];
+    m->move_max = values[5];
+    const char* rest = word ? word : "";
+    if (*rest == '-' || *rest == '.') {
+        m->kind = *rest == '-' ? 2 : 1;
+        rest++;
+        size_t n = strcspn(rest, "\r\n");
+        if (n > 0 && (rest[n - 1] == '-' || rest[n - 1] == '.')) n--;
+        for (size_t i = 0; i < n; i++) m->name.append_char(rest[i]);
+    } else {
+        m->name.append_first_line(rest);
+    }
+    while (m->name.len > 0 && m->name.data[m->name.len - 1] == '\r') m->name.data[--m->name.len] = 0;
+    return m;
+}
+
+void group_member_list::clear() {
+    while (first) {
+        hpbar_display_data* next = first->next;
+        delete first;
+        first = next;
+    }
+    size = 0;
+}
+
+int group_member_list::parse(const char* text, void (*log_bad)(int offset)) {
+    clear();
+    if (!text) return 0;
+    hpbar_display_data** tail = &first;
+    const char* line = text;
+    while (line && *line && size < max_members) {
+        int bad = -1;
+        hpbar_display_data* m = parse_group_line(line, &bad);
+        if (!m) {
+            if (bad >= 0 && log_bad) log_bad(bad);
+            break;
+        }
+        *tail = m;
+        tail = &m->next;
+        size++;
+        const char* lf = strchr(line, '\n');
+        line = lf ? lf + 1 : nullptr;
+    }
+    return size;
+}
+
+group_row_heights group_row_heights::from_text_height(int h) {
+    group_row_heights r;
+    r.member = std::max(2 * h - 6, 1);
+    r.marked = std::max(h - 2, 1);
+    return r;
+}
+
+int group_panel_height(const hpbar_display_data* first, const group_row_heights& rows) {
+    long long m = 0, k = 0;
+    for (const hpbar_display_data* p = first; p; p = p->next) (p->kind ? k : m)++;
+    long long h = m + k + m * rows.member + k * rows.marked + (k > 0 ? 7 : 1);
+    return static_cast<int>(std::min<long long>(h, 1 << 20));
+}
+
+const hpbar_display_data* group_member_at(const hpbar_display_data* first, const group_row_heights& rows, int y) {
+    const hpbar_display_data* found = nullptr;
+    for_each_group_row(first, rows, y + 1, [&](const group_row& r) {
+        if (y >= r.y && y < r.y + r.h) found = r.member;
+    });
+    return found;
+}
+
+group_row_layout group_row_geometry(int kind, int x, int y, int w, int h, int placement, int G, int tw, int th) {
+    group_row_layout l;
+    int bw = G == 1 ? (w - 3) * 7 / 16 - 3 : (w - 3) / 3 - 3;
+    bw = std::max(bw, 1);
+    l.bar_w = bw;
+    const bool marked = kind != 0;
+    if (placement == 1) {
+        if (marked) {
+            l.name_x = bw + 6;
+            l.name_y = std::max(y + (h - th) / 2, 1);
+        } else if (G == 1) {
+            l.name_x = bw + 6;
+            l.name_y = std::max(y + (h - th) / 2 + 1, 1);
+        } else {
+            l.name_x = 3;
+            l.name_y = y;
+        }
+    } else if (G == 1) {
+        l.name_x = bw + 6;
+        l.name_y = std::max(y + (h - th) / 2 + 1, 1);
+    } else {
+        l.name_x = w - tw;
+        if (marked) {
+            l.name_x = std::max(l.name_x, bw + 6);
+            l.name_y = std::max(y + (h - th) / 2, 1);
+        } else {
+            l.name_y = y;
+        }
+    }
+    const int bx = x + 3;
+    if (marked) {
+        int bh = std::max((h - 3) / 2, 1);
+        int y1 = std::max(y + 1, 1);
+        l.bar_count = 2;
+        l.bars[0] = {bx, y1, bh, 0};
+        l.bars[1] = {bx, y1 + bh + 1, bh, 0};
+    } else if (G == 1) {
+        int bh = std::max((h - 4) / 3, 1);
+        int y1 = std::max(y + 2, 1);
+        l.bar_count = 3;
+        l.has_mana = 1;
+        for (int i = 0; i < 3; i++) l.bars[i] = {bx, y1 + i * (bh + 1), bh, 0};
+    } else {
+        int q = std::max(h / 4, 1);
+        int y1 = std::max(y + h - 3 * q / 2, 1);
+        l.bar_count = 3;
+        l.has_mana = 1;
+        for (int i = 0; i < 3; i++) l.bars[i] = {bx + i * (bw + 3), y1, q, 1};
+    }
+    return l;
+}
+
+const vask_color group_hp_fill{160, 0, 0}, group_hp_top{255, 64, 128}, group_mana_fill{0, 64, 160},
+    group_mana_top{64, 128, 255}, group_move_fill{192, 192, 0}, group_move_top{255, 255, 128};

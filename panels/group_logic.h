@@ -1,0 +1,115 @@
+#pragma once
+
+#include "draw/color.h"
+#include "foundation/buffer.h"
+
+class vask_bitmap;
+
+// One member row of the group panel (and the compact view of the character
+// status panel). The drawing members live with the panels' windows.
+class hpbar_display_data {
+public:
+    hpbar_display_data() = default;
+    hpbar_display_data(const hpbar_display_data&) = delete;
+    hpbar_display_data& operator=(const hpbar_display_data&) = delete;
+
+    int hp = 0, hp_max = 0, mana = 0, mana_max = 0, move = 0, move_max = 0;
+    // 0 a member row, 1 a row marked with ".", 2 a row marked with "-".
+    int kind = 0;
+    Buffer name;
+    hpbar_display_data* next = nullptr;
+
+    void draw_hp_bars(vask_bitmap& bmp, int x, int y, int w, int h, int placement) const;
+    static void draw_bar(vask_bitmap& bmp, vask_color fill, vask_color top, int value, int max, int x, int y, int w,
+                         int h, int anchor, int inverted, int framed);
+};
+
+// One group line: six numbers and the name. Null for an empty or bad line;
+// bad_offset (when not null) gets the number of the word that was not a
+// number, else -1.
+hpbar_display_data* parse_group_line(const char* line, int* bad_offset);
+
+// The member list of one "group" tag, owned.
+class group_member_list {
+public:
+    // A group larger than this is cut: the server cannot make the panel
+    // grow without bound.
+    static constexpr int max_members = 64;
+
+    group_member_list() = default;
+    group_member_list(const group_member_list&) = delete;
+    group_member_list& operator=(const group_member_list&) = delete;
+    ~group_member_list() { clear(); }
+
+    void clear();
+    // Replaces the list from the tag data; the lines after a bad line are
+    // ignored. Returns the number of members; log_bad (when not null) is
+    // called with the offset of a bad number.
+    int parse(const char* text, void (*log_bad)(int offset));
+
+    hpbar_display_data* first = nullptr;
+    int size = 0;
+};
+
+// Heights of the two kinds of rows from the height h of the text "Abcdefg".
+struct group_row_heights {
+    int member = 1;
+    int marked = 1;
+    static group_row_heights from_text_height(int h);
+};
+
+int group_panel_height(const hpbar_display_data* first, const group_row_heights& rows);
+
+// The rows as the panel draws them: the separator line (when there is one)
+// and each row's top and height, walked in order. The walk stops below
+// max_y, so a long list costs only what fits.
+struct group_row {
+    const hpbar_display_data* member;
+    int y;
+    int h;
+    int separator_y;  // -1 when no line precedes the row
+};
+template <typename F>
+void for_each_group_row(const hpbar_display_data* first, const group_row_heights& rows, int max_y, F f) {
+    int y = 1;
+    int drawn = 0;
+    bool separated = false;
+    for (const hpbar_display_data* m = first; m && y < max_y; m = m->next) {
+        int separator_y = -1;
+        if (m->kind == 2 && !separated) {
+            separated = true;
+            if (drawn) {
+                y += 1;
+                separator_y = y;
+            }
+            y += 3;
+        }
+        int rh = m->kind ? rows.marked : rows.member;
+        f(group_row{m, y, rh, separator_y});
+        y += rh + 1;
+        drawn++;
+    }
+}
+
+// The member whose row holds the panel's y, or null.
+const hpbar_display_data* group_member_at(const hpbar_display_data* first, const group_row_heights& rows, int y);
+
+// Where one row puts its name and bars.
+struct group_row_layout {
+    int bar_w = 1;
+    int name_x = 0;
+    int name_y = 0;
+    // Up to three bars: x, y, height, and whether it is framed.
+    int bar_count = 0;
+    struct bar {
+        int x, y, h;
+        int framed;
+    } bars[3] = {};
+    // The bars' order: hit points, then mana (member rows only), then movement.
+    int has_mana = 0;
+};
+group_row_layout group_row_geometry(int kind, int x, int y, int w, int h, int placement, int group_setting,
+                                    int name_w, int name_h);
+
+extern const vask_color group_hp_fill, group_hp_top, group_mana_fill, group_mana_top, group_move_fill,
+    group_move_top;

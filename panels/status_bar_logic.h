@@ -1,0 +1,110 @@
+#pragma once
+
+#include "draw/color.h"
+#include "foundation/buffer.h"
+
+// The status bar's and sky bar's data and arithmetic without the toolkit.
+
+// The "skystate" tag: a flags word, the terrain, the minute and the clock
+// text. ok is 0 when the tag is to be dropped; error then holds the log line.
+struct sky_state {
+    int ok = 0;
+    const char* error = nullptr;
+    int open_sky = 0;
+    int sky_visible = 0;
+    int overcast = 0;
+    int terrain = 0;
+    int minute = 0;
+    Buffer clock_text;
+};
+void parse_sky_state(const char* data, sky_state& out);
+
+constexpr int status_icon_count = 5;
+// The "icons" tag: icon i is shown when character i is "1".
+void parse_icon_flags(const char* data, int flags[status_icon_count]);
+
+// The last four keep-alive round trips and their average.
+struct ping_ring {
+    static constexpr int size = 4;
+    // Longer answers are shown as this many milliseconds.
+    static constexpr int max_ms = 99999;
+
+    int average = 0;
+    int count = 0;
+    int index = 0;
+    int samples[size] = {};
+
+    int record(int ms);
+    void reset() { *this = ping_ring(); }
+};
+
+// The bar's layout from the widths of its texts and images.
+struct status_bar_geometry {
+    static constexpr int sky_x = 100;
+    static constexpr int min_clock_x = 131;
+
+    int text_y = 0;
+    int ping_x = 0;
+    int ping_right = 0;
+    int clock_x = 0;
+    int clock_right = 0;
+    int lock_x = 0;
+    int width = 0;
+    // The sky bar's place.
+    int sky_w = 1;
+    int sky_h = 1;
+};
+status_bar_geometry status_bar_layout(int W, int H, int lock_w, int ping_text_w, int ping_text_h, int clock_text_w);
+
+enum class status_bar_zone {
+    unlock,  // a left press on the padlock ends the scroll lock
+    icon,
+    ping,
+    clock,
+    lock,
+    none,
+};
+// Which part of the bar x lies in; icon gets the icon number.
+status_bar_zone status_bar_hit(const status_bar_geometry& g, int x, int scroll_locked, int left_down, int* icon);
+
+extern const char* const status_icon_tooltips[status_icon_count];
+extern const char* const ping_tooltip;
+extern const char* const clock_tooltip;
+extern const char* const lock_tooltip;
+extern const char* const sky_bar_tooltip;
+
+// The sky tooltip of a sky state.
+const char* sky_tooltip(int open_sky, int sky_visible, int overcast);
+
+// The sky's colours and positions at one minute of the game day.
+struct sky_picture {
+    int dim = 0;
+    int full = 255;  // M
+    int brightness = 0;  // B
+    vask_color sky{0, 0, 0};
+    int offset = 0;  // O
+    // 0 none, 1 dawn glow at the left, 2 dusk glow at the right.
+    int glow = 0;
+    vask_color glow_color{0, 0, 0};
+    int star_factor = 0;
+    int sun_x = 0;
+    int moon_x = 0;
+    int body_y = 0;
+    int outer_radius = 1;
+    int inner_radius = 0;
+};
+sky_picture sky_at(int minute, int open_sky, int overcast, int W, int H);
+
+struct sky_star {
+    float x = 0;
+    float y = 0;
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+};
+constexpr int sky_star_count = 200;
+// Draws the 200 stars from the global generator.
+void make_sky_stars(sky_star stars[sky_star_count]);
+// A star's pixel position and colour in a picture W wide, H high; 0 when it
+// lies beyond the right edge.
+int sky_star_pixel(const sky_star& s, const sky_picture& p, int W, int H, int* x, int* y, vask_color* c);

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+
+#include "draw/color.h"
+#include "foundation/buffer.h"
+
+// The character status panel's values and arithmetic without the toolkit.
+
+// fill = value * w / max in 64 bits, a max below 1 counting as 1, limited to
+// 0 .. w.
+int bar_fill(long long value, long long max, int w);
+
+// The hundreds marks along a bar w wide for a maximum: x offsets of k = 100,
+// 200, ... below max, and whether k lies above the value. Marks closer than
+// two pixels are not drawn at all, so a huge maximum costs nothing.
+struct bar_mark {
+    int x;
+    int above_value;
+};
+int bar_marks_drawn(long long max, int w);
+template <typename F>
+void for_each_bar_mark(long long value, long long max, int w, F f) {
+    if (!bar_marks_drawn(max, w)) return;
+    for (long long k = 100; k < max; k += 100) f(bar_mark{static_cast<int>(w * k / max), k > value ? 1 : 0});
+}
+
+// Colours of experience layer i (0 to 7): the fill and its top and bottom lines.
+vask_color exp_layer_fill(int i);
+vask_color exp_layer_edge(int i);
+
+// The values the tags store, kept within range.
+struct status_values {
+    static constexpr int exp_count = 8;
+    // Tenths of a percent.
+    static constexpr int exp_full = 1000;
+
+    int hp = -1, hp_max = 1, mana = -1, mana_max = 1, move = -1, move_max = 1;
+    int exp_values[exp_count] = {};
+    Buffer enemy_name{"(no enemy)"};
+    int enemy_percent = -1;
+
+    void reset();
+    void sort_exp_array();
+};
+
+// Text widths measured in the large button font.
+using text_width_fn = std::function<int(const char*)>;
+
+struct status_display_geometry {
+    int text_level = 0;  // 0 long texts, 1 short, 2 shortest, 3 none
+    int text_y = 0;
+    int hp_x = 0;
+    int mana_x = 0;
+    int move_x = 0;
+    int bar_height = 0;
+    int bar_width = 0;
+    int bar_y = 0;
+    int exp_x = 0;
+    int top_y = 0;
+    int top_text_y = 0;
+};
+// The layout of mode 0; g keeps its text level where the layout leaves it.
+void status_display_layout(status_display_geometry& g, int W, int H, int text_h, int show_hpbar, int show_exp,
+                           int show_enemy, const text_width_fn& width);
+
+// The texts of the lower row and the experience column at a text level.
+void status_hp_text(int level, int column, int value, int max, Buffer& out);
+void status_exp_text(int level, int first_exp_value, Buffer& out);
+
+enum class status_display_zone { none, health, mana, movement, enemy, experience };
+status_display_zone status_display_hit(const status_display_geometry& g, int show_hpbar, int show_enemy,
+                                       int show_exp, int x, int y);
+const char* status_display_tooltip(status_display_zone zone);
+
+// The progress bar's fill over W pixels.
+int progress_fill(double percent, int W);
