@@ -1,0 +1,9 @@
+#include "panels/panels_host.h"
+
+namespace {
+panels_main_window* current_host = nullptr;
+}
+
+void set_panels_main_window(panels_main_window* host) { current_host = host; }
+
+panels_main_window* get_panels_main_window() { return current_host; }

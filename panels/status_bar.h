@@ -1,0 +1,76 @@
+#pragma once
+
+#include <wx/event.h>
+
+#include "draw/embedded_window.h"
+#include "foundation/buffer.h"
+#include "panels/status_bar_logic.h"
+
+// Base of the status bar and the character status panel: the border with
+// its attention flashing, the focus hand-over and the button-font change.
+class vask_status_display_base : public vask_embedded_window {
+public:
+    vask_status_display_base(wxWindow* parent, int id, const wxString& name);
+
+    int animation_callback(int ms) override;
+    void change_theme();
+    void change_button_font();
+    void OnFocusGot(wxFocusEvent& event);
+    void start_newbie_demo_mode_flashing();
+    void draw_bottom_mode_border(vask_bitmap& bmp, int w, int h);
+    void draw_large_bar(vask_bitmap& bmp, int x, int y, int w, int h, int fill, vask_color dark, vask_color bright);
+    void draw_large_bar_bounds(vask_bitmap& bmp, int x, int y, int w, int h);
+
+    int display_mode = 0;
+    int border_edges = 0;
+
+protected:
+    // Sets the tooltip only when it changes; null removes it.
+    void show_tooltip(const char* text);
+
+private:
+    const char* tooltip_shown = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// The small picture of the sky with sun, moon and stars at the game's time.
+class vask_sky_bar : public vask_embedded_window {
+public:
+    vask_sky_bar(wxWindow* parent, int id, const wxString& name);
+
+    void update_time(int open_sky, int sky_visible, int overcast, int terrain, int minute);
+    void resize(int changed) override;
+    void repaint_dc(vask_bitmap& bmp) override;
+    int animation_callback(int ms) override;
+
+    int open_sky = 0;
+    int sky_visible = 0;
+    int overcast = 0;
+    int terrain = 0;
+    int minute = 0;
+    sky_star stars[sky_star_count];
+};
+
+// The strip with status icons, sky bar, game clock, ping time and padlock.
+class vask_status_bar : public vask_status_display_base {
+public:
+    vask_status_bar(wxWindow* parent, int id, const wxString& name);
+
+    virtual void reset();
+    void resize(int changed) override;
+    void repaint_dc(vask_bitmap& bmp) override;
+    void update_sky_display(const char* data);
+    void update_icon_display(const char* data);
+    int record_ping_time(int ms);
+    void mouse_event_handler(wxMouseEvent& event);
+
+    ping_ring pings;
+    status_bar_geometry geometry;
+    Buffer clock_text;
+    vask_color clock_color{191, 191, 191};
+    vask_sky_bar* sky_bar;
+    int icon_flags[status_icon_count] = {};
+
+    wxDECLARE_EVENT_TABLE();
+};

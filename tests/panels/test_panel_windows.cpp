@@ -1,0 +1,486 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/tooltip.h>
+
+#include "config/brindle_config.h"
+#include "foundation/config_dir.h"
+#include "draw/click_sound.h"
+#include "draw/font.h"
+#include "draw/frame.h"
+#include "draw/themes.h"
+#include "draw/pixels.h"
+#include "panels/command_buttons.h"
+#include "panels/direction_buttons.h"
+#include "panels/fkey_buttons.h"
+#include "panels/group_display.h"
+#include "panels/panels_host.h"
+#include "panels/progress_bar.h"
+#include "panels/status_bar.h"
+#include "panels/status_display.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// The main window as the panels see it, recording what they ask of it.
+struct fake_main_window : panels_main_window {
+    std::vector<std::string> sent;
+    int focus_transfers = 0;
+    int scroll_enables = 0;
+    int following = 1;
+    int playing = 0;
+
+    void handle_async_control_command(const char* line, int echo, int server_defined) override {
+        sent.push_back(std::string(line) + "|" + std::to_string(echo) + "|" + std::to_string(server_defined));
+    }
+    int transfer_focus_main(wxWindow*) override {
+        focus_transfers++;
+        return 1;
+    }
+    void enable_scrolling() override {
+        scroll_enables++;
+        following = 1;
+    }
+    int scrolling_enabled() override { return following; }
+    int login_state() override { return playing; }
+};
+
+void pump_events() {
+    for (int i = 0; i < 10; i++) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+    }
+}
+
+void press(wxWindow* w, int x = 3, int y = 3) {
+    wxMouseEvent e(wxEVT_LEFT_DOWN);
+    e.SetEventObject(w);
+    e.m_x = x;
+    e.m_y = y;
+    e.SetLeftDown(true);
+    w->GetEventHandler()->ProcessEvent(e);
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(up);
+    pump_events();
+}
+
+void move_to(wxWindow* w, int x, int y) {
+    wxMouseEvent e(wxEVT_MOTION);
+    e.SetEventObject(w);
+    e.m_x = x;
+    e.m_y = y;
+    w->GetEventHandler()->ProcessEvent(e);
+}
+
+std::string tooltip_of(wxWindow* w) {
+    wxToolTip* tip = w->GetToolTip();
+    return tip ? std::string(tip->GetTip().utf8_str().data()) : std::string();
+}
+
+rgba rgb(int r, int g, int b) { return {r, g, b, 255}; }
+
+// Draws a panel's picture into its back buffer, as a paint would.
+const vask_bitmap& picture(vask_embedded_window* w) {
+    w->repaint_dc(*w->back_buffer);
+    return *w->back_buffer;
+}
+
+class panel_windows : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        initialize_themes();
+        reset_theme();
+        construct_all_images();
+        if (!global_button_small_font)
+            global_button_small_font = new vask_font(7, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL,
+                                                     wxFONTWEIGHT_NORMAL, false, wxEmptyString, wxFONTENCODING_DEFAULT);
+        if (!global_button_large_font)
+            global_button_large_font = new vask_font(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL,
+                                                     wxFONTWEIGHT_NORMAL, false, wxEmptyString, wxFONTENCODING_DEFAULT);
+        // The settings of one character, as after a login.
+        static temp_dir home;
+        setenv("HOME", home.path().c_str(), 1);
+        ASSERT_TRUE(vask_client_set_up_config_directory("Quellmoor"));
+        load_system_config();
+        BrindleConfig::UseConfig("Tester");
+    }
+
+    void SetUp() override {
+        frame = new vask_frame(nullptr, -1, "Brindle panels", wxPoint(0, 0), wxSize(900, 600), wxDEFAULT_FRAME_STYLE);
+        frame->Show();
+        set_panels_main_window(&host);
+        set_click_sound({nullptr, nullptr});
+    }
+    void TearDown() override {
+        set_panels_main_window(nullptr);
+        delete frame;
+    }
+
+    vask_frame* frame = nullptr;
+    fake_main_window host;
+};
+
+TEST_F(panel_windows, hint_button_tag_programs_a_button_and_a_click_sends_its_line) {
+    auto hints = std::make_unique<vask_hint_buttons>(frame, -1);
+    hints->SetSize(700, 100, 97, 400);
+    hints->setup_button("b3", "Kill\nkill rat");
+    vask_command_button* b3 = hints->buttons[2];
+    EXPECT_STREQ(b3->name, "Kill");
+    EXPECT_STREQ(b3->command, "kill rat");
+    EXPECT_EQ(b3->state, 0);
+    EXPECT_EQ(b3->highlighted, 1);
+    EXPECT_TRUE(b3->IsShown());
+    EXPECT_EQ(b3->GetRect(), wxRect(700, 116, 97, 26));
+    EXPECT_FALSE(hints->buttons[0]->IsShown());
+
+    press(b3);
+    EXPECT_EQ(host.sent, std::vector<std::string>{"kill rat|1|1"});
+    EXPECT_EQ(host.focus_transfers, 1);
+    EXPECT_EQ(host.scroll_enables, 1);
+
+    // Buttons 1, 2 and 5 stand at y + 16, y + 49 and y + 98.
+    hints->setup_button("b1", "A\na");
+    hints->setup_button("b2", "B\nb");
+    hints->setup_button("b5", "E\ne");
+    hints->setup_button("b3", "Kill");
+    EXPECT_EQ(b3->state, 2);
+    EXPECT_FALSE(b3->IsShown());
+    EXPECT_EQ(hints->buttons[0]->GetPosition().y, 116);
+    EXPECT_EQ(hints->buttons[1]->GetPosition().y, 149);
+    EXPECT_EQ(hints->buttons[4]->GetPosition().y, 198);
+
+    // A disabled button sends nothing but still returns the focus.
+    host.sent.clear();
+    wxCommandEvent click(wxEVT_BUTTON, 0);
+    b3->GetEventHandler()->ProcessEvent(click);
+    EXPECT_TRUE(host.sent.empty());
+    EXPECT_EQ(host.focus_transfers, 2);
+
+    std::string log = logged_by(2, [&] {
+        hints->setup_button("b0", "x\ny");
+        hints->setup_button("b13", "x\ny");
+        hints->setup_button("b5t", "x\ny");
+    });
+    EXPECT_NE(log.find("requested button number 0 is bogus"), std::string::npos) << log;
+    EXPECT_NE(log.find("requested button number 13 is bogus"), std::string::npos) << log;
+    EXPECT_EQ(log.find("number 5"), std::string::npos) << log;
+    EXPECT_STREQ(hints->buttons[4]->command, "e");
+
+    hints->clear();
+    for (auto* b : hints->buttons) EXPECT_FALSE(b->IsShown());
+}
+
+TEST_F(panel_windows, disconnected_buttons_are_client_lines) {
+    vask_hint_buttons hints(frame, -1);
+    hints.SetSize(700, 0, 97, 500);
+    hints.setup_button("b4", "Look\nlook");
+    hints.disable_cmd_buttons();
+    hints.enable_disconnected_buttons();
+    hints.resize();
+    EXPECT_STREQ(hints.buttons[0]->name, "Connect");
+    EXPECT_STREQ(hints.buttons[11]->name, "Quit");
+    EXPECT_FALSE(hints.buttons[3]->IsShown());
+    EXPECT_EQ(hints.buttons[0]->GetPosition().y, 16);
+    EXPECT_EQ(hints.buttons[11]->GetPosition().y, 16 + 33 + 16);
+    press(hints.buttons[0]);
+    press(hints.buttons[11]);
+    EXPECT_EQ(host.sent, (std::vector<std::string>{"connect|1|0", "quit|1|0"}));
+
+    // The column hidden and shown again keeps only the enabled buttons.
+    hints.Show(0);
+    EXPECT_FALSE(hints.buttons[0]->IsShown());
+    hints.Show(1);
+    EXPECT_TRUE(hints.buttons[0]->IsShown());
+    EXPECT_FALSE(hints.buttons[5]->IsShown());
+}
+
+TEST_F(panel_windows, direction_pad_places_sends_and_marks_exits) {
+    vask_direction_buttons pad(frame, -1);
+    pad.initial_setup();
+    pad.SetSize(800, 2, pad.get_min_xsize(), pad.get_min_ysize());
+    EXPECT_EQ(pad.buttons[10]->GetRect(), wxRect(800, 2, 48, 31));
+    EXPECT_EQ(pad.buttons[9]->GetRect(), wxRect(849, 2, 48, 31));
+    EXPECT_EQ(pad.buttons[8]->GetRect(), wxRect(866, 101, 31, 31));
+    for (auto* b : pad.buttons) EXPECT_EQ(b->state, 2);
+
+    press(pad.buttons[1]);
+    EXPECT_TRUE(host.sent.empty());
+
+    pad.enable();
+    pad.enable(5);
+    const int expected_highlight[11] = {0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 11; i++) EXPECT_EQ(pad.buttons[i]->highlighted, expected_highlight[i]) << i;
+    press(pad.buttons[1]);
+    press(pad.buttons[6]);
+    EXPECT_EQ(host.sent, (std::vector<std::string>{"north|1|0", "swest|1|0"}));
+
+    // Exits show in the face colour of the theme: highlighted or not.
+    const vask_color* t = current_button_theme;
+    EXPECT_EQ(pixel_at(pad.buttons[1]->image_default, 15, 5), rgb(t[3].red, t[3].green, t[3].blue));
+    EXPECT_EQ(pixel_at(pad.buttons[0]->image_default, 15, 5), rgb(t[9].red, t[9].green, t[9].blue));
+
+    pad.disable();
+    for (auto* b : pad.buttons) EXPECT_EQ(b->state, 2);
+    EXPECT_EQ(pad.buttons[1]->highlighted, 1);
+}
+
+TEST_F(panel_windows, function_keys_label_and_send_while_playing) {
+    vask_fkey_manager keys(frame, -1);
+    keys.SetSize(10, 500, keys.calc_min_xsize(46), 46);
+    EXPECT_EQ(keys.buttons[0]->GetRect(), wxRect(13, 503, 41, 41));
+    EXPECT_EQ(keys.buttons[1]->GetPosition().x, 13 + 44);
+    EXPECT_EQ(keys.calc_min_xsize(46), 358);
+
+    keys.setup_button("bf2", "\n\nCast heal on self");
+    vask_fkey_button* f2 = keys.buttons[1];
+    EXPECT_STREQ(f2->label, "Cast heal on self");
+    EXPECT_STREQ(f2->key_name.text(), "F2");
+    EXPECT_STREQ(f2->command, "f02");
+    EXPECT_GT(f2->line1.length(), 0);
+    EXPECT_GT(f2->line2.length(), 0);
+    std::string both = std::string(f2->line1.text()) + " " + f2->line2.text();
+    EXPECT_EQ(std::string("Cast heal on self").rfind(both, 0), 0u) << both;
+
+    // The key name is drawn in white at the top left.
+    bool white = false;
+    for (int y = 2; y < 12; y++)
+        for (int x = 2; x < 12; x++)
+            if (pixel_at(f2->image_default, x, y).red > 200 && pixel_at(f2->image_default, x, y).blue > 200) white = true;
+    EXPECT_TRUE(white);
+
+    press(keys.buttons[2]);
+    EXPECT_TRUE(host.sent.empty());
+    host.playing = 2;
+    press(keys.buttons[2]);
+    EXPECT_EQ(host.sent, std::vector<std::string>{"f03|0|0"});
+    EXPECT_EQ(host.focus_transfers, 2);
+
+    keys.setup_button("bf2", "");
+    EXPECT_STREQ(f2->label, "");
+    EXPECT_EQ(f2->enabled, 0);
+    std::string log = logged_by(2, [&] {
+        keys.setup_button("bf9", "x");
+        keys.setup_button("bf0", "x");
+        keys.setup_button("bf13", "x");
+    });
+    EXPECT_EQ(log.find("number 9"), std::string::npos) << log;
+    EXPECT_NE(log.find("requested button number 0 is bogus"), std::string::npos) << log;
+    EXPECT_NE(log.find("requested button number 13 is bogus"), std::string::npos) << log;
+    keys.enable_buttons(true);
+    for (auto* b : keys.buttons) EXPECT_EQ(b->enabled, 1);
+}
+
+TEST_F(panel_windows, status_bar_sky_ping_icons_and_padlock) {
+    auto* bar = new vask_status_bar(frame, -1, "main status bar");
+    EXPECT_FALSE(bar->IsShown());
+    bar->SetSize(0, 500, 800, 21);
+    bar->Show();
+    vask_sky_bar* sky = bar->sky_bar;
+    EXPECT_EQ(sky->GetPosition(), wxPoint(100, 1));
+    EXPECT_EQ(sky->GetSize().GetHeight(), 19);
+    EXPECT_EQ(tooltip_of(sky), "The current view of the sky is displayed here.");
+
+    bar->update_sky_display("110 3 720 12:00 pm");
+    EXPECT_STREQ(bar->clock_text.text(), "12:00 pm");
+    EXPECT_EQ(tooltip_of(sky), "The sky is clear.");
+    const int W = sky->GetSize().GetWidth(), H = 19;
+    const vask_bitmap& noon = picture(sky);
+    EXPECT_EQ(pixel_at(noon, W * 2052 / 1440 + W - 2 * W, H / 2), rgb(255, 255, 255));
+    EXPECT_EQ(pixel_at(noon, W * 2052 / 1440 + W - 2 * W + H / 5 + 1, H / 2), rgb(255, 255, 0));
+    EXPECT_EQ(pixel_at(noon, 0, 5), rgb(255, 255, 255));
+    EXPECT_EQ(pixel_at(noon, W - 1, 5), rgb(255, 255, 255));
+    int sky_pixels = 0;
+    for (int x = 1; x < W - 1; x++)
+        if (pixel_at(noon, x, 1) == rgb(85, 170, 255)) sky_pixels++;
+    EXPECT_GT(sky_pixels, W / 2);
+
+    bar->update_sky_display("101 3 720 noon");
+    EXPECT_EQ(tooltip_of(sky), "You can't see the sky from here.");
+    const vask_bitmap& blind = picture(sky);
+    EXPECT_EQ(pixel_at(blind, 5, 5), rgb(0, 0, 0));
+    EXPECT_EQ(pixel_at(blind, 0, 5), rgb(160, 160, 160));
+
+    std::string log = logged_by(2, [&] { bar->update_sky_display("110 sea 720 later"); });
+    EXPECT_NE(log.find("bad value for terrain field"), std::string::npos);
+    EXPECT_STREQ(bar->clock_text.text(), "noon");
+
+    bar->record_ping_time(100);
+    bar->record_ping_time(200);
+    bar->update_icon_display("10");
+    host.following = 0;
+    const vask_bitmap shot = picture(bar);
+    // Green ping digits, the padlock at the right, the first icon at the left.
+    bool green = false;
+    for (int x = bar->geometry.ping_x; x < bar->geometry.ping_right; x++)
+        for (int y = 0; y < 21; y++)
+            if (pixel_at(shot, x, y).green > 200 && pixel_at(shot, x, y).red < 50) green = true;
+    EXPECT_TRUE(green);
+    const vask_bitmap locked = shot;
+    host.following = 1;
+    const vask_bitmap unlocked = picture(bar);
+    host.following = 0;
+    EXPECT_FALSE(same_pixels(locked, unlocked));
+    bool icon = false;
+    for (int x = 2; x < 19; x++)
+        for (int y = 2; y < 19; y++)
+            if (!(pixel_at(shot, x, y) == rgb(0, 0, 0))) icon = true;
+    EXPECT_TRUE(icon);
+
+    // Tooltips by zone; a left press on the padlock ends the scroll lock.
+    move_to(bar, 5, 5);
+    EXPECT_EQ(tooltip_of(bar), "You are not wielding anything.");
+    move_to(bar, 25, 5);
+    EXPECT_EQ(tooltip_of(bar), "");
+    move_to(bar, bar->geometry.ping_x + 1, 5);
+    EXPECT_EQ(tooltip_of(bar), "This is the round trip server ping time.\nValues above 500 ms indicate network lag.");
+    move_to(bar, bar->geometry.lock_x + 2, 5);
+    EXPECT_EQ(tooltip_of(bar), "Scrolling is locked (click to unlock).");
+    press(bar, bar->geometry.lock_x + 2, 5);
+    EXPECT_EQ(host.following, 1);
+    EXPECT_EQ(host.scroll_enables, 1);
+
+    bar->reset();
+    EXPECT_FALSE(bar->IsShown());
+    EXPECT_EQ(bar->pings.count, 0);
+    EXPECT_EQ(bar->icon_flags[0], 0);
+}
+
+TEST_F(panel_windows, status_display_bars_marks_and_experience) {
+    auto* panel = new vask_status_display(frame, -1, "main status display");
+    EXPECT_FALSE(panel->IsShown());
+    panel->show_hpbar = 1;
+    panel->show_exp = 1;
+    panel->border_edges = 15;
+    panel->SetSize(0, 400, 900, 21);
+    const status_display_geometry& g = panel->geometry;
+    ASSERT_GT(g.bar_width, 30);
+    panel->values.hp = 150;
+    panel->values.hp_max = 300;
+    panel->values.exp_values[0] = 995;
+    panel->values.exp_values[1] = 400;
+    const vask_bitmap& shot = picture(panel);
+    const int y = g.bar_y + 2;
+    // The hit-point bar is half full.
+    EXPECT_EQ(pixel_at(shot, g.hp_x + g.bar_width / 4, y), rgb(128, 0, 0));
+    EXPECT_EQ(pixel_at(shot, g.hp_x + 3 * g.bar_width / 4, y), rgb(0, 0, 0));
+    // One mark below the value at a third, one white mark above it at two thirds.
+    const int third = g.hp_x + g.bar_width * 100 / 300, two_thirds = g.hp_x + g.bar_width * 200 / 300;
+    EXPECT_EQ(pixel_at(shot, third, g.bar_y - 1), rgb(255, 32, 32));
+    EXPECT_EQ(pixel_at(shot, two_thirds, g.bar_y + g.bar_height / 2), rgb(255, 255, 255));
+    // Two experience layers, the second lighter and shorter.
+    EXPECT_EQ(pixel_at(shot, g.exp_x + 2, g.top_y + 2), rgb(80, 0, 80));
+    EXPECT_EQ(pixel_at(shot, g.exp_x + g.bar_width * 700 / 1000, g.top_y + 2), rgb(48, 0, 48));
+
+    // Hostile numbers: nothing but the bar's own extent is filled, fast.
+    panel->values.hp = INT_MAX;
+    panel->values.hp_max = INT_MAX;
+    panel->values.mana = INT_MIN;
+    panel->values.mana_max = -5;
+    panel->values.exp_values[0] = INT_MAX;
+    const vask_bitmap& hostile = picture(panel);
+    EXPECT_EQ(pixel_at(hostile, g.hp_x + g.bar_width - 1, y), rgb(128, 0, 0));
+    EXPECT_EQ(pixel_at(hostile, g.hp_x + g.bar_width + 3, y), rgb(0, 0, 0));
+    EXPECT_EQ(pixel_at(hostile, g.mana_x + 3, y), rgb(0, 0, 0));
+
+    move_to(panel, g.hp_x + 2, g.bar_y + 1);
+    EXPECT_EQ(tooltip_of(panel), "Your current health.");
+    move_to(panel, g.exp_x + 2, g.top_y + 1);
+    EXPECT_EQ(tooltip_of(panel), "Your accumulated experience towards your next level.");
+
+    panel->reset();
+    EXPECT_EQ(panel->values.hp, -1);
+    EXPECT_FALSE(panel->IsShown());
+
+    // Two rows with the enemy bar: the enemy's health in the first column.
+    panel->show_enemy = 1;
+    panel->SetSize(0, 400, 900, 42);
+    panel->values.enemy_percent = 50;
+    panel->values.enemy_name.assign("a rat");
+    const vask_bitmap& fight = picture(panel);
+    EXPECT_EQ(pixel_at(fight, g.hp_x + g.bar_width / 4, g.top_y + 2), rgb(128, 64, 32));
+    EXPECT_EQ(pixel_at(fight, g.hp_x + 3 * g.bar_width / 4, g.top_y + 2), rgb(0, 0, 0));
+}
+
+TEST_F(panel_windows, group_panel_rows_height_and_tooltips) {
+    BrindleConfig::SetGroupStatus(1);
+    BrindleConfig::SetLayout(1);
+    BrindleConfig::SetGroupStatusInvertedBars(0);
+    auto* group = new vask_group_display(frame, -1, "main group display");
+    group->placement = 1;
+    EXPECT_FALSE(group->IsShown());
+    group->SetSize(2, 300, 160, 20);
+    EXPECT_EQ(group->update("100 100 50 80 60 60 Alice\n40 120 0 0 30 90 -Bob-"), 1);
+    EXPECT_TRUE(group->IsShown());
+    const int h = group->marked_row_height + 2;
+    EXPECT_EQ(group->get_ysize(), 2 + (2 * h - 6) + (h - 2) + 7);
+    EXPECT_EQ(group->GetSize().GetHeight(), group->get_ysize());
+    EXPECT_EQ(group->GetPosition().y, 300);
+
+    const vask_bitmap& shot = picture(group);
+    const vask_color border = current_button_theme[1];
+    const int separator_y = 1 + group->member_row_height + 1 + 1;
+    EXPECT_EQ(pixel_at(shot, 50, separator_y), rgb(border.red, border.green, border.blue));
+    EXPECT_EQ(pixel_at(shot, 0, 5), rgb(border.red, border.green, border.blue));
+    // Alice's full hit-point bar starts at the left.
+    EXPECT_EQ(pixel_at(shot, 5, 4), rgb(160, 0, 0));
+
+    move_to(group, 50, 5);
+    EXPECT_EQ(tooltip_of(group), "Status for group member 'Alice'.");
+    move_to(group, 50, separator_y + 4);
+    EXPECT_EQ(tooltip_of(group), "Status for group member 'Bob'.");
+
+    // Layout 2 grows the panel upwards.
+    BrindleConfig::SetLayout(2);
+    const int bottom = group->GetRect().GetBottom();
+    group->update("1 1 1 1 1 1 A\n1 1 1 1 1 1 B\n1 1 1 1 1 1 C\n1 1 1 1 1 1 D");
+    EXPECT_EQ(group->GetRect().GetBottom(), bottom);
+    BrindleConfig::SetLayout(0);
+
+    std::string log = logged_by(2, [&] { EXPECT_EQ(group->update("1 2 x 4 5 6 Eve"), 0); });
+    EXPECT_NE(log.find("bad value at offset 2"), std::string::npos) << log;
+    EXPECT_FALSE(group->IsShown());
+
+    BrindleConfig::SetGroupStatus(0);
+    group->update("1 1 1 1 1 1 A");
+    EXPECT_FALSE(group->IsShown());
+    group->reset();
+    EXPECT_EQ(group->members.first, nullptr);
+}
+
+TEST_F(panel_windows, group_bars_maximum_zero_and_inverted) {
+    vask_bitmap bmp(40, 10);
+    bmp.Clear(vask_BLACK);
+    hpbar_display_data::draw_bar(bmp, {160, 0, 0}, {255, 64, 128}, 0, 0, 5, 2, 30, 6, 1, 0, 0);
+    EXPECT_EQ(pixel_at(bmp, 4, 5), rgb(0, 0, 0));
+    hpbar_display_data::draw_bar(bmp, {160, 0, 0}, {255, 64, 128}, 150, 100, 5, 2, 30, 6, 1, 0, 0);
+    EXPECT_EQ(pixel_at(bmp, 34, 4), rgb(160, 0, 0));
+    EXPECT_EQ(pixel_at(bmp, 35, 4), rgb(0, 0, 0));
+    bmp.Clear(vask_BLACK);
+    // Inverted at full health: only the end marks.
+    hpbar_display_data::draw_bar(bmp, {160, 0, 0}, {255, 64, 128}, 100, 100, 5, 2, 30, 6, 1, 1, 0);
+    for (int x = 5; x < 33; x++) EXPECT_NE(pixel_at(bmp, x, 4), rgb(160, 0, 0)) << x;
+}
+
+TEST_F(panel_windows, progress_bar_fills_from_the_left) {
+    auto* bar = new vask_progress_bar(frame, -1, "progress");
+    bar->SetSize(0, 0, 200, 10);
+    bar->set_progress_percent(50);
+    const vask_bitmap& half = picture(bar);
+    EXPECT_EQ(pixel_at(half, 99, 5), rgb(0, 255, 0));
+    EXPECT_EQ(pixel_at(half, 100, 5), rgb(0, 0, 0));
+    EXPECT_EQ(bar->shown_percent, 50);
+    bar->set_fg_color(1, 2, 3);
+    bar->set_progress_percent_nodisplay(150);
+    EXPECT_EQ(pixel_at(picture(bar), 199, 5), rgb(1, 2, 3));
+    bar->set_progress_percent(-4);
+    EXPECT_EQ(pixel_at(picture(bar), 0, 5), rgb(0, 0, 0));
+}
+
+}  // namespace
