@@ -13,6 +13,7 @@
 #include "client/gui_app.h"
 #include "client/main_layout.h"
 #include "client/menu_bar.h"
+#include "client/panels_link.h"
 #include "client/quit_dialogs.h"
 #include "client/sound_link.h"
 #include "config/brindle_config.h"
@@ -21,6 +22,10 @@
 #include "draw/font.h"
 #include "draw/themes.h"
 #include "foundation/debug_log.h"
+#include "panels/direction_buttons.h"
+#include "panels/group_display.h"
+#include "panels/status_bar.h"
+#include "panels/status_display.h"
 #include "sound/audio_output.h"
 #include "sound/audio_sources.h"
 #include "text/ansi_palette.h"
@@ -141,15 +146,15 @@ public:
     }
     void global_font_resync() override { mw.global_font_resync(); }
     void button_font_resync() override { mw.button_font_resync(); }
-    // The status, group, channel and automap panels come with their own
-    // features; the settings are stored meanwhile and laid out then.
-    void show_status_bar(int) override {}
-    void show_sky_bar(int) override {}
-    void show_status_panel(int) override {}
-    void set_status_exp_display(int) override {}
-    void set_status_hpbar(int) override {}
-    void set_status_enemy_hpbar(int) override {}
-    void show_group_panel(int) override {}
+    void show_status_bar(int on) override { mw.panels->status_bar->Show(on != 0); }
+    void show_sky_bar(int on) override { mw.panels->status_bar->sky_bar->Show(on != 0); }
+    void show_status_panel(int on) override { mw.panels->status_display->Show(on != 0); }
+    void set_status_exp_display(int on) override { mw.panels->status_display->show_exp = on; }
+    void set_status_hpbar(int on) override { mw.panels->status_display->show_hpbar = on; }
+    void set_status_enemy_hpbar(int on) override { mw.panels->status_display->show_enemy = on; }
+    void show_group_panel(int on) override { mw.panels->group_display->Show(on != 0); }
+    // The channel and automap panels come with their own features; the
+    // settings are stored meanwhile and laid out then.
     void show_channel_window(int) override {}
     void set_automap_size(int) override {}
     int start_audio() override { return ::start_audio(); }
@@ -166,6 +171,9 @@ text_view_host make_text_view_host(vask_mw* mw) {
     host.repaint_status_bar = [](void* user) { static_cast<vask_mw*>(user)->repaint_status_bar(); };
     host.open_url = [](void* user, const char* url) { static_cast<vask_mw*>(user)->open_url(url); };
     host.login_state = [](void* user) { return static_cast<vask_mw*>(user)->login_state(); };
+    host.group_panel = [](void*, vask_group_display* group) -> vask_embedded_window* { return group; };
+    host.group_member_count = [](void*, vask_group_display* group) { return group->members.size; };
+    host.group_ysize = [](void*, vask_group_display* group) { return group->get_ysize(); };
     return host;
 }
 
@@ -304,6 +312,11 @@ vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     core->main_view = main_view;
     core->output_display = main_view;
 
+    panels = std::make_unique<vask_mw_panels_link>(*this);
+    panels->create_panels();
+    panels->fill_seams(core->seams);
+    main_view->group_display = panels->group_display;
+
     newbie_quit_dialog = new vask_newbie_quit_dialog(this, wxID_ANY, "Quit Quellmoor?");
     save_quit_dialog = new vask_save_quit_dialog(this, wxID_ANY, "Save and Leave Quellmoor?");
     pgm_exit_dialog = new vask_pgm_exit_dialog(this, wxID_ANY, "Logoff Warning");
@@ -329,6 +342,7 @@ vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     set_automap_dock_state();
     set_group_display_dock_state();
     enable_automap();
+    panels->direction_buttons->initial_setup();
 
     enable_menu_items();
     resize();
@@ -435,17 +449,20 @@ void vask_mw::resize() {
     s.input_height = BrindleConfig::GetInputHeight();
     s.channel_height = BrindleConfig::GetChannelHeight();
     s.login_state = core->login_state;
-    vask_main_layout l = compute_main_layout(width, height, s, vask_layout_panel_sizes{});
+    vask_layout_panel_sizes sizes;
+    panels->layout_inputs(s, sizes);
+    vask_main_layout l = compute_main_layout(width, height, s, sizes);
     redraw_background(0);
+    panels->place(l);
     input_window->SetSize(l.input.x, l.input.y, l.input.w, l.input.h);
     main_view->SetSize(l.main_view.x, l.main_view.y, l.main_view.w, l.main_view.h);
     main_view->enable_scrolling();
 }
 
-// The automap view and the group panel are docked here once they exist.
+// The automap view is docked here once it exists.
 void vask_mw::set_automap_dock_state() {}
 
-void vask_mw::set_group_display_dock_state() {}
+void vask_mw::set_group_display_dock_state() { panels->dock_group(BrindleConfig::GetLayout()); }
 
 void vask_mw::enable_automap() {}
 
@@ -462,7 +479,10 @@ void vask_mw::global_font_resync() {
     BrindleConfig::SetFont(global_font);
 }
 
-void vask_mw::button_font_resync() { BrindleConfig::SetButtonFont(global_button_small_font); }
+void vask_mw::button_font_resync() {
+    BrindleConfig::SetButtonFont(global_button_small_font);
+    panels->button_font_resync();
+}
 
 void vask_mw::raise_dialog(wxDialog* dialog) {
     wxPoint main_pos = GetPosition();
@@ -485,6 +505,7 @@ void vask_mw::set_automap_display_enable(int on) {
 void vask_mw::global_change_theme(int redraw) {
     reset_theme();
     if (redraw) redraw_background(1);
+    panels->change_theme();
     resize();
     Refresh(true);
 }

@@ -28,6 +28,7 @@ class vask_mw_frame_adapter;
 class vask_bitmap;
 class vask_config_words;
 class vask_mw_config_words_target;
+class vask_mw_panels_link;
 class wxMenuBar;
 enum class vask_mw_dialog;
 
@@ -327,6 +328,8 @@ public:
     std::unique_ptr<vask_mw_frame_adapter> frame_adapter;
     std::unique_ptr<vask_mw_config_settings> settings_adapter;
     std::unique_ptr<settings_window> settings_window_adapter;
+    // The status panels and buttons; before the core, which drives them.
+    std::unique_ptr<vask_mw_panels_link> panels;
     std::unique_ptr<vask_mw_core> core;
     std::unique_ptr<vask_game_connection_link> connection;
     std::unique_ptr<vask_mw_config_words_target> config_words_target;

@@ -140,6 +140,7 @@ void vask_fkey_manager::resize() {
     for (int i = 0; i < fkey_button_tag::button_count; i++) buttons[i]->SetSize(p.x[i], p.y, p.side, p.side);
 }
 
+// The lines are split again too: the button font may have changed.
 void vask_fkey_manager::change_theme() {
-    for (auto* b : buttons) b->redraw_bitmaps();
+    for (auto* b : buttons) b->resize(0);
 }

@@ -27,6 +27,18 @@
 
 namespace {
 
+// Only the text column: the status panels and buttons switched off.
+void text_column_only() {
+    BrindleConfig::SetDirectionButton(0);
+    BrindleConfig::SetHintButton(0);
+    BrindleConfig::SetFkeyButton(0);
+    BrindleConfig::SetStatusBar(0);
+    BrindleConfig::SetHpbarEnable(0);
+    BrindleConfig::SetExpDisplay(0);
+    BrindleConfig::SetEnemyHpbarEnable(0);
+    BrindleConfig::SetGroupStatus(0);
+}
+
 TEST_F(main_window_test, construction_builds_and_lays_out_what_exists) {
     EXPECT_EQ(main_window, mw);
     EXPECT_EQ(mw_constructor_finished, 1);
@@ -47,6 +59,8 @@ TEST_F(main_window_test, construction_builds_and_lays_out_what_exists) {
     EXPECT_EQ(mw->save_timer.GetId(), 114);
 
     // Input line along the bottom at the configured height, main view above.
+    text_column_only();
+    mw->resize();
     wxSize client = mw->GetClientSize();
     int input_height = BrindleConfig::GetInputHeight();
     EXPECT_EQ(mw->input_window->GetRect(),
@@ -146,6 +160,7 @@ TEST_F(main_window_test, transfer_focus_main_by_window) {
 }
 
 TEST_F(main_window_test, input_height_shortcuts_relayout) {
+    text_column_only();
     BrindleConfig::SetInputHeight(48);
     mw->incr_input_window_size();
     EXPECT_EQ(mw->input_window->GetSize().GetHeight(), 60);

@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/image.h>
+
+#include "client/gui_app.h"
+#include "client/main_window.h"
+#include "client/panels_link.h"
+#include "config/brindle_config.h"
+#include "draw/font.h"
+#include "draw/frame.h"
+#include "draw/themes.h"
+#include "fixtures/test_servers.h"
+#include "foundation/config_dir.h"
+#include "panels/command_buttons.h"
+#include "panels/direction_buttons.h"
+#include "panels/fkey_buttons.h"
+#include "panels/group_display.h"
+#include "panels/status_bar.h"
+#include "panels/status_display.h"
+#include "support/temp_dir.h"
+#include "text/input_window.h"
+#include "text/main_text_view.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs the event loop (timers, pending events, paints) until done() or the
+// time-out.
+bool pump_until(const std::function<bool()>& done, int timeout_ms = 10000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+void pump_for(int ms) {
+    pump_until([] { return false; }, ms);
+}
+
+// A press of the left button on a panel button, as the player clicks it;
+// ticks 0 handles only the button's own event, so no main tick runs.
+void click(wxWindow* w, int ticks = 1) {
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetEventObject(w);
+    down.SetLeftDown(true);
+    w->GetEventHandler()->ProcessEvent(down);
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(up);
+    if (ticks)
+        pump_for(50);
+    else
+        wxTheApp->ProcessPendingEvents();
+}
+
+// What the X server shows of the frame's client area, as a PNG.
+bool write_screenshot(wxWindow* frame, const std::string& path) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    wxPoint at = frame->ClientToScreen(wxPoint(0, 0));
+    wxSize size = frame->GetClientSize();
+    XSync(display, False);
+    XImage* x = XGetImage(display, DefaultRootWindow(display), at.x, at.y, static_cast<unsigned>(size.GetWidth()),
+                          static_cast<unsigned>(size.GetHeight()), AllPlanes, ZPixmap);
+    bool ok = false;
+    if (x) {
+        auto channel = [](unsigned long pixel, unsigned long mask) {
+            int shift = 0;
+            while (mask && !(mask & 1)) {
+                mask >>= 1;
+                shift++;
+            }
+            return mask ? static_cast<unsigned char>(((pixel >> shift) & mask) * 255 / mask) : 0;
+        };
+        wxImage image(size.GetWidth(), size.GetHeight());
+        for (int y = 0; y < size.GetHeight(); y++)
+            for (int px = 0; px < size.GetWidth(); px++) {
+                unsigned long pixel = XGetPixel(x, px, y);
+                image.SetRGB(px, y, channel(pixel, x->red_mask), channel(pixel, x->green_mask),
+                             channel(pixel, x->blue_mask));
+            }
+        XDestroyImage(x);
+        ok = image.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG);
+    }
+    XCloseDisplay(display);
+    return ok;
+}
+
+class main_window_panels : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        test_servers::ignore_sigpipe();
+        home = new temp_dir;
+        setenv("HOME", home->path().c_str(), 1);
+        ASSERT_TRUE(vask_client_set_up_config_directory("Quellmoor"));
+        initialize_themes();
+        construct_all_images();
+        global_font = new vask_font(global_font_size, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
+                                    false, wxEmptyString, wxFONTENCODING_DEFAULT);
+        global_button_small_font = new vask_font(7, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
+                                                 false, wxEmptyString, wxFONTENCODING_DEFAULT);
+        global_button_large_font = new vask_font(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
+                                                 false, wxEmptyString, wxFONTENCODING_DEFAULT);
+        load_system_config();
+        BrindleConfig::Instance()->system_audio_enable = 0;
+        // The TLS context reads its trust store once: the test CA first.
+        certs = new test_servers::test_certificates;
+        certs->trust_only_test_ca();
+        vask_gui_app_services::vask_gui_app_network_startup();
+    }
+    static void TearDownTestSuite() {
+        delete certs;
+        certs = nullptr;
+    }
+
+    void SetUp() override {
+        mw = new vask_mw("Quellmoor", wxPoint(0, 0), wxSize(984, 728));
+        mw->Show();
+        pump_for(50);
+    }
+    void TearDown() override {
+        mw->socket_disconnect(nullptr);
+        delete mw;
+    }
+
+    vask_mw_panels_link& panels() { return *mw->panels; }
+
+    void tag(const char* name, const char* data) {
+        mw->process_tagged_data(name, data, static_cast<int>(strlen(data)));
+    }
+
+    std::string view_text() {
+        std::string path = home->file("view.txt");
+        FILE* f = fopen(path.c_str(), "w");
+        mw->main_view->render_text_to_file(f);
+        fclose(f);
+        return read_file(path);
+    }
+
+    static temp_dir* home;
+    static test_servers::test_certificates* certs;
+    vask_mw* mw = nullptr;
+};
+
+temp_dir* main_window_panels::home = nullptr;
+test_servers::test_certificates* main_window_panels::certs = nullptr;
+
+TEST_F(main_window_panels, construction_creates_hidden_panels_and_places_the_buttons) {
+    BrindleConfig::SetLayout(1);
+    BrindleConfig::SetDirectionButton(1);
+    BrindleConfig::SetHintButton(1);
+    BrindleConfig::SetFkeyButton(1);
+    BrindleConfig::SetStatusBar(1);
+    mw->resize();
+    const wxSize client = mw->GetClientSize();
+    const int W = client.GetWidth(), H = client.GetHeight();
+    EXPECT_FALSE(panels().status_bar->IsShown());
+    EXPECT_FALSE(panels().status_display->IsShown());
+    EXPECT_FALSE(panels().group_display->IsShown());
+    EXPECT_EQ(panels().group_display->GetParent(), mw);
+    EXPECT_EQ(panels().group_display->placement, 1);
+    EXPECT_EQ(mw->main_view->group_display, panels().group_display);
+
+    // The pad in the top right corner, disabled, with its labels.
+    vask_command_button* down = panels().direction_buttons->buttons[10];
+    EXPECT_EQ(down->GetRect(), wxRect(W - 97 - 2, 2, 48, 31));
+    EXPECT_STREQ(panels().direction_buttons->buttons[1]->command, "north");
+    for (auto* b : panels().direction_buttons->buttons) EXPECT_EQ(b->state, 2);
+    // The function keys along the bottom, the status bar above them.
+    EXPECT_EQ(panels().fkey_manager->buttons[0]->GetRect(), wxRect(164 + 3, H - 46 + 3, 41, 41));
+    EXPECT_EQ(panels().status_bar->GetRect(), wxRect(164, H - 46 - 21, W - 97 - 4 - 164, 21));
+    EXPECT_EQ(mw->input_window->GetRect().GetBottom() + 1, H - 46 - 21);
+    EXPECT_EQ(mw->input_window->GetRect().GetRight() + 1, W - 97 - 4);
+
+    // Layout 0 docks the group panel inside the text view.
+    BrindleConfig::SetLayout(0);
+    EXPECT_EQ(panels().group_display->GetParent(), mw->main_view->textctrl);
+    EXPECT_EQ(panels().group_display->placement, 2);
+    EXPECT_EQ(mw->input_window->GetRect().GetLeft(), 0);
+}
+
+TEST_F(main_window_panels, tags_through_the_dispatcher_reach_the_panels) {
+    BrindleConfig::SetLayout(1);
+    BrindleConfig::SetGroupStatus(1);
+    BrindleConfig::SetHpbarEnable(1);
+    BrindleConfig::SetEnemyHpbarEnable(1);
+    BrindleConfig::SetStatusBar(1);
+    tag("login", "Tester");
+    EXPECT_TRUE(panels().status_bar->IsShown());
+    EXPECT_TRUE(panels().status_display->IsShown());
+    EXPECT_EQ(panels().status_display->GetSize().GetHeight(), 42);
+    tag("b3", "Kill\nkill rat");
+    EXPECT_STREQ(panels().hint_buttons->buttons[2]->name, "Kill");
+    EXPECT_EQ(panels().hint_buttons->buttons[2]->server_defined, 1);
+    tag("bf2", "\n\nCast heal on self");
+    EXPECT_STREQ(panels().fkey_manager->buttons[1]->label, "Cast heal on self");
+    tag("dirs", "on BA");
+    EXPECT_EQ(panels().direction_buttons->buttons[0]->state, 0);
+    EXPECT_EQ(panels().direction_buttons->buttons[6]->highlighted, 1);
+    EXPECT_EQ(panels().direction_buttons->buttons[1]->highlighted, 0);
+    tag("dirs", "off");
+    EXPECT_EQ(panels().direction_buttons->buttons[0]->state, 2);
+    EXPECT_EQ(panels().direction_buttons->buttons[6]->highlighted, 1);
+
+    tag("hp", "150 300 80 120 40 90");
+    EXPECT_EQ(panels().status_display->values.hp, 150);
+    tag("enemyhp", "75 a large rat");
+    EXPECT_STREQ(panels().status_display->values.enemy_name.text(), "a large rat");
+    tag("ncombat", "");
+    EXPECT_STREQ(panels().status_display->values.enemy_name.text(), "(no enemy)");
+    tag("xpp", "400 995");
+    EXPECT_EQ(panels().status_display->values.exp_values[0], 995);
+    tag("skystate", "110 3 720 12:00 pm");
+    EXPECT_STREQ(panels().status_bar->clock_text.text(), "12:00 pm");
+    tag("icons", "01");
+    EXPECT_EQ(panels().status_bar->icon_flags[1], 1);
+
+    tag("group", "100 100 50 80 60 60 Alice\n40 120 0 0 30 90 -Bob-");
+    EXPECT_TRUE(panels().group_display->IsShown());
+    EXPECT_EQ(panels().group_display->GetSize().GetHeight(), panels().group_display->get_ysize());
+    EXPECT_EQ(panels().group_display->GetPosition(), wxPoint(2, 2));
+    tag("bclear", "");
+    EXPECT_EQ(panels().hint_buttons->buttons[2]->state, 2);
+
+    // The connection's end resets the panels and offers the offline buttons.
+    mw->core->reset_to_disconnected();
+    mw->core->clear_game_panels();
+    EXPECT_FALSE(panels().status_bar->IsShown());
+    EXPECT_FALSE(panels().group_display->IsShown());
+    EXPECT_EQ(panels().status_display->values.hp, -1);
+    EXPECT_STREQ(panels().hint_buttons->buttons[0]->name, "Connect");
+    EXPECT_TRUE(panels().hint_buttons->buttons[0]->IsShown());
+}
+
+TEST_F(main_window_panels, offline_buttons_connect_and_quit) {
+    mw->core->clear_game_panels();
+    vask_command_button* connect = panels().hint_buttons->buttons[0];
+    vask_command_button* quit = panels().hint_buttons->buttons[11];
+    ASSERT_TRUE(connect->IsShown());
+    auto connecting = [&] {
+        std::string t = view_text();
+        int n = 0;
+        for (size_t at = t.find("Connecting to server..."); at != std::string::npos;
+             at = t.find("Connecting to server...", at + 1))
+            n++;
+        return n;
+    };
+    int before = connecting();
+    click(connect);
+    EXPECT_EQ(connecting(), before + 1) << view_text();
+    EXPECT_NE(view_text().find(">connect<"), std::string::npos) << view_text();
+    mw->socket_disconnect(nullptr);
+    pump_for(50);
+    EXPECT_EQ(mw->core->shutdown_countdown, 0);
+    click(quit, 0);
+    EXPECT_EQ(mw->core->shutdown_countdown, 10);
+    mw->core->shutdown_countdown = 0;
+}
+
+TEST_F(main_window_panels, clicks_send_lines_to_the_game_server) {
+    ASSERT_TRUE(certs->ok);
+    const std::string tags =
+        ";slogin;Tester;elogin;;sb3;Kill\nkill rat;eb3;;sbf3;Flee;ebf3;;sdirs;on AF;edirs;;tgroupend;";
+    std::string script = "[{\"expect\": 1}, {\"send\": \"";
+    for (char c : tags) script += c == '\n' ? std::string("\\n") : std::string(1, c);
+    script += "\"}]";
+    test_servers::scripted_game_server server(*certs, {.cert = "server", .script = script});
+    ASSERT_GT(server.port, 0);
+    mw->socket_connect(server.port);
+    ASSERT_TRUE(pump_until([&] { return panels().direction_buttons->buttons[1]->state != 2; }, 30000))
+        << view_text();
+    EXPECT_EQ(mw->core->login_state, 2);
+
+    click(panels().hint_buttons->buttons[2]);
+    click(panels().direction_buttons->buttons[1]);
+    click(panels().fkey_manager->buttons[2]);
+    auto has = [&](const std::string& line) {
+        for (const std::string& l : server.lines())
+            if (l == line) return true;
+        return false;
+    };
+    EXPECT_TRUE(pump_until([&] { return has("kill rat") && has("north") && has("f03"); }, 10000));
+    std::vector<std::string> lines = server.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("_Brindle ", 0), 0u) << lines[0];
+    // Typed-like lines are echoed in the main view; the function key is not.
+    std::string text = view_text();
+    EXPECT_NE(text.find(">kill rat<"), std::string::npos) << text;
+    EXPECT_NE(text.find(">north<"), std::string::npos) << text;
+    EXPECT_EQ(text.find(">f03<"), std::string::npos) << text;
+}
+
+TEST_F(main_window_panels, server_button_lines_never_run_client_commands) {
+    tag("b1", "Quit\n//quit");
+    mw->core->login_state = 2;
+    click(panels().hint_buttons->buttons[0], 0);
+    EXPECT_EQ(mw->core->shutdown_countdown, 0);
+    tag("b2", "Leave\nquit");
+    click(panels().hint_buttons->buttons[1], 0);
+    EXPECT_EQ(mw->core->shutdown_countdown, 0);
+}
+
+// One picture of the whole window per layout, with every panel showing data.
+TEST_F(main_window_panels, screenshots_of_the_three_layouts) {
+    BrindleConfig::SetDirectionButton(1);
+    BrindleConfig::SetHintButton(1);
+    BrindleConfig::SetFkeyButton(1);
+    BrindleConfig::SetStatusBar(1);
+    BrindleConfig::SetSkyBar(1);
+    BrindleConfig::SetHpbarEnable(1);
+    BrindleConfig::SetExpDisplay(1);
+    BrindleConfig::SetEnemyHpbarEnable(1);
+    BrindleConfig::SetGroupStatus(1);
+    BrindleConfig::SetGroupStatusInvertedBars(0);
+    tag("login", "Tester");
+    const char* text =
+        "\x1b[1m\x1b[33mThe Old Road\x1b[0m\n"
+        "A muddy road runs north and east between dark hedges. The moon hangs low.\n"
+        "\x1b[31mA large rat\x1b[0m is here, fighting you!\n"
+        "Your slash \x1b[1m\x1b[32mhits\x1b[0m a large rat.\n";
+    mw->core->display_socket_data(text, static_cast<int>(strlen(text)));
+    mw->core->update_all_displays_changed_flag();
+    const char* hint_tags[][2] = {{"b1", "Look\nlook"},      {"b2", "Score\nscore"}, {"b3", "Kill\nkill rat"},
+                                  {"b4", "Flee\nflee"},      {"b6", "Inventory\ninv"}, {"b7", "Equipment\neq"},
+                                  {"b12", "Who\nwho"}};
+    for (auto& t : hint_tags) tag(t[0], t[1]);
+    const char* fkey_labels[8] = {"Cast heal on self", "Bash", "Kick the door", "Rescue",
+                                  "Bandage", "Recall", "Quaff potion", "Flee"};
+    for (int i = 0; i < 8; i++) tag(("bf" + std::to_string(i + 1)).c_str(), fkey_labels[i]);
+    tag("dirs", "on AF");
+    tag("hp", "150 300 80 120 40 90");
+    tag("enemyhp", "35 a large rat");
+    tag("xpp", "995 400 120");
+    tag("skystate", "110 3 1350 10:30 pm");
+    tag("icons", "10101");
+    mw->core->ping_outstanding = 1;
+    mw->core->ping_sent_time = static_cast<uint64_t>(mw->core->clock_useconds() - 84000);
+    tag("event", "zqpong");
+    tag("group",
+        "300 300 120 150 90 110 Tester\n180 320 60 200 50 100 Alice the Bold\n40 250 90 90 70 80 Bram\n"
+        "200 210 0 0 100 100 -Cook-");
+    EXPECT_EQ(panels().group_display->members.size, 4);
+
+    for (int layout = 0; layout < 3; layout++) {
+        BrindleConfig::SetLayout(layout);
+        mw->resize();
+        mw->Refresh(true);
+        mw->Update();
+        pump_for(400);
+        std::string path = std::string(BRINDLE_PANELS_SCREENSHOT_DIR) + "/main_window_layout_" +
+                           std::to_string(layout) + ".png";
+        ASSERT_TRUE(write_screenshot(mw, path)) << path;
+        wxImage shot(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG);
+        ASSERT_TRUE(shot.IsOk());
+        // The status bar's green ping text and the group panel's red bars.
+        const wxRect bar = panels().status_bar->GetRect();
+        bool green = false;
+        for (int x = bar.GetLeft(); x <= bar.GetRight() && !green; x++)
+            for (int y = bar.GetTop(); y <= bar.GetBottom(); y++)
+                if (shot.GetGreen(x, y) > 200 && shot.GetRed(x, y) < 60) green = true;
+        EXPECT_TRUE(green) << path;
+        wxRect group = panels().group_display->GetScreenRect();
+        group.SetPosition(mw->ScreenToClient(group.GetPosition()));
+        int red = 0;
+        for (int x = group.GetLeft(); x <= group.GetRight(); x++)
+            for (int y = group.GetTop(); y <= group.GetBottom(); y++)
+                if (shot.GetRed(x, y) == 160 && shot.GetGreen(x, y) == 0) red++;
+        EXPECT_GT(red, 20) << path;
+        std::cout << "screenshot written to " << path << "\n";
+    }
+}
+
+}  // namespace
