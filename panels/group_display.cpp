@@ -27,9 +27,12 @@ void hpbar_display_data::draw_bar(vask_bitmap& bmp, vask_color fill_color, vask_
     const vask_color line = framed ? vask_GREY : vask_DARK_GREY;
     if (framed) bmp.DrawLine(x + 1, y + h / 2 - 1, x + w - 2, y + h / 2 - 1, line);
     int black_x;
+    // An empty fill draws no sliver: the corners would swap round.
     if (anchor == 1 && !inverted) {
-        bmp.DrawFilledRectangle(x, y + 1, x + f - 1, y + h - 2, fill_color);
-        bmp.DrawLine(x, y, x + f - 1, y, top);
+        if (f > 0) {
+            bmp.DrawFilledRectangle(x, y + 1, x + f - 1, y + h - 2, fill_color);
+            bmp.DrawLine(x, y, x + f - 1, y, top);
+        }
         black_x = x + f - 1;
     } else if (anchor == 1) {
         if (f <= w - 1) {
@@ -38,8 +41,10 @@ void hpbar_display_data::draw_bar(vask_bitmap& bmp, vask_color fill_color, vask_
         }
         black_x = x + f - 1;
     } else if (!inverted) {
-        bmp.DrawFilledRectangle(x + w - f, y + 1, x + w - 1, y + h - 2, fill_color);
-        bmp.DrawLine(x + w - f, y, x + w - 1, y, top);
+        if (f > 0) {
+            bmp.DrawFilledRectangle(x + w - f, y + 1, x + w - 1, y + h - 2, fill_color);
+            bmp.DrawLine(x + w - f, y, x + w - 1, y, top);
+        }
         black_x = x + w - f;
     } else {
         if (w - f > 0) {

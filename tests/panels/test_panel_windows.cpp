@@ -462,6 +462,13 @@ TEST_F(panel_windows, group_bars_maximum_zero_and_inverted) {
     hpbar_display_data::draw_bar(bmp, {160, 0, 0}, {255, 64, 128}, 150, 100, 5, 2, 30, 6, 1, 0, 0);
     EXPECT_EQ(pixel_at(bmp, 34, 4), rgb(160, 0, 0));
     EXPECT_EQ(pixel_at(bmp, 35, 4), rgb(0, 0, 0));
+    // An empty bar has no sliver of fill at either anchor.
+    for (int anchor : {1, 2}) {
+        bmp.Clear(vask_BLACK);
+        hpbar_display_data::draw_bar(bmp, {160, 0, 0}, {255, 64, 128}, 0, 100, 5, 2, 30, 6, anchor, 0, 0);
+        for (int x = 0; x < 40; x++)
+            for (int y = 0; y < 10; y++) EXPECT_NE(pixel_at(bmp, x, y), rgb(160, 0, 0)) << anchor << " " << x;
+    }
     bmp.Clear(vask_BLACK);
     // Inverted at full health: only the end marks.
     hpbar_display_data::draw_bar(bmp, {160, 0, 0}, {255, 64, 128}, 100, 100, 5, 2, 30, 6, 1, 1, 0);
