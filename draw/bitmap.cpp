@@ -108,6 +108,8 @@ void vask_bitmap::render_text(vask_font* f, const char* text, int x, int y, cons
         else
             DrawTextGlyphTransparent(*glyph, x, y, fg);
         x += glyph->GetWidth();
+        // Text only moves right: the rest of a long line is off the bitmap.
+        if (x >= GetWidth()) return;
     }
 }
 
