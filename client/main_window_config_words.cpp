@@ -3,8 +3,11 @@
 #include "client/main_window_config_words.h"
 
 #include "client/main_window.h"
+#include "client/panels_link.h"
 #include "config/brindle_config.h"
 #include "foundation/debug_log.h"
+#include "panels/command_buttons.h"
+#include "panels/status_display.h"
 #include "text/input_window.h"
 #include "text/main_text_view.h"
 
@@ -29,8 +32,8 @@ void target::set_direction_button(int on) { BrindleConfig::SetDirectionButton(on
 void target::set_exp_display(int on) { BrindleConfig::SetExpDisplay(on); }
 
 void target::flash_automap() { nothing_flashes("automap"); }
-void target::flash_hint_buttons() { nothing_flashes("hint buttons"); }
-void target::flash_status_display() { nothing_flashes("status panel"); }
+void target::flash_hint_buttons() { mw.panels->hint_buttons->start_newbie_demo_mode_flashing(); }
+void target::flash_status_display() { mw.panels->status_display->start_newbie_demo_mode_flashing(); }
 void target::flash_popup_buttons() { nothing_flashes("popup buttons"); }
 void target::flash_main_view() { mw.main_view->start_newbie_demo_mode_flashing(); }
 void target::flash_input_window() { mw.input_window->start_newbie_demo_mode_flashing(); }
