@@ -57,7 +57,11 @@ TEST_F(main_window_background_test, cache_holds_the_pattern_and_the_screen_shows
     ASSERT_NE(current_background_theme, nullptr);
     int old_layout = BrindleConfig::GetLayout();
     BrindleConfig::SetLayout(0);
-    // With the panels out of the way the whole frame shows its background.
+    // With the panels out of the way the whole frame shows its background;
+    // the hint column off, so that the offline buttons it shows after a
+    // failed connect stay away too.
+    int old_hints = BrindleConfig::GetHintButton();
+    BrindleConfig::SetHintButton(0);
     for (wxWindow* child : mw->GetChildren())
         if (!child->IsTopLevel()) child->Hide();
     mw->Refresh(true);
@@ -125,6 +129,7 @@ TEST_F(main_window_background_test, cache_holds_the_pattern_and_the_screen_shows
         }
     EXPECT_GT(bright, 50);
     BrindleConfig::SetLayout(old_layout);
+    BrindleConfig::SetHintButton(old_hints);
 }
 
 TEST_F(main_window_background_test, cache_grows_with_the_window_and_never_shrinks) {
