@@ -670,7 +670,9 @@ TEST_F(menu_test, every_window_class_is_reached_by_its_event_table) {
     mw->last_client_width = mw->last_client_height = -1;
     wxSizeEvent size(mw->GetSize(), mw->GetId());
     EXPECT_TRUE(send(mw, size));
-    EXPECT_EQ(mw->input_window->GetSize().GetWidth(), mw->GetClientSize().GetWidth());
+    // Laid out again: as wide as the text column above it.
+    EXPECT_EQ(mw->input_window->GetSize().GetWidth(), mw->main_view->GetSize().GetWidth());
+    EXPECT_GT(mw->input_window->GetSize().GetWidth(), 5);
     connection.up = 0;
     mw->core->login_state = 0;
     wxCloseEvent close(wxEVT_CLOSE_WINDOW, mw->GetId());
