@@ -6,7 +6,7 @@
 
 #include "foundation/debug_log.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VASK_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -51,7 +51,7 @@ void* vask_bulk_allocate(int object_size, const char* type_name, int block_bytes
         }
     }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VASK_ADDRESS_SANITIZER)
     // Blocks stay with the pool for the life of the process by design.
     __lsan_ignore_object(block);
 #endif
@@ -69,7 +69,16 @@ void vask_bulk_allocate_get_chunk_statistics(int* bytes, int* chunks) {
     if (chunks) *chunks = vask_bulk_alloc_chunks_alloced;
 }
 
+void vask_pool_poison_list(void* first, int slot_bytes) {
+    for (void* p = first; p;) {
+        void* next = *static_cast<void**>(p);
+        vask_pool_slot_poison(p, static_cast<size_t>(slot_bytes));
+        p = next;
+    }
+}
+
 void* vask_memory_pool_base::bulk_allocate() {
     free_list = vask_bulk_allocate(object_size, type_name, block_bytes);
+    vask_pool_poison_list(free_list, vask_pool_slot_bytes(object_size));
     return free_list;
 }

@@ -3,6 +3,43 @@
 #include <cstddef>
 #include <new>
 
+// GCC defines __SANITIZE_ADDRESS__ under AddressSanitizer; clang only
+// answers __has_feature(address_sanitizer).
+#if defined(__SANITIZE_ADDRESS__)
+#define VASK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VASK_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(VASK_ADDRESS_SANITIZER)
+#include <sanitizer/asan_interface.h>
+#endif
+
+// Under AddressSanitizer a slot on a free list is poisoned, so that a use
+// after free or a write into a free neighbour is reported as it would be on
+// the heap; a slot handed out is addressable for exactly the bytes asked.
+// Elsewhere both do nothing.
+inline void vask_pool_slot_poison(void* p, std::size_t bytes) {
+#if defined(VASK_ADDRESS_SANITIZER)
+    ASAN_POISON_MEMORY_REGION(p, bytes);
+#else
+    (void)p, (void)bytes;
+#endif
+}
+inline void vask_pool_slot_unpoison(void* p, std::size_t bytes) {
+#if defined(VASK_ADDRESS_SANITIZER)
+    ASAN_UNPOISON_MEMORY_REGION(p, bytes);
+#else
+    (void)p, (void)bytes;
+#endif
+}
+// The size of the slots that vask_bulk_allocate carves for object_size.
+inline int vask_pool_slot_bytes(int object_size) { return object_size < 8 ? 8 : (object_size + 7) / 8 * 8; }
+// Poisons every slot of a list that vask_bulk_allocate returned.
+void vask_pool_poison_list(void* first, int slot_bytes);
+
 // Carves one block of about block_bytes into objects of object_size (rounded
 // up to a multiple of 8, at least 8) linked through their first word, and
 // returns the first. Never returns null: when memory runs out even for a
@@ -46,13 +83,17 @@ public:
     void* take() {
         if (!free_list) bulk_allocate();
         void* p = free_list;
+        vask_pool_slot_unpoison(p, sizeof(void*));
         free_list = *static_cast<void**>(p);
+        vask_pool_slot_unpoison(p, static_cast<std::size_t>(object_size));
         return p;
     }
 
     void give_back(void* p) {
+        vask_pool_slot_unpoison(p, sizeof(void*));
         *static_cast<void**>(p) = free_list;
         free_list = p;
+        vask_pool_slot_poison(p, static_cast<std::size_t>(vask_pool_slot_bytes(object_size)));
     }
 
     // For operator new(size_t): a derived class larger than a slot is served

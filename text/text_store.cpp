@@ -50,9 +50,15 @@ char* text_alloc(int bytes) {
     }
     int cls = text_class(bytes);
     void*& head = text_free_lists[cls];
-    if (!head) head = vask_bulk_allocate(cls * text_class_step, "vask_textctrl text", text_block_bytes);
+    if (!head) {
+        head = vask_bulk_allocate(cls * text_class_step, "vask_textctrl text", text_block_bytes);
+        vask_pool_poison_list(head, vask_pool_slot_bytes(cls * text_class_step));
+    }
     void* p = head;
+    vask_pool_slot_unpoison(p, sizeof(void*));
     head = *static_cast<void**>(p);
+    vask_pool_slot_poison(p, static_cast<size_t>(cls * text_class_step));
+    vask_pool_slot_unpoison(p, static_cast<size_t>(bytes));
     return static_cast<char*>(p);
 }
 
@@ -63,9 +69,12 @@ void text_release(char* text) {
         free(text);
         return;
     }
-    void*& head = text_free_lists[text_class(bytes)];
+    int cls = text_class(bytes);
+    void*& head = text_free_lists[cls];
+    vask_pool_slot_unpoison(text, sizeof(void*));
     *reinterpret_cast<void**>(text) = head;
     head = text;
+    vask_pool_slot_poison(text, static_cast<size_t>(cls * text_class_step));
 }
 
 char* copy_text(const char* text, int length) {

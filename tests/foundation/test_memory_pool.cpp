@@ -192,3 +192,32 @@ TEST(MemoryPool, ClassAllocationUsesThePoolOnlyForObjectsThatFitASlot) {
     delete small;
     EXPECT_EQ(Pooled::pool.free_list, static_cast<void*>(small));
 }
+
+#if defined(VASK_ADDRESS_SANITIZER)
+// A slot on the free list is poisoned, so that the sanitizer reports a use
+// after free and an overrun into a free neighbour as it does on the heap.
+TEST(MemoryPoolDeathTest, FreeSlotsAreVisibleToAddressSanitizer) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    vask_memory_pool<Chunk40> pool("class sample", 400);
+    EXPECT_DEATH(
+        {
+            auto* a = static_cast<Chunk40*>(pool.take());
+            pool.give_back(a);
+            static_cast<volatile char*>(a->bytes)[20] = 1;
+        },
+        "use-after-poison");
+    EXPECT_DEATH(
+        {
+            auto* a = static_cast<char*>(pool.take());
+            static_cast<volatile char*>(a)[sizeof(Chunk40) + 4] = 1;
+        },
+        "use-after-poison");
+
+    // What is taken again is writable to its last byte.
+    auto* a = static_cast<Chunk40*>(pool.take());
+    pool.give_back(a);
+    a = static_cast<Chunk40*>(pool.take());
+    std::memset(a->bytes, 0x5A, sizeof a->bytes);
+    pool.give_back(a);
+}
+#endif
