@@ -1,5 +1,6 @@
 #include "text/text_store.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -291,10 +292,12 @@ int text_store::set_scrollbar_position(int position) {
         display_position = p < last_line ? p : last_line;
         result = position;
     } else {
-        int p = position + visible;
+        // In 64 bits: a scroll-bar position near the int limit must not wrap.
+        long long p = static_cast<long long>(position) + visible;
+        long long high = static_cast<long long>(last_line) + visible;
+        result = static_cast<int>(p > INT_MAX ? INT_MAX : p < INT_MIN ? INT_MIN : p);
         if (p < 0) p = 0;
-        display_position = p < last_line + visible ? p : last_line + visible;
-        result = position + visible;
+        display_position = static_cast<int>(p < high ? p : high);
     }
     on_repaint();
     return result;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
+
 #include "text_fixture.h"
 
 namespace {
@@ -138,6 +141,31 @@ TEST(ScrollBar, MoveAboveTheBottomPausesAndToTheBottomResumes) {
     EXPECT_EQ(d.following, 1);
     EXPECT_EQ(d.text.paused, 0);
     EXPECT_EQ(d.focus_returns, 2);
+}
+
+// Positions at the ends of the int range clamp instead of wrapping around.
+TEST(ScrollBar, ExtremePositionsClampToTheText) {
+    struct Case {
+        int anchor_top;
+        int position;
+        int display_position;
+    };
+    const Case cases[] = {
+        {0, INT_MAX, 109}, {0, INT_MAX - 5, 109}, {0, INT_MIN, 0}, {0, INT_MIN + 5, 0},
+        {1, INT_MAX, 99},  {1, INT_MIN, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.anchor_top) + " " + std::to_string(c.position));
+        recording_display d(800, 100);
+        d.text.anchor_top = c.anchor_top;
+        fill(d, 99);
+        d.disable_and_set_scroll_position(c.position);
+        EXPECT_EQ(d.text.display_position, c.display_position);
+        d.disable_and_set_scroll_position_i(c.position);
+        EXPECT_EQ(d.text.display_position, c.display_position);
+        d.scroll_amount(c.position);
+        d.text.ShowPosition(c.position);
+    }
 }
 
 TEST(ScrollBar, ShortTextKeepsFollowing) {
