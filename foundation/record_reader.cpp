@@ -152,6 +152,7 @@ int fget_semi_string(FILE* f, char* out) {
 }
 
 int fget_pound_string(FILE* f, char* out) {
+    out[0] = 0;
     if (!skip_to_pound(f)) return 0;
     return read_field(f, out, "\n\r");
 }

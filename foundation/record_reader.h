@@ -34,10 +34,11 @@ int fget_tilde_string(FILE* f, char* out);
 // one more character.
 int fget_semi_string(FILE* f, char* out);
 
-// From the next '#' to the end of the line; 0 when there is no '#'.
+// From the next '#' to the end of the line; 0 with an empty out when there
+// is no '#'.
 int fget_pound_string(FILE* f, char* out);
 
-// The word after the next '#'; 0 when there is no '#'.
+// The word after the next '#'; 0 with an empty out when there is no '#'.
 int fget_tag(FILE* f, char* out);
 
 // Text up to a NUL or ';' (then one more character is skipped); at most 4200

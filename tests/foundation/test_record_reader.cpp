@@ -107,9 +107,15 @@ TEST(RecordReaders, DelimitedStrings) {
         EXPECT_EQ(s.rest(), "\n#second");
     }
     {
+        // Without a '#' both readers leave an empty text, as the others do
+        // at the end of input, rather than what the last field left there.
         stream s("no pound here");
+        strcpy(out.data(), "stale");
         EXPECT_EQ(fget_pound_string(s.f, out.data()), 0);
+        EXPECT_STREQ(out.data(), "");
+        strcpy(out.data(), "stale");
         EXPECT_EQ(fget_tag(s.f, out.data()), 0);
+        EXPECT_STREQ(out.data(), "");
     }
     {
         stream s("x #tag\tvalue");
