@@ -20,12 +20,14 @@ constexpr unsigned char telnet_option_echo = 1;
 void vask_stream_framing::stray_semicolon_warning(const char* data, int n) const {
     vask_client_debug_log_function("Warning in vask_mw::process_socket_data(), semicolon found?\n");
     Buffer block;
-    for (int i = 0; i < n && data[i] != 0; i++) block.append_char(data[i]);
+    debug_log_excerpt(block, data, n);
     vask_client_debug_log_function("Current string data ->%s<-\n", block.text());
 }
 
 void vask_stream_framing::process_socket_data(const char* data, int n) {
     sink.clear_all_displays_changed_flag();
+    // One warning with the block's start per block; the rest are counted.
+    int stray_semicolons = 0;
 
     char run[text_run_size];
     int run_length = 0;
@@ -83,7 +85,7 @@ void vask_stream_framing::process_socket_data(const char* data, int n) {
                 parser_state = state_end_tag_name;
             } else {
                 parser_state = state_text;
-                if (vask_client_debug_log_level >= 2) stray_semicolon_warning(data, n);
+                if (vask_client_debug_log_level >= 2 && stray_semicolons++ == 0) stray_semicolon_warning(data, n);
                 // The run is empty here: the semicolon flushed it.
                 run[run_length++] = ';';
                 run[run_length++] = static_cast<char>(b);
@@ -187,5 +189,8 @@ void vask_stream_framing::process_socket_data(const char* data, int n) {
     }
 
     flush();
+    if (stray_semicolons > 1)
+        vask_client_debug_log_function("Warning in vask_mw::process_socket_data(), %d more semicolons in this block.\n",
+                                       stray_semicolons - 1);
     sink.update_all_displays_changed_flag();
 }

@@ -18,6 +18,13 @@ const char* skip_blanks(const char* s) {
     return s;
 }
 
+// Tag data reaches the log only as an excerpt.
+void bad_data_warning(const char* what, const char* data) {
+    Buffer excerpt;
+    debug_log_excerpt(excerpt, data);
+    vask_client_debug_log_function("Warning in vask_mw::process_tagged_data(), %s '%s'.\n", what, excerpt.text());
+}
+
 int any_bar_on(vask_mw_settings_seam& settings) {
     return settings.hpbar_enable() || settings.exp_display() || settings.enemy_hpbar_enable();
 }
@@ -293,7 +300,7 @@ void vask_tag_dispatcher::dirs(const char* data) {
     } else if (wordcmp(data, "off")) {
         if (s.direction) s.direction->disable();
     } else if (vask_client_debug_log_level >= 2) {
-        vask_client_debug_log_function("Warning in vask_mw::process_tagged_data(), bad dirs string '%s'.\n", data);
+        bad_data_warning("bad dirs string", data);
     }
     const char* code = next_arg(data);
     if (!code) return;
@@ -303,7 +310,7 @@ void vask_tag_dispatcher::dirs(const char* data) {
     int y = code[0] ? static_cast<unsigned char>(code[1]) - 'A' : -1;
     if (x < 0 || x >= exit_letter_span || y < 0 || y >= exit_letter_span) {
         if (vask_client_debug_log_level >= 2)
-            vask_client_debug_log_function("Warning in vask_mw::process_tagged_data(), bad dirs string '%s'.\n", data);
+            bad_data_warning("bad dirs string", data);
         return;
     }
     int exits = (x * exit_letter_span) | y;
@@ -408,7 +415,7 @@ void vask_tag_dispatcher::event(const char* data) {
     } else if (!strcmp(data, "logoff")) {
         mw.login_state = 3;
     } else if (vask_client_debug_log_level >= 2) {
-        vask_client_debug_log_function("Warning in vask_mw::process_tagged_data(), got unhandled event '%s'.\n", data);
+        bad_data_warning("got unhandled event", data);
     }
 }
 

@@ -73,6 +73,21 @@ void vask_client_try_open_debug_logfile() {
 
 }  // namespace
 
+void debug_log_excerpt(Buffer& out, const char* data, int n) {
+    if (!data) return;
+    size_t length = n < 0 ? strlen(data) : static_cast<size_t>(n);
+    size_t shown = 0;
+    while (shown < length && shown < static_cast<size_t>(debug_log_excerpt_size) && data[shown]) {
+        out.append_char(data[shown]);
+        shown++;
+    }
+    if (shown < length) {
+        out.append("... (");
+        out.append_int(static_cast<int>(length > 2147483647u ? 2147483647u : length));
+        out.append(" bytes)");
+    }
+}
+
 vask_signal_safe_logfile::~vask_signal_safe_logfile() {
     close();
     if (slot_ >= 0) ::close(slot_);

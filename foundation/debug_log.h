@@ -11,6 +11,14 @@ extern std::atomic<int> vask_client_debug_log_level;
 // use; a line that finds no usable log is dropped.
 void vask_client_debug_log_function(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// What a peer sends goes into a log line only as an excerpt: at most
+// debug_log_excerpt_size bytes of data (n bytes, or up to its NUL when n is
+// negative), followed by "... (N bytes)" when it was cut, so that no message
+// can add more than a bounded amount to the log.
+inline constexpr int debug_log_excerpt_size = 80;
+class Buffer;
+void debug_log_excerpt(Buffer& out, const char* data, int n = -1);
+
 void vask_client_set_debug_logfile_name(const char* path);
 void vask_client_set_autoopen_debug_logfile_name(const char* name);
 void vask_client_debug_logfile_close();

@@ -284,15 +284,20 @@ TEST(stream_framing, table_fed_whole_bytewise_and_split) {
     }
 }
 
-TEST(stream_framing, stray_semicolon_dumps_the_block_as_text) {
+// The warning shows the start of the block, cut with a note of its length,
+// once per block: the rest of a block's stray semicolons are only counted, so
+// that the server cannot make the log grow faster than its own stream.
+TEST(stream_framing, stray_semicolon_dumps_the_start_of_the_block_once) {
     struct {
         std::string block;
         std::string dumped;
+        std::string more;
     } cases[] = {
-        {"ab;xcd", "ab;xcd"},
-        {"ab;x\0tail"s, "ab;x"},
-        {std::string(7000, 'a') + ";x", std::string(5999, 'a')},
-        {"100%s;x", "100%s;x"},
+        {"ab;xcd", "ab;xcd", ""},
+        {"ab;x\0tail"s, "ab;x... (9 bytes)", ""},
+        {std::string(7000, 'a') + ";x", std::string(80, 'a') + "... (7002 bytes)", ""},
+        {"100%s;x", "100%s;x", ""},
+        {"x;x;x;x", "x;x;x;x", "Warning in vask_mw::process_socket_data(), 2 more semicolons in this block.\n"},
     };
     for (const auto& c : cases) {
         recording_sink sink;
@@ -300,7 +305,7 @@ TEST(stream_framing, stray_semicolon_dumps_the_block_as_text) {
         size_t log_start = log_so_far().size();
         framing.process_socket_data(c.block.data(), static_cast<int>(c.block.size()));
         EXPECT_EQ(log_so_far().substr(log_start), std::string(semicolon_found) + "\nCurrent string data ->" +
-                                                      c.dumped + "<-\n");
+                                                      c.dumped + "<-\n" + c.more);
     }
 }
 
