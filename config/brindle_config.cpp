@@ -139,26 +139,7 @@ void BrindleConfig::load_system_config_file() {
             vask_client_debug_log_function("Unable to load system config - cannot open config file '%s'.\n",
                                            path.text());
     } else {
-        char line[tag_size] = "";
-        fget_line(f, line, sizeof line);
-        vask_xml_file_reader reader(f);
-        if (!reader.check_xml_header_string(line)) {
-            if (vask_client_debug_log_level >= 1)
-                vask_client_debug_log_function("Warning in load_system_config_file() - bad XML header, bailing.\n");
-        } else {
-            char tag[tag_size];
-            while (!feof(f) && !ferror(f)) {
-                if (!reader.read_tag(tag, sizeof tag)) continue;
-                if (wordcmp(tag, "system_config_list")) {
-                    load_xml_system_config(&reader, curr_config);
-                } else {
-                    if (vask_client_debug_log_level >= 1)
-                        vask_client_debug_log_function("BrindleConfig::load_system_config_file() got unknown tag '%s'\n",
-                                                       tag);
-                    reader.skip_data();
-                }
-            }
-        }
+        read_system_config_file(f, curr_config);
         fclose(f);
     }
 
@@ -169,6 +150,28 @@ void BrindleConfig::load_system_config_file() {
     }
     setup_default_config(curr_config.text());
     apply_font();
+}
+
+void BrindleConfig::read_system_config_file(FILE* f, Buffer& curr_config) {
+    char line[tag_size] = "";
+    fget_line(f, line, sizeof line);
+    vask_xml_file_reader reader(f);
+    if (!reader.check_xml_header_string(line)) {
+        if (vask_client_debug_log_level >= 1)
+            vask_client_debug_log_function("Warning in load_system_config_file() - bad XML header, bailing.\n");
+        return;
+    }
+    char tag[tag_size];
+    while (!feof(f) && !ferror(f)) {
+        if (!reader.read_tag(tag, sizeof tag)) continue;
+        if (wordcmp(tag, "system_config_list")) {
+            load_xml_system_config(&reader, curr_config);
+        } else {
+            if (vask_client_debug_log_level >= 1)
+                vask_client_debug_log_function("BrindleConfig::load_system_config_file() got unknown tag '%s'\n", tag);
+            reader.skip_data();
+        }
+    }
 }
 
 void BrindleConfig::load_xml_system_config(vask_xml_reader* reader, Buffer& curr_config) {

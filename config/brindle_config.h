@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,8 @@ public:
     static BrindleConfig* Instance();
 
     static void load_system_config_file();
+    // The reading half of the start-up load, from the open file.
+    static void read_system_config_file(FILE* f, Buffer& curr_config);
     static void load_xml_system_config(vask_xml_reader* reader, Buffer& curr_config);
     static void load_xml_single_system_config(vask_xml_reader* reader, const char* expected_name);
     static void save_system_config_file();

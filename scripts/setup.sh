@@ -10,6 +10,7 @@ packages=(
   xvfb xauth xdotool xclip libx11-dev
   openssl python3 sox libsox-fmt-all vorbis-tools libxml2-utils
   xdg-utils
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the sanitizer test build in build/test and
-# runs every test under a virtual X display. Extra arguments go to ctest
-# (for example: scripts/test.sh -L foundation).
+# runs every test under a virtual X display; without arguments it then runs
+# the fuzz targets' regression step (scripts/fuzz.sh --ci). Extra arguments
+# go to ctest (for example: scripts/test.sh -L foundation).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -15,3 +16,9 @@ cmake --build build/test -j"$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 xvfb-run -a ctest --test-dir build/test --output-on-failure -j"$jobs" "$@"
+
+# The whole suite also replays every saved fuzz input and runs each fuzz
+# target briefly (a clang build of its own in build/fuzz).
+if [ $# -eq 0 ]; then
+  scripts/fuzz.sh --ci
+fi

@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of every fuzz target into <out>/<target>/, from the
+cases the unit tests use (tests/client, tests/text, tests/net, tests/config,
+tests/foundation). Usage: seeds.py <out>"""
+import hashlib
+import os
+import struct
+import sys
+
+ESC = "\x1b"
+
+
+def b(s):
+    return s.encode("latin-1") if isinstance(s, str) else s
+
+
+STREAM = [
+    "plain text\n",
+    "a;;b\n",
+    ";szqmap;line one\nline two;ezqmap;",
+    ";tzqbclear;",
+    ";szqlogin;on BC;ezqlogin;",
+    "before;sdirs;on AB;edirs;after",
+    ";sx;data\r\nmore;ex;",
+    "\xff\xfb\x01password: \xff\xfc\x01\n",
+    "\xff\xfd\x01echo back\xff\xfe\x01",
+    "bell\x07 rings",
+    "stray ; semicolon;x;y",
+    ";s" + "n" * 70 + ";",
+    ";sbig;" + "d" * 300 + ";ebig;",
+    "Welcome to " + ESC + "[1m" + ESC + "[31mQuellmoor" + ESC + "[0m!\n",
+]
+
+TAGS = [
+    ("map", "..#..\n.@#..\n"), ("walkfail", "north"), ("dirs", "on AB"), ("dirs", "off"),
+    ("login", "on"), ("sound", "weather/rain 50"), ("bclear", ""), ("b1", "Look\nlook"),
+    ("bf2", "Score\nscore"), ("window_create", "stats\nStats\n40 10\nscore\nnoscroll nowrap"),
+    ("divert", "stats"), ("undivert", ""), ("append", "stats"), ("unappend", ""),
+    ("chdiv", "gossip"), ("chudiv", ""), ("config", "local_echo 1"), ("skystate", "3 12 1"),
+    ("icons", "sleep burn"), ("hp", "10 20 30 40 50 60"), ("enemyhp", "55 a goblin"), ("xpp", "10 20 30"), ("areaname", "Old Town"), ("combat", "x"), ("ncombat", "x"),
+    ("group", "Anna 10 20\nBert 5 5"), ("event", "colorflash red"), ("event", "zqpong"),
+    ("event", "newcreate"), ("event", "logoff"), ("uuid", "ABCDEF0123"),
+]
+
+COMMANDS = ["look", "//commands", "//help", "//version", "//ping", "//debug 2", "//history",
+            "//clear", "//cclear", "connect 4000", "quit", "say hello;there", "//disconnect"]
+
+HTTP_ANSWERS = [
+    "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello",
+    "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;name=value\r\nhello\r\n6 ; x\r\n world\r\n"
+    "0\r\nX-Checksum: 1234\r\nX-More: yes\r\n\r\n",
+    "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+    "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+    "HTTP/1.1 200\r\nContent-Length: 1\r\n\r\nx",
+    "HTTP/1.1 204 No Content\r\nContent-Length: 7\r\n\r\n",
+    "HTTP/1.0 200 OK\r\n\r\nuntil close",
+    "HTTP/1.1 200 OK\nContent-Length: 2\n\nab",
+    "HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\n",
+    "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nfffffffff0\r\nab",
+    "HTTP/1.1 200 OK\r\nSet-Cookie: a=1; Max-Age=60\r\nContent-Length: 0\r\n\r\n",
+]
+
+HTTP_REQUESTS = [
+    "GET / HTTP/1.1\r\nHost: h\r\n\r\n",
+    "GET /a/b?x=1 HTTP/1.1\r\n\r\n",
+    "HEAD / HTTP/1.1\r\n\r\n",
+    "GET http://h/p HTTP/1.1\r\nHost: other\r\n\r\n",
+    "GET / HTTP/1.1\r\nHost: h\r\nCookie: p_a=1; p_b=2 c=3\r\n\r\n",
+    "POST /up HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\nContent-Type: text/plain\r\n\r\nabc",
+    "POST /up HTTP/1.1\r\nTransfer-Encoding: chunked\r\nExpect: 100-continue\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+    "GET / HTTP/1.0\r\nConnection: keep-alive\r\n\r\nGET /2 HTTP/1.1\r\nConnection: close\r\n\r\n",
+    "GET /x\r\nHost: h\r\n\r\n",
+]
+
+CHAR_CONFIG = (
+    "<single_config>\n  <name>Anna</name>\n  <font>Monospace</font>\n  <font_size>12</font_size>\n"
+    "  <button_font>Sans</button_font>\n  <button_font_size>9</button_font_size>\n"
+    "  <local_echo>1</local_echo>\n  <current_layout>2</current_layout>\n"
+    "  <automap_size>11</automap_size>\n  <input_height>48</input_height>\n"
+    "  <popup_window_list>\n    <single_popup_window>\n      <name>stats</name>\n      <x>10</x>\n"
+    "      <y>20</y>\n      <width>300</width>\n      <height>200</height>\n    </single_popup_window>\n"
+    "  </popup_window_list>\n</single_config>\n")
+
+SYSTEM_CONFIG = (
+    '<?xml version="1.0" encoding="UTF-8"?>\n<system_config_list>\n  <curr_config>Anna</curr_config>\n'
+    "  <system_audio_enable>1</system_audio_enable>\n  <uuid>ABCDEF0123456789</uuid>\n"
+    "  <uuid_create_time>1700000000</uuid_create_time>\n  <voting_reminders>1</voting_reminders>\n"
+    "  <future_feature>\n    <deeper><x>1</x></deeper>\n  </future_feature>\n"
+    "  <note>Rock &amp; &lt;Roll&gt;</note>\n  <data><![CDATA[48656c6c6f]]></data>\n"
+    + CHAR_CONFIG + "</system_config_list>\n")
+
+ANSI = [
+    ESC + "[1m" + ESC + "[31mred" + ESC + "[0m plain\n",
+    ESC + "[7mreverse" + ESC + "[22m" + ESC + "[32mgreen\n",
+    "a long line " * 40 + "\n",
+    "tab\there\x01\x80\xff\n" + ESC + "[5;33mblink;semi\n",
+    "*says*\nAnna says 'hello'\n",
+    "see http://www.example.com/path?x=1 now\n",
+]
+
+URLS = ["see http://www.example.com/a?b=c now", "www.quellmoor.example", "ftp://files.example/x.txt",
+        "(https://a.b/c).", "mailto:x@y", "http://", "a www. b"]
+
+WORDS = ["look\0l\0look listen", "-verbose\0-verb\0", "say hello there\0say\0hello",
+         "--force now\0-force\0", "12abc\0", "a*b*c\0abc", "NULL\0x\0one two three"]
+
+RECORDS = ["\x00line one\nline two\n", "\x01text~~more~Anext~rest", "\x02;semi field;x",
+           "\x03junk #pound string\n", "\x04 #tag value\n", "\x05long;x", "\x06#QUELLMOOR 1\n",
+           "\x07 1 2 3 4 5 6 7 8 9 10 11 12 13\n", "\x08 1.5 2.5 -3e2\n", "\x09 1 2 3\n",
+           "\x0a 4 5 6\n", "\x03no pound here\n"]
+
+
+def http_client_inputs():
+    for i, a in enumerate(HTTP_ANSWERS):
+        yield bytes([i & 3]) + b(a)
+
+
+def http_server_inputs():
+    for i, r in enumerate(HTTP_REQUESTS):
+        yield bytes([(i * 37) & 0xff]) + b(r)
+
+
+def tag_inputs():
+    modes = [0, 2, 6, 0x72, 1]
+    for m in modes:
+        parts = []
+        for name, data in TAGS:
+            parts += [name, data]
+        for i, c in enumerate(COMMANDS):
+            parts += ["/s" if i % 2 else "/c", c]
+        yield bytes([m]) + b("\0".join(parts))
+    for name, data in TAGS:
+        yield bytes([2]) + b(name + "\0" + data)
+
+
+def ansi_inputs():
+    for i, t in enumerate(ANSI):
+        head = bytes([40, 10, i * 17 & 0xff, i & 3]) + struct.pack("<i", [0, 5, -3, 2**31 - 1, -2**31, 100][i])
+        yield head + b(t)
+
+
+def xml_inputs():
+    for script in [b"\x00\x02\x02\x02\x00\x01\x04\x03", b"\x00\x00\x05\x06\x07\x13\x22\x44"]:
+        yield script + b(SYSTEM_CONFIG)
+        yield script + b(CHAR_CONFIG)
+
+
+TARGETS = {
+    "stream_framing": [bytes([i]) + b(s) for i, s in enumerate(STREAM)],
+    "server_stream": [bytes([m]) + b("".join(STREAM)) for m in (0, 2, 6, 0x72)] +
+                     [bytes([2]) + b(";s%s;%s;e%s;" % (n, d, n)) for n, d in TAGS],
+    "tag_dispatcher": list(tag_inputs()),
+    "ansi_text": list(ansi_inputs()),
+    "http_client": list(http_client_inputs()),
+    "http_server": list(http_server_inputs()),
+    "settings_files": [b(SYSTEM_CONFIG), b(CHAR_CONFIG), b('<?xml version="1.0"?>\n<x/>\n')],
+    "xml_reader": list(xml_inputs()),
+    "record_readers": [b(r) for r in RECORDS],
+    "url_extract": [b(u) for u in URLS],
+    "base64": [b"", b"aGVsbG8=", b"aGVsbG8gd29ybGQ", b"\x05!!!!", b"Zm9v\nYmFy"],
+    "words": [b(w) for w in WORDS],
+}
+
+
+def main():
+    out = sys.argv[1]
+    for target, inputs in TARGETS.items():
+        d = os.path.join(out, target)
+        os.makedirs(d, exist_ok=True)
+        for data in inputs:
+            name = hashlib.sha1(data).hexdigest()
+            with open(os.path.join(d, name), "wb") as f:
+                f.write(data)
+
+
+if __name__ == "__main__":
+    main()
