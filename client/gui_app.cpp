@@ -63,23 +63,25 @@ app_settings_fonts fonts_for_settings;
 
 }  // namespace
 
-bool vask_gui_app::OnInit() {
-    vask_client_set_autoopen_debug_logfile_name("quellmoor_brindle.txt");
-    if (vask_client_debug_log_level >= 2)
-        vask_client_debug_log_function("--------------------------- BOOT START --------------------------\n");
-
-    vask_gui_app_network_startup();
+bool prepare_application_start_up() {
+    // A failed start-up returns false, so that the toolkit shuts down
+    // cleanly and the program ends with its failure status.
+    if (!vask_gui_app_services::vask_gui_app_network_startup()) return false;
 
     if (!vask_client_set_up_config_directory("Quellmoor")) {
         if (vask_client_debug_log_level >= 1)
             vask_client_debug_log_function("Boot failed, unable to get at system config directory.\n");
-        exit(1);
+        return false;
     }
 
     xrand_initialize();
     initialize_themes();
-    wxImage::AddHandler(new wxPNGHandler);
-    construct_all_images();
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    if (!construct_all_images()) {
+        if (vask_client_debug_log_level >= 1)
+            vask_client_debug_log_function("Boot failed, the embedded images do not decode.\n");
+        return false;
+    }
 
     global_font = new vask_font(global_font_size, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
                                 wxEmptyString, wxFONTENCODING_DEFAULT);
@@ -92,6 +94,15 @@ bool vask_gui_app::OnInit() {
                         [](void*) { return BrindleConfig::GetBackgroundColor(); }});
 
     load_system_config();
+    return true;
+}
+
+bool vask_gui_app::OnInit() {
+    vask_client_set_autoopen_debug_logfile_name("quellmoor_brindle.txt");
+    if (vask_client_debug_log_level >= 2)
+        vask_client_debug_log_function("--------------------------- BOOT START --------------------------\n");
+
+    if (!prepare_application_start_up()) return false;
 
     std::vector<std::string> args;
     for (int i = 0; i < argc; i++) args.push_back(argv[i].utf8_string());

@@ -10,6 +10,12 @@ extern int global_display_ysize;
 // Point size of the global text font.
 extern int global_font_size;
 
+// Everything the application prepares before its main window exists: TLS,
+// the settings folder, themes, the embedded images, the fonts and the saved
+// settings. False (logged) when the program cannot start. Window tests call
+// it too, so that they start the way the program does.
+bool prepare_application_start_up();
+
 // The application object: start-up before the event loop, and the log line
 // when the loop ends. The orderly quit ends the process before that.
 class vask_gui_app : public wxApp, public vask_gui_app_services {

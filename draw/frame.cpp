@@ -40,24 +40,31 @@ vask_bitmap* quellmoor_logo_bitmap = nullptr;
 vask_bitmap* lock_bitmap = nullptr;
 vask_bitmap* icon_bitmaps[5] = {};
 
-namespace {
-
-vask_bitmap* decode_png(const unsigned char* data, int len) {
+vask_bitmap* decode_embedded_png(const char* name, const unsigned char* data, int len) {
     wxMemoryInputStream stream(data, len);
     wxImage image;
-    image.LoadFile(stream, wxBITMAP_TYPE_PNG);
+    if (!image.LoadFile(stream, wxBITMAP_TYPE_PNG) || !image.IsOk()) {
+        if (vask_client_debug_log_level >= 1)
+            vask_client_debug_log_function("Error in construct_all_images(), embedded image '%s' does not decode.\n",
+                                           name);
+        return nullptr;
+    }
     return new vask_bitmap(image);
 }
 
-}  // namespace
-
-void construct_all_images() {
-    quellmoor_logo_bitmap = decode_png(quellmoor_text_transparent_white_png, quellmoor_text_transparent_white_png_len);
-    lock_bitmap = decode_png(lock_png, lock_png_len);
+int construct_all_images() {
+    quellmoor_logo_bitmap = decode_embedded_png("quellmoor_text_transparent_white",
+                                                quellmoor_text_transparent_white_png,
+                                                quellmoor_text_transparent_white_png_len);
+    lock_bitmap = decode_embedded_png("lock", lock_png, lock_png_len);
     for (vask_bitmap*& icon : icon_bitmaps) icon = nullptr;
-    icon_bitmaps[0] = decode_png(unwield_png, unwield_png_len);
-    icon_bitmaps[1] = decode_png(sleep_png, sleep_png_len);
-    icon_bitmaps[2] = decode_png(burn2_png, burn2_png_len);
-    icon_bitmaps[3] = decode_png(shock2_png, shock2_png_len);
-    icon_bitmaps[4] = decode_png(sicken2_png, sicken2_png_len);
+    icon_bitmaps[0] = decode_embedded_png("unwield", unwield_png, unwield_png_len);
+    icon_bitmaps[1] = decode_embedded_png("sleep", sleep_png, sleep_png_len);
+    icon_bitmaps[2] = decode_embedded_png("burn2", burn2_png, burn2_png_len);
+    icon_bitmaps[3] = decode_embedded_png("shock2", shock2_png, shock2_png_len);
+    icon_bitmaps[4] = decode_embedded_png("sicken2", sicken2_png, sicken2_png_len);
+    if (!quellmoor_logo_bitmap || !lock_bitmap) return 0;
+    for (vask_bitmap* icon : icon_bitmaps)
+        if (!icon) return 0;
+    return 1;
 }

@@ -32,5 +32,9 @@ extern vask_bitmap* quellmoor_logo_bitmap;
 extern vask_bitmap* lock_bitmap;
 extern vask_bitmap* icon_bitmaps[5];
 
-// Needs the toolkit's PNG handler registered first.
-void construct_all_images();
+// Needs the toolkit's PNG handler registered first. 1 when every image
+// decoded; one that does not is logged and left null.
+int construct_all_images();
+// One embedded PNG as a bitmap, or null (logged under its name) when the
+// bytes do not decode.
+vask_bitmap* decode_embedded_png(const char* name, const unsigned char* data, int len);

@@ -19,24 +19,13 @@
 #include "support/temp_dir.h"
 #include "text/main_text_view.h"
 
-// What the application's start-up prepares before the main window exists.
+// The application's own start-up, up to the main window, in a fresh home.
 class main_window_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         home = new temp_dir;
         setenv("HOME", home->path().c_str(), 1);
-        ASSERT_TRUE(vask_client_set_up_config_directory("Quellmoor"));
-        initialize_themes();
-        construct_all_images();
-        global_font = new vask_font(global_font_size, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
-                                    false, wxEmptyString, wxFONTENCODING_DEFAULT);
-        global_button_small_font = new vask_font(7, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
-                                                 false, wxEmptyString, wxFONTENCODING_DEFAULT);
-        global_button_large_font = new vask_font(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
-                                                 false, wxEmptyString, wxFONTENCODING_DEFAULT);
-        set_theme_settings({nullptr, [](void*) { return BrindleConfig::GetButtonTheme(); },
-                            [](void*) { return BrindleConfig::GetBackgroundColor(); }});
-        load_system_config();
+        ASSERT_TRUE(prepare_application_start_up());
         reset_theme();
         // No audio device is opened by these tests.
         BrindleConfig::Instance()->system_audio_enable = 0;

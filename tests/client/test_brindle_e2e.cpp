@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <png.h>
@@ -269,6 +271,17 @@ bool received(const test_servers::scripted_game_server& server, F check) {
             if (check(line)) return true;
         return false;
     });
+}
+
+// A start-up that cannot go on (here: no home folder for the settings) ends
+// through the toolkit's failed-initialisation path, not a bare exit.
+TEST(brindle_start_up, failure_returns_from_the_toolkit_with_its_failure_status) {
+    test_servers::child_process child;
+    ASSERT_TRUE(child.start({"env", "-u", "HOME", "ASAN_OPTIONS=detect_leaks=0", BRINDLE_EXECUTABLE}));
+    ASSERT_TRUE(child.wait_exit(60000));
+    int status = child.wait_status();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 255) << "wxEntry returns -1 when OnInit returns false";
 }
 
 TEST_F(brindle_e2e, a_session_from_hello_to_quit) {

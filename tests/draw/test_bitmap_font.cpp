@@ -286,6 +286,18 @@ TEST(EmbeddedImages, DecodeAtTheirSizesWithAlpha) {
     EXPECT_EQ(pixel_at(bar, 2, 2), (rgba{0, 0, 0, 255}));
 }
 
+TEST(EmbeddedImages, BytesThatDoNotDecodeGiveNullAndALogLine) {
+    log_capture log(1);
+    wxLogNull quiet;
+    static const unsigned char truncated[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H'};
+    static const unsigned char garbage[] = "not an image at all";
+    EXPECT_EQ(decode_embedded_png("truncated", truncated, sizeof truncated), nullptr);
+    EXPECT_EQ(decode_embedded_png("garbage", garbage, sizeof garbage), nullptr);
+    EXPECT_NE(log.text().find("Error in construct_all_images(), embedded image 'truncated' does not decode.\n"),
+              std::string::npos);
+    EXPECT_EQ(construct_all_images(), 1);
+}
+
 TEST(StartUp, NetworkStartUpIgnoresBrokenPipesAndStartsTls) {
     EXPECT_EQ(vask_gui_app_services::vask_gui_app_network_startup(), 1);
     struct sigaction current;
