@@ -278,9 +278,11 @@ TEST(ButtonLogic, ToggleFlipsOnAnyPressAndDisabledIgnoresAll) {
 }
 
 TEST(ButtonLogic, BevelColoursAndBorders) {
-    vask_color light = shading_light({200, 100, 0}), dark = shading_dark({200, 100, 0});
-    EXPECT_EQ(light, (vask_color{255, 198, 48}));
-    EXPECT_EQ(dark, (vask_color{100, 50, 0}));
+    // The bevel colours of this face, written out: the pixels below are
+    // checked against these, not against what the functions return.
+    const vask_color light{255, 198, 48}, dark{100, 50, 0};
+    EXPECT_EQ(shading_light({200, 100, 0}), light);
+    EXPECT_EQ(shading_dark({200, 100, 0}), dark);
 
     test_canvas one(1, 1);
     one.set(0, 0, {50, 50, 50}, 255);

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 #include "draw/themes.h"
 #include "support/log_capture.h"
@@ -14,16 +18,27 @@ void use_codes(int button, int background) {
     set_theme_settings({nullptr, [](void*) { return button_code; }, [](void*) { return background_code; }});
 }
 
-// Runs first: the tables do not exist yet.
+// Checked in a fresh process of its own, where the tables do not exist yet,
+// whatever the other tests of this program did before.
 TEST(Themes, SelectingBeforeTheTablesExistLeavesNullAndLogs) {
-    log_capture log(2);
-    use_codes(60, 2);
-    reset_theme();
-    EXPECT_EQ(current_button_theme, nullptr);
-    EXPECT_EQ(current_background_theme, nullptr);
-    EXPECT_EQ(log.text(),
-              "Error in switch_background_theme() - null theme for index 2.\n"
-              "Error in switch_button_theme() - null theme for index 60.\n");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::string text;
+            {
+                log_capture log(2);
+                use_codes(60, 2);
+                reset_theme();
+                text = log.text();
+            }
+            bool ok = current_button_theme == nullptr && current_background_theme == nullptr &&
+                      text ==
+                          "Error in switch_background_theme() - null theme for index 2.\n"
+                          "Error in switch_button_theme() - null theme for index 60.\n";
+            fprintf(stderr, "%s\n", ok ? "as expected" : text.c_str());
+            _exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "as expected");
 }
 
 TEST(Themes, CodesSelectTheirTablesAndEveryOtherCodeIsBlue) {

@@ -31,12 +31,40 @@ TEST(SslContext, StartupMakesAVerifyingContextWithoutAnonymousSuites) {
     }
 }
 
+// The suites of the context that start-up makes from the current cipher
+// string: how many there are, and how many of them are anonymous.
+struct suite_count {
+    int all = 0;
+    int anonymous = 0;
+};
+suite_count suites_after_startup() {
+    suite_count n;
+    if (vask_ssl_startup() != 1) return n;
+    STACK_OF(SSL_CIPHER)* ciphers = SSL_CTX_get_ciphers(global_ssl_context);
+    for (int i = 0; ciphers && i < sk_SSL_CIPHER_num(ciphers); i++) {
+        n.all++;
+        if (SSL_CIPHER_get_auth_nid(sk_SSL_CIPHER_value(ciphers, i)) == NID_auth_null) n.anonymous++;
+    }
+    return n;
+}
+
+// What OpenSSL makes of each setter's string, not the strings themselves.
 TEST(SslContext, CipherStringSetters) {
-    EXPECT_STREQ(vask_ssl_allow_null_auth(), "HIGH:@STRENGTH");
-    EXPECT_STREQ(global_ssl_cipher_parms, "HIGH:@STRENGTH");
-    EXPECT_STREQ(vask_ssl_require_null_auth(), "aNULL:HIGH:@STRENGTH");
-    EXPECT_STREQ(vask_ssl_disable_null_auth(), "HIGH:@STRENGTH:!aNULL");
-    EXPECT_STREQ(global_ssl_cipher_parms, "HIGH:@STRENGTH:!aNULL");
+    const char* allowing = vask_ssl_allow_null_auth();
+    EXPECT_EQ(global_ssl_cipher_parms, allowing);
+    suite_count allow = suites_after_startup();
+    EXPECT_GT(allow.anonymous, 0);
+    EXPECT_GT(allow.all, allow.anonymous);
+
+    vask_ssl_require_null_auth();
+    suite_count require = suites_after_startup();
+    EXPECT_GT(require.anonymous, 0);
+
+    const char* disabling = vask_ssl_disable_null_auth();
+    EXPECT_EQ(global_ssl_cipher_parms, disabling);
+    suite_count disable = suites_after_startup();
+    EXPECT_EQ(disable.anonymous, 0);
+    EXPECT_EQ(disable.all, allow.all - allow.anonymous);
 }
 
 TEST(SslContext, TemporaryKeyGroups) {

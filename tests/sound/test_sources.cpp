@@ -26,22 +26,26 @@ std::vector<frame> play_out(int limit = 100000) {
 }
 
 TEST_F(sound_sources, ClickIsTheSameSequenceEveryTime) {
+    std::vector<int> played;
     for (int round = 0; round < 2; round++) {
         vask_play_click_sound();
         std::vector<frame> frames = play_out();
         ASSERT_EQ(351u, frames.size());
+        played.clear();
         for (size_t i = 0; i < frames.size(); i++) {
             EXPECT_EQ(click_golden[i], frames[i].first) << i;
             EXPECT_EQ(click_golden[i], frames[i].second) << i;
+            played.push_back(frames[i].first);
         }
         EXPECT_EQ(1, delete_list_length());
         vask_audio_object::clear_queues();
     }
-    EXPECT_EQ(-813, click_golden[0]);
-    EXPECT_EQ(-574, click_golden[1]);
-    EXPECT_EQ(-898, click_golden[2]);
-    EXPECT_EQ(-2015, *std::min_element(std::begin(click_golden), std::end(click_golden)));
-    EXPECT_EQ(3103, *std::max_element(std::begin(click_golden), std::end(click_golden)));
+    // A few landmarks of what was played, written out apart from the table.
+    EXPECT_EQ(-813, played[0]);
+    EXPECT_EQ(-574, played[1]);
+    EXPECT_EQ(-898, played[2]);
+    EXPECT_EQ(-2015, *std::min_element(played.begin(), played.end()));
+    EXPECT_EQ(3103, *std::max_element(played.begin(), played.end()));
 }
 
 TEST_F(sound_sources, WallBumpIsATriangleOf660Samples) {
