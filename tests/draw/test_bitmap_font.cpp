@@ -4,6 +4,8 @@
 #include <string>
 #include <type_traits>
 
+#include <wx/log.h>
+
 #include "draw/font.h"
 #include "draw/frame.h"
 #include "support/log_capture.h"
