@@ -2,10 +2,12 @@
 """Writes the seed corpus of every fuzz target into <out>/<target>/, from the
 cases the unit tests use (tests/client, tests/text, tests/net, tests/config,
 tests/foundation). Usage: seeds.py <out>"""
+import gzip
 import hashlib
 import os
 import struct
 import sys
+import zlib
 
 ESC = "\x1b"
 
@@ -110,6 +112,12 @@ RECORDS = ["\x00line one\nline two\n", "\x01text~~more~Anext~rest", "\x02;semi f
            "\x0a 4 5 6\n", "\x03no pound here\n"]
 
 
+MANIFEST = ("# Quellmoor sound pack\n0123456789abcdef 10 door.ogg\n"
+            "  \t0123456789abcdef99   7\tweather/rain.ogg\n0123456789 5 name with blanks \n"
+            "0123456789 -3 a\n0123456789 42abc custom/x.ogg\r\n\n# comment\n0123456789 1 tmp/../x\n")
+EXCLUDE = "# never update\n  weather/rain.ogg\n\n\tdoor.ogg\n"
+
+
 def http_client_inputs():
     for i, a in enumerate(HTTP_ANSWERS):
         yield bytes([i & 3]) + b(a)
@@ -159,6 +167,8 @@ TARGETS = {
     "url_extract": [b(u) for u in URLS],
     "base64": [b"", b"aGVsbG8=", b"aGVsbG8gd29ybGQ", b"\x05!!!!", b"Zm9v\nYmFy"],
     "words": [b(w) for w in WORDS],
+    "sound_pack": [bytes([m]) + b(t) for m in (0, 1, 3, 0x41) for t in (MANIFEST, EXCLUDE)] +
+                  [bytes([0]) + zlib.compress(b(MANIFEST)), bytes([4]) + gzip.compress(b(MANIFEST))],
 }
 
 
