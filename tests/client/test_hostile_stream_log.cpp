@@ -47,19 +47,21 @@ TEST(HostileStreamLog, GrowthIsBoundedAtDebugLevelThree) {
     certs.trust_only_test_ca();
     ASSERT_EQ(vask_ssl_startup(), 1);
 
+    // The whole script is one argument of the server, which the kernel
+    // limits to 128 KB.
     std::string stream;
-    for (int i = 0; i < 16; i++) {
+    for (int i = 0; i < 8; i++) {
         for (int k = 0; k < 2048; k++) stream += "x;";
         stream += "\n";
     }
     const std::string long_data(14000, 'e');
-    for (int i = 0; i < 4; i++) {
+    for (int i = 0; i < 2; i++) {
         stream += ";sevent;" + long_data + ";eevent;";
         stream += ";sdirs;" + long_data + ";edirs;";
         stream += ";s" + std::string(70, 'n') + ";";
     }
     stream += "END\n";
-    ASSERT_GT(stream.size(), 120000u);
+    ASSERT_GT(stream.size(), 80000u);
 
     test_servers::scripted_game_server::options o;
     o.cert = "server";
