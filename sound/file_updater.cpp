@@ -381,10 +381,13 @@ int vask_file_updater::update(const char* host, const char* remote_dir,
         const char* tmp_base = nullptr;
         int tmp_dir = open_tmp_directory(&tmp_base);
         int placed = tmp_dir >= 0 && renameat(tmp_dir, tmp_base, local_dir, local_name) == 0;
+        // A folder in the file's place is an old version that cannot go.
+        bool old_in_the_way = !placed && tmp_dir >= 0 && (errno == EISDIR || errno == ENOTEMPTY || errno == EEXIST);
         if (tmp_dir >= 0) close(tmp_dir);
         close(local_dir);
         if (!placed) {
-            print_status_with_name("Unable to update file '", entry->name, "' - cannot write new version.");
+            print_status_with_name("Unable to update file '", entry->name,
+                                   old_in_the_way ? "' - cannot remove old version." : "' - cannot write new version.");
             files_not_placed++;
             continue;
         }

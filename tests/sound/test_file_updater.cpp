@@ -179,6 +179,34 @@ TEST_F(sound_file_updater, VerboseRunFetchesWhatDiffersAndRecordsIt) {
     EXPECT_EQ(0700u, st.st_mode & 0777);
 }
 
+// A file that cannot be put in place keeps what stands there and no entry,
+// and the update does not count as done.
+TEST_F(sound_file_updater, FolderInPlaceOfAFileIsAnOldVersionThatCannotGo) {
+    shared->put("door.ogg", "door");
+    shared->put("bell.ogg", "bell");
+    shared->publish({row_for("door.ogg", "door"), row_for("bell.ogg", "bell")});
+    mkdir(local("door.ogg").c_str(), 0700);
+    std::ofstream(local("door.ogg/mine")) << "kept";
+
+    vask_file_updater u;
+    configure(u);
+    ASSERT_EQ(1, u.set_download_target_directory(target().c_str()));
+    ASSERT_EQ(1, u.set_download_tmp_filename(local("tmp/update.tmp").c_str()));
+    u.use_local_manifest(local("update_manifest.lst").c_str());
+    EXPECT_EQ(vask_update_files_failed, u.update("127.0.0.1", "/soundpack", "file_manifest_audio.txt.gz"));
+    EXPECT_EQ((std::vector<std::string>{"2 files to update.",
+                                        "Unable to update file 'door.ogg' - cannot remove old version.",
+                                        "1 of 2 files could not be updated."}),
+              status);
+    EXPECT_EQ("kept", read_file(local("door.ogg/mine")));
+    EXPECT_EQ("bell", read_file(local("bell.ogg")));
+    EXPECT_EQ(1, u.files_not_placed);
+
+    pell_file_manifest saved;
+    ASSERT_EQ(1, saved.load_file(local("update_manifest.lst").c_str()));
+    EXPECT_STREQ("bell.ogg", saved.head->name);
+}
+
 TEST_F(sound_file_updater, ManifestIsSavedTenSecondsAfterTheLastSave) {
     vask_file_updater u;
     configure(u);
