@@ -75,6 +75,14 @@ void pell_file_manifest_entry::update_hash(const char* h) {
     if (h) hash = vask_string_dup(h);
 }
 
+void pell_free_entry_list(pell_file_manifest_entry* head) {
+    while (head) {
+        pell_file_manifest_entry* next = head->next;
+        delete head;
+        head = next;
+    }
+}
+
 int parse_manifest_entry(const char* source, const char* line, pell_file_manifest_entry** out) {
     *out = nullptr;
     if (!line) return 1;
@@ -121,11 +129,7 @@ pell_file_manifest::pell_file_manifest() : table(hashtable_entry_calc, hashtable
 
 pell_file_manifest::~pell_file_manifest() {
     table.clear();
-    while (head) {
-        pell_file_manifest_entry* next = head->next;
-        delete head;
-        head = next;
-    }
+    pell_free_entry_list(head);
 }
 
 void pell_file_manifest::append(pell_file_manifest_entry* entry) {
@@ -230,13 +234,7 @@ int pell_file_manifest::remove_entries_for_deleted_files(const char* dir) {
     return kept;
 }
 
-pell_exclude_manifest::~pell_exclude_manifest() {
-    while (head) {
-        pell_file_manifest_entry* next = head->next;
-        delete head;
-        head = next;
-    }
-}
+pell_exclude_manifest::~pell_exclude_manifest() { pell_free_entry_list(head); }
 
 int pell_exclude_manifest::load_file(const char* path) {
     FILE* f = path ? fopen(path, "rb") : nullptr;

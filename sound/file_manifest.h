@@ -32,6 +32,9 @@ public:
     void update_hash(const char* h);
 };
 
+// Destroys a list of entries linked through next.
+void pell_free_entry_list(pell_file_manifest_entry* head);
+
 // Parses one manifest line. 1 with *out a new entry, 1 with *out null for an
 // empty or comment line, 0 for a syntax error (reported, naming source). An
 // entry whose saved line would not fit the local file's reader is a syntax

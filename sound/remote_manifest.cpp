@@ -11,11 +11,8 @@ http_fetch_remote_manifest_data::~http_fetch_remote_manifest_data() {
 }
 
 void http_fetch_remote_manifest_data::free_entries() {
-    while (head) {
-        pell_file_manifest_entry* next = head->next;
-        delete head;
-        head = next;
-    }
+    pell_free_entry_list(head);
+    head = nullptr;
     tail = &head;
     count = 0;
 }
