@@ -7,6 +7,9 @@
 #include <wx/dialog.h>
 #include <wx/menu.h>
 
+#include "automap/automap_display.h"
+#include "automap/automap_frame.h"
+#include "client/automap_link.h"
 #include "client/config_settings_link.h"
 #include "client/main_window_config_words.h"
 #include "client/game_connection_link.h"
@@ -156,7 +159,9 @@ public:
     // The channel and automap panels come with their own features; the
     // settings are stored meanwhile and laid out then.
     void show_channel_window(int) override {}
-    void set_automap_size(int) override {}
+    void set_automap_size(int size) override {
+        if (mw.automap_display) mw.automap_display->set_size(size);
+    }
     int start_audio() override { return ::start_audio(); }
     void stop_audio() override { ::stop_audio(); }
 
@@ -174,6 +179,8 @@ text_view_host make_text_view_host(vask_mw* mw) {
     host.group_panel = [](void*, vask_group_display* group) -> vask_embedded_window* { return group; };
     host.group_member_count = [](void*, vask_group_display* group) { return group->members.size; };
     host.group_ysize = [](void*, vask_group_display* group) { return group->get_ysize(); };
+    host.automap_panel = [](void*, vask_automap_display* automap) -> vask_embedded_window* { return automap; };
+    host.automap_cell_size = [](void*, vask_automap_display* automap) { return automap->renderer->cell_size(); };
     return host;
 }
 
@@ -316,6 +323,14 @@ vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     panels->create_panels();
     panels->fill_seams(core->seams);
     main_view->group_display = panels->group_display;
+    automap_frame = new vask_automap_frame(this, wxID_ANY, "Quellmoor Map");
+    global_automap_frame = automap_frame;
+    automap_display = new vask_automap_display(this, wxID_ANY, "main automap");
+    main_view->docked_automap = automap_display;
+    global_automap_display = automap_display;
+    automap_link = std::make_unique<vask_mw_automap_link>(*this, *automap_display);
+    core->seams.automap = automap_link.get();
+    set_automap_host(automap_link.get());
 
     newbie_quit_dialog = new vask_newbie_quit_dialog(this, wxID_ANY, "Quit Quellmoor?");
     save_quit_dialog = new vask_save_quit_dialog(this, wxID_ANY, "Save and Leave Quellmoor?");
@@ -370,6 +385,8 @@ vask_mw::~vask_mw() {
     save_timer.Stop();
     mw_constructor_finished = 0;
     text_views_host = text_view_host{};
+    if (get_automap_host() == automap_link.get()) set_automap_host(nullptr);
+    core->seams.automap = nullptr;
     if (get_settings_window() == settings_window_adapter.get()) set_settings_window(nullptr);
     set_click_sound({nullptr, nullptr});
     if (input_window) input_window->line_edit.set_host(nullptr);
@@ -446,25 +463,61 @@ void vask_mw::resize() {
     vask_layout_settings s;
     s.layout = BrindleConfig::GetLayout();
     s.automap_docked = BrindleConfig::GetAutomapDocked();
+    s.automap_enable = BrindleConfig::GetAutomapEnable();
     s.input_height = BrindleConfig::GetInputHeight();
     s.channel_height = BrindleConfig::GetChannelHeight();
     s.login_state = core->login_state;
     vask_layout_panel_sizes sizes;
     panels->layout_inputs(s, sizes);
+    sizes.automap_w = automap_display->get_x_size();
+    sizes.automap_h = automap_display->get_y_size();
     vask_main_layout l = compute_main_layout(width, height, s, sizes);
     redraw_background(0);
+    if (l.automap_in_frame) {
+        automap_frame->SetClientSize(l.automap_frame_view.w, l.automap_frame_view.h);
+        automap_display->SetSize(l.automap_frame_view.x, l.automap_frame_view.y, l.automap_frame_view.w,
+                                 l.automap_frame_view.h);
+    }
+    if (l.automap_placed) automap_display->SetSize(l.automap.x, l.automap.y, l.automap.w, l.automap.h);
     panels->place(l);
     input_window->SetSize(l.input.x, l.input.y, l.input.w, l.input.h);
     main_view->SetSize(l.main_view.x, l.main_view.y, l.main_view.w, l.main_view.h);
     main_view->enable_scrolling();
 }
 
-// The automap view is docked here once it exists.
-void vask_mw::set_automap_dock_state() {}
+void vask_mw::set_automap_dock_state() {
+    const int enabled = BrindleConfig::GetAutomapEnable();
+    automap_display->Show(enabled != 0);
+    if (!BrindleConfig::GetAutomapDocked()) {
+        if (automap_display->GetParent() != automap_frame) automap_display->Reparent(automap_frame);
+        automap_display->SetSize(0, 0, automap_display->get_x_size(), automap_display->get_y_size());
+        // Sized before it is shown: the toolkit maps a frame at the size it
+        // has then, and the frame fits its one child to whatever that is.
+        automap_frame->SetClientSize(automap_display->get_x_size(), automap_display->get_y_size());
+        automap_frame->Show(enabled != 0);
+        automap_frame->Refresh(true);
+        return;
+    }
+    wxWindow* parent = BrindleConfig::GetLayout() == 0 ? static_cast<wxWindow*>(main_view->textctrl) : this;
+    if (automap_display->GetParent() != parent) automap_display->Reparent(parent);
+    automap_frame->Hide();
+}
 
 void vask_mw::set_group_display_dock_state() { panels->dock_group(BrindleConfig::GetLayout()); }
 
-void vask_mw::enable_automap() {}
+// Also repaints the panel: this runs at login and logout, where its title
+// and map change between "  Map  " and the area.
+void vask_mw::enable_automap() {
+    if (!BrindleConfig::GetAutomapEnable()) {
+        automap_display->Hide();
+        automap_frame->Hide();
+        return;
+    }
+    if (!BrindleConfig::GetAutomapDocked()) automap_frame->Show();
+    automap_display->Show();
+    automap_display->repaint();
+    automap_display->renderer->repaint();
+}
 
 void vask_mw::menu_view_change_layout_helper() {
     set_automap_dock_state();
@@ -477,11 +530,13 @@ void vask_mw::global_font_resync() {
     main_view->change_font(global_font);
     input_window->line_edit.change_font(global_font);
     BrindleConfig::SetFont(global_font);
+    automap_display->change_font();
 }
 
 void vask_mw::button_font_resync() {
     BrindleConfig::SetButtonFont(global_button_small_font);
     panels->button_font_resync();
+    automap_display->change_button_font();
 }
 
 void vask_mw::raise_dialog(wxDialog* dialog) {
@@ -506,6 +561,7 @@ void vask_mw::global_change_theme(int redraw) {
     reset_theme();
     if (redraw) redraw_background(1);
     panels->change_theme();
+    automap_display->change_theme();
     resize();
     Refresh(true);
 }

@@ -42,6 +42,9 @@ public:
     wxString path;
     int filter = 0;
 };
+class vask_automap_frame;
+class vask_automap_display;
+class vask_mw_automap_link;
 
 // The client's one main window. Its logic lives in vask_mw_core, which it
 // owns and reaches the windows through adapters; the members below of the
@@ -310,6 +313,9 @@ public:
     vask_pgm_exit_dialog* pgm_exit_dialog = nullptr;
     vask_newbie_disconnect_dialog* newbie_disconnect_dialog = nullptr;
     vask_disconnect_dialog* disconnect_dialog = nullptr;
+    // The automap panel and its floating frame (a top-level window of its own).
+    vask_automap_frame* automap_frame = nullptr;
+    vask_automap_display* automap_display = nullptr;
 
     wxMenuBar* menu_bar = nullptr;
     int last_client_width = -1;
@@ -334,6 +340,7 @@ public:
     std::unique_ptr<vask_game_connection_link> connection;
     std::unique_ptr<vask_mw_config_words_target> config_words_target;
     std::unique_ptr<vask_config_words> config_words;
+    std::unique_ptr<vask_mw_automap_link> automap_link;
 
     wxTimer pump_timer;
     wxTimer save_timer;

@@ -2,6 +2,7 @@
 // through the settings setters the menus use and flash the panels.
 #include "client/main_window_config_words.h"
 
+#include "automap/automap_display.h"
 #include "client/main_window.h"
 #include "client/panels_link.h"
 #include "config/brindle_config.h"
@@ -31,7 +32,7 @@ void target::set_popup_display(int on) { BrindleConfig::SetPopupDisplay(on); }
 void target::set_direction_button(int on) { BrindleConfig::SetDirectionButton(on); }
 void target::set_exp_display(int on) { BrindleConfig::SetExpDisplay(on); }
 
-void target::flash_automap() { nothing_flashes("automap"); }
+void target::flash_automap() { mw.automap_display->start_newbie_demo_mode_flashing(); }
 void target::flash_hint_buttons() { mw.panels->hint_buttons->start_newbie_demo_mode_flashing(); }
 void target::flash_status_display() { mw.panels->status_display->start_newbie_demo_mode_flashing(); }
 void target::flash_popup_buttons() { nothing_flashes("popup buttons"); }

@@ -2,6 +2,7 @@
 #include <wx/fontdlg.h>
 #include <wx/menu.h>
 
+#include "automap/automap_display.h"
 #include "client/gui_app.h"
 #include "client/main_window.h"
 #include "client/menu_bar.h"
@@ -239,16 +240,11 @@ void vask_mw::decr_automap_size() {
     Refresh(true);
 }
 
-// The automap view keeps its own cell size once it exists; until then the
-// setting is what the next view starts from.
-void vask_mw::automap_set_size(int cell) { BrindleConfig::SetAutomapSize(cell | 1); }
+void vask_mw::automap_set_size(int cell) { automap_display->set_size(cell); }
 
-void vask_mw::automap_incr_size() { BrindleConfig::SetAutomapSize(BrindleConfig::GetAutomapSize() + 2); }
+void vask_mw::automap_incr_size() { automap_display->incr_size(); }
 
-void vask_mw::automap_decr_size() {
-    int cell = BrindleConfig::GetAutomapSize() - 2;
-    BrindleConfig::SetAutomapSize(cell < 5 ? 5 : cell);
-}
+void vask_mw::automap_decr_size() { automap_display->decr_size(); }
 
 void vask_mw::zoom_in() {
     int size = vask_menu_commands::font_size_up(global_font_size);

@@ -10,6 +10,7 @@
 #include <wx/frame.h>
 #include <wx/stattext.h>
 
+#include "automap/automap_display.h"
 #include "client/game_connection.h"
 #include "client/gui_app.h"
 #include "client/main_window.h"
@@ -58,14 +59,19 @@ TEST_F(main_window_test, construction_builds_and_lays_out_what_exists) {
     EXPECT_EQ(mw->save_timer.GetInterval(), 300000);
     EXPECT_EQ(mw->save_timer.GetId(), 114);
 
-    // Input line along the bottom at the configured height, main view above.
+    // Input line along the bottom at the configured height, main view above,
+    // right of the docked automap in the layouts with a left column.
     text_column_only();
     mw->resize();
     wxSize client = mw->GetClientSize();
     int input_height = BrindleConfig::GetInputHeight();
+    int left = BrindleConfig::GetLayout() != 0 && BrindleConfig::GetAutomapDocked() && BrindleConfig::GetAutomapEnable()
+                   ? mw->automap_display->get_x_size() + 4
+                   : 0;
     EXPECT_EQ(mw->input_window->GetRect(),
-              wxRect(0, client.GetHeight() - input_height, client.GetWidth(), input_height));
-    EXPECT_EQ(mw->main_view->GetRect(), wxRect(0, 0, client.GetWidth(), client.GetHeight() - input_height));
+              wxRect(left, client.GetHeight() - input_height, client.GetWidth() - left, input_height));
+    EXPECT_EQ(mw->main_view->GetRect(),
+              wxRect(left, 0, client.GetWidth() - left, client.GetHeight() - input_height));
 }
 
 TEST_F(main_window_test, the_five_dialogs_start_hidden_with_their_buttons) {

@@ -17,7 +17,7 @@ class private_display {
 public:
     // Starts Xvfb and points DISPLAY at it; false when it did not come up
     // within ten seconds.
-    bool start() {
+    bool start(const char* screen = "640x480x24") {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return false;
         pid = fork();
@@ -29,7 +29,7 @@ public:
         if (pid == 0) {
             // The display number comes back on descriptor 3.
             dup2(fds[1], 3);
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr);
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", nullptr);
             _exit(127);
         }
         close(fds[1]);

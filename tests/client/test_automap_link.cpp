@@ -1,0 +1,392 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/uiaction.h>
+
+#include "automap/automap_display.h"
+#include "automap/automap_frame.h"
+#include "automap/map_text_generator.h"
+#include "client/gui_app.h"
+#include "client/main_window.h"
+#include "config/brindle_config.h"
+#include "draw/font.h"
+#include "draw/frame.h"
+#include "draw/themes.h"
+#include "fixtures/test_servers.h"
+#include "foundation/config_dir.h"
+#include "sound/audio_output.h"
+#include "sound/sound_test_support.h"
+#include "support/temp_dir.h"
+#include "text/input_window.h"
+#include "text/main_text_view.h"
+#include "text/private_display.h"
+#include "text/textctrl.h"
+
+// Last: Xlib defines macros that clash with the toolkit's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+// The pointer moves and clicks of this binary go to a display of its own,
+// large enough for the whole main window, started before the toolkit opens it.
+class own_display {
+public:
+    own_display() {
+        if (!display.start("1280x1024x24")) {
+            fprintf(stderr, "The automap window tests need Xvfb to start a display of their own.\n");
+            std::exit(1);
+        }
+    }
+
+private:
+    private_display display;
+};
+
+const own_display test_display;
+
+std::string tagged(const std::string& name, const std::string& data) {
+    return ";s" + name + ";" + data + ";e" + name + ";";
+}
+
+std::string json_text(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7f) {
+            char code[8];
+            snprintf(code, sizeof code, "\\u%04x", c);
+            out += code;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+bool pump_until(const std::function<bool()>& done, int timeout_ms = 20000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        wxTheApp->Yield(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void pump_for(int ms) {
+    pump_until([] { return false; }, ms);
+}
+
+// What the X server shows in a rectangle of the screen, as a PNG file.
+bool save_screen_png(const wxRect& r, const std::string& path, wxImage* out = nullptr) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    XSync(display, False);
+    XImage* x = XGetImage(display, DefaultRootWindow(display), r.x, r.y, static_cast<unsigned>(r.width),
+                          static_cast<unsigned>(r.height), AllPlanes, ZPixmap);
+    bool ok = false;
+    if (x) {
+        auto channel = [](unsigned long pixel, unsigned long mask) {
+            int shift = 0;
+            while (mask && !(mask & 1)) {
+                mask >>= 1;
+                shift++;
+            }
+            return mask ? static_cast<unsigned char>(((pixel >> shift) & mask) * 255 / mask) : 0;
+        };
+        wxImage image(r.width, r.height);
+        for (int py = 0; py < r.height; py++)
+            for (int px = 0; px < r.width; px++) {
+                unsigned long pixel = XGetPixel(x, px, py);
+                image.SetRGB(px, py, channel(pixel, x->red_mask), channel(pixel, x->green_mask),
+                             channel(pixel, x->blue_mask));
+            }
+        XDestroyImage(x);
+        ok = image.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG);
+        if (out) *out = image;
+    }
+    XCloseDisplay(display);
+    return ok;
+}
+
+// The whole client inside this process, against the scripted TLS game
+// server, with ALSA's default device recording into a file.
+class automap_link_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // The TLS context reads the trust store when it starts.
+        certs = new test_servers::test_certificates;
+        ASSERT_TRUE(certs->ok);
+        certs->trust_only_test_ca();
+        ASSERT_EQ(1, vask_gui_app_services::vask_gui_app_network_startup());
+        home = new temp_dir;
+        capture = home->file("capture.raw");
+        const std::string command = std::string("sh '") + BRINDLE_FIXTURES_DIR + "/alsa_capture_home.sh' '" +
+                                    home->path() + "' '" + capture + "'";
+        ASSERT_EQ(0, system(command.c_str()));
+        setenv("HOME", home->path().c_str(), 1);
+        setenv("JACK_NO_START_SERVER", "1", 1);
+        ASSERT_TRUE(vask_client_set_up_config_directory("Quellmoor"));
+        initialize_themes();
+        construct_all_images();
+        global_font = new vask_font(global_font_size, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
+                                    false, wxEmptyString, wxFONTENCODING_DEFAULT);
+        global_button_small_font = new vask_font(7, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
+                                                 false, wxEmptyString, wxFONTENCODING_DEFAULT);
+        global_button_large_font = new vask_font(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
+                                                 false, wxEmptyString, wxFONTENCODING_DEFAULT);
+        load_system_config();
+        BrindleConfig::Instance()->system_audio_enable = 0;
+    }
+
+    void SetUp() override {
+        mw = new vask_mw("Quellmoor", wxDefaultPosition, wxSize(984, 728));
+        mw->Show();
+        pump_for(100);
+    }
+    void TearDown() override {
+        if (vask_audio_object::global_audio_enabled) stop_audio();
+        delete mw;
+    }
+
+    // Connects to a server that logs a character in and shows a map.
+    void connect_and_log_in(test_servers::scripted_game_server& server) {
+        ASSERT_GT(server.port, 0);
+        mw->socket_connect(server.port);
+        ASSERT_TRUE(pump_until([&] { return mw->core->login_state == 2; })) << "no login";
+    }
+
+    vask_automap_renderer* renderer() { return mw->automap_display->renderer; }
+    bool map_at_rest() { return !renderer()->model.animating && renderer()->model.queued_count() == 0; }
+
+    void use_layout(int layout, int docked) {
+        BrindleConfig::SetAutomapEnable(1);
+        BrindleConfig::SetLayout(layout);
+        BrindleConfig::SetAutomapDocked(docked);
+        mw->menu_view_change_layout_helper();
+        pump_for(100);
+    }
+
+    static std::string login_and_map(const generated_map& map, int exits) {
+        const std::string dirs = std::string("on ") + static_cast<char>('A' + (exits >> 5)) +
+                                 static_cast<char>('A' + (exits & 31));
+        return tagged("login", "Walker") + tagged("areaname", "Old Road") + tagged("map", map.text()) +
+               tagged("dirs", dirs);
+    }
+
+    static temp_dir* home;
+    static std::string capture;
+    static test_servers::test_certificates* certs;
+    vask_mw* mw = nullptr;
+};
+
+temp_dir* automap_link_test::home = nullptr;
+test_servers::test_certificates* automap_link_test::certs = nullptr;
+std::string automap_link_test::capture;
+
+TEST_F(automap_link_test, CreatedWithItsFrameAndDockedOrFloatingByTheSettingsInEveryLayout) {
+    EXPECT_EQ(global_automap_display, mw->automap_display);
+    EXPECT_EQ(global_automap_frame, mw->automap_frame);
+    EXPECT_EQ(mw->main_view->docked_automap, mw->automap_display);
+    EXPECT_EQ("main automap", mw->automap_display->GetName());
+    EXPECT_EQ("vask frame Quellmoor Map", mw->automap_frame->GetName());
+    mw->core->login_state = 2;
+    const int aw = mw->automap_display->get_x_size();
+    const int ah = mw->automap_display->get_y_size();
+    const int C = renderer()->cell_size();
+
+    use_layout(0, 1);
+    EXPECT_EQ(mw->automap_display->GetParent(), mw->main_view->textctrl);
+    EXPECT_TRUE(mw->automap_display->IsShown());
+    EXPECT_FALSE(mw->automap_frame->IsShown());
+    const int text_width = mw->main_view->textctrl->GetSize().GetWidth();
+    EXPECT_EQ(wxRect(text_width - aw - 2 * C, 2 * C, aw, ah), mw->automap_display->GetRect());
+    EXPECT_EQ(0, mw->main_view->GetPosition().x);
+
+    use_layout(1, 1);
+    EXPECT_EQ(mw->automap_display->GetParent(), mw);
+    EXPECT_EQ(wxRect(2, 2, aw, ah), mw->automap_display->GetRect());
+    EXPECT_EQ(aw + 4, mw->main_view->GetPosition().x);
+    EXPECT_FALSE(mw->automap_frame->IsShown());
+
+    use_layout(2, 1);
+    const int H = mw->GetClientSize().GetHeight();
+    EXPECT_EQ(wxRect(2, H - 2 - ah, aw, ah), mw->automap_display->GetRect());
+    EXPECT_EQ(aw + 4, mw->input_window->GetPosition().x);
+
+    for (int layout : {0, 1, 2}) {
+        use_layout(layout, 0);
+        EXPECT_EQ(mw->automap_display->GetParent(), mw->automap_frame) << layout;
+        EXPECT_TRUE(mw->automap_frame->IsShown()) << layout;
+        EXPECT_EQ(wxSize(aw, ah), mw->automap_frame->GetClientSize()) << layout;
+        EXPECT_EQ(wxRect(0, 0, aw, ah), mw->automap_display->GetRect()) << layout;
+        EXPECT_EQ(0, mw->main_view->GetPosition().x) << layout;
+    }
+
+    // Closing the floating frame switches the map off; the menu brings the same frame back.
+    vask_automap_frame* frame = mw->automap_frame;
+    EXPECT_FALSE(frame->Close());
+    EXPECT_EQ(0, BrindleConfig::GetAutomapEnable());
+    EXPECT_FALSE(frame->IsShown());
+    EXPECT_FALSE(mw->automap_display->IsShown());
+    mw->toggle_automap_display();
+    EXPECT_EQ(1, BrindleConfig::GetAutomapEnable());
+    EXPECT_EQ(frame, mw->automap_frame);
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_TRUE(mw->automap_display->IsShown());
+
+    // Sizes: the settings keep the cell size, the layout follows it.
+    use_layout(1, 1);
+    mw->incr_automap_size();
+    EXPECT_EQ(C + 2, BrindleConfig::GetAutomapSize());
+    EXPECT_EQ(mw->automap_display->get_x_size() + 4, mw->main_view->GetPosition().x);
+    mw->decr_automap_size();
+    EXPECT_EQ(C, BrindleConfig::GetAutomapSize());
+    mw->core->login_state = 0;
+}
+
+TEST_F(automap_link_test, ClickingEachSectorAndBothCornersWalksOnTheServer) {
+    Random r;
+    r.seed(7);
+    const generated_map map = random_map(r);
+    test_servers::scripted_game_server server(
+        *certs, {.cert = "server",
+                .script = "[{\"expect\": 1}, {\"send\": " + json_text(login_and_map(map, 1 | 4 | 16 | 256)) + "}]"});
+    connect_and_log_in(server);
+    use_layout(1, 1);
+    ASSERT_TRUE(pump_until([&] { return renderer()->model.room_present(11, 11) && map_at_rest(); }));
+    EXPECT_EQ(1 | 4 | 16 | 256, renderer()->model.exit_mask);
+    EXPECT_STREQ("Old Road", mw->automap_display->area_name.text());
+
+    struct click {
+        int x, y;
+        const char* word;
+    };
+    const click clicks[] = {
+        {150, 100, "east"},      {150, 150, "southeast"}, {100, 150, "south"}, {50, 150, "southwest"},
+        {50, 100, "west"},       {50, 50, "northwest"},   {100, 50, "north"},  {150, 50, "northeast"},
+        {100, 100, nullptr},     {190, 190, "down"},      {190, 10, "up"},
+    };
+    wxUIActionSimulator sim;
+    std::vector<std::string> expected;
+    for (const click& c : clicks) {
+        sim.MouseMove(renderer()->ClientToScreen(wxPoint(c.x, c.y)));
+        ASSERT_TRUE(pump_until([&] { return renderer()->model.mouse_inside == 1; }, 5000)) << c.x << "," << c.y;
+        pump_for(30);
+        sim.MouseClick();
+        if (c.word) expected.push_back(c.word);
+        pump_for(60);
+    }
+    auto walked = [&] {
+        std::vector<std::string> words;
+        for (const std::string& line : server.lines())
+            for (const click& c : clicks)
+                if (c.word && line == c.word) words.push_back(line);
+        return words;
+    };
+    EXPECT_TRUE(pump_until([&] { return walked().size() >= expected.size(); }));
+    EXPECT_EQ(expected, walked());
+}
+
+TEST_F(automap_link_test, WalkFailBumpsTheMapAndPlaysTheBump) {
+    unlink(capture.c_str());
+    ASSERT_EQ(1, start_audio());
+    generated_map map;
+    map.grid[11][11][2] = 1;
+    test_servers::scripted_game_server server(
+        *certs, {.cert = "server",
+                .script = "[{\"expect\": 1}, {\"send\": " +
+                          json_text(login_and_map(map, 1) + tagged("walkfail", "0")) + "}]"});
+    connect_and_log_in(server);
+    bool bumped = false;
+    ASSERT_TRUE(pump_until([&] {
+        bumped = bumped || renderer()->model.slide_y < 0;
+        return bumped && map_at_rest();
+    }));
+    EXPECT_EQ(0, renderer()->model.slide_y);
+    ASSERT_TRUE(pump_until([] { return delete_list_length() >= 1; }, 10000));
+    stop_audio();
+
+    const std::string raw = read_file(capture);
+    ASSERT_EQ(0u, raw.size() % 4);
+    std::vector<int16_t> samples(raw.size() / 2);
+    memcpy(samples.data(), raw.data(), raw.size());
+    const size_t frames = samples.size() / 2;
+    size_t first = 0;
+    while (first < frames && samples[2 * first] == 0) first++;
+    ASSERT_LT(first + 661, frames) << "no bump in " << frames << " frames";
+    // The bump's triangle starts at 74 and rises by 74 a sample, in both channels.
+    for (size_t i = 0; i < 3; i++) {
+        EXPECT_EQ(74 * static_cast<int>(i + 1), samples[2 * (first + i)]);
+        EXPECT_EQ(samples[2 * (first + i)], samples[2 * (first + i) + 1]);
+    }
+    int peak = 0;
+    for (size_t i = first; i < first + 661; i++) peak = std::max(peak, std::abs(static_cast<int>(samples[2 * i])));
+    EXPECT_GE(peak, 8000);
+}
+
+// A short walk through a generated area, then pictures of the docked map and
+// of the floating frame for a person to look at.
+TEST_F(automap_link_test, ScreenshotsAfterAShortWalk) {
+    Random r;
+    r.seed(31337);
+    const generated_world world = random_world(r, 21);
+    struct step {
+        int dx, dy, letter;
+    };
+    const step walk[] = {{0, -1, 'A'}, {0, -1, 'A'}, {1, 0, 'B'}, {1, -1, 'E'}, {0, 1, 'C'}};
+    int x = 10, y = 10;
+    std::string text = login_and_map(world.view(x, y), 1 | 4) + "You set out along the old road.\n";
+    for (const step& s : walk) {
+        x += s.dx;
+        y += s.dy;
+        text += tagged("map", world.view(x, y, s.letter).text());
+    }
+    text += tagged("dirs", "on AV") + "You stop to look around.\n";
+    test_servers::scripted_game_server server(
+        *certs, {.cert = "server", .script = "[{\"expect\": 1}, {\"send\": " + json_text(text) + "}]"});
+    connect_and_log_in(server);
+    use_layout(0, 1);
+    ASSERT_TRUE(pump_until([&] {
+        const generated_map last = world.view(x, y);
+        return map_at_rest() && memcmp(renderer()->model.grid, last.grid, sizeof last.grid) == 0;
+    }));
+    wxUIActionSimulator sim;
+    sim.MouseMove(renderer()->ClientToScreen(wxPoint(100, 40)));
+    ASSERT_TRUE(pump_until([&] { return renderer()->model.hovered_sector == 7; }, 5000));
+    pump_for(300);
+
+    wxImage docked;
+    const wxRect window(mw->ClientToScreen(wxPoint(0, 0)), mw->GetClientSize());
+    ASSERT_TRUE(save_screen_png(window, BRINDLE_AUTOMAP_DOCKED_PNG, &docked));
+    const wxPoint at = mw->automap_display->GetScreenPosition() - window.GetTopLeft();
+    // The title's frame line in the theme colour, and the player's diamond.
+    const int c = renderer()->view_size() / 2;
+    const wxPoint centre = at + wxPoint(1 + c, 22 + c - renderer()->cell_size() / 2);
+    EXPECT_TRUE(docked.GetRed(centre.x, centre.y) == 255 || docked.GetRed(centre.x, centre.y) == 0);
+
+    use_layout(0, 0);
+    sim.MouseMove(renderer()->ClientToScreen(wxPoint(150, 150)));
+    pump_until([&] { return renderer()->model.hovered_sector == 2; }, 5000);
+    pump_for(300);
+    wxImage floating;
+    const wxRect frame(mw->automap_frame->ClientToScreen(wxPoint(0, 0)), mw->automap_frame->GetClientSize());
+    ASSERT_TRUE(save_screen_png(frame, BRINDLE_AUTOMAP_FLOATING_PNG, &floating));
+    EXPECT_EQ(mw->automap_display->get_x_size(), floating.GetWidth());
+    EXPECT_EQ(mw->automap_display->get_y_size(), floating.GetHeight());
+}
+
+}  // namespace
