@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "client/gui_app.h"
 #include "client/main_window.h"
 #include "config/brindle_config.h"
+#include "draw/animation.h"
 #include "draw/font.h"
 #include "draw/frame.h"
 #include "draw/themes.h"
@@ -310,12 +312,21 @@ TEST_F(automap_link_test, WalkFailBumpsTheMapAndPlaysTheBump) {
         *certs, {.cert = "server",
                 .script = "[{\"expect\": 1}, {\"send\": " +
                           json_text(login_and_map(map, 1) + tagged("walkfail", "0")) + "}]"});
+    // Looks at the map on every tick: a slow machine may run several ticks
+    // in one turn of the event loop.
+    struct slide_watch : vask_animated {
+        vask_automap_renderer* renderer = nullptr;
+        int lowest_y = 0;
+        int animation_callback(int) override {
+            lowest_y = std::min(lowest_y, renderer->model.slide_y);
+            return 1;
+        }
+    } watch;
+    watch.renderer = renderer();
+    watch.start_animation();
     connect_and_log_in(server);
-    bool bumped = false;
-    ASSERT_TRUE(pump_until([&] {
-        bumped = bumped || renderer()->model.slide_y < 0;
-        return bumped && map_at_rest();
-    }));
+    ASSERT_TRUE(pump_until([&] { return watch.lowest_y < 0 && map_at_rest(); }));
+    EXPECT_LE(watch.lowest_y, -4);
     EXPECT_EQ(0, renderer()->model.slide_y);
     ASSERT_TRUE(pump_until([] { return delete_list_length() >= 1; }, 10000));
     stop_audio();
