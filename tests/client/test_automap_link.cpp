@@ -328,7 +328,9 @@ TEST_F(automap_link_test, WalkFailBumpsTheMapAndPlaysTheBump) {
     ASSERT_TRUE(pump_until([&] { return watch.lowest_y < 0 && map_at_rest(); }));
     EXPECT_LE(watch.lowest_y, -4);
     EXPECT_EQ(0, renderer()->model.slide_y);
-    ASSERT_TRUE(pump_until([] { return delete_list_length() >= 1; }, 10000));
+    // The mixer has played the bump out once it left the play list.
+    ASSERT_TRUE(pump_until([] { return play_list_length() == 0; }, 10000));
+    pump_for(200);
     stop_audio();
 
     const std::string raw = read_file(capture);
