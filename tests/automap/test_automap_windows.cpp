@@ -360,7 +360,6 @@ TEST_F(automap_windows, ClosingTheFloatingFrameSwitchesTheMapOffAndKeepsTheFrame
 }
 
 TEST_F(automap_windows, ClicksOnThePanelWalk) {
-    frame->Show();
     display->SetSize(0, 0, display->get_x_size(), display->get_y_size());
     auto send = [&](wxEventType type, int x, int y) {
         wxMouseEvent event(type);
