@@ -235,7 +235,9 @@ TEST_F(automap_link_test, CreatedWithItsFrameAndDockedOrFloatingByTheSettingsInE
         EXPECT_TRUE(mw->automap_frame->IsShown()) << layout;
         EXPECT_EQ(wxSize(aw, ah), mw->automap_frame->GetClientSize()) << layout;
         EXPECT_EQ(wxRect(0, 0, aw, ah), mw->automap_display->GetRect()) << layout;
-        EXPECT_EQ(0, mw->main_view->GetPosition().x) << layout;
+        // Without the docked map the left column is the group panel's, when it is on.
+        const int left = layout != 0 && BrindleConfig::GetGroupStatus() ? 164 : 0;
+        EXPECT_EQ(left, mw->main_view->GetPosition().x) << layout;
     }
 
     // Closing the floating frame switches the map off; the menu brings the same frame back.

@@ -162,6 +162,8 @@ temp_dir* main_window_panels::home = nullptr;
 test_servers::test_certificates* main_window_panels::certs = nullptr;
 
 TEST_F(main_window_panels, construction_creates_hidden_panels_and_places_the_buttons) {
+    // The automap off, so that the left column is the group panel's.
+    mw->set_automap_display_enable(0);
     BrindleConfig::SetLayout(1);
     BrindleConfig::SetDirectionButton(1);
     BrindleConfig::SetHintButton(1);
@@ -196,6 +198,7 @@ TEST_F(main_window_panels, construction_creates_hidden_panels_and_places_the_but
 }
 
 TEST_F(main_window_panels, tags_through_the_dispatcher_reach_the_panels) {
+    mw->set_automap_display_enable(0);
     BrindleConfig::SetLayout(1);
     BrindleConfig::SetGroupStatus(1);
     BrindleConfig::SetHpbarEnable(1);
