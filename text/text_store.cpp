@@ -145,6 +145,7 @@ text_store::~text_store() {
     for (int i = 0; i < line_capacity; i++) delete lines[i];
     free(lines);
     free_chunk_list(master_chunks);
+    free_flashes();
     pthread_mutex_destroy(&mutex);
 }
 
@@ -157,6 +158,7 @@ void text_store::clear_selection_fields() {
     selection_active = 0;
     sel_start_line = sel_start_offset = sel_end_line = sel_end_offset = 0;
     anchor_line = anchor_offset = drag_line = drag_offset = 0;
+    copied_valid = 0;
 }
 
 void text_store::AppendRawText(const char* text) {

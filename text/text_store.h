@@ -3,7 +3,9 @@
 #include <pthread.h>
 
 #include <cstddef>
+#include <string>
 
+#include "draw/animation.h"
 #include "draw/color.h"
 #include "foundation/memory_pool.h"
 
@@ -48,7 +50,40 @@ extern const unsigned char eascii_lookup_table[128];
 // Background behind selected text.
 extern vask_color selected_background_color;
 
-struct vask_textctrl_flash;
+class ansi_display_core;
+
+// One colour flash of the view's background: its colour now and the steps
+// towards the colours it still has to reach, oldest step first.
+struct vask_textctrl_flash_step {
+    int r = 0, g = 0, b = 0;
+    int total = 0;
+    int elapsed = 0;
+    vask_textctrl_flash_step* next = nullptr;
+};
+
+struct vask_textctrl_flash {
+    int r = 0, g = 0, b = 0;
+    vask_textctrl_flash_step* steps = nullptr;
+    vask_textctrl_flash* next = nullptr;
+    ~vask_textctrl_flash();
+};
+
+// A mouse event as the store sees it: what happened, which buttons are
+// held, where, and the wheel.
+struct text_mouse_event {
+    enum kind_type { press, release, motion, other };
+    kind_type kind = other;
+    // For press and release: 1 left, 2 middle, 3 right, 4 and 5 the extras.
+    int button = 0;
+    int left_down = 0;
+    int middle_down = 0;
+    int right_down = 0;
+    int aux1_down = 0;
+    int aux2_down = 0;
+    int x = 0;
+    int y = 0;
+    int wheel_rotation = 0;
+};
 
 // Receives the drawing of the visible text: one call per piece of a chunk
 // that is drawn the same way.
@@ -103,6 +138,32 @@ public:
     void render_partially_selected_nsn_line(text_paint_sink& sink, vask_textctrl_line* line, int y, int start,
                                             int end);
 
+    // Selection, links and the colour flash.
+    void mouse_event_handler(const text_mouse_event& event);
+    void mouse_capture_lost_handler();
+    void mouse_sync_and_copy_selection();
+    void clear_mouse_selection();
+    int has_mouse_selection() { return selection_active; }
+    void translate_xy_to_line_and_offset(int x, int y, int* line, int* offset);
+    int get_char_from_line_and_offset(int line, int offset);
+    int url_clicked_on(int line, int offset);
+    void copy_selection_to_clipboard();
+    // The selected text as it goes to the clipboard; 0 when a line is missing.
+    int selection_text(std::string& out);
+    static vask_color GetColorFromHexString(const char* text);
+    void parse_colorflash(const char* args);
+    vask_color calc_colorflash_color();
+    // One tick of the flash and drag auto-scroll; 1 while it must go on.
+    int flash_animation_step(int elapsed_ms);
+
+    // Limits on what a server's flash can ask for.
+    static constexpr int flash_max_ticks = 500;
+    static constexpr int flash_max_steps = 32;
+    static constexpr int flash_max_waiting = 8;
+    // The phase timing of the flash and the drag auto-scroll.
+    static constexpr int flash_interval_ms = 15;
+    static constexpr int autoscroll_phases = 15;
+
     // The size of the text area in pixels, set by the window on every layout.
     void set_view_size(int width, int height);
     int view_width() const { return view_width_; }
@@ -139,16 +200,37 @@ public:
     int word_wrap = 1;
     vask_textctrl_line** lines = nullptr;
     int line_capacity = 0;
+    // The display that owns the store: it scrolls and pauses; null for none.
+    ansi_display_core* owner = nullptr;
+    // The phase counter shared by the flash and the auto-scroll: the window
+    // points it at its panel base's flash fields.
+    vask_flash* phases = &own_phases;
 
 protected:
     // Where the window must show the store again.
     virtual void on_repaint() {}
+    // The window's side of the mouse and the animation.
+    virtual void on_copy_to_clipboard(const std::string& text) { (void)text; }
+    virtual void on_open_url(const char* url) { (void)url; }
+    virtual void on_capture_mouse() {}
+    virtual void on_release_mouse() {}
+    virtual void on_start_animation() {}
     // Forgets the selection (the fields only).
     void clear_selection_fields();
 
 private:
     void empty_lines();
     void advance_line();
+    void normalise_selection();
+    // Copies the selection unless exactly this selection was copied last.
+    void copy_if_changed();
+    void start_phases(int count, int join);
+    void free_flashes();
+
+    vask_flash own_phases;
+    // The selection last put on the clipboard; valid only while set.
+    int copied_valid = 0;
+    int copied[4] = {0, 0, 0, 0};
 
     int view_width_ = 0;
     int view_height_ = 0;

@@ -3,9 +3,12 @@
 #include "config/brindle_config.h"
 #include "foundation/debug_log.h"
 #include "text/ansi_display.h"
+#include "text/clipboard.h"
 #include "text/text_view_host.h"
 
 wxBEGIN_EVENT_TABLE(vask_textctrl, vask_embedded_window)
+    VASK_EVT_MOUSE_GROUP(vask_textctrl::mouse_event_handler)
+    EVT_MOUSE_CAPTURE_LOST(vask_textctrl::mouse_capture_lost_handler)
     EVT_SET_FOCUS(vask_textctrl::OnFocusGot)
 wxEND_EVENT_TABLE()
 
@@ -32,10 +35,14 @@ private:
 vask_textctrl::vask_textctrl(wxWindow* parent, int id, const wxString& name, const wxPoint& pos, const wxSize& size,
                              long style)
     : vask_embedded_window(parent, id, name, pos, size, style) {
+    phases = &flash;
     set_display_font(global_font);
 }
 
-vask_textctrl::~vask_textctrl() { owner = nullptr; }
+vask_textctrl::~vask_textctrl() {
+    owner = nullptr;
+    if (HasCapture()) ReleaseMouse();
+}
 
 void vask_textctrl::recalc_font_sizes() {
     int widths[256] = {};
@@ -74,9 +81,9 @@ void vask_textctrl::resize(int) {
     repaint();
 }
 
-int vask_textctrl::animation_callback(int) {
+int vask_textctrl::animation_callback(int elapsed_ms) {
     rewrap_if_pending();
-    return 0;
+    return flash_animation_step(elapsed_ms);
 }
 
 void vask_textctrl::repaint_dc(vask_bitmap& bmp) {
@@ -93,4 +100,55 @@ void vask_textctrl::repaint_dc(vask_bitmap& bmp) {
 
 void vask_textctrl::OnFocusGot(wxFocusEvent& event) {
     if (!text_host_transfer_focus(this)) event.Skip();
+}
+
+void vask_textctrl::mouse_event_handler(wxMouseEvent& event) {
+    text_mouse_event e;
+    if (event.ButtonDown())
+        e.kind = text_mouse_event::press;
+    else if (event.ButtonUp())
+        e.kind = text_mouse_event::release;
+    else if (event.Dragging() || event.Moving())
+        e.kind = text_mouse_event::motion;
+    int button = event.GetButton();
+    e.button = button == wxMOUSE_BTN_LEFT     ? 1
+               : button == wxMOUSE_BTN_MIDDLE ? 2
+               : button == wxMOUSE_BTN_RIGHT  ? 3
+               : button == wxMOUSE_BTN_AUX1   ? 4
+               : button == wxMOUSE_BTN_AUX2   ? 5
+                                              : 0;
+    // The state during a press already holds its button, during a release not.
+    e.left_down = event.LeftIsDown();
+    e.middle_down = event.MiddleIsDown();
+    e.right_down = event.RightIsDown();
+    e.aux1_down = event.Aux1IsDown();
+    e.aux2_down = event.Aux2IsDown();
+    e.x = event.GetX();
+    e.y = event.GetY();
+    if (event.GetEventType() == wxEVT_MOUSEWHEEL && event.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL)
+        e.wheel_rotation = event.GetWheelRotation();
+    text_store::mouse_event_handler(e);
+}
+
+void vask_textctrl::mouse_capture_lost_handler(wxMouseCaptureLostEvent&) { text_store::mouse_capture_lost_handler(); }
+
+void vask_textctrl::on_copy_to_clipboard(const std::string& text) {
+    wxString copy = wxString::From8BitData(text.data(), text.size());
+    set_clipboard_data(copy);
+}
+
+void vask_textctrl::on_open_url(const char* url) {
+    if (text_views_host.open_url) text_views_host.open_url(text_views_host.user, url);
+}
+
+void vask_textctrl::on_capture_mouse() {
+    if (!HasCapture()) CaptureMouse();
+}
+
+void vask_textctrl::on_release_mouse() {
+    if (HasCapture()) ReleaseMouse();
+}
+
+void vask_textctrl::on_start_animation() {
+    if (!is_animating()) start_animation();
 }

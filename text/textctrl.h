@@ -28,13 +28,19 @@ public:
     void rewrap_if_pending();
 
     void OnFocusGot(wxFocusEvent& event);
+    void mouse_event_handler(wxMouseEvent& event);
+    void mouse_capture_lost_handler(wxMouseCaptureLostEvent& event);
 
-    vask_ansi_display* owner = nullptr;
     vask_font* font = nullptr;
     int rewrap_pending = 0;
 
 protected:
     void on_repaint() override { repaint(); }
+    void on_copy_to_clipboard(const std::string& text) override;
+    void on_open_url(const char* url) override;
+    void on_capture_mouse() override;
+    void on_release_mouse() override;
+    void on_start_animation() override;
 
 private:
     void schedule_rewrap();
