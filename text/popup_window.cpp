@@ -1,0 +1,117 @@
+#include "text/popup_window.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <wx/dcclient.h>
+#include <wx/pen.h>
+
+#include "draw/themes.h"
+#include "foundation/debug_log.h"
+#include "text/popup_button.h"
+#include "text/popup_host.h"
+
+popup_host* popup_windows_host = nullptr;
+
+wxBEGIN_EVENT_TABLE(vask_popup_window, wxFrame)
+    EVT_SIZE(vask_popup_window::OnResize)
+    EVT_CLOSE(vask_popup_window::OnClose)
+    EVT_ICONIZE(vask_popup_window::OnIconize)
+    EVT_PAINT(vask_popup_window::repaint_handler)
+    EVT_ERASE_BACKGROUND(vask_popup_window::discard_erase_event_handler)
+wxEND_EVENT_TABLE()
+
+vask_popup_window::vask_popup_window(wxWindow* parent, int id, const wxString& title)
+    : vask_frame(parent, id, title, wxDefaultPosition, wxDefaultSize,
+                 wxDEFAULT_FRAME_STYLE | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT) {
+    SetName("popup window " + title);
+    display = new vask_ansi_display(this, id, "popup window " + title + " display");
+    display->set_initial_font(global_font);
+    refresh_command[0] = 0;
+}
+
+vask_popup_window::~vask_popup_window() {
+    if (controller) controller->unlink_window(this);
+}
+
+void vask_popup_window::set_refresh_command(const char* command) {
+    size_t n = command ? strnlen(command, refresh_command_max) : 0;
+    if (n) memcpy(refresh_command, command, n);
+    refresh_command[n] = 0;
+}
+
+void vask_popup_window::cmd_refresh() {
+    if (popup_windows_host) popup_windows_host->send_server_line(refresh_command);
+}
+
+void vask_popup_window::set_text_size(int cols, int rows) {
+    if (cols < 1) cols = 1;
+    if (rows < 1) rows = 1;
+    int cw = 0, ch = 0;
+    display->textctrl->get_character_pixel_sizes(&cw, &ch);
+    long long w = static_cast<long long>(cols) * cw + 4;
+    long long h = static_cast<long long>(rows) * ch + ch / 2 + 2;
+    // However many characters the server asks for, the window fits the screen.
+    if (popup_windows_host) {
+        w = std::min<long long>(w, std::max(popup_windows_host->display_width(), 1));
+        h = std::min<long long>(h, std::max(popup_windows_host->display_height(), 1));
+    }
+    SetClientSize(static_cast<int>(w), static_cast<int>(h));
+}
+
+void vask_popup_window::change_font(vask_font* font) { display->change_font(font); }
+
+bool vask_popup_window::Show(bool show) {
+    if (show && IsIconized()) Iconize(false);
+    return vask_frame::Show(show);
+}
+
+void vask_popup_window::resize() {
+    wxSize client = GetClientSize();
+    int w = client.GetWidth(), h = client.GetHeight();
+    display->SetSize(2, 0, std::max(w - 4, 1), h < 24 ? 22 : h - 2);
+    Refresh();
+}
+
+void vask_popup_window::OnResize(wxSizeEvent&) { resize(); }
+
+void vask_popup_window::close_request() {
+    if (controller) {
+        controller->close_window();
+        return;
+    }
+    if (vask_client_debug_log_level >= 2)
+        vask_client_debug_log_function("Error in vask_popup_window::close_handler(), no controller?\n");
+    Hide();
+}
+
+void vask_popup_window::OnClose(wxCloseEvent& event) {
+    // The window stays; only deleting its button destroys it.
+    if (event.CanVeto()) event.Veto();
+    close_request();
+}
+
+void vask_popup_window::close_handler(wxCommandEvent&) { close_request(); }
+
+void vask_popup_window::OnIconize(wxIconizeEvent& event) { event.Skip(); }
+
+void vask_popup_window::repaint_handler(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    const vask_color* t = current_button_theme;
+    if (!t) return;
+    wxSize client = GetClientSize();
+    int w = client.GetWidth(), h = client.GetHeight();
+    auto pen = [](const vask_color& c) { return wxPen(wxColour(c.red & 255, c.green & 255, c.blue & 255), 1); };
+    dc.SetPen(pen(t[3]));
+    dc.DrawLine(1, 0, 1, h);
+    dc.DrawLine(w - 2, 0, w - 2, h);
+    dc.DrawLine(0, h - 2, w, h - 2);
+    dc.SetPen(pen(t[0]));
+    dc.DrawLine(0, 0, 0, h);
+    dc.DrawLine(w - 1, 0, w - 1, h);
+    dc.DrawLine(0, h - 1, w, h - 1);
+}
+
+void vask_popup_window::discard_erase_event_handler(wxEraseEvent&) {
+    if (vask_client_debug_log_level >= 2) vask_client_debug_log_function("vask_popup_window::discard_erase_event()\n");
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <wx/event.h>
+
+#include "draw/frame.h"
+#include "text/ansi_display.h"
+
+class vask_popup_button;
+
+// A floating tool window that the server asked for, holding one colour text
+// view. Its close box only hides it (through its button, which tells the
+// server); the window lives until its button is deleted.
+class vask_popup_window : public vask_frame {
+public:
+    static constexpr int refresh_command_max = 400;
+
+    vask_popup_window(wxWindow* parent, int id, const wxString& title);
+    ~vask_popup_window() override;
+
+    void set_refresh_command(const char* command);
+    void cmd_refresh();
+    void set_text_size(int cols, int rows);
+    void change_font(vask_font* font);
+    bool Show(bool show = true) override;
+
+    void OnResize(wxSizeEvent& event);
+    void resize();
+    void OnClose(wxCloseEvent& event);
+    void close_handler(wxCommandEvent& event);
+    void OnIconize(wxIconizeEvent& event);
+    void repaint_handler(wxPaintEvent& event);
+    void discard_erase_event_handler(wxEraseEvent& event);
+
+    // A child window, owned by this frame as the toolkit wants.
+    vask_ansi_display* display;
+    vask_popup_button* controller = nullptr;
+    char refresh_command[refresh_command_max + 1];
+
+private:
+    void close_request();
+
+    wxDECLARE_EVENT_TABLE();
+};
