@@ -32,8 +32,14 @@
 #include "sound/audio_output.h"
 #include "sound/audio_sources.h"
 #include "text/ansi_palette.h"
+#include "text/channel_window.h"
 #include "text/input_window.h"
 #include "text/main_text_view.h"
+#include "text/popup_button.h"
+#include "text/popup_host.h"
+#include "text/popup_manager.h"
+#include "text/popup_window.h"
+#include "text/popups_menu.h"
 #include "text/text_view_host.h"
 
 vask_mw* main_window = nullptr;
@@ -66,20 +72,55 @@ public:
     void resume_updates(vask_ansi_display* d) override { d->resume_updates(); }
     void clear_scrollback(vask_ansi_display* d) override { d->clear_scrollback(); }
     void generate_debug_fill_data(vask_ansi_display* d) override { d->generate_debug_fill_data(); }
-    void parse_colorflash(vask_ansi_display*, const char*) override {
-        if (vask_client_debug_log_level >= 2)
-            vask_client_debug_log_function("vask_mw - colorflash event, nothing handles it yet.\n");
-    }
+    void parse_colorflash(vask_ansi_display* d, const char* text) override { d->textctrl->parse_colorflash(text); }
     int trigger_pending(vask_ansi_display* d) override { return d->trigger_pending(); }
     void force_trigger_line(vask_ansi_display* d) override { d->force_trigger_line(); }
     int changed(vask_ansi_display* d) override { return d->changed; }
     void clear_changed(vask_ansi_display* d) override { d->changed = 0; }
-    int has_mouse_selection(vask_ansi_display* d) override { return d->store->selection_active ? 1 : 0; }
-    void clear_mouse_selection(vask_ansi_display* d) override {
-        if (!d->store->selection_active) return;
-        d->store->selection_active = 0;
-        d->refresh_text();
+    int has_mouse_selection(vask_ansi_display* d) override { return d->textctrl->has_mouse_selection() ? 1 : 0; }
+    void clear_mouse_selection(vask_ansi_display* d) override { d->textctrl->clear_mouse_selection(); }
+};
+
+class vask_mw_channel_adapter final : public vask_mw_channel_seam {
+public:
+    explicit vask_mw_channel_adapter(vask_channel_window& w) : w(w) {}
+    void display_socket_data(const char* text, int n) override { w.display_socket_data(text, n); }
+    void set_divert_channel(const char* name) override { w.set_divert_channel(name); }
+    void clear_divert_channel() override { w.clear_divert_channel(); }
+    void clear() override { w.clear(); }
+    void clear_all_displays_changed_flag() override { w.clear_all_displays_changed_flag(); }
+    void update_all_displays_changed_flag() override { w.update_all_displays_changed_flag(); }
+    void clear_mouse_selection() override { w.clear_mouse_selection(); }
+    void set_current_channel_scrolling(int on) override { w.set_current_channel_scrolling(on); }
+    int current_channel_scrolling_enabled() override { return w.current_channel_scrolling_enabled(); }
+
+private:
+    vask_channel_window& w;
+};
+
+// The popup manager for the core, and the main window for the popups.
+class vask_mw_popup_adapter final : public vask_mw_popup_seam, public popup_host {
+public:
+    explicit vask_mw_popup_adapter(vask_mw& mw) : mw(mw) {}
+    void create_window(const char* data) override { mw.popup_manager->create_window(data); }
+    vask_ansi_display* find_display(const char* name) override { return mw.popup_manager->find_display(name); }
+    void toggle_window(int n) override { mw.popup_manager->toggle_window(n); }
+    void clear() override { mw.popup_manager->clear(); }
+    void save_positions() override { mw.popup_manager->save_positions(); }
+
+    void send_server_line(const char* line) override {
+        mw.core->handle_async_control_command(line, 0, command_from_server);
     }
+    void add_popup_menu_item(vask_popup_button* button) override { mw.add_popup_menu_item(button); }
+    void check_popup_menu_item(vask_popup_button* button, int on) override {
+        vask_popups_menu_check(mw.popups_menu(), mw.popup_menu_entries, button, on);
+    }
+    void clear_popup_menu() override { mw.clear_popup_menu(); }
+    int display_width() override { return global_display_xsize; }
+    int display_height() override { return global_display_ysize; }
+
+private:
+    vask_mw& mw;
 };
 
 class vask_mw_input_adapter final : public vask_mw_input_seam {
@@ -156,9 +197,7 @@ public:
     void set_status_hpbar(int on) override { mw.panels->status_display->show_hpbar = on; }
     void set_status_enemy_hpbar(int on) override { mw.panels->status_display->show_enemy = on; }
     void show_group_panel(int on) override { mw.panels->group_display->Show(on != 0); }
-    // The channel and automap panels come with their own features; the
-    // settings are stored meanwhile and laid out then.
-    void show_channel_window(int) override {}
+    void show_channel_window(int on) override { mw.channel_window->Show(on); }
     void set_automap_size(int size) override {
         if (mw.automap_display) mw.automap_display->set_size(size);
     }
@@ -289,6 +328,23 @@ wxBEGIN_EVENT_TABLE(vask_mw, wxFrame)
     EVT_ERASE_BACKGROUND(vask_mw::discard_erase_event_handler)
     EVT_PAINT(vask_mw::repaint_handler)
     EVT_MOUSE_EVENTS(vask_mw::mouse_event_handler)
+    EVT_MENU(94, vask_mw::popup_menu_handler1)
+    EVT_MENU(95, vask_mw::popup_menu_handler2)
+    EVT_MENU(96, vask_mw::popup_menu_handler3)
+    EVT_MENU(97, vask_mw::popup_menu_handler4)
+    EVT_MENU(98, vask_mw::popup_menu_handler5)
+    EVT_MENU(99, vask_mw::popup_menu_handler6)
+    EVT_MENU(100, vask_mw::popup_menu_handler7)
+    EVT_MENU(101, vask_mw::popup_menu_handler8)
+    EVT_MENU(102, vask_mw::popup_menu_handler9)
+    EVT_MENU(103, vask_mw::popup_menu_handler10)
+    EVT_MENU(104, vask_mw::popup_menu_handler11)
+    EVT_MENU(105, vask_mw::popup_menu_handler12)
+    EVT_MENU(106, vask_mw::popup_menu_handler13)
+    EVT_MENU(107, vask_mw::popup_menu_handler14)
+    EVT_MENU(108, vask_mw::popup_menu_handler15)
+    EVT_MENU(109, vask_mw::popup_menu_handler16)
+    EVT_MENU(111, vask_mw::popup_menu_reset)
 wxEND_EVENT_TABLE()
 
 vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
@@ -318,6 +374,13 @@ vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     main_view = new vask_main_window(this, wxID_ANY, "");
     core->main_view = main_view;
     core->output_display = main_view;
+    channel_window = new vask_channel_window(this);
+    channel_adapter = std::make_unique<vask_mw_channel_adapter>(*channel_window);
+    core->seams.channels = channel_adapter.get();
+    popup_manager = new vask_popup_manager(this, wxID_ANY);
+    popup_adapter = std::make_unique<vask_mw_popup_adapter>(*this);
+    core->seams.popups = popup_adapter.get();
+    popup_windows_host = popup_adapter.get();
 
     panels = std::make_unique<vask_mw_panels_link>(*this);
     panels->create_panels();
@@ -387,6 +450,13 @@ vask_mw::~vask_mw() {
     text_views_host = text_view_host{};
     if (get_automap_host() == automap_link.get()) set_automap_host(nullptr);
     core->seams.automap = nullptr;
+    if (popup_windows_host == popup_adapter.get()) popup_windows_host = nullptr;
+    core->seams.popups = nullptr;
+    core->seams.channels = nullptr;
+    delete popup_manager;
+    popup_manager = nullptr;
+    delete channel_window;
+    channel_window = nullptr;
     if (get_settings_window() == settings_window_adapter.get()) set_settings_window(nullptr);
     set_click_sound({nullptr, nullptr});
     if (input_window) input_window->line_edit.set_host(nullptr);
@@ -466,6 +536,8 @@ void vask_mw::resize() {
     s.automap_enable = BrindleConfig::GetAutomapEnable();
     s.input_height = BrindleConfig::GetInputHeight();
     s.channel_height = BrindleConfig::GetChannelHeight();
+    s.channel_window = BrindleConfig::GetChannelWindow();
+    s.popup_display = BrindleConfig::GetPopupDisplay();
     s.login_state = core->login_state;
     vask_layout_panel_sizes sizes;
     panels->layout_inputs(s, sizes);
@@ -480,7 +552,11 @@ void vask_mw::resize() {
     }
     if (l.automap_placed) automap_display->SetSize(l.automap.x, l.automap.y, l.automap.w, l.automap.h);
     panels->place(l);
+    popup_manager->Show(l.popups_shown ? 1 : 0);
+    if (l.popups_shown) popup_manager->SetSize(l.popups.x, l.popups.y, l.popups.w, l.popups.h);
     input_window->SetSize(l.input.x, l.input.y, l.input.w, l.input.h);
+    if (l.channel_shown) channel_window->SetSize(l.channel.x, l.channel.y, l.channel.w, l.channel.h);
+    channel_window->Show(l.channel_shown ? 1 : 0);
     main_view->SetSize(l.main_view.x, l.main_view.y, l.main_view.w, l.main_view.h);
     main_view->enable_scrolling();
 }
@@ -529,14 +605,18 @@ void vask_mw::menu_view_change_layout_helper() {
 void vask_mw::global_font_resync() {
     main_view->change_font(global_font);
     input_window->line_edit.change_font(global_font);
+    channel_window->change_font(global_font);
     BrindleConfig::SetFont(global_font);
     automap_display->change_font();
+    popup_manager->change_font(global_font);
 }
 
 void vask_mw::button_font_resync() {
     BrindleConfig::SetButtonFont(global_button_small_font);
     panels->button_font_resync();
     automap_display->change_button_font();
+    channel_window->change_button_font();
+    popup_manager->change_button_font();
 }
 
 void vask_mw::raise_dialog(wxDialog* dialog) {
@@ -562,6 +642,8 @@ void vask_mw::global_change_theme(int redraw) {
     if (redraw) redraw_background(1);
     panels->change_theme();
     automap_display->change_theme();
+    popup_manager->change_theme();
+    channel_window->change_theme();
     resize();
     Refresh(true);
 }
@@ -571,6 +653,31 @@ void vask_mw::reset_scrollbars() {
     main_view->enable_scrolling();
     main_view->ResetSize();
 }
+
+wxMenu* vask_mw::popups_menu() {
+    wxMenuBar* bar = GetMenuBar();
+    if (!bar) return nullptr;
+    int index = bar->FindMenu("&Popups");
+    return index == wxNOT_FOUND ? nullptr : bar->GetMenu(static_cast<size_t>(index));
+}
+
+void vask_mw::add_popup_menu_item(vask_popup_button* button) {
+    if (button) vask_popups_menu_add(popups_menu(), popup_menu_entries, button, button->name);
+}
+
+void vask_mw::check_popup_menu_item(const char* name, int on) {
+    popup_record* r = popup_manager->records.find(name);
+    if (r) vask_popups_menu_check(popups_menu(), popup_menu_entries, r->button, on);
+}
+
+void vask_mw::clear_popup_menu() { vask_popups_menu_clear(popups_menu(), popup_menu_entries); }
+
+void vask_mw::popup_menu_handler(int k) {
+    if (vask_popup_button* button = popup_menu_entries.button_for_id(popups_menu_first_id - 1 + k))
+        button->toggle_state();
+}
+
+void vask_mw::popup_menu_reset(wxCommandEvent&) { popup_manager->reset_positions(); }
 
 #ifdef BRINDLE_TEST_HOOKS
 // Test builds only: the main view's plain-text export, rewritten every ten
@@ -584,6 +691,59 @@ void vask_mw::write_test_view_dump() {
     if (!file) return;
     int ok = main_view->render_text_to_file(file);
     if (fclose(file) == 0 && ok) rename(temporary.c_str(), path);
+    write_test_panel_dump(std::string(path) + ".panels");
+}
+
+namespace {
+
+// A view's text on one line, line feeds written as "\n".
+std::string one_line_text(vask_ansi_display* view) {
+    char* data = nullptr;
+    size_t size = 0;
+    FILE* memory = open_memstream(&data, &size);
+    if (!memory) return "";
+    view->render_text_to_file(memory);
+    fclose(memory);
+    std::string out;
+    for (size_t i = 0; i < size; i++) out += data[i] == '\n' ? std::string("\\n") : std::string(1, data[i]);
+    free(data);
+    return out;
+}
+
+}  // namespace
+
+// The channel tabs and the popup buttons with their places, looks and text,
+// one tab-separated line each.
+void vask_mw::write_test_panel_dump(const std::string& path) {
+    std::string temporary = path + ".tmp";
+    FILE* file = fopen(temporary.c_str(), "w");
+    if (!file) return;
+    fprintf(file, "CHANNELS\t%d\t%d\t%d\t%d\t%d\n", channel_window->shown, channel_window->x, channel_window->y,
+            channel_window->w, channel_window->h);
+    for (vask_channel_entry* e = channel_window->list.channel_list_head; e; e = e->next) {
+        wxPoint at = e->tab->GetPosition();
+        wxSize size = e->tab->GetSize();
+        fprintf(file, "TAB\t%s\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%s\n", e->name, e->tab->notify, e->tab->active,
+                e->tab->state, e->tab->IsShown() ? 1 : 0, at.x, at.y, size.GetWidth(), size.GetHeight(),
+                one_line_text(e->display).c_str());
+    }
+    for (auto* list : {&popup_manager->records.button_list, &popup_manager->records.menu_only_list})
+        for (popup_record& r : *list) {
+            wxPoint at = r.button->GetPosition();
+            wxSize size = r.button->GetSize();
+            vask_popup_window* w = r.button->window;
+            fprintf(file, "POPUP\t%s\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%s\n", r.name.c_str(), r.button->state,
+                    r.button->IsShown() ? 1 : 0, at.x, at.y, size.GetWidth(), size.GetHeight(),
+                    w && w->IsShown() ? 1 : 0, w ? one_line_text(w->display).c_str() : "");
+        }
+    for (int k = 0; k < popup_menu_entries.popup_menu_count; k++) {
+        int id = popups_menu_model::first_entry_id + k;
+        wxMenu* menu = popups_menu();
+        wxMenuItem* item = menu ? menu->FindChildItem(id) : nullptr;
+        fprintf(file, "MENU\t%d\t%s\t%d\n", id, item ? item->GetItemLabel().utf8_str().data() : "",
+                item && item->IsChecked() ? 1 : 0);
+    }
+    if (fclose(file) == 0) rename(temporary.c_str(), path.c_str());
 }
 #endif
 

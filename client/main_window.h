@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <wx/event.h>
 #include <wx/filedlg.h>
@@ -10,6 +11,7 @@
 #include "client/main_window_core.h"
 #include "draw/frame.h"
 #include "text/input_line_host.h"
+#include "text/popup_records.h"
 
 class wxDialog;
 class vask_main_window;
@@ -45,6 +47,12 @@ public:
 class vask_automap_frame;
 class vask_automap_display;
 class vask_mw_automap_link;
+class vask_mw_channel_adapter;
+class vask_mw_popup_adapter;
+class vask_channel_window;
+class vask_popup_manager;
+class vask_popup_button;
+class wxMenu;
 
 // The client's one main window. Its logic lives in vask_mw_core, which it
 // owns and reaches the windows through adapters; the members below of the
@@ -293,6 +301,32 @@ public:
     // Runs the log file and font choosers in place of their own ShowModal
     // when set; tests fill in the choice this way.
     int (*show_modal)(wxDialog& dialog) = nullptr;
+    // The Popups menu: an entry per popup since the last clear, found by id.
+    static constexpr int popups_menu_first_id = 94;
+    static constexpr int popups_menu_reset_id = 111;
+    wxMenu* popups_menu();
+    void add_popup_menu_item(vask_popup_button* button);
+    void check_popup_menu_item(const char* name, int on);
+    void clear_popup_menu();
+    void popup_menu_handler(int k);
+    void popup_menu_handler1(wxCommandEvent&) { popup_menu_handler(1); }
+    void popup_menu_handler2(wxCommandEvent&) { popup_menu_handler(2); }
+    void popup_menu_handler3(wxCommandEvent&) { popup_menu_handler(3); }
+    void popup_menu_handler4(wxCommandEvent&) { popup_menu_handler(4); }
+    void popup_menu_handler5(wxCommandEvent&) { popup_menu_handler(5); }
+    void popup_menu_handler6(wxCommandEvent&) { popup_menu_handler(6); }
+    void popup_menu_handler7(wxCommandEvent&) { popup_menu_handler(7); }
+    void popup_menu_handler8(wxCommandEvent&) { popup_menu_handler(8); }
+    void popup_menu_handler9(wxCommandEvent&) { popup_menu_handler(9); }
+    void popup_menu_handler10(wxCommandEvent&) { popup_menu_handler(10); }
+    void popup_menu_handler11(wxCommandEvent&) { popup_menu_handler(11); }
+    void popup_menu_handler12(wxCommandEvent&) { popup_menu_handler(12); }
+    void popup_menu_handler13(wxCommandEvent&) { popup_menu_handler(13); }
+    void popup_menu_handler14(wxCommandEvent&) { popup_menu_handler(14); }
+    void popup_menu_handler15(wxCommandEvent&) { popup_menu_handler(15); }
+    void popup_menu_handler16(wxCommandEvent&) { popup_menu_handler(16); }
+    void popup_menu_reset(wxCommandEvent& event);
+    popups_menu_model popup_menu_entries;
 
     // The input line's shortcut operations.
     void zoom_in() override;
@@ -316,6 +350,8 @@ public:
     // The automap panel and its floating frame (a top-level window of its own).
     vask_automap_frame* automap_frame = nullptr;
     vask_automap_display* automap_display = nullptr;
+    vask_channel_window* channel_window = nullptr;
+    vask_popup_manager* popup_manager = nullptr;
 
     wxMenuBar* menu_bar = nullptr;
     int last_client_width = -1;
@@ -332,6 +368,8 @@ public:
     std::unique_ptr<vask_mw_display_adapter> display_adapter;
     std::unique_ptr<vask_mw_input_adapter> input_adapter;
     std::unique_ptr<vask_mw_frame_adapter> frame_adapter;
+    std::unique_ptr<vask_mw_channel_adapter> channel_adapter;
+    std::unique_ptr<vask_mw_popup_adapter> popup_adapter;
     std::unique_ptr<vask_mw_config_settings> settings_adapter;
     std::unique_ptr<settings_window> settings_window_adapter;
     // The status panels and buttons; before the core, which drives them.
@@ -353,6 +391,7 @@ private:
     int run_modal(wxDialog& dialog);
 #ifdef BRINDLE_TEST_HOOKS
     void write_test_view_dump();
+    void write_test_panel_dump(const std::string& path);
 #endif
 
     wxDECLARE_EVENT_TABLE();

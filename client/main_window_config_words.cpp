@@ -11,6 +11,7 @@
 #include "panels/status_display.h"
 #include "text/input_window.h"
 #include "text/main_text_view.h"
+#include "text/popup_manager.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void target::set_exp_display(int on) { BrindleConfig::SetExpDisplay(on); }
 void target::flash_automap() { mw.automap_display->start_newbie_demo_mode_flashing(); }
 void target::flash_hint_buttons() { mw.panels->hint_buttons->start_newbie_demo_mode_flashing(); }
 void target::flash_status_display() { mw.panels->status_display->start_newbie_demo_mode_flashing(); }
-void target::flash_popup_buttons() { nothing_flashes("popup buttons"); }
+void target::flash_popup_buttons() { mw.popup_manager->start_newbie_demo_mode_flashing(); }
 void target::flash_main_view() { mw.main_view->start_newbie_demo_mode_flashing(); }
 void target::flash_input_window() { mw.input_window->start_newbie_demo_mode_flashing(); }
 

@@ -136,6 +136,8 @@ public:
     static int GetButtonFontSize();
     static void apply_font();
 
+    // The most popup placements a character keeps.
+    static constexpr int popup_data_max = 256;
     static popup_data GetPopupData(const char* name);
     static void SavePopupData(popup_data data);
 

@@ -382,9 +382,19 @@ void BrindleConfig::SavePopupData(popup_data data) {
     if (!c) return;
     data.name[sizeof data.name - 1] = 0;
     popup_data* target = nullptr;
-    for (popup_data* p = c->popup_list; p && !target; p = p->next)
-        if (strcmp(p->name, data.name) == 0) target = p;
+    int records = 0;
+    for (popup_data* p = c->popup_list; p; p = p->next, records++)
+        if (!target && strcmp(p->name, data.name) == 0) target = p;
     if (!target) {
+        // The names come from the server: the list a character file keeps
+        // stays bounded however many popups the server invents.
+        if (records >= popup_data_max) {
+            if (vask_client_debug_log_level >= 2)
+                vask_client_debug_log_function(
+                    "Warning in BrindleConfig::SavePopupData(), %d popup placements kept, '%s' not saved.\n", records,
+                    data.name);
+            return;
+        }
         target = new popup_data{};
         memcpy(target->name, data.name, sizeof target->name);
         target->next = c->popup_list;

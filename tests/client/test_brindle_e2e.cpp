@@ -10,11 +10,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,9 +94,12 @@ public:
     program_process& operator=(const program_process&) = delete;
     ~program_process() { stop(); }
 
-    bool start(const std::vector<std::string>& argv) {
+    // env: variables set for the program only.
+    bool start(const std::vector<std::string>& argv,
+               const std::vector<std::pair<std::string, std::string>>& env = {}) {
         pid = fork();
         if (pid == 0) {
+            for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
             std::vector<char*> args;
             for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
             args.push_back(nullptr);
@@ -134,8 +139,13 @@ private:
 // One run of the client with a fresh home directory.
 class brindle_session {
 public:
-    explicit brindle_session(const test_servers::test_certificates& certs) {
+    // prepare may put files into the fresh home before the program starts;
+    // env is set for the program only.
+    explicit brindle_session(const test_servers::test_certificates& certs,
+                             const std::function<void(const std::string& home)>& prepare = {},
+                             const std::vector<std::pair<std::string, std::string>>& env = {}) {
         home = test_servers::make_temp_dir("e2e-home");
+        if (prepare) prepare(home);
         view = home + "/view.txt";
         std::string suppressions = home + "/lsan.supp";
         std::ofstream(suppressions) << toolkit_leaks;
@@ -143,7 +153,7 @@ public:
         certs.trust_only_test_ca();
         setenv("BRINDLE_TEST_VIEW_DUMP", view.c_str(), 1);
         setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
-        started = program.start({BRINDLE_EXECUTABLE});
+        started = program.start({BRINDLE_EXECUTABLE}, env);
         if (!started) return;
         std::string ids;
         // The window shows itself and the first tick tries the built-in port.
@@ -511,6 +521,248 @@ TEST_F(brindle_e2e, menus_switch_layout_and_theme_and_save_the_log) {
     std::string lint;
     EXPECT_TRUE(run({"/bin/sh", "-c", "xmllint --html --noout \"$0\" 2>&1; echo status $?", log}, &lint));
     EXPECT_EQ(lint, "status 0\n");
+
+    client.type_line("//quit");
+    EXPECT_EQ(client.exit_status(20000), 0);
+}
+
+// The test build's panel dump next to the view dump: tab-separated rows of
+// channel tabs, popup buttons and Popups menu entries.
+std::vector<std::vector<std::string>> panel_rows(const brindle_session& client) {
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& line : test_servers::split_lines(read_file(client.view + ".panels"))) {
+        std::vector<std::string> fields;
+        size_t start = 0;
+        for (;;) {
+            size_t tab = line.find('\t', start);
+            fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+            if (tab == std::string::npos) break;
+            start = tab + 1;
+        }
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+std::vector<std::string> panel_row(const brindle_session& client, const std::string& kind, const std::string& name) {
+    for (auto& row : panel_rows(client))
+        if (row.size() > 1 && row[0] == kind && (name.empty() || row[1] == name)) return row;
+    return {};
+}
+
+int field(const std::vector<std::string>& row, size_t i) { return i < row.size() ? atoi(row[i].c_str()) : -1; }
+
+void window_size(const std::string& window, int* w, int* h) {
+    std::string out;
+    run({"xdotool", "getwindowgeometry", window}, &out);
+    size_t at = out.find("Geometry: ");
+    *w = *h = 0;
+    if (at != std::string::npos) sscanf(out.c_str() + at + 10, "%dx%d", w, h);
+}
+
+void click(const std::string& window, int x, int y) {
+    run({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+    run({"xdotool", "click", "1"});
+}
+
+// Presses at one point of the window, moves through the middle to another
+// and releases there.
+void drag(const std::string& window, int x1, int y1, int x2, int y2) {
+    run({"xdotool", "mousemove", "--window", window, std::to_string(x1), std::to_string(y1)});
+    run({"xdotool", "mousedown", "1"});
+    run({"xdotool", "mousemove", "--window", window, std::to_string((x1 + x2) / 2), std::to_string((y1 + y2) / 2)});
+    run({"xdotool", "mousemove", "--window", window, std::to_string(x2), std::to_string(y2)});
+    run({"xdotool", "mouseup", "1"});
+}
+
+std::string selection_text(const std::string& selection) {
+    std::string out;
+    run({"xclip", "-o", "-selection", selection}, &out, 5000);
+    return out;
+}
+
+std::string root_window() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return "";
+    std::string id = std::to_string(DefaultRootWindow(display));
+    XCloseDisplay(display);
+    return id;
+}
+
+TEST_F(brindle_e2e, a_drag_copies_the_text_and_a_link_click_starts_the_opener) {
+    std::string bin = test_servers::make_temp_dir("opener");
+    std::string opened = bin + "/opened.txt";
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened << "'\n";
+    chmod((bin + "/xdg-open").c_str(), 0755);
+
+    std::string filler;
+    for (int i = 0; i < 60; i++) filler += "plain filler line " + std::to_string(i) + "\n";
+    std::string links;
+    for (int i = 0; i < 60; i++) links += "http://quellmoor.example/help?page=" + std::to_string(i % 10) + " and more\n";
+    std::string script = "[{\"expect\": 1}, {\"send\": " + json_text(filler + "FIRST LINE TEXT\nSECOND LINE TEXT\n") +
+                         "}, {\"expect\": 2}, {\"send\": " + json_text(links) + "}]";
+    test_servers::scripted_game_server server(certs, {.cert = "server", .script = script});
+    ASSERT_GT(server.port, 0);
+    brindle_session client(certs, {}, {{"PATH", bin + ":" + std::string(getenv("PATH"))}});
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    client.type_line("connect " + std::to_string(server.port));
+    ASSERT_TRUE(client.shows("SECOND LINE TEXT")) << client.text();
+    std::this_thread::sleep_for(300ms);
+
+    // Over the whole main view, which ends above the 48-pixel input line.
+    int w = 0, h = 0;
+    window_size(client.window, &w, &h);
+    ASSERT_GT(h, 100);
+    drag(client.window, 6, 6, w - 40, h - 48 - 4);
+    EXPECT_TRUE(eventually([] {
+        return selection_text("clipboard").find("FIRST LINE TEXT\nSECOND LINE TEXT") != std::string::npos;
+    }, 10s)) << selection_text("clipboard");
+    EXPECT_NE(selection_text("primary").find("plain filler line 59\nFIRST LINE TEXT\nSECOND LINE TEXT"),
+              std::string::npos)
+        << selection_text("primary");
+
+    // Every visible line now starts with a link: a click opens it on the
+    // next tick.
+    client.type_line("more");
+    ASSERT_TRUE(client.shows("help?page=9 and more")) << client.text();
+    std::this_thread::sleep_for(300ms);
+    click(client.window, 12, h / 3);
+    ASSERT_TRUE(eventually([&] { return !read_file(opened).empty(); }, 10s)) << "the opener never ran";
+    std::string url = read_file(opened);
+    EXPECT_EQ(url.rfind("http://quellmoor.example/help?page=", 0), 0u) << url;
+    EXPECT_EQ(std::count(url.begin(), url.end(), '\n'), 1) << url;
+    url.pop_back();
+    EXPECT_EQ(client.text().find("Sorry, but I can't seem open your browser."), std::string::npos);
+
+    client.type_line("//quit");
+    EXPECT_EQ(client.exit_status(20000), 0);
+    test_servers::remove_tree(bin);
+}
+
+TEST_F(brindle_e2e, channels_get_their_tabs_and_popups_open_from_button_and_keys) {
+    // The character's settings switch the channel window on.
+    auto prepare = [](const std::string& home) {
+        std::string dir = home + "/Library";
+        mkdir(dir.c_str(), 0700);
+        dir += "/Quellmoor";
+        mkdir(dir.c_str(), 0700);
+        dir += "/char_configs";
+        mkdir(dir.c_str(), 0700);
+        std::ofstream(dir + "/Tester.cfg") << "<single_config>\n<name>Tester</name>\n"
+                                              "<channel_window_enable>1</channel_window_enable>\n"
+                                              "<popup_display>1</popup_display>\n</single_config>\n";
+    };
+    std::string chatter = tagged("login", "Tester") + "Welcome, Tester.\n" + tagged("chdiv", "gossip") +
+                          "Bob gossips: hello all\n" + tagged("chudiv", "") + tagged("chdiv", "trade") +
+                          "Ann trades: fine swords\n" + tagged("chudiv", "") +
+                          tagged("window_create", "who\nWho is online\n30 6\nwho\n\n") +
+                          tagged("window_create", "stats\nStatistics\n20 4\nscore\nmenuonly") +
+                          "Visit http://quellmoor.example/ today.\n";
+    std::string listing = tagged("divert", "who") + "Players online:\nAnn\nBob\n" + tagged("undivert", "");
+    std::string script = "[{\"expect\": 1}, {\"send\": " + json_text(chatter) + ", \"pieces\": [5, 11, 3]}, " +
+                         "{\"expect\": 4}, {\"send\": " + json_text(listing) + "}]";
+    test_servers::scripted_game_server server(certs, {.cert = "server", .script = script});
+    ASSERT_GT(server.port, 0);
+    brindle_session client(certs, prepare);
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    client.type_line("connect " + std::to_string(server.port));
+    ASSERT_TRUE(client.shows("Visit http://quellmoor.example/ today.")) << client.text();
+    ASSERT_TRUE(eventually([&] { return !panel_row(client, "POPUP", "who").empty(); }));
+
+    // Channel text lands in its own tab and in "(all)"; tabs not shown are
+    // marked until clicked. Duplication (on by default) copies it to the
+    // main view too.
+    std::vector<std::string> all = panel_row(client, "TAB", "(all)");
+    std::vector<std::string> gossip = panel_row(client, "TAB", "gossip");
+    std::vector<std::string> trade = panel_row(client, "TAB", "trade");
+    ASSERT_EQ(all.size(), 11u);
+    ASSERT_EQ(gossip.size(), 11u);
+    ASSERT_EQ(trade.size(), 11u);
+    EXPECT_EQ(field(all, 3), 1) << "(all) is the current tab";
+    EXPECT_EQ(field(all, 2), 0);
+    EXPECT_EQ(field(gossip, 2), 1) << "unread";
+    EXPECT_EQ(field(gossip, 4), 1) << "the pressed look";
+    EXPECT_EQ(field(trade, 2), 1);
+    EXPECT_NE(gossip[10].find("Bob gossips: hello all"), std::string::npos) << gossip[10];
+    EXPECT_EQ(gossip[10].find("Ann trades"), std::string::npos) << gossip[10];
+    EXPECT_NE(trade[10].find("Ann trades: fine swords"), std::string::npos) << trade[10];
+    EXPECT_NE(all[10].find("Bob gossips: hello all"), std::string::npos) << all[10];
+    EXPECT_NE(all[10].find("Ann trades: fine swords"), std::string::npos) << all[10];
+    EXPECT_NE(client.text().find("Bob gossips: hello all"), std::string::npos);
+    EXPECT_LT(field(all, 6), field(gossip, 6)) << "(all) sorts first";
+
+    click(client.window, field(gossip, 6) + field(gossip, 8) / 4, field(gossip, 7) + field(gossip, 9) / 2);
+    EXPECT_TRUE(eventually([&] {
+        std::vector<std::string> g = panel_row(client, "TAB", "gossip");
+        return field(g, 2) == 0 && field(g, 3) == 1;
+    }, 10s)) << "clicking the tab shows the channel and clears its mark";
+
+    // The popup strip holds "who" only ("stats" is menu-only); its button
+    // opens the window and tells the server, then sends the refresh command.
+    std::vector<std::string> who = panel_row(client, "POPUP", "who");
+    std::vector<std::string> stats = panel_row(client, "POPUP", "stats");
+    ASSERT_EQ(who.size(), 10u);
+    ASSERT_EQ(stats.size(), 10u);
+    EXPECT_EQ(field(who, 3), 1) << "shown in the strip";
+    EXPECT_EQ(field(stats, 3), 0) << "menu-only";
+    EXPECT_EQ(field(who, 8), 0) << "closed at first";
+    int who_x = field(who, 4) + field(who, 6) / 2, who_y = field(who, 5) + field(who, 7) / 2;
+    click(client.window, who_x, who_y);
+    ASSERT_TRUE(received(server, [](const std::string& l) { return l == "zqlwindow open who"; }));
+    ASSERT_TRUE(received(server, [](const std::string& l) { return l == "who"; }));
+    EXPECT_TRUE(eventually([&] { return field(panel_row(client, "POPUP", "who"), 8) == 1; }, 10s));
+    EXPECT_EQ(field(panel_row(client, "POPUP", "who"), 2), 1) << "the button looks pressed";
+    std::string popup_window;
+    EXPECT_TRUE(eventually([&] {
+        run({"xdotool", "search", "--onlyvisible", "--name", "^Who is online$"}, &popup_window);
+        return !popup_window.empty();
+    }, 10s));
+    EXPECT_TRUE(eventually([&] { return panel_row(client, "POPUP", "who")[9].find("Bob") != std::string::npos; }))
+        << "the server's list reaches the popup";
+
+    // A selection in the main view below the channel tabs, for the picture.
+    std::vector<std::string> channels = panel_row(client, "CHANNELS", "");
+    int w = 0, h = 0;
+    window_size(client.window, &w, &h);
+    int view_top = field(channels, 3) + field(channels, 5);
+    drag(client.window, 8, view_top + 8, w / 2, h - 46 - 48 - 8);
+    // Without a window manager nothing keeps the popup above the main
+    // window, which the click raised.
+    popup_window = popup_window.substr(0, popup_window.find('\n'));
+    run({"xdotool", "windowraise", popup_window});
+    std::this_thread::sleep_for(500ms);
+    rgb_image shot;
+    ASSERT_TRUE(capture_window(root_window(), shot));
+    std::string png = std::string(BRINDLE_SCREENSHOT_DIR) + "/channels_popups_selection.png";
+    EXPECT_TRUE(write_png(shot, png)) << png;
+
+    // The button closes it again; Control and a digit reach the strip popup
+    // first, then the menu-only one.
+    auto count_lines = [&](const std::string& line) {
+        int n = 0;
+        for (const std::string& l : server.lines()) n += l == line;
+        return n;
+    };
+    auto key = [&](const char* keys) {
+        run({"xdotool", "windowfocus", "--sync", client.window});
+        run({"xdotool", "key", keys});
+    };
+    click(client.window, who_x, who_y);
+    EXPECT_TRUE(eventually([&] { return count_lines("zqlwindow close who") == 1; }));
+    EXPECT_TRUE(eventually([&] { return field(panel_row(client, "POPUP", "who"), 8) == 0; }, 10s));
+    EXPECT_EQ(field(panel_row(client, "POPUP", "who"), 2), 0) << "the button's pressed look goes";
+    key("ctrl+1");
+    EXPECT_TRUE(eventually([&] { return count_lines("zqlwindow open who") == 2; })) << "Control+1";
+    key("ctrl+2");
+    EXPECT_TRUE(received(server, [](const std::string& l) { return l == "zqlwindow open stats"; })) << "Control+2";
+    EXPECT_TRUE(received(server, [](const std::string& l) { return l == "score"; }));
+    key("ctrl+1");
+    EXPECT_TRUE(eventually([&] { return count_lines("zqlwindow close who") == 2; })) << "Control+1 again";
+    key("ctrl+3");
+    std::this_thread::sleep_for(500ms);
+    int opens = 0;
+    for (const std::string& l : server.lines()) opens += l.rfind("zqlwindow open ", 0) == 0;
+    EXPECT_EQ(opens, 3) << "Control+3 reaches no popup";
 
     client.type_line("//quit");
     EXPECT_EQ(client.exit_status(20000), 0);

@@ -8,6 +8,7 @@
 
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/stattext.h>
 
 #include "automap/automap_display.h"
@@ -22,9 +23,14 @@
 #include "draw/themes.h"
 #include "foundation/config_dir.h"
 #include "support/temp_dir.h"
+#include "support/log_capture.h"
 #include "text/input_window.h"
 #include "text/main_text_view.h"
 #include "main_window_fixture.h"
+#include "text/popup_button.h"
+#include "text/popup_manager.h"
+#include "text/popup_window.h"
+#include "text/popups_menu.h"
 
 namespace {
 
@@ -68,10 +74,11 @@ TEST_F(main_window_test, construction_builds_and_lays_out_what_exists) {
     int left = BrindleConfig::GetLayout() != 0 && BrindleConfig::GetAutomapDocked() && BrindleConfig::GetAutomapEnable()
                    ? mw->automap_display->get_x_size() + 4
                    : 0;
+    int strip = BrindleConfig::GetPopupDisplay() ? 46 : 0;
     EXPECT_EQ(mw->input_window->GetRect(),
-              wxRect(left, client.GetHeight() - input_height, client.GetWidth() - left, input_height));
+              wxRect(left, client.GetHeight() - strip - input_height, client.GetWidth() - left, input_height));
     EXPECT_EQ(mw->main_view->GetRect(),
-              wxRect(left, 0, client.GetWidth() - left, client.GetHeight() - input_height));
+              wxRect(left, 0, client.GetWidth() - left, client.GetHeight() - strip - input_height));
 }
 
 TEST_F(main_window_test, the_five_dialogs_start_hidden_with_their_buttons) {
@@ -175,8 +182,83 @@ TEST_F(main_window_test, input_height_shortcuts_relayout) {
     mw->decr_input_window_size();
     EXPECT_EQ(BrindleConfig::GetInputHeight(), 24);
     EXPECT_EQ(mw->input_window->GetSize().GetHeight(), 24);
-    EXPECT_EQ(mw->main_view->GetSize().GetHeight(), mw->GetClientSize().GetHeight() - 24);
+    int strip = BrindleConfig::GetPopupDisplay() ? 46 : 0;
+    EXPECT_EQ(mw->main_view->GetSize().GetHeight(), mw->GetClientSize().GetHeight() - strip - 24);
     BrindleConfig::SetInputHeight(48);
+}
+
+TEST_F(main_window_test, the_popups_menu_follows_the_popups) {
+    auto* menu = new wxMenu;
+    vask_popups_menu_fill_disconnected(menu);
+    auto* bar = new wxMenuBar;
+    bar->Append(menu, "&Popups");
+    mw->SetMenuBar(bar);
+    ASSERT_EQ(mw->popups_menu(), menu);
+    auto labels = [&] {
+        std::vector<std::string> out;
+        for (size_t i = 0; i < menu->GetMenuItemCount(); i++) {
+            wxMenuItem* item = menu->FindItemByPosition(i);
+            out.push_back(item->IsSeparator() ? "-" : item->GetItemLabel().ToStdString());
+        }
+        return out;
+    };
+    EXPECT_EQ(labels(), std::vector<std::string>{"Not Connected"});
+    EXPECT_FALSE(menu->IsEnabled(110));
+
+    mw->process_tagged_data("window_create", "A\nTitle A\n10 2\nrefresh a\n\n", 0);
+    mw->process_tagged_data("window_create", "B&B\nTitle B\n10 2\nrefresh b\nmenuonly", 0);
+    mw->process_tagged_data("window_create", "C\nTitle C\n10 2\nrefresh c\n", 0);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"C", "B&&B", "A", "-", "&Reset Window Positions"}));
+    vask_popup_manager& popups = *mw->popup_manager;
+    auto shown = [&](const char* name) { return popups.find_window(name)->IsShown(); };
+
+    // An entry toggles its own popup, by id, and carries the check mark.
+    wxCommandEvent entry(wxEVT_MENU, 95);
+    mw->ProcessWindowEvent(entry);
+    EXPECT_TRUE(shown("B&B"));
+    EXPECT_TRUE(menu->IsChecked(95));
+    EXPECT_FALSE(shown("A"));
+    mw->ProcessWindowEvent(entry);
+    EXPECT_FALSE(shown("B&B"));
+    EXPECT_FALSE(menu->IsChecked(95));
+    wxCommandEvent missing(wxEVT_MENU, 97);
+    mw->ProcessWindowEvent(missing);
+
+    // Control and a digit: only while playing; strip popups newest first,
+    // then the menu-only one.
+    mw->toggle_popup_window(1);
+    EXPECT_FALSE(shown("C"));
+    mw->core->login_state = 2;
+    mw->toggle_popup_window(1);
+    mw->toggle_popup_window(2);
+    mw->toggle_popup_window(3);
+    mw->toggle_popup_window(4);
+    EXPECT_TRUE(shown("C"));
+    EXPECT_TRUE(shown("A"));
+    EXPECT_TRUE(shown("B&B"));
+    EXPECT_TRUE(menu->IsChecked(94) && menu->IsChecked(95) && menu->IsChecked(96));
+    // The close box asks the button, which unchecks the entry.
+    popups.find_window("C")->Close();
+    EXPECT_FALSE(shown("C"));
+    EXPECT_FALSE(menu->IsChecked(96));
+    EXPECT_EQ(popups.records.find("C")->button->state, 0);
+
+    // The 17th popup and later get no entry; they still work.
+    log_capture log(2);
+    for (int i = 0; i < 15; i++) {
+        std::string data = "p" + std::to_string(i) + "\nt\n5 5\nr\n";
+        mw->process_tagged_data("window_create", data.c_str(), 0);
+    }
+    EXPECT_NE(log.text().find("vask_mw::add_popup_menu_item : too many popup windows!\n"), std::string::npos);
+    EXPECT_EQ(menu->GetMenuItemCount(), 16u + 2u);
+    EXPECT_NE(popups.find_window("p14"), nullptr);
+
+    // A disconnect forgets them all and brings back "Not Connected".
+    popups.clear();
+    EXPECT_EQ(popups.find_window("A"), nullptr);
+    EXPECT_EQ(labels(), std::vector<std::string>{"Not Connected"});
+    EXPECT_FALSE(menu->IsEnabled(110));
+    EXPECT_EQ(mw->popup_menu_entries.popup_menu_count, 0);
 }
 
 }  // namespace

@@ -191,6 +191,14 @@ TEST(Clipboard, CopyReachesOtherProgramsIn7BitAndPasteReadsThem) {
     const char* primary[] = {"xclip", "-o", "-selection", "primary", nullptr};
     ASSERT_EQ(run_pumping(primary, dir.file("primary.txt")), 0);
     EXPECT_EQ(read_file(dir.file("primary.txt")), "Caf. list\n  ok");
+    // A later copy replaces what another program has read already.
+    wxString second = "second copy";
+    set_clipboard_data(second);
+    pump_toolkit_events(100);
+    ASSERT_EQ(run_pumping(clip, dir.file("clip2.txt")), 0);
+    EXPECT_EQ(read_file(dir.file("clip2.txt")), "second copy");
+    ASSERT_EQ(run_pumping(primary, dir.file("primary2.txt")), 0);
+    EXPECT_EQ(read_file(dir.file("primary2.txt")), "second copy");
     take_selections_away();
 
     // And back: a paste reads what another program copied. One test for both
