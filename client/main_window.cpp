@@ -718,6 +718,11 @@ void vask_mw::write_test_panel_dump(const std::string& path) {
     std::string temporary = path + ".tmp";
     FILE* file = fopen(temporary.c_str(), "w");
     if (!file) return;
+    // Where the client area starts inside the frame's own window (below a menu bar).
+    wxPoint client = ClientToScreen(wxPoint(0, 0)) - GetScreenPosition();
+    fprintf(file, "CLIENT\t%d\t%d\n", client.x, client.y);
+    wxRect view = main_view->GetRect();
+    fprintf(file, "MAINVIEW\t%d\t%d\t%d\t%d\n", view.x, view.y, view.width, view.height);
     fprintf(file, "CHANNELS\t%d\t%d\t%d\t%d\t%d\n", channel_window->shown, channel_window->x, channel_window->y,
             channel_window->w, channel_window->h);
     for (vask_channel_entry* e = channel_window->list.channel_list_head; e; e = e->next) {

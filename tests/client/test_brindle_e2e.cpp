@@ -552,15 +552,31 @@ std::vector<std::string> panel_row(const brindle_session& client, const std::str
 
 int field(const std::vector<std::string>& row, size_t i) { return i < row.size() ? atoi(row[i].c_str()) : -1; }
 
-void window_size(const std::string& window, int* w, int* h) {
+// Where the main window's client area starts inside its frame window: the
+// places below are client coordinates, xdotool's are the frame window's.
+int client_dx = 0, client_dy = 0;
+
+// The client area's offset and size, from the test build's panel dump.
+void client_area(const brindle_session& client, int* w, int* h) {
+    std::vector<std::string> row;
+    eventually([&] {
+        row = panel_row(client, "CLIENT", "");
+        return row.size() == 3;
+    });
+    client_dx = field(row, 1);
+    client_dy = field(row, 2);
     std::string out;
-    run({"xdotool", "getwindowgeometry", window}, &out);
+    run({"xdotool", "getwindowgeometry", client.window}, &out);
     size_t at = out.find("Geometry: ");
     *w = *h = 0;
     if (at != std::string::npos) sscanf(out.c_str() + at + 10, "%dx%d", w, h);
+    *w -= client_dx;
+    *h -= client_dy;
 }
 
 void click(const std::string& window, int x, int y) {
+    x += client_dx;
+    y += client_dy;
     run({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)});
     run({"xdotool", "click", "1"});
 }
@@ -568,6 +584,10 @@ void click(const std::string& window, int x, int y) {
 // Presses at one point of the window, moves through the middle to another
 // and releases there.
 void drag(const std::string& window, int x1, int y1, int x2, int y2) {
+    x1 += client_dx;
+    x2 += client_dx;
+    y1 += client_dy;
+    y2 += client_dy;
     run({"xdotool", "mousemove", "--window", window, std::to_string(x1), std::to_string(y1)});
     run({"xdotool", "mousedown", "1"});
     run({"xdotool", "mousemove", "--window", window, std::to_string((x1 + x2) / 2), std::to_string((y1 + y2) / 2)});
@@ -609,11 +629,13 @@ TEST_F(brindle_e2e, a_drag_copies_the_text_and_a_link_click_starts_the_opener) {
     ASSERT_TRUE(client.shows("SECOND LINE TEXT")) << client.text();
     std::this_thread::sleep_for(300ms);
 
-    // Over the whole main view, which ends above the 48-pixel input line.
+    // Over the whole main view.
     int w = 0, h = 0;
-    window_size(client.window, &w, &h);
-    ASSERT_GT(h, 100);
-    drag(client.window, 6, 6, w - 40, h - 48 - 4);
+    client_area(client, &w, &h);
+    std::vector<std::string> view = panel_row(client, "MAINVIEW", "");
+    int vx = field(view, 1), vy = field(view, 2), vw = field(view, 3), vh = field(view, 4);
+    ASSERT_GT(vh, 100);
+    drag(client.window, vx + 6, vy + 6, vx + vw - 40, vy + vh - 4);
     EXPECT_TRUE(eventually([] {
         return selection_text("clipboard").find("FIRST LINE TEXT\nSECOND LINE TEXT") != std::string::npos;
     }, 10s)) << selection_text("clipboard");
@@ -626,7 +648,7 @@ TEST_F(brindle_e2e, a_drag_copies_the_text_and_a_link_click_starts_the_opener) {
     client.type_line("more");
     ASSERT_TRUE(client.shows("help?page=9 and more")) << client.text();
     std::this_thread::sleep_for(300ms);
-    click(client.window, 12, h / 3);
+    click(client.window, vx + 12, vy + vh / 3);
     ASSERT_TRUE(eventually([&] { return !read_file(opened).empty(); }, 10s)) << "the opener never ran";
     std::string url = read_file(opened);
     EXPECT_EQ(url.rfind("http://quellmoor.example/help?page=", 0), 0u) << url;
@@ -668,6 +690,8 @@ TEST_F(brindle_e2e, channels_get_their_tabs_and_popups_open_from_button_and_keys
     client.type_line("connect " + std::to_string(server.port));
     ASSERT_TRUE(client.shows("Visit http://quellmoor.example/ today.")) << client.text();
     ASSERT_TRUE(eventually([&] { return !panel_row(client, "POPUP", "who").empty(); }));
+    int w = 0, h = 0;
+    client_area(client, &w, &h);
 
     // Channel text lands in its own tab and in "(all)"; tabs not shown are
     // marked until clicked. Duplication (on by default) copies it to the
@@ -721,11 +745,9 @@ TEST_F(brindle_e2e, channels_get_their_tabs_and_popups_open_from_button_and_keys
         << "the server's list reaches the popup";
 
     // A selection in the main view below the channel tabs, for the picture.
-    std::vector<std::string> channels = panel_row(client, "CHANNELS", "");
-    int w = 0, h = 0;
-    window_size(client.window, &w, &h);
-    int view_top = field(channels, 3) + field(channels, 5);
-    drag(client.window, 8, view_top + 8, w / 2, h - 46 - 48 - 8);
+    std::vector<std::string> view = panel_row(client, "MAINVIEW", "");
+    drag(client.window, field(view, 1) + 8, field(view, 2) + 8, field(view, 1) + field(view, 3) / 2,
+         field(view, 2) + field(view, 4) - 8);
     // Without a window manager nothing keeps the popup above the main
     // window, which the click raised.
     popup_window = popup_window.substr(0, popup_window.find('\n'));
