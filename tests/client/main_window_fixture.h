@@ -4,26 +4,31 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
-
-#include <wx/dialog.h>
 
 #include "client/game_connection.h"
 #include "client/gui_app.h"
 #include "client/main_window.h"
 #include "config/brindle_config.h"
-#include "draw/font.h"
-#include "draw/frame.h"
 #include "draw/themes.h"
-#include "foundation/config_dir.h"
 #include "support/temp_dir.h"
 #include "text/main_text_view.h"
 
-// The application's own start-up, up to the main window, in a fresh home.
+// The application's own start-up, up to the main window, in a fresh home;
+// a window for each test.
 class main_window_test : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite() { start_application(); }
+
+    // Once a process. prepare_home runs on the fresh home before HOME names it
+    // and before the start-up reads anything (an ALSA capture set-up, say);
+    // a test CA must be trusted before this, since the TLS context reads the
+    // trust store as it starts.
+    static void start_application(const std::function<void(temp_dir&)>& prepare_home = {}) {
+        if (home) return;
         home = new temp_dir;
+        if (prepare_home) prepare_home(*home);
         setenv("HOME", home->path().c_str(), 1);
         ASSERT_TRUE(prepare_application_start_up());
         reset_theme();
@@ -31,14 +36,17 @@ protected:
         BrindleConfig::Instance()->system_audio_enable = 0;
     }
 
-    void SetUp() override {
-        mw = new vask_mw("Quellmoor", wxDefaultPosition, wxSize(984, 728));
-        mw->Show();
-        socket_write_offset = 0;
-    }
+    void SetUp() override { open_window(wxDefaultPosition); }
     void TearDown() override {
         delete mw;
+        mw = nullptr;
         force_transfer_focus = 0;
+    }
+
+    void open_window(const wxPoint& at) {
+        mw = new vask_mw("Quellmoor", at, wxSize(984, 728));
+        mw->Show();
+        socket_write_offset = 0;
     }
 
     std::string view_text() {
@@ -47,12 +55,6 @@ protected:
         mw->main_view->render_text_to_file(f);
         fclose(f);
         return read_file(path);
-    }
-
-    static void click(wxDialog* dialog, int id) {
-        wxCommandEvent event(wxEVT_BUTTON, id);
-        event.SetEventObject(dialog->FindWindow(id));
-        dialog->GetEventHandler()->ProcessEvent(event);
     }
 
     static temp_dir* home;

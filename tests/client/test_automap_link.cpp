@@ -17,26 +17,16 @@
 #include "automap/automap_display.h"
 #include "automap/automap_frame.h"
 #include "automap/map_text_generator.h"
-#include "client/gui_app.h"
-#include "client/main_window.h"
-#include "config/brindle_config.h"
 #include "draw/animation.h"
-#include "draw/font.h"
-#include "draw/frame.h"
-#include "draw/themes.h"
 #include "fixtures/test_servers.h"
-#include "foundation/config_dir.h"
+#include "main_window_fixture.h"
 #include "sound/audio_output.h"
 #include "sound/sound_test_support.h"
-#include "support/temp_dir.h"
+#include "support/game_stream_text.h"
+#include "support/window_testing.h"
 #include "text/input_window.h"
-#include "text/main_text_view.h"
 #include "text/private_display.h"
 #include "text/textctrl.h"
-
-// Last: Xlib defines macros that clash with the toolkit's names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace {
 
@@ -57,111 +47,31 @@ private:
 
 const own_display test_display;
 
-std::string tagged(const std::string& name, const std::string& data) {
-    return ";s" + name + ";" + data + ";e" + name + ";";
-}
-
-std::string json_text(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7f) {
-            char code[8];
-            snprintf(code, sizeof code, "\\u%04x", c);
-            out += code;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
-bool pump_until(const std::function<bool()>& done, int timeout_ms = 20000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        wxTheApp->Yield(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-void pump_for(int ms) {
-    pump_until([] { return false; }, ms);
-}
-
-// What the X server shows in a rectangle of the screen, as a PNG file.
-bool save_screen_png(const wxRect& r, const std::string& path, wxImage* out = nullptr) {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    XSync(display, False);
-    XImage* x = XGetImage(display, DefaultRootWindow(display), r.x, r.y, static_cast<unsigned>(r.width),
-                          static_cast<unsigned>(r.height), AllPlanes, ZPixmap);
-    bool ok = false;
-    if (x) {
-        auto channel = [](unsigned long pixel, unsigned long mask) {
-            int shift = 0;
-            while (mask && !(mask & 1)) {
-                mask >>= 1;
-                shift++;
-            }
-            return mask ? static_cast<unsigned char>(((pixel >> shift) & mask) * 255 / mask) : 0;
-        };
-        wxImage image(r.width, r.height);
-        for (int py = 0; py < r.height; py++)
-            for (int px = 0; px < r.width; px++) {
-                unsigned long pixel = XGetPixel(x, px, py);
-                image.SetRGB(px, py, channel(pixel, x->red_mask), channel(pixel, x->green_mask),
-                             channel(pixel, x->blue_mask));
-            }
-        XDestroyImage(x);
-        ok = image.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG);
-        if (out) *out = image;
-    }
-    XCloseDisplay(display);
-    return ok;
-}
-
 // The whole client inside this process, against the scripted TLS game
 // server, with ALSA's default device recording into a file.
-class automap_link_test : public ::testing::Test {
+class automap_link_test : public main_window_test {
 protected:
     static void SetUpTestSuite() {
         // The TLS context reads the trust store when it starts.
         certs = new test_servers::test_certificates;
         ASSERT_TRUE(certs->ok);
         certs->trust_only_test_ca();
-        ASSERT_EQ(1, vask_gui_app_services::vask_gui_app_network_startup());
-        home = new temp_dir;
-        capture = home->file("capture.raw");
-        const std::string command = std::string("sh '") + BRINDLE_FIXTURES_DIR + "/alsa_capture_home.sh' '" +
-                                    home->path() + "' '" + capture + "'";
-        ASSERT_EQ(0, system(command.c_str()));
-        setenv("HOME", home->path().c_str(), 1);
         setenv("JACK_NO_START_SERVER", "1", 1);
-        ASSERT_TRUE(vask_client_set_up_config_directory("Quellmoor"));
-        initialize_themes();
-        construct_all_images();
-        global_font = new vask_font(global_font_size, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
-                                    false, wxEmptyString, wxFONTENCODING_DEFAULT);
-        global_button_small_font = new vask_font(7, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
-                                                 false, wxEmptyString, wxFONTENCODING_DEFAULT);
-        global_button_large_font = new vask_font(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
-                                                 false, wxEmptyString, wxFONTENCODING_DEFAULT);
-        load_system_config();
-        BrindleConfig::Instance()->system_audio_enable = 0;
+        start_application([](temp_dir& fresh) {
+            capture = fresh.file("capture.raw");
+            const std::string command = std::string("sh '") + BRINDLE_FIXTURES_DIR + "/alsa_capture_home.sh' '" +
+                                        fresh.path() + "' '" + capture + "'";
+            ASSERT_EQ(0, system(command.c_str()));
+        });
     }
 
     void SetUp() override {
-        mw = new vask_mw("Quellmoor", wxDefaultPosition, wxSize(984, 728));
-        mw->Show();
+        main_window_test::SetUp();
         pump_for(100);
     }
     void TearDown() override {
         if (vask_audio_object::global_audio_enabled) stop_audio();
-        delete mw;
+        main_window_test::TearDown();
     }
 
     // Connects to a server that logs a character in and shows a map.
@@ -189,13 +99,10 @@ protected:
                tagged("dirs", dirs);
     }
 
-    static temp_dir* home;
     static std::string capture;
     static test_servers::test_certificates* certs;
-    vask_mw* mw = nullptr;
 };
 
-temp_dir* automap_link_test::home = nullptr;
 test_servers::test_certificates* automap_link_test::certs = nullptr;
 std::string automap_link_test::capture;
 

@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <png.h>
 #include <sys/stat.h>
 
@@ -22,6 +21,8 @@
 #include <vector>
 
 #include "fixtures/test_servers.h"
+#include "support/game_stream_text.h"
+#include "support/screen_capture.h"
 
 namespace {
 
@@ -63,27 +64,6 @@ bool eventually(F check, std::chrono::milliseconds timeout = 20s) {
         std::this_thread::sleep_for(50ms);
     }
     return true;
-}
-
-std::string json_text(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7f) {
-            char code[8];
-            snprintf(code, sizeof code, "\\u%04x", c);
-            out += code;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
-std::string tagged(const std::string& name, const std::string& data) {
-    return ";s" + name + ";" + data + ";e" + name + ";";
 }
 
 // The client as a child process that keeps the environment of the test.
@@ -200,54 +180,9 @@ public:
     program_process program;
 };
 
-struct rgb_image {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> pixels;  // RGB, row by row
-
-    bool has_pixel(bool (*match)(int r, int g, int b)) const {
-        for (size_t i = 0; i + 2 < pixels.size(); i += 3)
-            if (match(pixels[i], pixels[i + 1], pixels[i + 2])) return true;
-        return false;
-    }
-};
-
 // Reads what the X server shows of a window.
 bool capture_window(const std::string& window, rgb_image& image) {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    Window id = static_cast<Window>(std::stoul(window));
-    XWindowAttributes attributes;
-    bool ok = false;
-    if (XGetWindowAttributes(display, id, &attributes) && attributes.width > 0 && attributes.height > 0) {
-        XImage* x = XGetImage(display, id, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-        if (x) {
-            auto channel = [](unsigned long pixel, unsigned long mask) {
-                int shift = 0;
-                while (mask && !(mask & 1)) {
-                    mask >>= 1;
-                    shift++;
-                }
-                return mask ? static_cast<unsigned char>(((pixel >> shift) & mask) * 255 / mask) : 0;
-            };
-            image.width = attributes.width;
-            image.height = attributes.height;
-            image.pixels.resize(static_cast<size_t>(image.width) * image.height * 3);
-            size_t i = 0;
-            for (int y = 0; y < image.height; y++)
-                for (int px = 0; px < image.width; px++) {
-                    unsigned long pixel = XGetPixel(x, px, y);
-                    image.pixels[i++] = channel(pixel, x->red_mask);
-                    image.pixels[i++] = channel(pixel, x->green_mask);
-                    image.pixels[i++] = channel(pixel, x->blue_mask);
-                }
-            XDestroyImage(x);
-            ok = true;
-        }
-    }
-    XCloseDisplay(display);
-    return ok;
+    return read_window(std::stoul(window), image);
 }
 
 bool write_png(const rgb_image& image, const std::string& path) {
@@ -469,7 +404,7 @@ TEST_F(brindle_e2e, menus_switch_layout_and_theme_and_save_the_log) {
         std::this_thread::sleep_for(500ms);
         rgb_image shot;
         ASSERT_TRUE(capture_window(client.window, shot));
-        std::string png = std::string(BRINDLE_SCREENSHOT_DIR) + "/main_window_layout_" + l.layout + ".png";
+        std::string png = std::string(BRINDLE_SCREENSHOT_DIR) + "/main_window_menus_layout_" + l.layout + ".png";
         EXPECT_TRUE(write_png(shot, png)) << png;
     }
 

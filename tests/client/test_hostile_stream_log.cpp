@@ -18,22 +18,9 @@
 #include "foundation/debug_log.h"
 #include "mw_fakes.h"
 #include "net/ssl_context.h"
+#include "support/game_stream_text.h"
 
 namespace {
-
-std::string json_string(const std::string& bytes) {
-    std::string out = "\"";
-    for (unsigned char c : bytes) {
-        if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') {
-            char esc[8];
-            snprintf(esc, sizeof esc, "\\u%04x", c);
-            out += esc;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
 
 long file_size(const std::string& path) {
     struct stat st;
@@ -65,7 +52,7 @@ TEST(HostileStreamLog, GrowthIsBoundedAtDebugLevelThree) {
 
     test_servers::scripted_game_server::options o;
     o.cert = "server";
-    o.script = "[{\"send\": " + json_string(stream) + "}]";
+    o.script = "[{\"send\": " + json_text(stream) + "}]";
     test_servers::scripted_game_server server(certs, o);
     ASSERT_GT(server.port, 0);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
@@ -33,6 +34,13 @@
 #include "text/popups_menu.h"
 
 namespace {
+
+// A press of one of a dialog's buttons.
+void click(wxDialog* dialog, int id) {
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(dialog->FindWindow(id));
+    dialog->GetEventHandler()->ProcessEvent(event);
+}
 
 // Only the text column: the status panels and buttons switched off.
 void text_column_only() {

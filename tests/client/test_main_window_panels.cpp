@@ -1,57 +1,25 @@
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <functional>
+#include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <wx/app.h>
 #include <wx/image.h>
 
-#include "client/gui_app.h"
-#include "client/main_window.h"
 #include "client/panels_link.h"
-#include "config/brindle_config.h"
-#include "draw/font.h"
-#include "draw/frame.h"
-#include "draw/themes.h"
 #include "fixtures/test_servers.h"
-#include "foundation/config_dir.h"
+#include "main_window_fixture.h"
 #include "panels/command_buttons.h"
 #include "panels/direction_buttons.h"
 #include "panels/fkey_buttons.h"
 #include "panels/group_display.h"
 #include "panels/status_bar.h"
 #include "panels/status_display.h"
-#include "support/temp_dir.h"
+#include "support/window_testing.h"
 #include "text/input_window.h"
-#include "text/main_text_view.h"
 
 namespace {
-
-using namespace std::chrono_literals;
-
-// Runs the event loop (timers, pending events, paints) until done() or the
-// time-out.
-bool pump_until(const std::function<bool()>& done, int timeout_ms = 10000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-void pump_for(int ms) {
-    pump_until([] { return false; }, ms);
-}
 
 // A press of the left button on a panel button, as the player clicks it;
 // ticks 0 handles only the button's own event, so no main tick runs.
@@ -69,60 +37,13 @@ void click(wxWindow* w, int ticks = 1) {
         wxTheApp->ProcessPendingEvents();
 }
 
-// What the X server shows of the frame's client area, as a PNG.
-bool write_screenshot(wxWindow* frame, const std::string& path) {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    wxPoint at = frame->ClientToScreen(wxPoint(0, 0));
-    wxSize size = frame->GetClientSize();
-    XSync(display, False);
-    XImage* x = XGetImage(display, DefaultRootWindow(display), at.x, at.y, static_cast<unsigned>(size.GetWidth()),
-                          static_cast<unsigned>(size.GetHeight()), AllPlanes, ZPixmap);
-    bool ok = false;
-    if (x) {
-        auto channel = [](unsigned long pixel, unsigned long mask) {
-            int shift = 0;
-            while (mask && !(mask & 1)) {
-                mask >>= 1;
-                shift++;
-            }
-            return mask ? static_cast<unsigned char>(((pixel >> shift) & mask) * 255 / mask) : 0;
-        };
-        wxImage image(size.GetWidth(), size.GetHeight());
-        for (int y = 0; y < size.GetHeight(); y++)
-            for (int px = 0; px < size.GetWidth(); px++) {
-                unsigned long pixel = XGetPixel(x, px, y);
-                image.SetRGB(px, y, channel(pixel, x->red_mask), channel(pixel, x->green_mask),
-                             channel(pixel, x->blue_mask));
-            }
-        XDestroyImage(x);
-        ok = image.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG);
-    }
-    XCloseDisplay(display);
-    return ok;
-}
-
-class main_window_panels : public ::testing::Test {
+class main_window_panels : public main_window_test {
 protected:
     static void SetUpTestSuite() {
         test_servers::ignore_sigpipe();
-        home = new temp_dir;
-        setenv("HOME", home->path().c_str(), 1);
-        ASSERT_TRUE(vask_client_set_up_config_directory("Quellmoor"));
-        initialize_themes();
-        construct_all_images();
-        global_font = new vask_font(global_font_size, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
-                                    false, wxEmptyString, wxFONTENCODING_DEFAULT);
-        global_button_small_font = new vask_font(7, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
-                                                 false, wxEmptyString, wxFONTENCODING_DEFAULT);
-        global_button_large_font = new vask_font(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
-                                                 false, wxEmptyString, wxFONTENCODING_DEFAULT);
-        load_system_config();
-        BrindleConfig::Instance()->system_audio_enable = 0;
-        // The TLS context reads its trust store once: the test CA first.
         certs = new test_servers::test_certificates;
         certs->trust_only_test_ca();
-        vask_gui_app_services::vask_gui_app_network_startup();
+        start_application();
     }
     static void TearDownTestSuite() {
         delete certs;
@@ -130,13 +51,12 @@ protected:
     }
 
     void SetUp() override {
-        mw = new vask_mw("Quellmoor", wxPoint(0, 0), wxSize(984, 728));
-        mw->Show();
+        open_window(wxPoint(0, 0));
         pump_for(50);
     }
     void TearDown() override {
         mw->socket_disconnect(nullptr);
-        delete mw;
+        main_window_test::TearDown();
     }
 
     vask_mw_panels_link& panels() { return *mw->panels; }
@@ -145,20 +65,9 @@ protected:
         mw->process_tagged_data(name, data, static_cast<int>(strlen(data)));
     }
 
-    std::string view_text() {
-        std::string path = home->file("view.txt");
-        FILE* f = fopen(path.c_str(), "w");
-        mw->main_view->render_text_to_file(f);
-        fclose(f);
-        return read_file(path);
-    }
-
-    static temp_dir* home;
     static test_servers::test_certificates* certs;
-    vask_mw* mw = nullptr;
 };
 
-temp_dir* main_window_panels::home = nullptr;
 test_servers::test_certificates* main_window_panels::certs = nullptr;
 
 TEST_F(main_window_panels, construction_creates_hidden_panels_and_places_the_buttons) {
@@ -368,9 +277,9 @@ TEST_F(main_window_panels, screenshots_of_the_three_layouts) {
         pump_for(400);
         std::string path = std::string(BRINDLE_PANELS_SCREENSHOT_DIR) + "/main_window_layout_" +
                            std::to_string(layout) + ".png";
-        ASSERT_TRUE(write_screenshot(mw, path)) << path;
-        wxImage shot(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG);
-        ASSERT_TRUE(shot.IsOk());
+        wxImage shot;
+        ASSERT_TRUE(save_screen_png(wxRect(mw->ClientToScreen(wxPoint(0, 0)), mw->GetClientSize()), path, &shot))
+            << path;
         // The status bar's green ping text and the group panel's red bars.
         const wxRect bar = panels().status_bar->GetRect();
         bool green = false;

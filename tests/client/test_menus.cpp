@@ -15,17 +15,12 @@
 #include <wx/menu.h>
 #include <wx/scrolbar.h>
 
-#include "client/gui_app.h"
-#include "client/main_window.h"
 #include "client/menu_commands.h"
 #include "client/quit_dialogs.h"
-#include "config/brindle_config.h"
-#include "draw/font.h"
-#include "draw/frame.h"
 #include "draw/image_button.h"
 #include "draw/themes.h"
 #include "foundation/config_dir.h"
-#include "support/temp_dir.h"
+#include "main_window_fixture.h"
 #include "text/ansi_palette.h"
 #include "text/input_window.h"
 #include "text/line_edit.h"
@@ -61,29 +56,14 @@ int answer_dialog(wxDialog& dialog) {
     return wxID_CANCEL;
 }
 
-class menu_test : public ::testing::Test {
+class menu_test : public main_window_test {
 protected:
-    static void SetUpTestSuite() {
-        home = new temp_dir;
-        setenv("HOME", home->path().c_str(), 1);
-        ASSERT_TRUE(vask_client_set_up_config_directory("Quellmoor"));
-        initialize_themes();
-        construct_all_images();
-        global_font = new vask_font(global_font_size, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
-                                    false, wxEmptyString, wxFONTENCODING_DEFAULT);
-        global_button_small_font = new vask_font(7, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
-                                                 false, wxEmptyString, wxFONTENCODING_DEFAULT);
-        global_button_large_font = new vask_font(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
-                                                 false, wxEmptyString, wxFONTENCODING_DEFAULT);
-        load_system_config();
-    }
-
     void SetUp() override {
-        // No audio device is opened by these tests.
+        // No audio device is opened by these tests, also after a test that
+        // switched the sound on.
         BrindleConfig::Instance()->system_audio_enable = 0;
         BrindleConfig::Instance()->current_char_cfg->load_defaults();
-        mw = new vask_mw("Quellmoor", wxDefaultPosition, wxSize(984, 728));
-        mw->Show();
+        main_window_test::SetUp();
         mw->show_modal = answer_dialog;
         real_connection = mw->core->seams.connection;
         mw->core->seams.connection = &connection;
@@ -93,8 +73,7 @@ protected:
     }
     void TearDown() override {
         mw->core->seams.connection = real_connection;
-        delete mw;
-        force_transfer_focus = 0;
+        main_window_test::TearDown();
     }
 
     // What choosing the item does: the toolkit flips a check item or selects
@@ -115,23 +94,12 @@ protected:
     wxMenuItem* item(int id) { return mw->GetMenuBar()->FindItem(id); }
     bool checked(int id) { return item(id) && item(id)->IsChecked(); }
 
-    std::string view_text() {
-        std::string path = home->file("view.txt");
-        FILE* f = fopen(path.c_str(), "w");
-        mw->main_view->render_text_to_file(f);
-        fclose(f);
-        return read_file(path);
-    }
     bool shown(const char* text) { return view_text().find(text) != std::string::npos; }
 
-    static temp_dir* home;
-    vask_mw* mw = nullptr;
     fake_calls calls;
     fake_connection connection{calls};
     vask_mw_connection_seam* real_connection = nullptr;
 };
-
-temp_dir* menu_test::home = nullptr;
 
 // Each menu as label, then "id label kind" per item; submenus indented.
 void dump_menu(wxMenu* menu, const std::string& indent, std::string& out) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/debug_log.h"
+#include "support/game_stream_text.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -147,10 +148,6 @@ void feed(feed_result& r, const std::string& stream, const std::vector<size_t>& 
         r.calls++;
     }
     r.warnings = warning_lines(log_so_far().substr(log_start));
-}
-
-std::string tagged(const std::string& name, const std::string& data) {
-    return ";s" + name + ";" + data + ";e" + name + ";";
 }
 
 const std::string name63(63, 'n');

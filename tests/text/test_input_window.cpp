@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 
 #include <wx/app.h>
@@ -14,6 +12,7 @@
 #include "draw/pixels.h"
 #include "input_line_fakes.h"
 #include "private_display.h"
+#include "support/window_testing.h"
 #include "text/clipboard.h"
 #include "text/input_window.h"
 
@@ -40,25 +39,6 @@ private:
 };
 
 const own_display test_display;
-
-// Runs the toolkit's queue until done says so or two seconds pass.
-bool pump_until(const std::function<bool()>& done) {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < limit) {
-        wxTheApp->Yield(true);
-        if (done()) return true;
-        wxMilliSleep(10);
-    }
-    return done();
-}
-
-void pump_for(int ms) {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < limit) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
-}
 
 // A frame with an input panel that fills it, talking to a recording host.
 class input_window_test : public ::testing::Test {
