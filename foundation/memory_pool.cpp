@@ -23,7 +23,7 @@ void report_bulk(const char* format, int kind, int count, int size, int total, c
 
 }  // namespace
 
-void* vask_bulk_allocate(int object_size, const char* type_name, int block_bytes) {
+void* vask_bulk_allocate_untouched(int object_size, const char* type_name, int block_bytes, int* count_out) {
     int size = object_size < 8 ? 8 : static_cast<int>((static_cast<int64_t>(object_size) + 7) / 8 * 8);
     int count = block_bytes / size;
     if (count < 1) count = 1;
@@ -57,9 +57,15 @@ void* vask_bulk_allocate(int object_size, const char* type_name, int block_bytes
 #endif
     vask_bulk_alloc_bytes_alloced += total;
     vask_bulk_alloc_chunks_alloced += 1;
+    *count_out = count;
+    return block;
+}
 
-    for (int i = 0; i < count - 1; i++)
-        *reinterpret_cast<void**>(block + static_cast<size_t>(i) * size) = block + static_cast<size_t>(i + 1) * size;
+void* vask_bulk_allocate(int object_size, const char* type_name, int block_bytes) {
+    int count = 0;
+    char* block = static_cast<char*>(vask_bulk_allocate_untouched(object_size, type_name, block_bytes, &count));
+    size_t size = static_cast<size_t>(vask_pool_slot_bytes(object_size));
+    for (int i = 0; i < count - 1; i++) *reinterpret_cast<void**>(block + i * size) = block + (i + 1) * size;
     *reinterpret_cast<void**>(block + static_cast<size_t>(count - 1) * size) = nullptr;
     return block;
 }
@@ -78,7 +84,10 @@ void vask_pool_poison_list(void* first, int slot_bytes) {
 }
 
 void* vask_memory_pool_base::bulk_allocate() {
-    free_list = vask_bulk_allocate(object_size, type_name, block_bytes);
-    vask_pool_poison_list(free_list, vask_pool_slot_bytes(object_size));
-    return free_list;
+    int count = 0;
+    carve_next = static_cast<char*>(vask_bulk_allocate_untouched(object_size, type_name, block_bytes, &count));
+    carve_end = carve_next + static_cast<size_t>(count) * vask_pool_slot_bytes(object_size);
+    // Only the sanitizer's shadow is written here, never the block itself.
+    vask_pool_slot_poison(carve_next, static_cast<size_t>(carve_end - carve_next));
+    return carve_next;
 }

@@ -46,24 +46,40 @@ void vask_pool_poison_list(void* first, int slot_bytes);
 // single object the process ends with status 1.
 void* vask_bulk_allocate(int object_size, const char* type_name, int block_bytes);
 
+// The same block, reported and counted the same way, but left untouched: the
+// pools carve it an object at a time, so that no page of it is written before
+// an object on it is handed out. *count receives the number of objects.
+void* vask_bulk_allocate_untouched(int object_size, const char* type_name, int block_bytes, int* count);
+
 // Bytes and blocks carved so far; either pointer may be null.
 void vask_bulk_allocate_get_chunk_statistics(int* bytes, int* chunks);
 
-// A free list of equal-sized objects refilled a block at a time. Blocks are
-// never given back to the system.
+// Equal-sized objects handed out from blocks that are never given back to
+// the system. Objects given back go on a free list and are handed out first;
+// otherwise the next object is carved off the newest block, which is only
+// written when an object on it is used.
 class vask_memory_pool_base {
 public:
     void* free_list;
     const char* type_name;
     int block_bytes;
     int object_size;
+    // The part of the newest block not yet handed out.
+    char* carve_next;
+    char* carve_end;
 
     constexpr vask_memory_pool_base(const char* type, int block, int object)
-        : free_list(nullptr), type_name(type), block_bytes(block), object_size(object) {}
+        : free_list(nullptr),
+          type_name(type),
+          block_bytes(block),
+          object_size(object),
+          carve_next(nullptr),
+          carve_end(nullptr) {}
     vask_memory_pool_base(const vask_memory_pool_base&) = delete;
     vask_memory_pool_base& operator=(const vask_memory_pool_base&) = delete;
 
-    // Called only when the list is empty.
+    // Called only when the free list is empty and the newest block is used
+    // up: takes a new block to carve from and returns its first object.
     void* bulk_allocate();
 };
 
@@ -78,13 +94,19 @@ public:
     ~vask_memory_pool() {
         free_list = nullptr;
         type_name = nullptr;
+        carve_next = carve_end = nullptr;
     }
 
     void* take() {
-        if (!free_list) bulk_allocate();
         void* p = free_list;
-        vask_pool_slot_unpoison(p, sizeof(void*));
-        free_list = *static_cast<void**>(p);
+        if (p) {
+            vask_pool_slot_unpoison(p, sizeof(void*));
+            free_list = *static_cast<void**>(p);
+        } else {
+            if (carve_next == carve_end) bulk_allocate();
+            p = carve_next;
+            carve_next += vask_pool_slot_bytes(object_size);
+        }
         vask_pool_slot_unpoison(p, static_cast<std::size_t>(object_size));
         return p;
     }

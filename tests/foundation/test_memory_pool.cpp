@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -178,19 +179,53 @@ struct LargerThanItsSlot : Pooled {
 
 TEST(MemoryPool, ClassAllocationUsesThePoolOnlyForObjectsThatFitASlot) {
     Pooled* small = new Pooled;
-    void* next_free = Pooled::pool.free_list;
-    ASSERT_NE(next_free, nullptr);
+    char* next_carved = Pooled::pool.carve_next;
+    ASSERT_NE(next_carved, nullptr);
 
     Statistics before = statistics();
     Pooled* large = new LargerThanItsSlot;
-    EXPECT_EQ(Pooled::pool.free_list, next_free);
+    EXPECT_EQ(Pooled::pool.carve_next, next_carved);
+    EXPECT_EQ(Pooled::pool.free_list, nullptr);
     EXPECT_EQ(static_cast<LargerThanItsSlot*>(large)->extra[511], 0x5A);
     delete large;
-    EXPECT_EQ(Pooled::pool.free_list, next_free);
+    EXPECT_EQ(Pooled::pool.free_list, nullptr);
     EXPECT_EQ(statistics().chunks, before.chunks);
 
     delete small;
     EXPECT_EQ(Pooled::pool.free_list, static_cast<void*>(small));
+}
+
+namespace {
+
+long resident_bytes() {
+    long pages = 0, resident = 0;
+    std::ifstream statm("/proc/self/statm");
+    statm >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+}  // namespace
+
+// A new block is carved as objects are taken: taking a few objects from a
+// 32 MiB block must not bring the whole block into memory.
+TEST(MemoryPool, TakingFromANewBlockTouchesOnlyWhatIsHandedOut) {
+    vask_memory_pool<Chunk40> pool("class sample", 32 << 20);
+    long before = resident_bytes();
+    Statistics stats_before = statistics();
+    std::vector<void*> taken;
+    for (int i = 0; i < 1000; i++) {
+        taken.push_back(pool.take());
+        std::memset(taken.back(), 0x11, sizeof(Chunk40));
+    }
+    EXPECT_EQ(statistics().chunks - stats_before.chunks, 1);
+    // The sanitizer's shadow of the block is an eighth of it; the block
+    // itself would be all of it.
+    EXPECT_LT(resident_bytes() - before, 8l << 20);
+    std::vector<char*> order;
+    for (void* p : taken) order.push_back(static_cast<char*>(p));
+    for (size_t i = 1; i < order.size(); i++) EXPECT_EQ(order[i] - order[i - 1], 40);
+    for (void* p : taken) pool.give_back(p);
+    EXPECT_EQ(pool.take(), taken.back());
 }
 
 #if defined(VASK_ADDRESS_SANITIZER)
