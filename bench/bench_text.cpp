@@ -2,8 +2,11 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
+#include <random>
 #include <string>
+#include <unistd.h>
 
 #include "foundation/memory_pool.h"
 #include "text/ansi_display_core.h"
@@ -52,11 +55,95 @@ std::string server_text() {
     return text;
 }
 
+// Game output in the shape the whole-client run streams: plain sentences,
+// coloured names, channel chatter and bold red combat lines, about 67 bytes a
+// line on average with their colour codes.
+std::string corpus_text(size_t size) {
+    static const char* const words[] = {
+        "the",    "a",      "an",     "of",     "to",      "and",    "in",     "you",    "your",   "is",
+        "are",    "it",     "on",     "with",   "at",      "from",   "by",     "north",  "south",  "east",
+        "west",   "room",   "hall",   "forest", "path",    "road",   "river",  "stone",  "wooden", "iron",
+        "old",    "dark",   "narrow", "goblin", "troll",   "guard",  "priest", "knight", "wolf",   "rat",
+        "sword",  "shield", "axe",    "dagger", "potion",  "scroll", "ring",   "coin",   "gold",   "attacks",
+        "hits",   "misses", "dodges", "says",   "tells",   "looks",  "smiles", "nods",   "waves",  "torch",
+        "table",  "door",   "window", "wall",   "stairs",  "gate",   "slowly", "very",   "quite",  "rather"};
+    const int word_count = static_cast<int>(sizeof words / sizeof *words);
+    std::mt19937 rng(1);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto sentence = [&](int low, int high) {
+        std::string s;
+        int n = low + pick(high - low + 1);
+        for (int i = 0; i < n; i++) {
+            if (i) s += ' ';
+            s += words[pick(word_count)];
+        }
+        s[0] = static_cast<char>(s[0] - 'a' + 'A');
+        return s + ".";
+    };
+    std::string text;
+    while (text.size() < size) {
+        int kind = pick(100);
+        std::string colour = "\x1b[3" + std::to_string(1 + pick(7)) + "m";
+        if (kind < 45) {
+            text += sentence(11, 18) + "\n";
+        } else if (kind < 70) {
+            text += (pick(2) ? "\x1b[1m" : "") + colour + words[pick(word_count)] + "\x1b[0m " + sentence(5, 10) + "\n";
+        } else if (kind < 85) {
+            text += colour + "[" + words[pick(word_count)] + "]\x1b[0m " + sentence(3, 6) + ", " + sentence(2, 4) + "\n";
+        } else if (kind < 97) {
+            text += "\x1b[1m\x1b[31mYou hit the " + std::string(words[pick(word_count)]) + " for " +
+                    std::to_string(1 + pick(400)) + " damage.\x1b[0m " + sentence(1, 4) + "\n";
+        } else {
+            text += "You feel " + std::string(words[pick(word_count)]) + ".\n";
+        }
+    }
+    return text;
+}
+
+long resident_bytes() {
+    long pages = 0, resident = 0;
+    std::ifstream statm("/proc/self/statm");
+    statm >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
 int count_lines(const std::string& s) {
     int n = 0;
     for (char c : s) n += c == '\n';
     return n;
 }
+
+// Bytes per stored line of the corpus, with everything a main view keeps
+// (render list, master text, lines, pools): the growth of the heap and of
+// the resident set while 500 000 lines are stored.
+void BM_MemoryPerLine(benchmark::State& state) {
+    const std::string text = corpus_text(34u << 20);
+    const int lines = count_lines(text);
+    for (auto _ : state) {
+        size_t heap_before = mallinfo2().uordblks;
+        long resident_before = resident_bytes();
+        auto* d = new bench_display;
+        for (size_t i = 0; i < text.size(); i += 4096) {
+            size_t n = std::min<size_t>(4096, text.size() - i);
+            d->display_socket_data(text.data() + i, static_cast<int>(n));
+        }
+        double stored = d->text.last_line + 1;
+        state.counters["lines"] = stored;
+        state.counters["bytes_per_input_line"] = static_cast<double>(text.size()) / lines;
+        state.counters["heap_per_line"] = static_cast<double>(mallinfo2().uordblks - heap_before) / stored;
+        state.counters["rss_per_line"] = static_cast<double>(resident_bytes() - resident_before) / stored;
+        long chunks = 0, nodes = 0;
+        for (vask_textctrl_chunk* c = d->text.master_chunks; c; c = c->next) chunks++;
+        d->rerender_flush();
+        for (vask_render_list* n = d->render_list; n; n = n->next) nodes++;
+        state.counters["text_per_line"] = static_cast<double>(d->text.master.size) / stored;
+        state.counters["chunks_per_line"] = chunks / stored;
+        state.counters["nodes_per_line"] = nodes / stored;
+        delete d;
+    }
+}
+// First, so that no earlier benchmark's freed memory is reused.
+BENCHMARK(BM_MemoryPerLine)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ParseStoreWrap(benchmark::State& state) {
     const std::string text = server_text();
@@ -103,34 +190,6 @@ void BM_RewrapMillionLines(benchmark::State& state) {
     state.counters["lines"] = d->text.last_line;
 }
 BENCHMARK(BM_RewrapMillionLines)->Unit(benchmark::kMillisecond)->Iterations(4);
-
-// Heap and pool bytes per stored line: master chunk, display chunks, line
-// object, index slot and texts.
-void BM_MemoryPerLine(benchmark::State& state) {
-    const std::string text = server_text();
-    double per_line = 0;
-    for (auto _ : state) {
-        int pool_before = 0, pool_after = 0;
-        vask_bulk_allocate_get_chunk_statistics(&pool_before, nullptr);
-        size_t heap_before = mallinfo2().uordblks;
-        auto* d = new bench_display;
-        for (int round = 0; round < 8; round++)
-            for (size_t i = 0; i < text.size(); i += 4096) {
-                size_t n = std::min<size_t>(4096, text.size() - i);
-                d->display_socket_data(text.data() + i, static_cast<int>(n));
-            }
-        size_t heap_after = mallinfo2().uordblks;
-        vask_bulk_allocate_get_chunk_statistics(&pool_after, nullptr);
-        // The pool's blocks are heap blocks too; count them once.
-        double bytes = static_cast<double>(heap_after - heap_before);
-        per_line = bytes / (d->text.last_line + 1);
-        state.counters["lines"] = d->text.last_line + 1;
-        state.counters["pool_bytes"] = pool_after - pool_before;
-        delete d;
-    }
-    state.counters["bytes_per_line"] = per_line;
-}
-BENCHMARK(BM_MemoryPerLine)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

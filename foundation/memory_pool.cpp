@@ -75,14 +75,6 @@ void vask_bulk_allocate_get_chunk_statistics(int* bytes, int* chunks) {
     if (chunks) *chunks = vask_bulk_alloc_chunks_alloced;
 }
 
-void vask_pool_poison_list(void* first, int slot_bytes) {
-    for (void* p = first; p;) {
-        void* next = *static_cast<void**>(p);
-        vask_pool_slot_poison(p, static_cast<size_t>(slot_bytes));
-        p = next;
-    }
-}
-
 void* vask_memory_pool_base::bulk_allocate() {
     int count = 0;
     carve_next = static_cast<char*>(vask_bulk_allocate_untouched(object_size, type_name, block_bytes, &count));

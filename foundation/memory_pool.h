@@ -37,8 +37,6 @@ inline void vask_pool_slot_unpoison(void* p, std::size_t bytes) {
 }
 // The size of the slots that vask_bulk_allocate carves for object_size.
 inline int vask_pool_slot_bytes(int object_size) { return object_size < 8 ? 8 : (object_size + 7) / 8 * 8; }
-// Poisons every slot of a list that vask_bulk_allocate returned.
-void vask_pool_poison_list(void* first, int slot_bytes);
 
 // Carves one block of about block_bytes into objects of object_size (rounded
 // up to a multiple of 8, at least 8) linked through their first word, and

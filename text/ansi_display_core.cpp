@@ -1,6 +1,7 @@
 #include "text/ansi_display_core.h"
 
 #include <climits>
+#include <cstring>
 #include <ctime>
 
 #include "foundation/debug_log.h"
@@ -16,6 +17,8 @@ constexpr int run_max = 256;
 // slice made only of tabs fits a Buffer once expanded.
 constexpr int rerender_slice = 512;
 
+short to_short(int value) { return value >= -32768 && value <= 32767 ? static_cast<short>(value) : -1; }
+
 vask_color rgb_color(int rgb) { return vask_color{(rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255}; }
 
 }  // namespace
@@ -25,6 +28,9 @@ ansi_display_core::ansi_display_core(text_store* s) : store(s) {}
 ansi_display_core::~ansi_display_core() { delete_render_list(&render_list); }
 
 void ansi_display_core::start() {
+    // The render list refers to the store's text: a clear must keep it until
+    // the list lets go.
+    store->keep_text_on_clear = 1;
     color_code = 0x33;
     process_ansi_color();
     color_code = 0x37;
@@ -45,8 +51,7 @@ void ansi_display_core::feed_trigger(const char* text) {
 void ansi_display_core::flush_run(char* run, int& length) {
     if (length == 0) return;
     run[length] = 0;
-    rerender_save_string(run);
-    if (!updates_suspended) store->AppendRawText(run);
+    save_and_append(run, length);
     if (!trigger_disable) {
         trigger_disable = true;
         feed_trigger(run);
@@ -112,10 +117,19 @@ void ansi_display_core::display_socket_data(const char* data, int len) {
     flush_run(run, length);
 }
 
+void ansi_display_core::save_and_append(const char* text, int length) {
+    if (updates_suspended) {
+        rerender_save_run(text, length, nullptr);
+        return;
+    }
+    store->AppendRawText(text);
+    bool unchanged = store->last_append_verbatim && store->last_append_length == length;
+    rerender_save_run(text, length, unchanged ? &store->last_append : nullptr);
+}
+
 void ansi_display_core::write(const char* text) {
     if (!text) return;
-    rerender_save_string(text);
-    if (!updates_suspended) store->AppendRawText(text);
+    save_and_append(text, static_cast<int>(strlen(text)));
     if (!trigger_disable) {
         trigger_disable = true;
         feed_trigger(text);
@@ -291,9 +305,47 @@ void ansi_display_core::generate_debug_fill_data() {
 }
 
 void ansi_display_core::rerender_save_string(const char* text) {
-    if (!text || !*text) return;
+    if (text) rerender_save_run(text, static_cast<int>(strlen(text)), nullptr);
+}
+
+text_position ansi_display_core::copy_text(text_chunk_chain& into, const render_text_range& text) {
+    text_position start;
+    for_each_text_piece(text.start, text.length, [&](const char* t, int n, vask_textctrl_chunk*) {
+        text_position at = into.append(t, n, vask_color{0, 0, 0});
+        if (!start.chunk) start = at;
+    });
+    return start;
+}
+
+void ansi_display_core::rerender_save_run(const char* text, int length, const text_position* in_store) {
+    if (!text || length <= 0) return;
     if (current_attributes != pending_attributes || current_color != pending_color) rerender_flush();
-    pending_text.append(text);
+    if (pending_text.empty()) {
+        pending_text.length = length;
+        pending_shared_ = in_store ? 1 : 0;
+        if (in_store) {
+            pending_text.start = *in_store;
+            pending_store_end_ = store->master.size;
+            pending_clear_count_ = store->clear_count;
+        } else {
+            pending_text.start = own_text.append(text, length, vask_color{0, 0, 0});
+        }
+        return;
+    }
+    if (pending_shared_) {
+        // The run stays shared while the store holds each addition right
+        // behind what it already shares.
+        if (in_store && store->clear_count == pending_clear_count_ &&
+            store->master.size - length == pending_store_end_) {
+            pending_text.length += length;
+            pending_store_end_ = store->master.size;
+            return;
+        }
+        pending_text.start = copy_text(own_text, pending_text);
+        pending_shared_ = 0;
+    }
+    own_text.append(text, length, vask_color{0, 0, 0});
+    pending_text.length += length;
 }
 
 void ansi_display_core::rerender_save_color(int rgb, int code, int attrs) {
@@ -314,17 +366,16 @@ void ansi_display_core::rerender_flush() {
         return;
     }
     auto* node = new vask_render_list;
-    node->text.swap(pending_text);
-    // The run grew by appends; a node keeps only what it holds.
-    node->text.shrink_to_fit();
-    node->red = (pending_color >> 16) & 255;
-    node->green = (pending_color >> 8) & 255;
-    node->blue = pending_color & 255;
-    node->attributes = pending_attributes;
-    node->color_code = pending_color_code;
+    node->text = pending_text;
+    node->red = static_cast<unsigned char>((pending_color >> 16) & 255);
+    node->green = static_cast<unsigned char>((pending_color >> 8) & 255);
+    node->blue = static_cast<unsigned char>(pending_color & 255);
+    node->attributes = to_short(pending_attributes);
+    node->color_code = to_short(pending_color_code);
     *render_list_tail = node;
     render_list_tail = &node->next;
-    pending_text.clear();
+    pending_text = render_text_range{};
+    pending_shared_ = 0;
     pending_color = current_color;
     pending_attributes = current_attributes;
     pending_color_code = current_color_code;
@@ -332,13 +383,37 @@ void ansi_display_core::rerender_flush() {
 
 void ansi_display_core::rerender() {
     if (!pending_text.empty()) rerender_flush();
+    // The cleared store keeps its old text until every node has moved off it.
     store->Clear();
+    text_chunk_chain fresh;
     for (vask_render_list* node = render_list; node; node = node->next) {
         store->SetTextColor(vask_color{node->red, node->green, node->blue},
                             node->attributes == 16 ? vask_color{64, 64, 64} : vask_color{0, 0, 0});
-        render_text_slices(node->text, rerender_slice,
-                           [this](const char* text, int) { store->AppendRawText(text); });
+        // Where the store now holds the node's text unchanged and in one
+        // stretch, the node refers to that; otherwise it keeps a copy.
+        render_text_range placed;
+        bool shared = true;
+        render_text_slices(node->text, rerender_slice, [&](const char* text, int length, bool unchanged) {
+            store->AppendRawText(text);
+            if (!shared) return;
+            if (!unchanged || !store->last_append_verbatim || store->last_append_length != length) {
+                shared = false;
+            } else if (placed.empty()) {
+                placed.start = store->last_append;
+                placed.length = length;
+            } else {
+                placed.length += length;
+            }
+        });
+        if (shared && placed.length == node->text.length) {
+            node->text = placed;
+        } else {
+            node->text.start = copy_text(fresh, node->text);
+        }
     }
+    own_text.swap(fresh);
+    fresh.clear();
+    store->free_kept_text();
     // Later text continues in the colour last resolved, which need not be
     // the colour of the last node.
     store_color(current_color, current_attributes);
@@ -349,7 +424,10 @@ void ansi_display_core::clear_scrollback() {
     if (!pending_text.empty()) rerender_flush();
     delete_render_list(&render_list);
     render_list_tail = &render_list;
+    own_text.clear();
     if (!updates_suspended) store->Clear();
+    // No node refers to any text any more.
+    store->free_kept_text();
     pending_attributes = 0;
     attributes = 0;
     pending_color = 0;
@@ -381,8 +459,9 @@ int ansi_display_core::render_html_to_file(FILE* file) {
 int ansi_display_core::render_text_to_file(FILE* file) {
     if (!pending_text.empty()) rerender_flush();
     for (vask_render_list* node = render_list; node; node = node->next)
-        render_text_slices(node->text, Buffer::capacity - 1,
-                           [file](const char* text, int length) { fwrite(text, 1, static_cast<size_t>(length), file); });
+        render_text_slices(node->text, Buffer::capacity - 1, [file](const char* text, int length, bool) {
+            fwrite(text, 1, static_cast<size_t>(length), file);
+        });
     return fflush(file) == 0 && !ferror(file) ? 1 : 0;
 }
 

@@ -95,13 +95,19 @@ public:
     int never_pause = 0;
     vask_render_list* render_list = nullptr;
     vask_render_list** render_list_tail = &render_list;
-    std::string pending_text;
+    // The run being collected: in the store's master text while the store
+    // holds it unchanged, else in own_text.
+    render_text_range pending_text;
     int pending_attributes = 0;
     int pending_color_code = 0;
     int current_attributes = 0;
     int current_color_code = 0;
     int pending_color = 0;
     int current_color = 0;
+
+    // Run text the store does not hold as it is (tabs, bytes it translates,
+    // text while suspended, text written around the store).
+    text_chunk_chain own_text;
 
 protected:
     virtual void on_repaint_display() {}
@@ -116,8 +122,21 @@ protected:
 
 private:
     void flush_run(char* run, int& length);
+    // Hands text to the render list and, unless suspended, to the store.
+    void save_and_append(const char* text, int length);
+    // Adds text to the pending run; in_store is where the store holds it
+    // unchanged, or null.
+    void rerender_save_run(const char* text, int length, const text_position* in_store);
+    // Copies a range into a chain; returns where the copy starts.
+    static text_position copy_text(text_chunk_chain& into, const render_text_range& text);
     void feed_trigger(const char* text);
     void apply_parameter(int param);
     void store_color(int rgb, int attrs);
     void stop_following();
+
+    // Where the pending run ends in the store's master text, and the store's
+    // clear count then, while the run is shared with the store.
+    int pending_shared_ = 0;
+    long long pending_store_end_ = 0;
+    long long pending_clear_count_ = 0;
 };

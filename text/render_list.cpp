@@ -3,6 +3,19 @@
 #include "foundation/debug_log.h"
 #include "text/ansi_palette.h"
 
+// Nodes are many and small: 2048 to a 64 KiB block.
+vask_memory_pool<vask_render_list> vask_render_list_pool("struct vask_render_list", 0x10000);
+
+void* vask_render_list::operator new(std::size_t bytes) { return vask_render_list_pool.allocate(bytes); }
+
+void vask_render_list::operator delete(void* p, std::size_t bytes) { vask_render_list_pool.release(p, bytes); }
+
+std::string render_text_range::str() const {
+    std::string out;
+    for_each_text_piece(start, length, [&](const char* t, int n, vask_textctrl_chunk*) { out.append(t, n); });
+    return out;
+}
+
 void delete_render_list(vask_render_list** head) {
     if (!head) return;
     vask_render_list* node = *head;
@@ -59,7 +72,7 @@ void render_html_footer(FILE* file) { fputs("\n</tt></pre></body>\n</html>\n", f
 
 void render_html_node(FILE* file, const vask_render_list& node) {
     fprintf(file, "<span class=\"%s\">", render_get_html_color(node.color_code, node.attributes));
-    render_text_slices(node.text, Buffer::capacity - 1, [file](const char* text, int length) {
+    render_text_slices(node.text, Buffer::capacity - 1, [file](const char* text, int length, bool) {
         for (int i = 0; i < length; i++) {
             switch (text[i]) {
                 case '&': fputs("&amp;", file); break;

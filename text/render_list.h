@@ -4,18 +4,38 @@
 #include <string>
 
 #include "foundation/buffer.h"
+#include "foundation/memory_pool.h"
+#include "text/text_chunks.h"
 
-// One run of a text view's history in one colour. The text holds one
-// character per byte of the run.
+// Where a run's text is: a stretch of a chunk chain, either the text store's
+// master text (when the store holds the run unchanged) or the view's own.
+struct render_text_range {
+    text_position start;
+    int length = 0;
+
+    bool empty() const { return length == 0; }
+    // The text as one string (for tests and small callers).
+    std::string str() const;
+};
+
+// One run of a text view's history in one colour. Nodes come from a pool
+// of large blocks; their text is a range of text held elsewhere.
 struct vask_render_list {
     vask_render_list* next = nullptr;
-    std::string text;
-    int red = 0;
-    int green = 0;
-    int blue = 0;
-    int attributes = 0;
-    int color_code = 0;
+    render_text_range text;
+    unsigned char red = 0;
+    unsigned char green = 0;
+    unsigned char blue = 0;
+    // The display's attribute value (0, 2, 4, 8 or 16) and colour code (0 or
+    // 0x31 to 0x37); values outside a short are stored as -1.
+    short attributes = 0;
+    short color_code = 0;
+
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* p, std::size_t bytes);
 };
+
+extern vask_memory_pool<vask_render_list> vask_render_list_pool;
 
 // Deletes every node and leaves the head null; a null argument does nothing.
 void delete_render_list(vask_render_list** head);
@@ -26,20 +46,27 @@ const char* render_get_html_color(int color_code, int attributes);
 
 // The 7-bit form of a run as the text views store and export it: tab, line
 // feed and carriage return stay, other control characters and every byte of
-// 127 or more become '.'. Calls out(text, length) with consecutive slices of
-// at most slice_max bytes, so that no run is cut short by a buffer.
+// 127 or more become '.'. Calls out(text, length, unchanged) with consecutive
+// NUL-terminated slices of at most slice_max bytes (below Buffer::capacity),
+// unchanged telling whether the slice is the run's bytes as they are.
 template <class Out>
-void render_text_slices(const std::string& text, int slice_max, Out out) {
+void render_text_slices(const render_text_range& text, int slice_max, Out out) {
     Buffer slice;
-    for (unsigned char c : text) {
-        char d = (c == '\t' || c == '\n' || c == '\r' || (c >= 32 && c < 127)) ? static_cast<char>(c) : '.';
-        slice.append_char(d);
-        if (slice.len >= slice_max) {
-            out(slice.data, slice.len);
-            slice.clear();
+    bool unchanged = true;
+    for_each_text_piece(text.start, text.length, [&](const char* t, int n, vask_textctrl_chunk*) {
+        for (int i = 0; i < n; i++) {
+            unsigned char c = static_cast<unsigned char>(t[i]);
+            bool keep = c == '\t' || c == '\n' || c == '\r' || (c >= 32 && c < 127);
+            if (!keep) unchanged = false;
+            slice.append_char(keep ? static_cast<char>(c) : '.');
+            if (slice.len >= slice_max) {
+                out(slice.data, slice.len, unchanged);
+                slice.clear();
+                unchanged = true;
+            }
         }
-    }
-    if (slice.len > 0) out(slice.data, slice.len);
+    });
+    if (slice.len > 0) out(slice.data, slice.len, unchanged);
 }
 
 // The fixed head of the HTML log up to and including the opening of the

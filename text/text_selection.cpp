@@ -70,7 +70,7 @@ void text_store::translate_xy_to_line_and_offset(int x, int y, int* line, int* o
     if (n > last_line) n = last_line;
     if (n < 0) n = 0;
     int index = static_cast<int>(n);
-    vask_textctrl_line* l = index < line_capacity ? lines[index] : nullptr;
+    vask_textctrl_line* l = line_at(index);
     if (!l) {
         if (index != 0 && vask_client_debug_log_level >= 2)
             vask_client_debug_log_function("Error in vask_textctrl::translate_xy_to_line_and_offset(), null line %d\n",
@@ -82,33 +82,37 @@ void text_store::translate_xy_to_line_and_offset(int x, int y, int* line, int* o
     int target = x > 0 ? x : 0;
     int running = 0;
     int count = 0;
-    for (vask_textctrl_chunk* c = l->first; c; c = c->next) {
-        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(c->text); *p; p++, count++) {
-            running += char_width[*p];
-            if (running >= target) {
-                *line = index;
-                *offset = count;
-                return;
-            }
+    bool found = false;
+    for_each_line_piece(*l, [&](const char* t, int length, vask_textctrl_chunk*) {
+        for (int i = 0; i < length && !found; i++) {
+            running += char_width[static_cast<unsigned char>(t[i])];
+            if (running >= target)
+                found = true;
+            else
+                count++;
         }
-    }
+    });
     *line = index;
     *offset = count;
 }
 
 int text_store::get_char_from_line_and_offset(int line, int offset) {
-    vask_textctrl_line* l = line >= 0 && line < line_capacity ? lines[line] : nullptr;
+    vask_textctrl_line* l = line_at(line);
     if (!l) {
         if (vask_client_debug_log_level >= 2)
             vask_client_debug_log_function("Error in get_char_from_line_and_offset(), null line %d.\n", line);
         return 'x';
     }
     int remaining = offset;
-    for (vask_textctrl_chunk* c = l->first; c && remaining >= 0; c = c->next) {
-        int n = static_cast<int>(strlen(c->text));
-        if (remaining < n) return static_cast<unsigned char>(c->text[remaining]);
-        remaining -= n;
-    }
+    int found = -1;
+    for_each_line_piece(*l, [&](const char* t, int n, vask_textctrl_chunk*) {
+        if (found >= 0 || remaining < 0) return;
+        if (remaining < n)
+            found = static_cast<unsigned char>(t[remaining]);
+        else
+            remaining -= n;
+    });
+    if (found >= 0) return found;
     if (vask_client_debug_log_level >= 2)
         vask_client_debug_log_function("Error in get_char_from_line_and_offset(), remaining offset was %d for line %d.\n",
                                        remaining, line);
@@ -117,14 +121,22 @@ int text_store::get_char_from_line_and_offset(int line, int offset) {
 
 int text_store::url_clicked_on(int line, int offset) {
     if (!BrindleConfig::GetUrlHotlinking()) return 0;
-    vask_textctrl_line* l = line >= 0 && line < line_capacity ? lines[line] : nullptr;
+    vask_textctrl_line* l = line_at(line);
     if (!l) {
         if (line != 0 && vask_client_debug_log_level >= 2)
             vask_client_debug_log_function("Error in url_clicked_on(), null line %d.\n", line);
         return 0;
     }
     Buffer joined;
-    for (vask_textctrl_chunk* c = l->first; c; c = c->next) joined.append(c->text ? c->text : "(null)");
+    for_each_line_piece(*l, [&](const char* t, int n, vask_textctrl_chunk*) {
+        char slice[257];
+        for (int at = 0; at < n; at += 256) {
+            int k = n - at < 256 ? n - at : 256;
+            memcpy(slice, t + at, static_cast<size_t>(k));
+            slice[k] = 0;
+            joined.append(slice);
+        }
+    });
     Buffer url;
     int start = 0, end = 0;
     if (!vask_extract_url_from_string(url, joined.text(), offset, &start, &end)) return 0;
@@ -141,13 +153,15 @@ int text_store::url_clicked_on(int line, int offset) {
 
 int text_store::selection_text(std::string& out) {
     out.clear();
-    auto line_at = [&](int i) { return i >= 0 && i < line_capacity ? lines[i] : nullptr; };
     // Appends the characters from..to (inclusive) of a line.
     auto take = [&](vask_textctrl_line* l, int from, int to) {
         int index = 0;
-        for (vask_textctrl_chunk* c = l->first; c; c = c->next)
-            for (const char* p = c->text; *p; p++, index++)
-                if (index >= from && index <= to) out += *p;
+        for_each_line_piece(*l, [&](const char* t, int n, vask_textctrl_chunk*) {
+            int a = from > index ? from - index : 0;
+            int b = to - index < n - 1 ? to - index : n - 1;
+            if (a <= b) out.append(t + a, static_cast<size_t>(b - a + 1));
+            index += n;
+        });
     };
     vask_textctrl_line* first = line_at(sel_start_line);
     if (!first) {

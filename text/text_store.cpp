@@ -7,8 +7,6 @@
 #include "foundation/buffer.h"
 #include "foundation/debug_log.h"
 
-vask_memory_pool<vask_textctrl_chunk> vask_textctrl_chunk_pool("class vask_textctrl_chunk", 0x40000);
-
 vask_color selected_background_color = {64, 64, 64};
 
 // clang-format off
@@ -26,127 +24,26 @@ const unsigned char eascii_lookup_table[128] = {
 
 namespace {
 
-constexpr int line_index_step = 65536;
+// AppendRawText keeps at most this much of one text, as a Buffer would.
+constexpr int append_max = Buffer::capacity - 1;
 
-// Chunk texts are many and small, and a re-wrap frees and makes them all
-// again: they come from free lists of 8-byte size classes refilled in 64 KiB
-// blocks, which (like the chunk pool) stay with the process. Longer texts use
-// the heap. A text's class follows from its length, which never changes.
-constexpr int text_class_step = 8;
-constexpr int text_class_max = 256;
-constexpr int text_block_bytes = 0x10000;
-void* text_free_lists[text_class_max / text_class_step + 1];
-
-int text_class(int bytes) { return (bytes + text_class_step - 1) / text_class_step; }
-
-char* text_alloc(int bytes) {
-    if (bytes > text_class_max) {
-        char* p = static_cast<char*>(malloc(static_cast<size_t>(bytes)));
-        if (!p) {
-            if (vask_client_debug_log_level >= 1)
-                vask_client_debug_log_function("Error in vask_textctrl, out of memory for %d bytes.\n", bytes);
-            abort();
-        }
-        return p;
-    }
-    int cls = text_class(bytes);
-    void*& head = text_free_lists[cls];
-    if (!head) {
-        head = vask_bulk_allocate(cls * text_class_step, "vask_textctrl text", text_block_bytes);
-        vask_pool_poison_list(head, vask_pool_slot_bytes(cls * text_class_step));
-    }
-    void* p = head;
-    vask_pool_slot_unpoison(p, sizeof(void*));
-    head = *static_cast<void**>(p);
-    vask_pool_slot_poison(p, static_cast<size_t>(cls * text_class_step));
-    vask_pool_slot_unpoison(p, static_cast<size_t>(bytes));
-    return static_cast<char*>(p);
-}
-
-void text_release(char* text) {
-    if (!text) return;
-    int bytes = static_cast<int>(strlen(text)) + 1;
-    if (bytes > text_class_max) {
-        free(text);
-        return;
-    }
-    int cls = text_class(bytes);
-    void*& head = text_free_lists[cls];
-    vask_pool_slot_unpoison(text, sizeof(void*));
-    *reinterpret_cast<void**>(text) = head;
-    head = text;
-    vask_pool_slot_poison(text, static_cast<size_t>(cls * text_class_step));
-}
-
-char* copy_text(const char* text, int length) {
-    char* copy = text_alloc(length + 1);
-    memcpy(copy, text, static_cast<size_t>(length));
-    copy[length] = 0;
-    return copy;
-}
-
-vask_textctrl_chunk* make_chunk(const char* text, int length, const vask_color& color, int width) {
-    auto* chunk = new vask_textctrl_chunk;
-    chunk->color = color;
-    chunk->text = copy_text(text, length);
-    chunk->next = nullptr;
-    chunk->width = width;
-    return chunk;
-}
-
-void free_chunk_list(vask_textctrl_chunk* chunk) {
-    while (chunk) {
-        vask_textctrl_chunk* next = chunk->next;
-        vask_textctrl_chunk_free(chunk);
-        chunk = next;
-    }
-}
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(unsigned char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-void* vask_textctrl_chunk::operator new(std::size_t bytes) { return vask_textctrl_chunk_pool.allocate(bytes); }
-
-void vask_textctrl_chunk::operator delete(void* p, std::size_t bytes) { vask_textctrl_chunk_pool.release(p, bytes); }
-
-void vask_textctrl_chunk_free(vask_textctrl_chunk* chunk) {
-    if (!chunk) return;
-    text_release(chunk->text);
-    delete chunk;
-}
-
-void vask_textctrl_line::clear() {
-    free_chunk_list(first);
-    first = nullptr;
-    tail = &first;
-}
-
-void vask_textctrl_line::append(vask_textctrl_chunk* chunk) {
-    chunk->next = nullptr;
-    *tail = chunk;
-    tail = &chunk->next;
-}
-
-int vask_textctrl_line::width() const {
-    int w = 0;
-    for (vask_textctrl_chunk* c = first; c; c = c->next) w += c->width;
-    return w;
-}
-
-text_store::text_store() {
-    pthread_mutex_init(&mutex, nullptr);
-    line_capacity = line_index_step;
-    lines = static_cast<vask_textctrl_line**>(calloc(static_cast<size_t>(line_capacity), sizeof(*lines)));
-    if (!lines) abort();
-}
+text_store::text_store() { pthread_mutex_init(&mutex, nullptr); }
 
 text_store::~text_store() {
-    for (int i = 0; i < line_capacity; i++) delete lines[i];
+    for (int i = 0; i < page_count_; i++) free(lines[i]);
     free(lines);
-    free_chunk_list(master_chunks);
+    free_kept_text();
     free_flashes();
     pthread_mutex_destroy(&mutex);
+}
+
+void text_store::free_kept_text() {
+    for (text_chunk_chain* kept : kept_text_) delete kept;
+    kept_text_.clear();
 }
 
 void text_store::set_view_size(int width, int height) {
@@ -163,62 +60,81 @@ void text_store::clear_selection_fields() {
 
 void text_store::AppendRawText(const char* text) {
     if (!text) return;
+    int verbatim = 1;
     if (just_cleared) {
+        if (*text == '\n') verbatim = 0;
         while (*text == '\n') text++;
         just_cleared = 0;
     }
 
     pthread_mutex_lock(&mutex);
-    Buffer translated;
+    // Translated on the stack, then copied once into the master text.
+    char translated[append_max];
+    int length = 0;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
         unsigned char c = *p;
         if (c >= 128) {
-            translated.append_char(static_cast<char>(eascii_lookup_table[c - 128]));
+            if (length < append_max) translated[length++] = static_cast<char>(eascii_lookup_table[c - 128]);
             column++;
+            verbatim = 0;
         } else if (c == '\t') {
             int stop = column / 8 * 8 + 8;
             while (column < stop) {
-                translated.append_char(' ');
+                if (length < append_max) translated[length++] = ' ';
                 column++;
             }
-        } else if (c == '\n' || c == '\r') {
-            translated.append_char(static_cast<char>(c));
-            column = 0;
+            verbatim = 0;
         } else {
-            translated.append_char(static_cast<char>(c));
-            column++;
+            if (length < append_max)
+                translated[length++] = static_cast<char>(c);
+            else
+                verbatim = 0;
+            column = (c == '\n' || c == '\r') ? 0 : column + 1;
         }
     }
 
-    vask_textctrl_chunk* master = make_chunk(translated.data, translated.len, text_color, 0);
-    *master_tail = master;
-    master_tail = &master->next;
-    add_chunk_line_array(master);
+    // The first append makes line 0, even when it adds no text.
+    if (line_capacity == 0) reset_lines();
+    last_append = master.append(translated, length, text_color);
+    last_append_length = length;
+    last_append_verbatim = verbatim;
+    if (length > 0) add_chunk_line_array(last_append.chunk, last_append.offset, length);
     pthread_mutex_unlock(&mutex);
 }
 
-void text_store::empty_lines() {
-    for (int i = 0; i < line_capacity; i++) {
-        if (lines[i]) {
-            lines[i]->clear();
-            lines[i]->hard_newline = 0;
-        }
-    }
+void text_store::reset_lines() {
+    last_line = 0;
+    vask_textctrl_line* line = get_or_create_line(0);
+    *line = vask_textctrl_line{nullptr, 0, 0, 0};
+    wrap_width_ = 0;
+    wrap_blank_length_ = 0;
+    wrap_unbreakable_ = 0;
+    wrap_view_width_ = view_width_;
+    wrap_word_wrap_ = word_wrap;
 }
 
 void text_store::Clear() {
     clear_selection_fields();
     on_repaint();
     pthread_mutex_lock(&mutex);
-    last_line = 0;
     column = 0;
     display_position = 0;
     just_cleared = 1;
-    empty_lines();
-    free_chunk_list(master_chunks);
-    master_chunks = nullptr;
-    master_tail = &master_chunks;
-    get_or_create_line(0);
+    clear_count++;
+    if (keep_text_on_clear && master.first) {
+        auto* kept = new text_chunk_chain;
+        kept->swap(master);
+        kept_text_.push_back(kept);
+    } else {
+        master.clear();
+    }
+    // Pages past the first go back: a cleared view starts small again.
+    for (int i = 1; i < page_count_; i++) free(lines[i]);
+    if (page_count_ > 1) page_count_ = 1;
+    line_capacity = page_count_ * line_page;
+    reset_lines();
+    last_append = text_position{};
+    last_append_length = 0;
     pthread_mutex_unlock(&mutex);
 }
 
@@ -226,10 +142,9 @@ void text_store::recalc_line_sizes() {
     clear_selection_fields();
     on_repaint();
     pthread_mutex_lock(&mutex);
-    last_line = 0;
     display_position = 0;
-    empty_lines();
-    for (vask_textctrl_chunk* c = master_chunks; c; c = c->next) add_chunk_line_array(c);
+    reset_lines();
+    if (master.first) add_chunk_line_array(master.first, 0, master.size);
     pthread_mutex_unlock(&mutex);
 }
 
@@ -246,16 +161,35 @@ void text_store::set_font_metrics(const int widths[256], int height) {
 
 vask_textctrl_line* text_store::get_or_create_line(int index) {
     if (index < 0) return nullptr;
-    if (index >= line_capacity) {
-        int grown = line_capacity + line_index_step;
-        auto* bigger = static_cast<vask_textctrl_line**>(realloc(lines, static_cast<size_t>(grown) * sizeof(*lines)));
-        if (!bigger) abort();
-        memset(bigger + line_capacity, 0, static_cast<size_t>(line_index_step) * sizeof(*lines));
-        lines = bigger;
-        line_capacity = grown;
+    int page = index / line_page;
+    while (page >= page_count_) {
+        if (page_count_ == page_slots_) {
+            int slots = page_slots_ ? page_slots_ * 2 : 16;
+            auto* bigger =
+                static_cast<vask_textctrl_line**>(realloc(lines, static_cast<size_t>(slots) * sizeof(*lines)));
+            if (!bigger) abort();
+            lines = bigger;
+            page_slots_ = slots;
+        }
+        auto* fresh = static_cast<vask_textctrl_line*>(malloc(sizeof(vask_textctrl_line) * line_page));
+        if (!fresh) abort();
+        lines[page_count_++] = fresh;
+        line_capacity = page_count_ * line_page;
     }
-    if (!lines[index]) lines[index] = new vask_textctrl_line;
-    return lines[index];
+    return &lines[page][index % line_page];
+}
+
+vask_textctrl_line* text_store::line_at(int index) const {
+    if (index < 0 || index > last_line || index >= line_capacity) return nullptr;
+    return &lines[index / line_page][index % line_page];
+}
+
+int text_store::line_width(const vask_textctrl_line& line) const {
+    int w = 0;
+    for_each_line_piece(line, [&](const char* t, int n, vask_textctrl_chunk*) {
+        for (int i = 0; i < n; i++) w += char_width[static_cast<unsigned char>(t[i])];
+    });
+    return w;
 }
 
 int text_store::get_visible_line_count() {
@@ -325,32 +259,125 @@ int text_store::calc_chunk_size(const char* text) {
 
 void text_store::advance_line() {
     last_line++;
-    get_or_create_line(last_line);
+    *get_or_create_line(last_line) = vask_textctrl_line{nullptr, 0, 0, 0};
+    wrap_width_ = 0;
+    wrap_blank_length_ = 0;
+    wrap_unbreakable_ = 0;
     if (!paused && !anchor_top) display_position = last_line;
 }
 
-void text_store::add_chunk_line_array(vask_textctrl_chunk* master) {
-    const char* piece = master->text;
-    for (;;) {
-        const char* lf = strchr(piece, '\n');
-        int length = lf ? static_cast<int>(lf - piece) : static_cast<int>(strlen(piece));
-        add_chunk_line(piece, length, master->color);
-        if (!lf) break;
-        get_or_create_line(last_line)->hard_newline = 1;
-        advance_line();
-        piece = lf + 1;
+void text_store::rewrap_current_line() {
+    vask_textctrl_line* line = line_at(last_line);
+    text_position start{line->first, line->offset};
+    int length = static_cast<int>(line->length);
+    line->length = 0;
+    wrap_width_ = 0;
+    wrap_blank_length_ = 0;
+    wrap_unbreakable_ = 0;
+    wrap_view_width_ = view_width_;
+    wrap_word_wrap_ = word_wrap;
+    if (length > 0) add_chunk_line(start.chunk, start.offset, length);
+}
+
+void text_store::add_chunk_line_array(vask_textctrl_chunk* master_chunk, int offset, long long length) {
+    if (line_capacity == 0) reset_lines();
+    vask_textctrl_chunk* c = master_chunk;
+    while (length > 0 && c) {
+        int n = c->length - offset;
+        if (n > length) n = static_cast<int>(length);
+        // Pieces end at line feeds; the line feed ends the line.
+        const char* from = c->text + offset;
+        const char* end = from + n;
+        while (from < end) {
+            const char* lf = static_cast<const char*>(memchr(from, '\n', static_cast<size_t>(end - from)));
+            const char* piece_end = lf ? lf : end;
+            if (piece_end > from)
+                add_chunk_line(c, static_cast<int>(from - c->text), static_cast<int>(piece_end - from));
+            if (!lf) break;
+            line_at(last_line)->hard_newline = 1;
+            advance_line();
+            from = lf + 1;
+        }
+        length -= n;
+        c = c->next;
+        offset = 0;
     }
 }
 
-void text_store::add_chunk_line(const char* piece, int length, const vask_color& color) {
-    vask_textctrl_line* line = get_or_create_line(last_line);
-    // An empty piece would only add an empty chunk: nothing to draw or select.
-    if (length == 0) return;
-    int width = 0;
-    for (int i = 0; i < length; i++) width += char_width[static_cast<unsigned char>(piece[i])];
-    int before = word_wrap ? line->width() : 0;
-    line->append(make_chunk(piece, length, color, width));
-    if (word_wrap && before + width >= view_width_) break_and_advance_line();
+void text_store::add_chunk_line(vask_textctrl_chunk* chunk, int offset, int count) {
+    // A line measured at another width is measured again when text is added
+    // to it, as a check of the whole line would.
+    if (wrap_view_width_ != view_width_ || wrap_word_wrap_ != word_wrap) rewrap_current_line();
+    vask_textctrl_line* line = line_at(last_line);
+    const int W = view_width_;
+    while (count > 0 && chunk) {
+        int n = chunk->length - offset;
+        if (n > count) n = count;
+        if (n <= 0) {
+            chunk = chunk->next;
+            offset = 0;
+            continue;
+        }
+        if (line->length == 0) {
+            line->first = chunk;
+            line->offset = offset;
+        }
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(chunk->text) + offset;
+        int width = wrap_width_;
+        int length = static_cast<int>(line->length);
+        bool broke = false;
+        for (int i = 0; i < n; i++) {
+            unsigned char ch = p[i];
+            length++;
+            width += char_width[ch];
+            if (width >= W && word_wrap && !wrap_unbreakable_) {
+                if (length == 1) {
+                    // The first character alone reaches the width: this line
+                    // is never broken.
+                    wrap_unbreakable_ = 1;
+                } else {
+                    // Break, then measure what moved to the new line again.
+                    line->length = static_cast<unsigned>(length);
+                    text_position moved;
+                    int again = break_and_advance_line(text_position{chunk, offset + i}, &moved);
+                    line = line_at(last_line);
+                    count += again - (i + 1);
+                    chunk = moved.chunk;
+                    offset = moved.offset;
+                    broke = true;
+                    break;
+                }
+            }
+            if (is_blank(ch) && !wrap_unbreakable_) {
+                wrap_blank_length_ = length;
+                wrap_blank_ = text_position{chunk, offset + i + 1};
+            }
+        }
+        if (broke) continue;
+        wrap_width_ = width;
+        line->length = static_cast<unsigned>(length);
+        count -= n;
+        chunk = chunk->next;
+        offset = 0;
+    }
+}
+
+int text_store::break_and_advance_line(text_position current, text_position* moved) {
+    vask_textctrl_line* line = line_at(last_line);
+    int length = static_cast<int>(line->length);
+    int kept;
+    if (wrap_blank_length_ > 0) {
+        // Just after the last blank before the character that overflows.
+        kept = wrap_blank_length_;
+        *moved = wrap_blank_;
+    } else {
+        kept = length - 1;
+        *moved = current;
+    }
+    line->length = static_cast<unsigned>(kept);
+    line->hard_newline = 0;
+    advance_line();
+    return length - kept;
 }
 
 vask_textctrl_chunk* text_store::calc_break_position(vask_textctrl_chunk* list, int* index) {
@@ -359,8 +386,9 @@ vask_textctrl_chunk* text_store::calc_break_position(vask_textctrl_chunk* list, 
     int blank_index = -1;
     bool first_char = true;
     for (vask_textctrl_chunk* c = list; c; c = c->next) {
-        for (int i = 0; c->text[i]; i++) {
-            running += char_width[static_cast<unsigned char>(c->text[i])];
+        for (int i = 0; i < c->length; i++) {
+            unsigned char ch = static_cast<unsigned char>(c->text[i]);
+            running += char_width[ch];
             if (running >= view_width_) {
                 if (blank_chunk) {
                     *index = blank_index + 1;
@@ -371,59 +399,13 @@ vask_textctrl_chunk* text_store::calc_break_position(vask_textctrl_chunk* list, 
                 return c;
             }
             first_char = false;
-            if (is_blank(c->text[i])) {
+            if (is_blank(ch)) {
                 blank_chunk = c;
                 blank_index = i;
             }
         }
     }
     return nullptr;
-}
-
-void text_store::break_and_advance_line() {
-    for (;;) {
-        vask_textctrl_line* line = get_or_create_line(last_line);
-        int index = 0;
-        vask_textctrl_chunk* split = calc_break_position(line->first, &index);
-        if (!split) return;
-
-        vask_textctrl_chunk** link = &line->first;
-        while (*link && *link != split) link = &(*link)->next;
-        if (!*link) {
-            if (vask_client_debug_log_level >= 2)
-                vask_client_debug_log_function(
-                    "Error in vask_textctrl::calc_break_position(), broken chunk not in list?\n");
-            return;
-        }
-
-        const char* rest_text = split->text + index;
-        vask_textctrl_chunk* rest = make_chunk(rest_text, static_cast<int>(strlen(rest_text)), split->color,
-                                               calc_chunk_size(rest_text));
-        rest->next = split->next;
-
-        Buffer kept;
-        for (int i = 0; i < index; i++) kept.append_char(split->text[i]);
-        text_release(split->text);
-        split->text = copy_text(kept.data, kept.len);
-        split->width = calc_chunk_size(split->text);
-        split->next = nullptr;
-        line->tail = &split->next;
-
-        advance_line();
-        vask_textctrl_line* next = lines[last_line];
-        if (next->first) {
-            if (vask_client_debug_log_level >= 2)
-                vask_client_debug_log_function(
-                    "Error in vask_textctrl::calc_break_position(), next line has stuff in it?\n");
-            next->clear();
-        }
-        next->first = rest;
-        vask_textctrl_chunk** tail = &rest->next;
-        while (*tail) tail = &(*tail)->next;
-        next->tail = tail;
-
-        if (next->width() < view_width_) return;
-    }
 }
 
 void text_store::paint_lines(text_paint_sink& sink) {
@@ -434,9 +416,7 @@ void text_store::paint_lines(text_paint_sink& sink) {
     if (!anchor_top) {
         if (H >= 2 && display_position >= 0) {
             int y = H - 1 - h;
-            for (int i = display_position; i >= 0 && y > -h; i--, y -= h) {
-                if (i < line_capacity) render_line(sink, i, y);
-            }
+            for (int i = display_position; i >= 0 && y > -h; i--, y -= h) render_line(sink, i, y);
         }
     } else if (H > 0) {
         int y = 0;
@@ -446,12 +426,35 @@ void text_store::paint_lines(text_paint_sink& sink) {
     pthread_mutex_unlock(&mutex);
 }
 
+namespace {
+
+// Hands a piece of text to the sink as NUL-terminated slices, advancing x.
+void draw_piece(text_paint_sink& sink, const int* widths, const char* text, int length, int& x, int y,
+                const vask_color& color, bool selected) {
+    char slice[257];
+    while (length > 0) {
+        int n = length < 256 ? length : 256;
+        int w = 0;
+        for (int i = 0; i < n; i++) {
+            slice[i] = text[i];
+            w += widths[static_cast<unsigned char>(text[i])];
+        }
+        slice[n] = 0;
+        sink.draw_text(slice, x, y, color, selected);
+        x += w;
+        text += n;
+        length -= n;
+    }
+}
+
+}  // namespace
+
 void text_store::render_selected_chunk(text_paint_sink& sink, vask_textctrl_chunk* chunk, int x, int y) {
-    sink.draw_text(chunk->text, x, y, chunk->color, true);
+    draw_piece(sink, char_width, chunk->text, chunk->length, x, y, chunk->color, true);
 }
 
 void text_store::render_unselected_chunk(text_paint_sink& sink, vask_textctrl_chunk* chunk, int x, int y) {
-    sink.draw_text(chunk->text, x, y, chunk->color, false);
+    draw_piece(sink, char_width, chunk->text, chunk->length, x, y, chunk->color, false);
 }
 
 void text_store::render_partially_selected_nsn_line(text_paint_sink& sink, vask_textctrl_line* line, int y,
@@ -461,28 +464,18 @@ void text_store::render_partially_selected_nsn_line(text_paint_sink& sink, vask_
             "Error in vask_textctrl::render_partially_selected_nsn_line(), offset < start offset?\n");
     int x = 1;
     int offset = 0;
-    for (vask_textctrl_chunk* c = line->first; c; c = c->next) {
-        // Cut the chunk where the selection starts and ends inside it.
-        const char* t = c->text;
-        int n = static_cast<int>(strlen(t));
+    for_each_line_piece(*line, [&](const char* t, int n, vask_textctrl_chunk* c) {
+        // Cut the piece where the selection starts and ends inside it.
         int i = 0;
         while (i < n) {
-            int pos = offset + i;
-            bool selected = pos >= start && pos <= end;
+            bool selected = offset + i >= start && offset + i <= end;
             int j = i;
             while (j < n && ((offset + j >= start && offset + j <= end) == selected)) j++;
-            Buffer piece;
-            int w = 0;
-            for (int k = i; k < j; k++) {
-                piece.append_char(t[k]);
-                w += char_width[static_cast<unsigned char>(t[k])];
-            }
-            sink.draw_text(piece.data, x, y, c->color, selected);
-            x += w;
+            draw_piece(sink, char_width, t + i, j - i, x, y, c->color, selected);
             i = j;
         }
         offset += n;
-    }
+    });
 }
 
 void text_store::render_partially_selected_ns_line(text_paint_sink& sink, vask_textctrl_line* line, int y,
@@ -496,27 +489,25 @@ void text_store::render_partially_selected_sn_line(text_paint_sink& sink, vask_t
 }
 
 void text_store::render_line(text_paint_sink& sink, int index, int y) {
-    vask_textctrl_line* line = lines[index];
+    vask_textctrl_line* line = line_at(index);
     if (!line) return;
     if (selection_active && index >= sel_start_line && index <= sel_end_line) {
         if (sel_start_line == sel_end_line) {
             render_partially_selected_nsn_line(sink, line, y, sel_start_offset, sel_end_offset);
-        } else if (index == sel_start_line) {
-            render_partially_selected_ns_line(sink, line, y, sel_start_offset);
-        } else if (index == sel_end_line) {
-            render_partially_selected_sn_line(sink, line, y, sel_end_offset);
-        } else {
-            int x = 1;
-            for (vask_textctrl_chunk* c = line->first; c; c = c->next) {
-                render_selected_chunk(sink, c, x, y);
-                x += c->width;
-            }
+            return;
         }
-        return;
+        if (index == sel_start_line) {
+            render_partially_selected_ns_line(sink, line, y, sel_start_offset);
+            return;
+        }
+        if (index == sel_end_line) {
+            render_partially_selected_sn_line(sink, line, y, sel_end_offset);
+            return;
+        }
     }
+    bool selected = selection_active && index > sel_start_line && index < sel_end_line;
     int x = 1;
-    for (vask_textctrl_chunk* c = line->first; c; c = c->next) {
-        render_unselected_chunk(sink, c, x, y);
-        x += c->width;
-    }
+    for_each_line_piece(*line, [&](const char* t, int n, vask_textctrl_chunk* c) {
+        draw_piece(sink, char_width, t, n, x, y, c->color, selected);
+    });
 }

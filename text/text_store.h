@@ -4,44 +4,23 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "draw/animation.h"
 #include "draw/color.h"
-#include "foundation/memory_pool.h"
+#include "text/text_chunks.h"
 
-// One run of text in one colour. Chunks come only from the process-wide
-// chunk pool; their text is a heap copy owned by the chunk.
-struct vask_textctrl_chunk {
-    vask_color color;
-    char* text;
-    vask_textctrl_chunk* next;
-    // Sum of the character widths; 0 in master chunks.
-    int width;
-
-    static void* operator new(std::size_t bytes);
-    static void operator delete(void* p, std::size_t bytes);
-};
-
-extern vask_memory_pool<vask_textctrl_chunk> vask_textctrl_chunk_pool;
-
-// Frees the chunk's text and gives the chunk back to the pool.
-void vask_textctrl_chunk_free(vask_textctrl_chunk* chunk);
-
-// One wrapped display line.
+// One wrapped display line: a stretch of the master text, without its line
+// feed. It refers to the master chunks rather than holding text of its own.
 struct vask_textctrl_line {
-    vask_textctrl_chunk* first = nullptr;
-    vask_textctrl_chunk** tail = &first;
-    int hard_newline = 0;
-
-    vask_textctrl_line() = default;
-    vask_textctrl_line(const vask_textctrl_line&) = delete;
-    vask_textctrl_line& operator=(const vask_textctrl_line&) = delete;
-    ~vask_textctrl_line() { clear(); }
-
-    // Returns every chunk to the pool; the line stays usable, empty.
-    void clear();
-    void append(vask_textctrl_chunk* chunk);
-    int width() const;
+    // The master chunk holding the first character, and where in it.
+    vask_textctrl_chunk* first;
+    int offset;
+    // Characters in the line.
+    unsigned length : 31;
+    // 1 when the text of this line ended with a line feed; 0 when wrapping
+    // ended it.
+    unsigned hard_newline : 1;
 };
 
 // Stand-ins for the bytes 128 to 255 of the extended character sets.
@@ -114,6 +93,15 @@ public:
     void recalc_line_sizes();
 
     vask_textctrl_line* get_or_create_line(int index);
+    // The line, or null when index is outside 0 .. last_line.
+    vask_textctrl_line* line_at(int index) const;
+    // Calls piece(text, length, chunk) for the consecutive one-colour pieces
+    // of a line.
+    template <class Piece>
+    void for_each_line_piece(const vask_textctrl_line& line, Piece piece) const {
+        for_each_text_piece(text_position{line.first, line.offset}, line.length, piece);
+    }
+    int line_width(const vask_textctrl_line& line) const;
     int get_visible_line_count();
     int get_character_pixel_sizes(int* width, int* height);
 
@@ -121,9 +109,15 @@ public:
     int set_scrollbar_position(int position);
     void get_scrollbar_data(int* position, int* range, int* thumb);
 
-    void add_chunk_line_array(vask_textctrl_chunk* master);
-    void add_chunk_line(const char* piece, int length, const vask_color& color);
-    void break_and_advance_line();
+    // Wraps length bytes of master text from (master, offset) into the lines.
+    void add_chunk_line_array(vask_textctrl_chunk* master, int offset, long long length);
+    // Adds count characters without a line feed from (chunk, offset) to the
+    // current line, breaking it where it reaches the view width.
+    void add_chunk_line(vask_textctrl_chunk* chunk, int offset, int count);
+    // Ends the current line at its break point and opens the next; returns
+    // how many characters of the old line moved to the new one, and where
+    // they start.
+    int break_and_advance_line(text_position current, text_position* moved);
     int calc_chunk_size(const char* text);
     vask_textctrl_chunk* calc_break_position(vask_textctrl_chunk* list, int* index);
 
@@ -131,6 +125,7 @@ public:
     // shows them; the window clears the background first.
     void paint_lines(text_paint_sink& sink);
     void render_line(text_paint_sink& sink, int index, int y);
+    // A chunk here is a piece of a line: its text and length as drawn.
     void render_selected_chunk(text_paint_sink& sink, vask_textctrl_chunk* chunk, int x, int y);
     void render_unselected_chunk(text_paint_sink& sink, vask_textctrl_chunk* chunk, int x, int y);
     void render_partially_selected_ns_line(text_paint_sink& sink, vask_textctrl_line* line, int y, int offset);
@@ -192,14 +187,32 @@ public:
     int anchor_offset = 0;
     int drag_line = 0;
     int drag_offset = 0;
-    vask_textctrl_chunk* master_chunks = nullptr;
-    vask_textctrl_chunk** master_tail = &master_chunks;
+    // Everything appended since the last clear, in order: the one copy of the
+    // text, which the lines refer to.
+    text_chunk_chain master;
+    vask_textctrl_chunk*& master_chunks = master.first;
+    vask_textctrl_chunk**& master_tail = master.tail;
     int last_line = 0;
     int column = 0;
     int just_cleared = 1;
     int word_wrap = 1;
+    // The line index: pages of line_page lines, made as lines are reached.
     vask_textctrl_line** lines = nullptr;
     int line_capacity = 0;
+    static constexpr int line_page = 4096;
+
+    // Where the last AppendRawText put its text in the master list, how
+    // long it is, and whether it is the given text unchanged.
+    text_position last_append;
+    int last_append_length = 0;
+    int last_append_verbatim = 0;
+    // Master text is kept, not freed, by a Clear while this is set: others
+    // (the render list) may refer to it. free_kept_text() frees it.
+    int keep_text_on_clear = 0;
+    void free_kept_text();
+    // Counts the clears, so that a reference into the master text can tell
+    // whether the text after it is still the text it follows.
+    long long clear_count = 0;
     // The display that owns the store: it scrolls and pauses; null for none.
     ansi_display_core* owner = nullptr;
     // The phase counter shared by the flash and the auto-scroll: the window
@@ -219,8 +232,11 @@ protected:
     void clear_selection_fields();
 
 private:
-    void empty_lines();
+    void reset_lines();
     void advance_line();
+    // Measures the current line again from its start, after the width or the
+    // wrap switch changed under it.
+    void rewrap_current_line();
     void normalise_selection();
     // Copies the selection unless exactly this selection was copied last.
     void copy_if_changed();
@@ -234,4 +250,19 @@ private:
 
     int view_width_ = 0;
     int view_height_ = 0;
+
+    int page_count_ = 0;
+    int page_slots_ = 0;
+    // The wrap of the current line: its width so far, the length just after
+    // its last blank (0: none) and where that is, and whether its first
+    // character alone reaches the view width (then it is never broken).
+    int wrap_width_ = 0;
+    int wrap_blank_length_ = 0;
+    text_position wrap_blank_;
+    int wrap_unbreakable_ = 0;
+    // The view width and wrap switch the current line was measured with.
+    int wrap_view_width_ = 0;
+    int wrap_word_wrap_ = 1;
+    // Master text a Clear kept for others.
+    std::vector<text_chunk_chain*> kept_text_;
 };

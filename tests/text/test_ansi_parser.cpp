@@ -72,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr},
         color_case{"high bytes become dots", {"caf\xe9"}, {{"caf.", 0xA0A0A0}}, nullptr},
         color_case{"tab reaches the store expanded", {"ab\tc"}, {{"ab      c", 0xA0A0A0}}, nullptr},
-        color_case{"line feed ends a run", {"one\ntwo"}, {{"one\n", 0xA0A0A0}, {"two", 0xA0A0A0}}, nullptr}),
+        // The store keeps one run per colour: the two appends share it.
+        color_case{"line feed ends a run", {"one\ntwo"}, {{"one\ntwo", 0xA0A0A0}}, nullptr}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n)
@@ -83,12 +84,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AnsiParser, LongLineIsCutIntoRunsOf256) {
     recording_display d;
     feed(d, std::string(600, 'x') + "\n");
+    // The store keeps the three runs of one colour as one; the last append
+    // was the 88 bytes left after two runs of 256, with the line feed.
     auto runs = master_runs(d.text);
-    ASSERT_EQ(runs.size(), 3u);
-    EXPECT_EQ(runs[0].text, std::string(256, 'x'));
-    EXPECT_EQ(runs[1].text, std::string(256, 'x'));
-    EXPECT_EQ(runs[2].text, std::string(88, 'x') + "\n");
-    for (auto& r : runs) EXPECT_EQ(r.rgb, 0xA0A0A0);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].text, std::string(600, 'x') + "\n");
+    EXPECT_EQ(runs[0].rgb, 0xA0A0A0);
+    EXPECT_EQ(d.text.last_append_length, 89);
     EXPECT_EQ(d.changed, 1);
 }
 
@@ -113,11 +115,11 @@ TEST(AnsiParser, ResetEscapeWritesTwiceTheViewPlusOneLineFeedsInWhite) {
     recording_display d(800, 100);  // 10 lines of 10 pixels
     feed(d, "x\n\x1b[31m\x1b" "c");
     auto runs = master_runs(d.text);
-    ASSERT_EQ(runs.size(), 1u + 21u);
-    for (size_t i = 1; i < runs.size(); i++) {
-        EXPECT_EQ(runs[i].text, "\n");
-        EXPECT_EQ(runs[i].rgb, 0xA0A0A0);
-    }
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].text, "x\n" + std::string(21, '\n'));
+    EXPECT_EQ(runs[0].rgb, 0xA0A0A0);
+    EXPECT_EQ(d.text.last_append_length, 1);
+    EXPECT_EQ(d.text.last_line, 22);
     EXPECT_EQ(d.triggered.size(), 22u);
 }
 
@@ -128,10 +130,10 @@ TEST(AnsiParser, PaletteSwitchAffectsOnlyLaterColours) {
     feed(d, "b\x1b[1mc");
     ansi_palette = ansi_color_default;
     auto runs = master_runs(d.text);
-    ASSERT_EQ(runs.size(), 3u);
-    EXPECT_EQ(runs[1].text, "b");
-    EXPECT_EQ(runs[1].rgb, 0x00AA00);
-    EXPECT_EQ(runs[2].rgb, 0x00FF00);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].text, "ab");
+    EXPECT_EQ(runs[0].rgb, 0x00AA00);
+    EXPECT_EQ(runs[1].rgb, 0x00FF00);
 }
 
 TEST(AnsiPalette, GroupsAndLevels) {

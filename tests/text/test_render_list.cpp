@@ -26,22 +26,22 @@ TEST(RenderList, RunsOfOneColourShareANode) {
     d.write("b");
     d.rerender_flush();
     ASSERT_EQ(node_count(d), 1);
-    EXPECT_EQ(d.render_list->text, "ab");
+    EXPECT_EQ(d.render_list->text.str(), "ab");
 
     recording_display e;
     feed(e, "a\x1b[31mb\x1b[1mc");
     e.rerender_flush();
     ASSERT_EQ(node_count(e), 3);
     auto* n = e.render_list;
-    EXPECT_EQ(n->text, "a");
+    EXPECT_EQ(n->text.str(), "a");
     EXPECT_EQ(n->red, 0xA0);
     EXPECT_EQ(n->color_code, 0x37);
     n = n->next;
-    EXPECT_EQ(n->text, "b");
+    EXPECT_EQ(n->text.str(), "b");
     EXPECT_EQ(n->red, 0xAA);
     EXPECT_EQ(n->color_code, 0x31);
     n = n->next;
-    EXPECT_EQ(n->text, "c");
+    EXPECT_EQ(n->text.str(), "c");
     EXPECT_EQ(n->attributes, 4);
     EXPECT_EQ(n->green, 0x55);
 }
@@ -115,7 +115,7 @@ TEST(RenderList, RebuildKeepsNodesLongerThanABuffer) {
     std::string before = all_master_text(d.text);
     d.set_line_wrap_enable(0);
     d.rerender_flush();
-    EXPECT_EQ(d.render_list->text.size(), 20001u);
+    EXPECT_EQ(d.render_list->text.length, 20001);
     EXPECT_EQ(all_master_text(d.text), before);
     EXPECT_EQ(d.text.word_wrap, 0);
 }
@@ -126,6 +126,89 @@ TEST(RenderList, RebuildShowsNonAsciiAsDots) {
     EXPECT_EQ(all_master_text(d.text), "cafe\n");
     d.rerender();
     EXPECT_EQ(all_master_text(d.text), "caf.\n");
+}
+
+std::string export_text(recording_display& d) {
+    char* buffer = nullptr;
+    size_t length = 0;
+    FILE* f = open_memstream(&buffer, &length);
+    EXPECT_EQ(d.render_text_to_file(f), 1);
+    fclose(f);
+    std::string out(buffer, length);
+    free(buffer);
+    return out;
+}
+
+bool in_chain(vask_textctrl_chunk* chain, const render_text_range& text) {
+    for (vask_textctrl_chunk* c = chain; c; c = c->next)
+        if (c == text.start.chunk) return true;
+    return false;
+}
+
+// The render list keeps no copy of text the store holds as it came: its
+// nodes refer to the store's master text. A run the store changes (a tab it
+// expands) keeps its own copy.
+TEST(RenderList, NodesShareTheStoresTextWhereTheStoreHoldsItUnchanged) {
+    recording_display d;
+    feed(d, "plain line\n\x1b[31mred line\n\x1b[0mmore\n");
+    d.rerender_flush();
+    ASSERT_EQ(node_count(d), 3);
+    for (vask_render_list* n = d.render_list; n; n = n->next) EXPECT_TRUE(in_chain(d.text.master_chunks, n->text));
+    EXPECT_EQ(d.own_text.size, 0);
+
+    feed(d, "tab\there\n");
+    d.rerender_flush();
+    EXPECT_EQ(d.own_text.size, 9);
+    EXPECT_EQ(export_text(d), "plain line\nred line\nmore\ntab\there\n");
+
+    // A rebuild puts the shared nodes on the new master text and keeps the
+    // tab's node in a copy of its own.
+    d.set_line_wrap_enable(1);
+    int shared = 0;
+    for (vask_render_list* n = d.render_list; n; n = n->next) shared += in_chain(d.text.master_chunks, n->text);
+    EXPECT_EQ(shared, 3);
+    EXPECT_EQ(d.own_text.size, 9);
+    EXPECT_EQ(export_text(d), "plain line\nred line\nmore\ntab\there\n");
+}
+
+// Suspension, text written around the render list, a clear of the store
+// alone and rebuilds: the exports always hold exactly what the list was given.
+TEST(RenderList, ExportsStayWholeAcrossSuspendingClearingAndRebuilding) {
+    recording_display d(100, 100);
+    std::string expected;
+    auto write = [&](const char* text) {
+        d.write(text);
+        expected += text;
+    };
+    write("first line\n");
+    d.suspend_updates();
+    write("while suspended\n");
+    d.resume_updates_core();
+    write("shared again ");
+    d.write_direct("only in the store\n");
+    write("after the direct text\n");
+    d.text.Clear();
+    write("after a clear of the store\n");
+    d.set_color(0x31, 0);
+    write("red\ttab\n");
+    EXPECT_EQ(export_text(d), expected);
+    d.set_line_wrap_enable(1);
+    EXPECT_EQ(export_text(d), expected);
+    d.set_line_wrap_enable(0);
+    EXPECT_EQ(export_text(d), expected);
+    std::string stored = expected;
+    stored.replace(stored.find('\t'), 1, "     ");
+    EXPECT_EQ(all_master_text(d.text), stored);
+
+    d.suspend_updates();
+    d.clear_scrollback();
+    EXPECT_EQ(export_text(d), "");
+    write("");
+    expected.clear();
+    write("after the clear\n");
+    d.resume_updates_core();
+    EXPECT_EQ(export_text(d), expected);
+    EXPECT_EQ(all_master_text(d.text), expected);
 }
 
 std::string export_html(recording_display& d, const temp_dir& dir) {

@@ -20,7 +20,10 @@ struct store_fixture {
 
 std::vector<int> hard_newlines(const text_store& s) {
     std::vector<int> out;
-    for (int i = 0; i <= s.last_line; i++) out.push_back(s.lines[i] ? s.lines[i]->hard_newline : -1);
+    for (int i = 0; i <= s.last_line; i++) {
+        const vask_textctrl_line* l = s.line_at(i);
+        out.push_back(l ? static_cast<int>(l->hard_newline) : -1);
+    }
     return out;
 }
 
@@ -113,15 +116,9 @@ TEST(TextStore, SplitKeepsChunkColours) {
     f.append("gggggggggg");
     ASSERT_GE(f.s.last_line, 1);
     for (int i = 0; i <= f.s.last_line; i++)
-        for (auto* c = f.s.lines[i]->first; c; c = c->next) {
-            if (c->text[0] == 'r') {
-                EXPECT_EQ(rgb_of(c->color), 0xFF0000);
-            }
-            if (c->text[0] == 'g') {
-                EXPECT_EQ(rgb_of(c->color), 0x00FF00);
-            }
-            EXPECT_EQ(c->width, 10 * (int)strlen(c->text));
-        }
+        f.s.for_each_line_piece(*f.s.line_at(i), [&](const char* t, int n, vask_textctrl_chunk* c) {
+            for (int k = 0; k < n; k++) EXPECT_EQ(rgb_of(c->color), t[k] == 'g' ? 0x00FF00 : 0xFF0000) << t[k];
+        });
 }
 
 TEST(TextStore, NarrowingAndWideningReWrapsEverything) {
@@ -140,6 +137,35 @@ TEST(TextStore, NarrowingAndWideningReWrapsEverything) {
     f.s.recalc_line_sizes();
     EXPECT_EQ(all_lines(f.s), wide);
     EXPECT_EQ(f.s.display_position, f.s.last_line);
+}
+
+// Text appended after the width changed, before the re-wrap, breaks the
+// current line as if it had been measured at the new width.
+TEST(TextStore, AppendAfterANarrowingBreaksTheCurrentLineAtTheNewWidth) {
+    store_fixture f;
+    f.append("aaaa bbbb");
+    f.s.set_view_size(50, 100);
+    f.append("c");
+    EXPECT_EQ(all_lines(f.s), (std::vector<std::string>{"aaaa", " ", "bbbb", "c"}));
+    f.s.set_view_size(1000, 100);
+    f.append("d\n");
+    EXPECT_EQ(all_lines(f.s), (std::vector<std::string>{"aaaa", " ", "bbbb", "cd", ""}));
+}
+
+// Lines refer to the master text across chunks of several colours.
+TEST(TextStore, LinesSpanChunksOfSeveralColours) {
+    store_fixture f;
+    const vask_color colours[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    for (int i = 0; i < 12; i++) {
+        f.s.SetTextColor(colours[i % 3], {0, 0, 0});
+        f.append(i % 4 == 3 ? "x\n" : "ab ");
+    }
+    EXPECT_EQ(all_lines(f.s),
+              (std::vector<std::string>{"ab ab ab ", "x", "ab ab ab ", "x", "ab ab ab ", "x", ""}));
+    f.s.set_view_size(60, 100);
+    f.s.recalc_line_sizes();
+    EXPECT_EQ(all_lines(f.s), (std::vector<std::string>{"ab ", "ab ", "ab x", "ab ", "ab ", "ab x", "ab ", "ab ",
+                                                        "ab x", ""}));
 }
 
 TEST(TextStore, NoWrapKeepsLongLines) {
@@ -200,7 +226,7 @@ TEST(TextStore, ClearEmptiesLinesAndMasterList) {
     EXPECT_EQ(f.s.column, 0);
     EXPECT_EQ(f.s.master_chunks, nullptr);
     EXPECT_EQ(line_text(f.s, 0), "");
-    EXPECT_EQ(f.s.lines[1]->first, nullptr);
+    EXPECT_EQ(f.s.line_at(1), nullptr);
     f.append("x");
     EXPECT_EQ(all_lines(f.s), (std::vector<std::string>{"x"}));
 }
@@ -213,8 +239,15 @@ TEST(TextStore, LineIndexGrowsPast65536Lines) {
     for (size_t i = 0; i < many.size(); i += 1000) f.append(many.substr(i, 1000).c_str());
     f.append("end");
     EXPECT_EQ(f.s.last_line, 70000);
-    EXPECT_GE(f.s.line_capacity, 131072);
+    EXPECT_GE(f.s.line_capacity, 70001);
+    EXPECT_EQ(line_text(f.s, 0), "start");
+    EXPECT_EQ(line_text(f.s, 40000), "");
     EXPECT_EQ(line_text(f.s, f.s.last_line), "end");
+    // A clear keeps one page of the index and starts again from it.
+    f.s.Clear();
+    EXPECT_EQ(f.s.line_capacity, text_store::line_page);
+    f.append("again\nand");
+    EXPECT_EQ(all_lines(f.s), (std::vector<std::string>{"again", "and"}));
 }
 
 // Positions in both anchorings.
@@ -319,10 +352,10 @@ TEST(TextStorePaint, SelectionSplitsChunks) {
     f.s.sel_end_offset = 4;
     recording_sink one;
     f.s.paint_lines(one);
-    EXPECT_EQ(std::vector<drawn>(one.calls.begin(), one.calls.begin() + 4),
+    // "abc" and "defg" were appended in one colour: one run to cut.
+    EXPECT_EQ(std::vector<drawn>(one.calls.begin(), one.calls.begin() + 3),
               (std::vector<drawn>{{"ab", 1, 0, 0xFFFFFF, false},
-                                  {"c", 21, 0, 0xFFFFFF, true},
-                                  {"de", 31, 0, 0xFFFFFF, true},
+                                  {"cde", 21, 0, 0xFFFFFF, true},
                                   {"fg", 51, 0, 0xFFFFFF, false}}));
 
     f.s.sel_end_line = 2;
@@ -330,8 +363,7 @@ TEST(TextStorePaint, SelectionSplitsChunks) {
     recording_sink many;
     f.s.paint_lines(many);
     EXPECT_EQ(many.calls, (std::vector<drawn>{{"ab", 1, 0, 0xFFFFFF, false},
-                                              {"c", 21, 0, 0xFFFFFF, true},
-                                              {"defg", 31, 0, 0xFFFFFF, true},
+                                              {"cdefg", 21, 0, 0xFFFFFF, true},
                                               {"whole", 1, 10, 0xFFFFFF, true},
                                               {"x", 1, 20, 0xFFFFFF, true},
                                               {"yz", 11, 20, 0xFFFFFF, false}}));

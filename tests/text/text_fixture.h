@@ -21,23 +21,31 @@ struct store_run {
 
 inline int rgb_of(const vask_color& c) { return (c.red << 16) | (c.green << 8) | c.blue; }
 
-// Every append the store received, in order, with its colour.
+// The master list as it stands: runs of one colour, in order.
 inline std::vector<store_run> master_runs(const text_store& s) {
     std::vector<store_run> runs;
-    for (vask_textctrl_chunk* c = s.master_chunks; c; c = c->next) runs.push_back({c->text, rgb_of(c->color)});
+    for (vask_textctrl_chunk* c = s.master_chunks; c; c = c->next) {
+        std::string text(c->text, static_cast<size_t>(c->length));
+        int rgb = rgb_of(c->color);
+        // A run that went on into a new block is still one run.
+        if (!runs.empty() && runs.back().rgb == rgb && c != s.master_chunks)
+            runs.back().text += text;
+        else
+            runs.push_back({text, rgb});
+    }
     return runs;
 }
 
 inline std::string all_master_text(const text_store& s) {
     std::string out;
-    for (vask_textctrl_chunk* c = s.master_chunks; c; c = c->next) out += c->text;
+    for (vask_textctrl_chunk* c = s.master_chunks; c; c = c->next) out.append(c->text, static_cast<size_t>(c->length));
     return out;
 }
 
 inline std::string line_text(const text_store& s, int index) {
     std::string out;
-    if (index < 0 || index >= s.line_capacity || !s.lines[index]) return out;
-    for (vask_textctrl_chunk* c = s.lines[index]->first; c; c = c->next) out += c->text;
+    if (const vask_textctrl_line* l = s.line_at(index))
+        s.for_each_line_piece(*l, [&](const char* t, int n, vask_textctrl_chunk*) { out.append(t, static_cast<size_t>(n)); });
     return out;
 }
 

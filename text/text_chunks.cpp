@@ -1,0 +1,113 @@
+#include "text/text_chunks.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "foundation/debug_log.h"
+
+vask_memory_pool<vask_textctrl_chunk> vask_textctrl_chunk_pool("class vask_textctrl_chunk", 0x40000);
+
+void* vask_textctrl_chunk::operator new(std::size_t bytes) { return vask_textctrl_chunk_pool.allocate(bytes); }
+
+void vask_textctrl_chunk::operator delete(void* p, std::size_t bytes) { vask_textctrl_chunk_pool.release(p, bytes); }
+
+int text_blocks::put(const char* bytes, int length, const char** where) {
+    if (length <= 0) {
+        *where = next_;
+        return 0;
+    }
+    if (next_ == limit_) {
+        size_t size = static_cast<size_t>(next_size_);
+        auto* b = static_cast<block*>(malloc(sizeof(block) + size));
+        if (!b) {
+            if (vask_client_debug_log_level >= 1)
+                vask_client_debug_log_function("Error in vask_textctrl, out of memory for %d bytes of text.\n",
+                                               next_size_);
+            abort();
+        }
+        b->previous = newest_;
+        newest_ = b;
+        next_ = reinterpret_cast<char*>(b + 1);
+        limit_ = next_ + size;
+        // What is not written yet is out of bounds for the sanitizer.
+        vask_pool_slot_poison(next_, size);
+        if (next_size_ < largest_block) next_size_ *= 2;
+    }
+    int n = static_cast<int>(limit_ - next_);
+    if (n > length) n = length;
+    vask_pool_slot_unpoison(next_, static_cast<size_t>(n));
+    memcpy(next_, bytes, static_cast<size_t>(n));
+    *where = next_;
+    next_ += n;
+    return n;
+}
+
+void text_blocks::clear() {
+    while (newest_) {
+        block* previous = newest_->previous;
+        vask_pool_slot_unpoison(newest_, sizeof(block));
+        free(newest_);
+        newest_ = previous;
+    }
+    next_ = limit_ = nullptr;
+    next_size_ = first_block;
+}
+
+void text_blocks::swap(text_blocks& other) {
+    std::swap(newest_, other.newest_);
+    std::swap(next_, other.next_);
+    std::swap(limit_, other.limit_);
+    std::swap(next_size_, other.next_size_);
+}
+
+text_position text_chunk_chain::append(const char* bytes, int length, const vask_color& color) {
+    text_position start;
+    while (length > 0) {
+        const char* where = nullptr;
+        const char* follows = blocks.end();
+        int n = blocks.put(bytes, length, &where);
+        if (last && where == follows && last->text + last->length == where && last->color.red == color.red &&
+            last->color.green == color.green && last->color.blue == color.blue) {
+            if (!start.chunk) start = {last, last->length};
+            last->length += n;
+        } else {
+            auto* c = new vask_textctrl_chunk;
+            c->color = color;
+            c->length = n;
+            c->text = where;
+            c->next = nullptr;
+            c->width = 0;
+            *tail = c;
+            tail = &c->next;
+            last = c;
+            if (!start.chunk) start = {c, 0};
+        }
+        size += n;
+        bytes += n;
+        length -= n;
+    }
+    return start;
+}
+
+void text_chunk_chain::clear() {
+    while (first) {
+        vask_textctrl_chunk* next = first->next;
+        delete first;
+        first = next;
+    }
+    tail = &first;
+    last = nullptr;
+    size = 0;
+    blocks.clear();
+}
+
+void text_chunk_chain::swap(text_chunk_chain& other) {
+    std::swap(first, other.first);
+    std::swap(last, other.last);
+    std::swap(size, other.size);
+    std::swap(tail, other.tail);
+    if (tail == &other.first) tail = &first;
+    if (other.tail == &first) other.tail = &other.first;
+    blocks.swap(other.blocks);
+}
