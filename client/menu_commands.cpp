@@ -7,7 +7,7 @@
 namespace {
 
 void log2(const char* line) {
-    if (vask_client_debug_log_level >= 2) vask_client_debug_log_function(line);
+    if (vask_client_debug_log_level >= 2) vask_client_debug_log_function("%s", line);
 }
 
 // How a settings item calls its setter.
