@@ -1,8 +1,9 @@
 // The whole inbound path of the main window's logic: the framing, the tag
-// dispatcher with every panel behind it (recording stand-ins), the text
-// routing to popups and channels and the command dispatcher. The first byte
-// picks the connection state and settings; the rest is the server's stream,
-// fed in pieces of random sizes.
+// dispatcher with the panels, automap, popups and channels behind it (their
+// toolkit-free cores, see fuzz_world.h), the text routing to popups and
+// channels and the command dispatcher. The first byte picks the connection
+// state and settings; the rest is the server's stream, fed in pieces of
+// random sizes, with an animation tick after each piece.
 #include <cstdint>
 
 #include "fuzz/fuzz_world.h"
@@ -25,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (piece > length - at) piece = length - at;
         w.mw->framing.process_socket_data(stream + at, piece);
         at += piece;
+        w.tick(1);
     }
     w.finish();
     fuzz_log_trim();

@@ -1,4 +1,5 @@
-// Tags and command lines handed straight to the main window's logic, without
+// Tags and command lines handed straight to the main window's logic (with
+// the panels' real toolkit-free cores behind it, see fuzz_world.h), without
 // the framing's limits: the first byte picks the state and settings; the rest
 // is NUL-separated pairs of a tag name and its data. A name that starts with
 // "/" makes its data a command line, from the server ("/s") or the client.
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else {
             w.mw->process_tagged_data(name.c_str(), text.c_str(), static_cast<int>(text.size()));
         }
+        w.tick(1);
     }
     w.finish();
     fuzz_log_trim();

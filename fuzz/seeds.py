@@ -35,6 +35,10 @@ STREAM = [
 
 TAGS = [
     ("map", "..#..\n.@#..\n"), ("walkfail", "north"), ("dirs", "on AB"), ("dirs", "off"),
+    ("hp", "150 300 80 120 40 90"), ("enemyhp", "75 a large rat"), ("xpp", "995 400 120"),
+    ("skystate", "110 3 1350 10:30 pm"), ("icons", "10101"), ("b3", "Kill\nkill rat"), ("bf2", "\n\nCast heal on self"),
+    ("group", "100 100 50 80 60 60 Alice\n40 120 0 0 30 90 -Bob-\n1 2 3 4 5 6 .Cleric.\r\n"),
+    ("window_create", "who\nWho is online\n40 10\nwho\n\n"), ("divert", "who"), ("undivert", ""),
     ("login", "on"), ("sound", "weather/rain 50"), ("bclear", ""), ("b1", "Look\nlook"),
     ("bf2", "Score\nscore"), ("window_create", "stats\nStats\n40 10\nscore\nnoscroll nowrap"),
     ("divert", "stats"), ("undivert", ""), ("append", "stats"), ("unappend", ""),
@@ -118,6 +122,88 @@ MANIFEST = ("# Quellmoor sound pack\n0123456789abcdef 10 door.ogg\n"
 EXCLUDE = "# never update\n  weather/rain.ogg\n\n\tdoor.ogg\n"
 
 
+# The panels' tag data, from the tests' tables (tests/panels, tests/client).
+PANEL_TAGS = [
+    ("group", "100 100 50 80 60 60 Alice\n40 120 0 0 30 90 -Bob-\nbad\n1 1 1 1 1 1 Late"),
+    ("group", "1 1 1 1 1 1 Alice\n1 1 1 1 1 1 .Scout\n1 1 1 1 1 1 -Bob\n1 1 1 1 1 1 -Cid"),
+    ("group", "-5 -1 0 0 0 0 -\n99999999999 2 3 4 5 6 Gus"),
+    ("group", "".join("1 1 1 1 1 1 m%d\n" % i for i in range(70))),
+    ("skystate", "110 3 720 12:00 pm"), ("skystate", "011 3 720 12:00 pm\r\nmore"), ("skystate", "x1 4 60 1:00 am"),
+    ("skystate", "110 3 -40 dawn"), ("skystate", "110 3 99999 late"), ("skystate", "110 sea 720 noon"),
+    ("icons", "01x1"), ("icons", "0000011111"),
+    ("b3", "Kill\nkill rat"), ("b12", "Say\r\r\nsay hi\nsmile"), ("b5t", "Kill\nkill"), ("b13", "x\ny"),
+    ("b99999999999999999999", "x\ny"), ("bf2", "\n\nCast heal on self"), ("bf8", "Flee\r\nignored"),
+    ("bf9", "x"), ("bf1", "Supercalifragilistic expialidocious spell of doom"),
+    ("hp", "150 300 80 120 40 90"), ("hp", "-5 0 2147483647 1 99999 100000"), ("xpp", "995 400 120 5 900 30"),
+    ("enemyhp", "75 a large rat"), ("enemyhp", "-3"), ("switches", "\x01\x01\x01"), ("switches", "\x01\x00\x01"),
+    ("ping", "120"), ("ping", "999999999"), ("progress", "42.5"), ("progress", "nan"), ("progress", "1e308"),
+    ("bclear", ""), ("reset", ""),
+]
+
+
+def panel_inputs():
+    yield bytes([0]) + b("\0".join(x for pair in PANEL_TAGS for x in pair))
+    for i, (name, data) in enumerate(PANEL_TAGS):
+        yield bytes([(i * 53) & 0xff]) + b(name + "\0" + data)
+
+
+def map_text(rooms, links=None, slide="@", square=""):
+    """A map text from {(x, y): (terrain, flags, value, extra)} rooms and
+    {(x, y): value} links, in the sections' order (as the tests' generator)."""
+    grid = {}
+    for (x, y), fields in rooms.items():
+        grid[(x, y)] = list(fields) + [0]
+    for (x, y), value in (links or {}).items():
+        grid[(x, y)] = [0, 0, 0, 0, value]
+    def cell(x, y, f):
+        return grid.get((x, y), [0, 0, 0, 0, 0])[f]
+    ch = lambda v: chr(v + 64)
+    out = slide
+    for y in range(0, 23, 2):
+        out += "".join(ch(cell(x, y, 4)) for x in range(1, 23, 2)) + "\n"
+    for y in range(1, 23, 2):
+        out += "".join(ch(cell(x, y, 4)) for x in range(0, 23, 2)) + "\n"
+    for shift in (0, 16):
+        for y in range(0, 23, 2):
+            out += "".join(ch((cell(x, y, 4) >> shift) & 63) for x in range(0, 23, 2)) + "\n"
+    for y in range(1, 23, 2):
+        out += "".join("".join(ch(cell(x, y, f)) for f in range(4)) for x in range(1, 23, 2)) + "\n"
+    return out + square
+
+
+def map_inputs():
+    rooms = {(11, 11): (3, 1, 1, 0), (13, 11): (5, 2, 1, 0), (9, 11): (12, 4, 1, 0), (11, 9): (34, 8, 1, 0),
+             (11, 13): (40, 16, 1, 0)}
+    links = {(12, 11): 1, (10, 11): 2, (11, 10): 3, (11, 12): 4, (12, 12): 1 | (2 << 16), (10, 10): 2 << 16}
+    maps = [map_text(rooms, links), map_text(rooms, links, "A", "A"), map_text(rooms, None, "E", "B"),
+            map_text({}, None, "H"), map_text(rooms, links)[:200], "A" + "\x7f" * 40 + "\n" + "\x01" * 10]
+    for i, m in enumerate(maps):
+        # op 0 feeds it while animating, op 1 parses it at once and checks the
+        # round trip, op 2 bumps, op 3 ticks, op 4 sets the exits, op 5 moves the mouse.
+        yield bytes([11 | (i & 1) << 7]) + b("\0".join(["\x01" + m, "\x00" + m, "\x00" + m, "\x03",
+                                                        "\x02" + "3", "\x04\x03\xff", "\x05\x02\x00\x00\x01\x30\x30",
+                                                        "\x0f", "\x02" + "9"]))
+
+
+POPUPS = ["who\nWho is online\n40 10\nwho\n\n", "a\nb\n5 6\nx\nNoScroll  foo NOWRAP menuonly",
+          "a\nb\n99999999999 -5\nx\n", "a\nT\x01\xe9!\n1 1\nx\n", "who\nWho", "\nt\n1 1\nx\n",
+          "n" * 100 + "\nt\n1 1\nx\n", "Rock & <Roll>\nr\n1 1\nr\nmenuonly\n", " spaced name \nt\n2 2\nx\n"]
+
+
+def popup_inputs():
+    yield b("\0".join(POPUPS + ["\x00\x03", "\x01\x5e", "\x02", "\x03"] + POPUPS))
+    for p in POPUPS:
+        yield b(p)
+    yield b("\0".join("p%d\nt\n1 1\nx\n%s" % (i, "menuonly" if i % 3 == 0 else "") for i in range(70)))
+
+
+def channel_inputs():
+    ops = ["\x00gossip", "\x02some text", "\x00auction", "\x02more", "\x03", "\x0b", "\x04", "\x05",
+           "\x06gossip", "\x02x", "\x01", "\x02lost", "\x00" + "c" * 60, "\x07", "\x00(all)"]
+    yield bytes([0]) + b("\0".join(ops))
+    yield bytes([3]) + b("\0".join("\x00c%d\0\x02t" % i for i in range(40)))
+
+
 def http_client_inputs():
     for i, a in enumerate(HTTP_ANSWERS):
         yield bytes([i & 3]) + b(a)
@@ -167,6 +253,10 @@ TARGETS = {
     "url_extract": [b(u) for u in URLS],
     "base64": [b"", b"aGVsbG8=", b"aGVsbG8gd29ybGQ", b"\x05!!!!", b"Zm9v\nYmFy"],
     "words": [b(w) for w in WORDS],
+    "panel_tags": list(panel_inputs()),
+    "map_text": list(map_inputs()),
+    "window_create": list(popup_inputs()),
+    "channels": list(channel_inputs()),
     "sound_pack": [bytes([m]) + b(t) for m in (0, 1, 3, 0x41) for t in (MANIFEST, EXCLUDE)] +
                   [bytes([0]) + zlib.compress(b(MANIFEST)), bytes([4]) + gzip.compress(b(MANIFEST))],
 }
