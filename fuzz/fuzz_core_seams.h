@@ -2,10 +2,11 @@
 
 // The main window's panel seams filled with the toolkit-free models of
 // fuzz_models.h instead of recorders, so that the whole inbound path runs the
-// real tag-data parsers, the automap model, the popup records and the channel
-// list behind the dispatcher. The status-display seam keeps its values as the
+// real tag-data parsers, the automap model, the popup records, the channel
+// list and the configuration words behind the dispatcher. The status-display seam keeps its values as the
 // real one does (fields by index, out-of-range indexes ignored).
 
+#include "client/config_words.h"
 #include "client/main_window_seams.h"
 #include "config/brindle_config.h"
 #include "config/character_config.h"
@@ -137,6 +138,27 @@ public:
     int current_channel_scrolling_enabled() override { return 1; }
 };
 
+// What the server's configuration words switch: plain switches, flashes
+// counted.
+class fuzz_config_words_target final : public vask_config_words_target {
+public:
+    int automap = 0, hint = 0, fkey = 0, hpbar = 0, popup = 0, direction = 0, exp = 0, flashes = 0;
+    int automap_enable() override { return automap; }
+    void set_automap_display_enable(int on) override { automap = on; }
+    void set_hint_button(int on) override { hint = on; }
+    void set_fkey_button(int on) override { fkey = on; }
+    void set_hpbar_enable(int on) override { hpbar = on; }
+    void set_popup_display(int on) override { popup = on; }
+    void set_direction_button(int on) override { direction = on; }
+    void set_exp_display(int on) override { exp = on; }
+    void flash_automap() override { flashes++; }
+    void flash_hint_buttons() override { flashes++; }
+    void flash_status_display() override { flashes++; }
+    void flash_popup_buttons() override { flashes++; }
+    void flash_main_view() override { flashes++; }
+    void flash_input_window() override { flashes++; }
+};
+
 // The models behind the panel seams, and a character whose settings keep the
 // popups' placements while they live.
 struct fuzz_core_panels {
@@ -149,6 +171,8 @@ struct fuzz_core_panels {
     fuzz_automap_seam automap;
     fuzz_popup_seam popups;
     fuzz_channel_seam channels;
+    fuzz_config_words_target config_target;
+    vask_config_words config_words{config_target};
 
     explicit fuzz_core_panels(unsigned char sizes) {
         BrindleConfig::Instance()->current_char_cfg = &character;
@@ -172,6 +196,7 @@ struct fuzz_core_panels {
         s.automap = &automap;
         s.popups = &popups;
         s.channels = &channels;
+        s.config_words = &config_words;
     }
 
     // What the animation timer does between two reads.

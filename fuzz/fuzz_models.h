@@ -492,12 +492,14 @@ struct fuzz_channel_model {
 
 // The popup manager's bookkeeping: the records, the Popups menu entries and
 // the placements kept in the current character's settings. Buttons and
-// views are tokens; a popup's window is open or closed.
+// views are tokens; a popup's window exists or not (a window the window
+// system destroyed leaves its button behind) and is shown or hidden.
 struct fuzz_popup_model {
     popup_records records;
     popups_menu_model menu;
     char button_tokens[popup_records::max_popups] = {};
     bool open[popup_records::max_popups] = {};
+    bool exists[popup_records::max_popups] = {};
     int made = 0;
 
     int index_of(const vask_popup_button* b) const {
@@ -514,7 +516,7 @@ struct fuzz_popup_model {
         FUZZ_CHECK(d.rows >= 1 && d.rows <= popup_definition::max_rows);
         FUZZ_CHECK(static_cast<int>(d.refresh_command.size()) <= popup_definition::refresh_max);
         FUZZ_CHECK(d.refresh_command.find('\n') == std::string::npos);
-        if (records.find(d.name.c_str())) return;
+        if (popup_record* r = records.find(d.name.c_str()); r && exists[index_of(r->button)]) return;
         if (records.full()) return;
         FUZZ_CHECK(made < popup_records::max_popups);
         popup_data placement = BrindleConfig::GetPopupData(d.name.c_str());
@@ -523,6 +525,7 @@ struct fuzz_popup_model {
         placement.rows = d.rows;
         BrindleConfig::SavePopupData(placement);
         auto* button = reinterpret_cast<vask_popup_button*>(&button_tokens[made]);
+        exists[made] = true;
         open[made++] = true;
         int id = menu.add(button);
         if (id) {
@@ -538,7 +541,7 @@ struct fuzz_popup_model {
         popup_record* r = records.find(name);
         if (!r) return nullptr;
         FUZZ_CHECK(r->name == name);
-        return reinterpret_cast<vask_ansi_display*>(r->button);
+        return exists[index_of(r->button)] ? reinterpret_cast<vask_ansi_display*>(r->button) : nullptr;
     }
 
     void toggle_window(int n) {
@@ -547,20 +550,25 @@ struct fuzz_popup_model {
             FUZZ_CHECK(!r);
         else
             FUZZ_CHECK(r);
-        if (r) open[index_of(r->button)] ^= true;
+        if (r && exists[index_of(r->button)]) open[index_of(r->button)] ^= true;
+    }
+
+    // The window system destroyed the n-th popup's window.
+    void destroy_window(int n) {
+        if (popup_record* r = records.nth(n)) exists[index_of(r->button)] = open[index_of(r->button)] = false;
     }
 
     void menu_select(int id) {
         if (vask_popup_button* b = menu.button_for_id(id)) {
             FUZZ_CHECK(records.find_button(b));
-            open[index_of(b)] ^= true;
+            if (exists[index_of(b)]) open[index_of(b)] ^= true;
         }
     }
 
     void save_positions() {
         for (auto* list : {&records.button_list, &records.menu_only_list})
             for (popup_record& r : *list) {
-                if (!open[index_of(r.button)]) continue;
+                if (!exists[index_of(r.button)]) continue;
                 popup_data placement = BrindleConfig::GetPopupData(r.name.c_str());
                 placement.x += 7;
                 placement.width = 320;
@@ -582,7 +590,7 @@ struct fuzz_popup_model {
         FUZZ_CHECK(menu.popup_menu_count <= popups_menu_model::capacity);
         for (int i = 1; i <= n; i++) {
             popup_record* r = records.nth(i);
-            FUZZ_CHECK(r && records.find(r->name.c_str()));
+            FUZZ_CHECK(r && records.find(r->name.c_str()) && index_of(r->button) < made);
             FUZZ_CHECK(records.find_button(r->button) == r);
         }
         FUZZ_CHECK(!records.nth(n + 1) && !records.nth(0));

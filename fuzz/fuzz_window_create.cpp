@@ -2,8 +2,9 @@
 // records, the Popups menu entries and the placements kept in the
 // character's settings, which must then survive a write and a read of the
 // character's file. The input is NUL-separated pieces: a piece that starts
-// with a byte below 4 is an operation (toggle the n-th popup, pick a menu
-// entry, save positions, clear), anything else is "window_create" data.
+// with a byte below 5 is an operation (toggle the n-th popup, pick a menu
+// entry, save positions, clear, destroy the n-th popup's window), anything
+// else is "window_create" data.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -79,11 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const std::string& piece : pieces) {
             const unsigned char op = piece.empty() ? 0 : static_cast<unsigned char>(piece[0]);
             const int n = piece.size() > 1 ? static_cast<unsigned char>(piece[1]) : 0;
-            switch (piece.empty() ? 4 : op) {
+            switch (piece.empty() ? 5 : op) {
             case 0: popups.toggle_window(n - 2); break;
             case 1: popups.menu_select(n); break;
             case 2: popups.save_positions(); break;
             case 3: popups.clear(); break;
+            case 4: popups.destroy_window(n - 2); break;
             default: popups.create_window(piece.c_str()); break;
             }
             popups.check();

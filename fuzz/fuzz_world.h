@@ -15,9 +15,10 @@ struct fuzz_world_cores {
 
 // A main window's logic in a state and with settings picked by one byte of
 // the input: without panels (as before they exist), or with the panels,
-// automap, popups and channels run by their real toolkit-free cores. The
-// display, input line, frame, connection, settings, sound and configuration
-// words stay recording stand-ins.
+// automap, popups, channels and configuration words run by their real
+// toolkit-free cores. The display, input line, frame, connection, settings
+// and sound stay recording stand-ins (a sound name would reach the files of
+// the sound cache, fuzzed on its own by the sound_pack target).
 struct fuzz_world : fuzz_world_cores, mw_world {
     int log_level;
 

@@ -191,7 +191,7 @@ POPUPS = ["who\nWho is online\n40 10\nwho\n\n", "a\nb\n5 6\nx\nNoScroll  foo NOW
 
 
 def popup_inputs():
-    yield b("\0".join(POPUPS + ["\x00\x03", "\x01\x5e", "\x02", "\x03"] + POPUPS))
+    yield b("\0".join(POPUPS + ["\x00\x03", "\x04\x03", "\x01\x5e", "\x02"] + POPUPS + ["\x03"] + POPUPS))
     for p in POPUPS:
         yield b(p)
     yield b("\0".join("p%d\nt\n1 1\nx\n%s" % (i, "menuonly" if i % 3 == 0 else "") for i in range(70)))
