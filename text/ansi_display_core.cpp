@@ -38,13 +38,21 @@ void ansi_display_core::start() {
 }
 
 void ansi_display_core::feed_trigger(const char* text) {
-    for (const char* p = text; *p; p++) {
-        if (*p == '\n') {
-            single_line_trigger(trigger_line);
-            trigger_line.clear();
-        } else {
-            trigger_line.append_char(*p);
-        }
+    size_t left = strlen(text);
+    while (left > 0) {
+        const char* lf = static_cast<const char*>(memchr(text, '\n', left));
+        size_t piece = lf ? static_cast<size_t>(lf - text) : left;
+        // What does not fit the line is lost, as a character append would.
+        size_t room = static_cast<size_t>(Buffer::capacity - 1 - trigger_line.len);
+        size_t kept = piece < room ? piece : room;
+        memcpy(trigger_line.data + trigger_line.len, text, kept);
+        trigger_line.len += static_cast<int>(kept);
+        trigger_line.data[trigger_line.len] = 0;
+        if (!lf) break;
+        single_line_trigger(trigger_line);
+        trigger_line.clear();
+        text = lf + 1;
+        left -= piece + 1;
     }
 }
 
@@ -68,6 +76,19 @@ void ansi_display_core::display_socket_data(const char* data, int len) {
     for (int i = 0; i < len; i++) {
         unsigned char b = static_cast<unsigned char>(data[i]);
         if (parse_state == 1) {
+            if (b >= 32 && b < 127) {
+                // Printable bytes go into the run as they are, as many at once
+                // as it holds.
+                int j = i + 1;
+                int end = len - i < run_max - length ? len : i + run_max - length;
+                while (j < end && static_cast<unsigned char>(data[j]) >= 32 && static_cast<unsigned char>(data[j]) < 127)
+                    j++;
+                memcpy(run + length, data + i, static_cast<size_t>(j - i));
+                length += j - i;
+                i = j - 1;
+                if (length >= run_max) flush_run(run, length);
+                continue;
+            }
             if (b == 27) {
                 flush_run(run, length);
                 parse_state = 2;
@@ -84,10 +105,8 @@ void ansi_display_core::display_socket_data(const char* data, int len) {
                 continue;
             } else if (b < 32 || b == 127) {
                 continue;
-            } else if (b >= 128) {
-                run[length++] = '.';
             } else {
-                run[length++] = static_cast<char>(b);
+                run[length++] = '.';
             }
             if (length >= run_max) flush_run(run, length);
         } else if (csi_state == 0) {

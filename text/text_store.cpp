@@ -68,34 +68,47 @@ void text_store::AppendRawText(const char* text) {
     }
 
     pthread_mutex_lock(&mutex);
-    // Translated on the stack, then copied once into the master text.
+    // Most text needs no translation: it goes into the master text as it is.
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    int plain = 0;
+    while (plain <= append_max && bytes[plain] && bytes[plain] < 128 && bytes[plain] != '\t') plain++;
+    const char* stored = text;
     char translated[append_max];
-    int length = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
-        unsigned char c = *p;
-        if (c >= 128) {
-            if (length < append_max) translated[length++] = static_cast<char>(eascii_lookup_table[c - 128]);
-            column++;
-            verbatim = 0;
-        } else if (c == '\t') {
-            int stop = column / 8 * 8 + 8;
-            while (column < stop) {
-                if (length < append_max) translated[length++] = ' ';
+    int length = plain;
+    if (plain <= append_max && !bytes[plain]) {
+        int last_break = plain;
+        while (last_break > 0 && bytes[last_break - 1] != '\n' && bytes[last_break - 1] != '\r') last_break--;
+        column = last_break > 0 ? plain - last_break : column + plain;
+    } else {
+        // Translated on the stack, then copied once into the master text.
+        stored = translated;
+        length = 0;
+        for (const unsigned char* p = bytes; *p; p++) {
+            unsigned char c = *p;
+            if (c >= 128) {
+                if (length < append_max) translated[length++] = static_cast<char>(eascii_lookup_table[c - 128]);
                 column++;
-            }
-            verbatim = 0;
-        } else {
-            if (length < append_max)
-                translated[length++] = static_cast<char>(c);
-            else
                 verbatim = 0;
-            column = (c == '\n' || c == '\r') ? 0 : column + 1;
+            } else if (c == '\t') {
+                int stop = column / 8 * 8 + 8;
+                while (column < stop) {
+                    if (length < append_max) translated[length++] = ' ';
+                    column++;
+                }
+                verbatim = 0;
+            } else {
+                if (length < append_max)
+                    translated[length++] = static_cast<char>(c);
+                else
+                    verbatim = 0;
+                column = (c == '\n' || c == '\r') ? 0 : column + 1;
+            }
         }
     }
 
     // The first append makes line 0, even when it adds no text.
     if (line_capacity == 0) reset_lines();
-    last_append = master.append(translated, length, text_color);
+    last_append = master.append(stored, length, text_color);
     last_append_length = length;
     last_append_verbatim = verbatim;
     if (length > 0) add_chunk_line_array(last_append.chunk, last_append.offset, length);

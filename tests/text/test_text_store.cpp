@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,103 @@ TEST(TextStore, LinesSpanChunksOfSeveralColours) {
     f.s.recalc_line_sizes();
     EXPECT_EQ(all_lines(f.s), (std::vector<std::string>{"ab ", "ab ", "ab x", "ab ", "ab ", "ab x", "ab ", "ab ",
                                                         "ab x", ""}));
+}
+
+// The wrapping rule as the lines were once kept, piece by piece: a piece is
+// added to the last line and, while that line reaches the view width, it is
+// broken after the last blank before the first character that reaches it
+// (at that character when there is no blank, never at the first).
+struct piecewise_wrap {
+    const int* widths;
+    int view_width = 0;
+    std::vector<std::string> lines{""};
+    std::vector<int> hard{0};
+
+    int width(const std::string& t) const {
+        int w = 0;
+        for (unsigned char c : t) w += widths[c];
+        return w;
+    }
+    void break_last() {
+        for (;;) {
+            std::string& line = lines.back();
+            int running = 0, blank = -1, at = -1;
+            for (size_t i = 0; i < line.size(); i++) {
+                running += widths[static_cast<unsigned char>(line[i])];
+                if (running >= view_width) {
+                    at = static_cast<int>(i);
+                    break;
+                }
+                if (line[i] == ' ') blank = static_cast<int>(i);
+            }
+            if (at <= 0) return;
+            size_t cut = blank >= 0 ? static_cast<size_t>(blank + 1) : static_cast<size_t>(at);
+            std::string rest = line.substr(cut);
+            line.resize(cut);
+            lines.push_back(rest);
+            hard.push_back(0);
+            if (width(rest) < view_width) return;
+        }
+    }
+    void append(const std::string& text) {
+        size_t from = 0;
+        for (;;) {
+            size_t lf = text.find('\n', from);
+            std::string piece = text.substr(from, lf == std::string::npos ? std::string::npos : lf - from);
+            if (!piece.empty()) {
+                lines.back() += piece;
+                if (width(lines.back()) >= view_width) break_last();
+            }
+            if (lf == std::string::npos) return;
+            hard.back() = 1;
+            lines.push_back("");
+            hard.push_back(0);
+            from = lf + 1;
+        }
+    }
+};
+
+// The store's one-pass wrapping gives the same lines as the piecewise rule,
+// for random text, widths and views, also when the width changes between
+// appends and after a re-wrap.
+TEST(TextStore, WrappingMatchesThePiecewiseRuleOnRandomText) {
+    std::mt19937 rng(7);
+    const char alphabet[] = "aabbcc   Wxy\n";
+    for (int round = 0; round < 300; round++) {
+        store_fixture f;
+        for (int c = 32; c < 127; c++) f.s.char_width[c] = 5 + static_cast<int>(rng() % 4);
+        f.s.char_width[static_cast<unsigned char>('W')] = 30 + static_cast<int>(rng() % 60);
+        f.s.set_view_size(static_cast<int>(rng() % 150), 100);
+        piecewise_wrap ref{f.s.char_width};
+        ref.view_width = f.s.view_width();
+        std::string all;
+        bool first = true;
+        for (int step = 0; step < 40; step++) {
+            int op = static_cast<int>(rng() % 10);
+            if (op == 0) {
+                f.s.set_view_size(static_cast<int>(rng() % 150), 100);
+                ref.view_width = f.s.view_width();
+                if (rng() % 2) {
+                    f.s.recalc_line_sizes();
+                    ref = piecewise_wrap{f.s.char_width};
+                    ref.view_width = f.s.view_width();
+                    ref.append(all);
+                }
+                continue;
+            }
+            std::string text;
+            for (int n = static_cast<int>(rng() % 25); n > 0; n--) text += alphabet[rng() % (sizeof alphabet - 1)];
+            f.s.SetTextColor({static_cast<int>(rng() % 2) * 255, 0, 0}, {0, 0, 0});
+            f.append(text.c_str());
+            // The store drops the line feeds that start its first text.
+            if (first) text.erase(0, std::min(text.size(), text.find_first_not_of('\n')));
+            first = false;
+            all += text;
+            ref.append(text);
+            ASSERT_EQ(all_lines(f.s), ref.lines) << "round " << round << " step " << step;
+            ASSERT_EQ(hard_newlines(f.s), ref.hard) << "round " << round << " step " << step;
+        }
+    }
 }
 
 TEST(TextStore, NoWrapKeepsLongLines) {
