@@ -61,6 +61,15 @@ private:
 
 app_settings_fonts fonts_for_settings;
 
+// The theme codes of the current settings.
+class app_theme_settings final : public vask_theme_settings {
+public:
+    int button_theme() override { return BrindleConfig::GetButtonTheme(); }
+    int background_color() override { return BrindleConfig::GetBackgroundColor(); }
+};
+
+app_theme_settings themes_for_settings;
+
 }  // namespace
 
 bool prepare_application_start_up() {
@@ -90,8 +99,7 @@ bool prepare_application_start_up() {
     global_button_large_font = new vask_font(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
                                              false, wxEmptyString, wxFONTENCODING_DEFAULT);
     set_settings_fonts(&fonts_for_settings);
-    set_theme_settings({nullptr, [](void*) { return BrindleConfig::GetButtonTheme(); },
-                        [](void*) { return BrindleConfig::GetBackgroundColor(); }});
+    set_theme_settings(&themes_for_settings);
 
     load_system_config();
     return true;

@@ -198,9 +198,7 @@ public:
     void set_status_enemy_hpbar(int on) override { mw.panels->status_display->show_enemy = on; }
     void show_group_panel(int on) override { mw.panels->group_display->Show(on != 0); }
     void show_channel_window(int on) override { mw.channel_window->Show(on); }
-    void set_automap_size(int size) override {
-        if (mw.automap_display) mw.automap_display->set_size(size);
-    }
+    void set_automap_size(int size) override { mw.automap_display->set_size(size); }
     int start_audio() override { return ::start_audio(); }
     void stop_audio() override { ::stop_audio(); }
 
@@ -208,20 +206,30 @@ private:
     vask_mw& mw;
 };
 
-text_view_host make_text_view_host(vask_mw* mw) {
-    text_view_host host;
-    host.user = mw;
-    host.transfer_focus_main = [](void*, wxWindow* from) { return transfer_focus_main(from); };
-    host.repaint_status_bar = [](void* user) { static_cast<vask_mw*>(user)->repaint_status_bar(); };
-    host.open_url = [](void* user, const char* url) { static_cast<vask_mw*>(user)->open_url(url); };
-    host.login_state = [](void* user) { return static_cast<vask_mw*>(user)->login_state(); };
-    host.group_panel = [](void*, vask_group_display* group) -> vask_embedded_window* { return group; };
-    host.group_member_count = [](void*, vask_group_display* group) { return group->members.size; };
-    host.group_ysize = [](void*, vask_group_display* group) { return group->get_ysize(); };
-    host.automap_panel = [](void*, vask_automap_display* automap) -> vask_embedded_window* { return automap; };
-    host.automap_cell_size = [](void*, vask_automap_display* automap) { return automap->renderer->cell_size(); };
-    return host;
-}
+// What the text views ask of the main window.
+class mw_text_view_host final : public text_view_host {
+public:
+    explicit mw_text_view_host(vask_mw& mw) : mw(mw) {}
+
+    int transfer_focus_main(wxWindow* from) override { return ::transfer_focus_main(from); }
+    void repaint_status_bar() override { mw.repaint_status_bar(); }
+    void open_url(const char* url) override { mw.open_url(url); }
+    int login_state() override { return mw.login_state(); }
+    vask_embedded_window* automap_panel(vask_automap_display* automap) override { return automap; }
+    int automap_cell_size(vask_automap_display* automap) override { return automap->renderer->cell_size(); }
+    vask_embedded_window* group_panel(vask_group_display* group) override { return group; }
+    int group_member_count(vask_group_display* group) override { return group->members.size; }
+    int group_ysize(vask_group_display* group) override { return group->get_ysize(); }
+
+private:
+    vask_mw& mw;
+};
+
+// Every button press plays the mixer's click.
+class mw_click_sound final : public vask_click_sound {
+public:
+    void play_click() override { vask_play_click_sound(); }
+};
 
 }  // namespace
 
@@ -354,6 +362,8 @@ vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
       frame_adapter(std::make_unique<vask_mw_frame_adapter>(*this)),
       settings_adapter(std::make_unique<vask_mw_config_settings>()),
       settings_window_adapter(std::make_unique<mw_settings_window>(*this)),
+      text_view_adapter(std::make_unique<mw_text_view_host>(*this)),
+      click_sound(std::make_unique<mw_click_sound>()),
       pump_timer(this, pump_timer_id),
       save_timer(this, save_timer_id),
       ping_timer(this, ping_timer_id) {
@@ -405,9 +415,9 @@ vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     SetMenuBar(menu_bar);
     vask_menu_bar::set_initial_check_marks(menu_bar);
 
-    text_views_host = make_text_view_host(this);
+    set_text_view_host(text_view_adapter.get());
     set_settings_window(settings_window_adapter.get());
-    set_click_sound({this, [](void*) { vask_play_click_sound(); }});
+    set_click_sound(click_sound.get());
 
     int font_colors = BrindleConfig::GetFontColors();
     if (font_colors >= 0 && font_colors <= 3) ansi_palette = ansi_palette_for_setting(font_colors);
@@ -447,7 +457,7 @@ vask_mw::~vask_mw() {
     ping_timer.Stop();
     save_timer.Stop();
     mw_constructor_finished = 0;
-    text_views_host = text_view_host{};
+    if (get_text_view_host() == text_view_adapter.get()) set_text_view_host(nullptr);
     if (get_automap_host() == automap_link.get()) set_automap_host(nullptr);
     core->seams.automap = nullptr;
     if (popup_windows_host == popup_adapter.get()) popup_windows_host = nullptr;
@@ -458,8 +468,8 @@ vask_mw::~vask_mw() {
     delete channel_window;
     channel_window = nullptr;
     if (get_settings_window() == settings_window_adapter.get()) set_settings_window(nullptr);
-    set_click_sound({nullptr, nullptr});
-    if (input_window) input_window->line_edit.set_host(nullptr);
+    set_click_sound(nullptr);
+    input_window->line_edit.set_host(nullptr);
     if (main_window == this) main_window = nullptr;
 }
 
@@ -513,7 +523,7 @@ void vask_mw::OnClose(wxCloseEvent& event) {
         verify_program_exit();
         return;
     }
-    if (core->seams.popups) core->seams.popups->clear();
+    core->seams.popups->clear();
     save_system_config();
     Destroy();
 }
@@ -528,8 +538,6 @@ void vask_mw::resize() {
         width = last_client_width;
         height = last_client_height;
     }
-    // Only what exists is laid out: a panel that is not built yet counts as
-    // switched off, so that no room is kept for it.
     vask_layout_settings s;
     s.layout = BrindleConfig::GetLayout();
     s.automap_docked = BrindleConfig::GetAutomapDocked();

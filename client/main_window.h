@@ -24,6 +24,8 @@ class vask_disconnect_dialog;
 class vask_game_connection_link;
 class vask_mw_config_settings;
 class settings_window;
+class text_view_host;
+class vask_click_sound;
 class vask_mw_display_adapter;
 class vask_mw_input_adapter;
 class vask_mw_frame_adapter;
@@ -56,8 +58,7 @@ class wxMenu;
 
 // The client's one main window. Its logic lives in vask_mw_core, which it
 // owns and reaches the windows through adapters; the members below of the
-// core's names delegate to it. Panels of later features are placed by the
-// same layout once they exist; until then their seams stay empty.
+// core's names delegate to it.
 class vask_mw : public vask_frame, public input_line_host {
 public:
     static constexpr int pump_timer_id = 112;
@@ -293,7 +294,7 @@ public:
     void menu_help_about(wxCommandEvent& event);
     void display_write_menu_separator();
 
-    // The automap view's sizes; until the view exists only the setting changes.
+    // The automap view's sizes.
     void automap_set_size(int cell);
     void automap_incr_size();
     void automap_decr_size();
@@ -372,6 +373,8 @@ public:
     std::unique_ptr<vask_mw_popup_adapter> popup_adapter;
     std::unique_ptr<vask_mw_config_settings> settings_adapter;
     std::unique_ptr<settings_window> settings_window_adapter;
+    std::unique_ptr<text_view_host> text_view_adapter;
+    std::unique_ptr<vask_click_sound> click_sound;
     // The status panels and buttons; before the core, which drives them.
     std::unique_ptr<vask_mw_panels_link> panels;
     std::unique_ptr<vask_mw_core> core;

@@ -6,21 +6,11 @@
 #include "client/main_window.h"
 #include "client/panels_link.h"
 #include "config/brindle_config.h"
-#include "foundation/debug_log.h"
 #include "panels/command_buttons.h"
 #include "panels/status_display.h"
 #include "text/input_window.h"
 #include "text/main_text_view.h"
 #include "text/popup_manager.h"
-
-namespace {
-
-void nothing_flashes(const char* panel) {
-    if (vask_client_debug_log_level >= 2)
-        vask_client_debug_log_function("vask_mw - flashing of the %s, nothing handles it yet.\n", panel);
-}
-
-}  // namespace
 
 using target = vask_mw_config_words_target;
 

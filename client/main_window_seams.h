@@ -1,9 +1,7 @@
 #pragma once
 
 // What the main window's toolkit-free logic reaches outside itself. The
-// toolkit main window fills these at construction; a panel that does not
-// exist yet leaves its seam null, and the logic then skips it (tags for
-// it are logged as unhandled).
+// toolkit main window fills every one of these at construction.
 
 // A text view of the toolkit (main view, popup displays); only passed through.
 class vask_ansi_display;
@@ -262,8 +260,11 @@ public:
     virtual void config_cmd_process(const char* data) = 0;
 };
 
-// The seams of one main window: the first five are always filled; the
-// panel seams stay null until their panels exist.
+// The seams of one main window. The first five must be filled. The logic
+// skips a null panel seam (a tag for it is logged as unhandled), so that
+// tests and fuzzing can drive it without the panels; the main window fills
+// them all, and empties the automap, popup and channel seams again before
+// it takes those collaborators down.
 struct vask_mw_seams {
     vask_mw_display_seam* display = nullptr;
     vask_mw_input_seam* input = nullptr;

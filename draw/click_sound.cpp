@@ -1,11 +1,11 @@
 #include "draw/click_sound.h"
 
 namespace {
-vask_click_sound click_sound = {nullptr, nullptr};
+vask_click_sound* click_sound = nullptr;
 }
 
-void set_click_sound(const vask_click_sound& sound) { click_sound = sound; }
+void set_click_sound(vask_click_sound* sound) { click_sound = sound; }
 
 void play_click_sound() {
-    if (click_sound.play_click) click_sound.play_click(click_sound.user);
+    if (click_sound) click_sound->play_click();
 }

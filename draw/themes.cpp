@@ -132,15 +132,11 @@ constexpr vask_color background_blue_values[vask_background_theme_size] = {{0, 0
 constexpr vask_color background_purple_values[vask_background_theme_size] = {{80, 0, 80}, {56, 0, 56}, {32, 0, 32}};
 constexpr vask_color background_grey_values[vask_background_theme_size] = {{64, 64, 64}, {32, 32, 32}, {16, 16, 16}};
 
-vask_theme_settings theme_settings = {nullptr, nullptr, nullptr};
+vask_theme_settings* theme_settings = nullptr;
 
-int read_button_theme_code() {
-    return theme_settings.button_theme ? theme_settings.button_theme(theme_settings.user) : 0;
-}
+int read_button_theme_code() { return theme_settings ? theme_settings->button_theme() : 0; }
 
-int read_background_color_code() {
-    return theme_settings.background_color ? theme_settings.background_color(theme_settings.user) : 0;
-}
+int read_background_color_code() { return theme_settings ? theme_settings->background_color() : 0; }
 
 struct theme_globals {
     const vask_color* const* red;
@@ -214,7 +210,7 @@ void initialize_themes() {
     theme_setup_backgrounds();
 }
 
-void set_theme_settings(const vask_theme_settings& settings) { theme_settings = settings; }
+void set_theme_settings(vask_theme_settings* settings) { theme_settings = settings; }
 
 void switch_button_theme() {
     current_button_theme = nullptr;

@@ -42,14 +42,16 @@ void theme_setup_backgrounds();
 void initialize_themes();
 
 // The theme codes live in the settings, which sit above the drawing code;
-// whoever owns the settings fills this in. Without it both codes read 0, as
+// the application sets this at start-up. Without one both codes read 0, as
 // when no character's settings are in use.
-struct vask_theme_settings {
-    void* user;
-    int (*button_theme)(void* user);
-    int (*background_color)(void* user);
+class vask_theme_settings {
+public:
+    virtual ~vask_theme_settings() = default;
+    virtual int button_theme() = 0;
+    virtual int background_color() = 0;
 };
-void set_theme_settings(const vask_theme_settings& settings);
+// May be null (the default); the object stays the caller's.
+void set_theme_settings(vask_theme_settings* settings);
 
 void switch_button_theme();
 void switch_background_theme();

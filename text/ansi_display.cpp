@@ -6,15 +6,17 @@
 #include "text/text_view_host.h"
 #include "text/view_layout.h"
 
-text_view_host text_views_host;
-
-int text_host_transfer_focus(wxWindow* from) {
-    if (!text_views_host.transfer_focus_main) return 0;
-    return text_views_host.transfer_focus_main(text_views_host.user, from);
+namespace {
+text_view_host* views_host = nullptr;
 }
 
+void set_text_view_host(text_view_host* host) { views_host = host; }
+text_view_host* get_text_view_host() { return views_host; }
+
+int text_host_transfer_focus(wxWindow* from) { return views_host ? views_host->transfer_focus_main(from) : 0; }
+
 void text_host_repaint_status_bar() {
-    if (text_views_host.repaint_status_bar) text_views_host.repaint_status_bar(text_views_host.user);
+    if (views_host) views_host->repaint_status_bar();
 }
 
 wxBEGIN_EVENT_TABLE(vask_ansi_scrollbar, wxScrollBar)

@@ -21,28 +21,28 @@ void vask_main_window::resize(int changed) {
         vask_ansi_display::resize(changed);
     }
 
-    const text_view_host& host = text_views_host;
+    text_view_host* host = get_text_view_host();
     main_view_panels_state s;
     s.text_width = textctrl->GetSize().GetWidth();
     vask_embedded_window* automap = nullptr;
-    if (docked_automap && host.automap_panel) automap = host.automap_panel(host.user, docked_automap);
+    if (docked_automap && host) automap = host->automap_panel(docked_automap);
     if (automap) {
         s.has_automap = true;
-        s.automap_cell_size = host.automap_cell_size ? host.automap_cell_size(host.user, docked_automap) : 0;
+        s.automap_cell_size = host->automap_cell_size(docked_automap);
         s.automap_width = automap->GetSize().GetWidth();
         s.automap_height = automap->GetSize().GetHeight();
         s.automap_docked = automap->GetParent() == textctrl;
-        s.login_state = host.login_state ? host.login_state(host.user) : 0;
+        s.login_state = host->login_state();
         s.automap_enable = BrindleConfig::GetAutomapEnable();
     }
     vask_embedded_window* group = nullptr;
-    if (group_display && host.group_panel) group = host.group_panel(host.user, group_display);
+    if (group_display && host) group = host->group_panel(group_display);
     if (group) {
         s.has_group = true;
         s.group_docked = group->GetParent() == textctrl;
         s.group_status = BrindleConfig::GetGroupStatus();
-        s.group_members = host.group_member_count ? host.group_member_count(host.user, group_display) : 0;
-        s.group_height = host.group_ysize ? host.group_ysize(host.user, group_display) : 0;
+        s.group_members = host->group_member_count(group_display);
+        s.group_height = host->group_ysize(group_display);
     }
 
     main_view_panels_layout l = layout_main_view_panels(s);

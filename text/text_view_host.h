@@ -6,29 +6,33 @@ class vask_automap_display;
 class vask_group_display;
 
 // What the text views need from the main window, which sits above them: the
-// main window fills this in when it is built. A null function means "no main
-// window": focus transfers fail, the rest does nothing or answers 0.
-struct text_view_host {
-    void* user = nullptr;
+// main window sets it when it is built. Without one, focus transfers fail,
+// the status bar is not repainted, links open nothing and no panel is docked
+// in the main view.
+class text_view_host {
+public:
+    virtual ~text_view_host() = default;
     // Hands the keyboard focus back to the input line; 1 when it moved.
-    int (*transfer_focus_main)(void* user, wxWindow* from) = nullptr;
+    virtual int transfer_focus_main(wxWindow* from) = 0;
     // The status bar's padlock follows the main view's scroll lock.
-    void (*repaint_status_bar)(void* user) = nullptr;
+    virtual void repaint_status_bar() = 0;
     // Opens a web page on the next main tick.
-    void (*open_url)(void* user, const char* url) = nullptr;
+    virtual void open_url(const char* url) = 0;
     // 2 while a character is playing.
-    int (*login_state)(void* user) = nullptr;
+    virtual int login_state() = 0;
 
     // The panels that can be docked in the main view's text area.
-    vask_embedded_window* (*automap_panel)(void* user, vask_automap_display* automap) = nullptr;
-    int (*automap_cell_size)(void* user, vask_automap_display* automap) = nullptr;
-    vask_embedded_window* (*group_panel)(void* user, vask_group_display* group) = nullptr;
-    int (*group_member_count)(void* user, vask_group_display* group) = nullptr;
-    int (*group_ysize)(void* user, vask_group_display* group) = nullptr;
+    virtual vask_embedded_window* automap_panel(vask_automap_display* automap) = 0;
+    virtual int automap_cell_size(vask_automap_display* automap) = 0;
+    virtual vask_embedded_window* group_panel(vask_group_display* group) = 0;
+    virtual int group_member_count(vask_group_display* group) = 0;
+    virtual int group_ysize(vask_group_display* group) = 0;
 };
 
-extern text_view_host text_views_host;
+// May be null (the default); the object stays the caller's.
+void set_text_view_host(text_view_host* host);
+text_view_host* get_text_view_host();
 
-// The calls the views make, safe while the host is empty.
+// The calls the views make, safe without a host.
 int text_host_transfer_focus(wxWindow* from);
 void text_host_repaint_status_bar();

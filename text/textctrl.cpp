@@ -138,7 +138,7 @@ void vask_textctrl::on_copy_to_clipboard(const std::string& text) {
 }
 
 void vask_textctrl::on_open_url(const char* url) {
-    if (text_views_host.open_url) text_views_host.open_url(text_views_host.user, url);
+    if (text_view_host* host = get_text_view_host()) host->open_url(url);
 }
 
 void vask_textctrl::on_capture_mouse() {

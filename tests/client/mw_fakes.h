@@ -366,7 +366,7 @@ struct mw_world {
         return opener_works;
     }
 
-    // panels 0 leaves every panel seam null, as before the panels exist.
+    // panels 0 leaves every panel seam null: the logic without its panels.
     explicit mw_world(int panels = 1) {
         vask_mw_seams s;
         s.display = &display;

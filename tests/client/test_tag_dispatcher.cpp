@@ -65,7 +65,7 @@ TEST_F(tag_dispatcher_test, unknown_tags_and_missing_panels_are_logged) {
               "Warning in vask_mw::process_tagged_data(), no handler for tag 'Login'.\n"
               "Warning in vask_mw::process_tagged_data(), no handler for tag 'zzz'.\n");
 
-    // Before the panels exist their rows say so and touch nothing.
+    // Without the panel seams their rows say so and touch nothing.
     mw_world bare(0);
     for (const char* name : {"map", "walkfail", "dirs", "areaname", "combat", "ncombat", "enemyhp", "group", "xpp",
                              "hp", "sound", "bclear", "window_create", "append", "chdiv", "chudiv", "divert",

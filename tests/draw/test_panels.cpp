@@ -8,6 +8,7 @@
 #include <wx/frame.h>
 
 #include "draw/click_sound.h"
+#include "fixed_theme_settings.h"
 #include "draw/frame.h"
 #include "draw/image_button.h"
 #include "draw/themes.h"
@@ -97,17 +98,24 @@ TEST(Panel, WithoutItsOwnAnimationItLeavesTheListAndLogs) {
     EXPECT_EQ(vask_embedded_window::animation_list, nullptr) << "a destroyed panel leaves the list";
 }
 
+// Counts the clicks that button presses play.
+class counting_click : public vask_click_sound {
+public:
+    int count = 0;
+    void play_click() override { count++; }
+};
+
 class ButtonTest : public ::testing::Test {
 protected:
     void SetUp() override {
         initialize_themes();
-        set_theme_settings({nullptr, nullptr, nullptr});
+        set_theme_settings(nullptr);
         reset_theme();
         if (!global_button_large_font)
             global_button_large_font = new vask_font(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD,
                                                      false, "", wxFONTENCODING_DEFAULT);
-        clicks = 0;
-        set_click_sound({&clicks, [](void* user) { ++*static_cast<int*>(user); }});
+        clicks.count = 0;
+        set_click_sound(&clicks);
         button = new vask_button(frame.frame, 7);
         button->SetSize(0, 0, 80, 24);
         button->set_name("North");
@@ -117,7 +125,7 @@ protected:
             EXPECT_EQ(e.GetEventObject(), button);
         });
     }
-    void TearDown() override { set_click_sound({nullptr, nullptr}); }
+    void TearDown() override { set_click_sound(nullptr); }
 
     void mouse(wxEventType type) {
         wxMouseEvent e(type);
@@ -134,7 +142,7 @@ protected:
     test_frame frame;
     vask_button* button = nullptr;
     vask_bitmap shown_bitmap;
-    int clicks = 0;
+    counting_click clicks;
     int events = 0;
 };
 
@@ -144,7 +152,7 @@ TEST_F(ButtonTest, PushButtonFiresOnThePress) {
     EXPECT_TRUE(same_pixels(shown(), button->image_default_hover));
     mouse(wxEVT_LEFT_DOWN);
     EXPECT_EQ(events, 1);
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(clicks.count, 1);
     EXPECT_TRUE(same_pixels(shown(), button->image_clicked_hover));
     mouse(wxEVT_LEFT_UP);
     EXPECT_EQ(events, 1) << "the release does not fire";
@@ -159,7 +167,7 @@ TEST_F(ButtonTest, PushButtonFiresOnThePress) {
     mouse(wxEVT_MOTION);
     mouse(wxEVT_RIGHT_DOWN);
     EXPECT_EQ(events, 2);
-    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(clicks.count, 2);
 }
 
 TEST_F(ButtonTest, ToggleAndDisabledButtons) {
@@ -174,7 +182,7 @@ TEST_F(ButtonTest, ToggleAndDisabledButtons) {
     mouse(wxEVT_MIDDLE_DOWN);
     EXPECT_EQ(button->state, 0);
     EXPECT_EQ(events, 2);
-    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(clicks.count, 2);
 
     button->set_enabled(0);
     EXPECT_TRUE(same_pixels(shown(), button->image_disabled));
@@ -182,7 +190,7 @@ TEST_F(ButtonTest, ToggleAndDisabledButtons) {
     mouse(wxEVT_LEFT_DOWN);
     mouse(wxEVT_RIGHT_DOWN);
     EXPECT_EQ(events, 2);
-    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(clicks.count, 2);
     EXPECT_TRUE(same_pixels(shown(), button->image_disabled));
     button->set_enabled(1);
     EXPECT_TRUE(same_pixels(shown(), button->image_default));
@@ -271,9 +279,9 @@ public:
         for (int i = 0; i < 5; i++) bmp.DrawBitmapUseAlpha(*icon_bitmaps[i], 270 + i * 26, 21);
         for (int s = 0; s < 7; s++) bmp.RenderTextTransparent(font, states[s], 80 + s * (button_w + 6), 66, {200, 200, 200});
         for (int row = 0; row < 9; row++) {
-            static int code;
-            code = themes[row].code;
-            set_theme_settings({nullptr, [](void*) { return code; }, [](void*) { return code; }});
+            static fixed_theme_settings codes;
+            codes.button = codes.background = themes[row].code;
+            set_theme_settings(&codes);
             reset_theme();
             int y = 86 + row * (button_h + 6);
             bmp.RenderTextTransparent(font, themes[row].name, 8, y + 4, current_button_theme[0]);
@@ -288,7 +296,7 @@ public:
             sample->highlight(1);
             bmp.DrawBitmapIgnoreAlpha(sample->image_clicked, 80 + 6 * (button_w + 6), y);
         }
-        set_theme_settings({nullptr, nullptr, nullptr});
+        set_theme_settings(nullptr);
         reset_theme();
     }
     static constexpr int button_w = 84, button_h = 24;

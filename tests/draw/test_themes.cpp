@@ -5,17 +5,17 @@
 #include <string>
 
 #include "draw/themes.h"
+#include "fixed_theme_settings.h"
 #include "support/log_capture.h"
 
 namespace {
 
-int button_code = 0;
-int background_code = 0;
+fixed_theme_settings codes;
 
 void use_codes(int button, int background) {
-    button_code = button;
-    background_code = background;
-    set_theme_settings({nullptr, [](void*) { return button_code; }, [](void*) { return background_code; }});
+    codes.button = button;
+    codes.background = background;
+    set_theme_settings(&codes);
 }
 
 // Checked in a fresh process of its own, where the tables do not exist yet,
@@ -68,7 +68,7 @@ TEST(Themes, CodesSelectTheirTablesAndEveryOtherCodeIsBlue) {
     EXPECT_EQ(current_background_theme, background_theme_red);
     EXPECT_EQ(log.text(), "") << "no code is an error once the tables exist";
 
-    set_theme_settings({nullptr, nullptr, nullptr});
+    set_theme_settings(nullptr);
     reset_theme();
     EXPECT_EQ(current_button_theme, button_theme_yellow) << "no settings in use reads as code 0";
     EXPECT_EQ(current_background_theme, background_theme_yellow);

@@ -116,7 +116,7 @@ protected:
         frame = new vask_frame(nullptr, -1, "Brindle panels", wxPoint(0, 0), wxSize(900, 600), wxDEFAULT_FRAME_STYLE);
         frame->Show();
         set_panels_main_window(&host);
-        set_click_sound({nullptr, nullptr});
+        set_click_sound(nullptr);
     }
     void TearDown() override {
         set_panels_main_window(nullptr);

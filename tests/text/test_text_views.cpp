@@ -245,11 +245,23 @@ public:
     void repaint_dc(vask_bitmap& bmp) override { bmp.Clear({0, 0, 0}); }
 };
 
-struct fake_host {
+// A main window that docks the two stand-ins.
+class fake_host : public text_view_host {
+public:
     fake_panel* automap = nullptr;
     fake_panel* group = nullptr;
     int login = 2;
     int members = 2;
+
+    int transfer_focus_main(wxWindow*) override { return 0; }
+    void repaint_status_bar() override {}
+    void open_url(const char*) override {}
+    int login_state() override { return login; }
+    vask_embedded_window* automap_panel(vask_automap_display*) override { return automap; }
+    int automap_cell_size(vask_automap_display*) override { return 8; }
+    vask_embedded_window* group_panel(vask_group_display*) override { return group; }
+    int group_member_count(vask_group_display*) override { return members; }
+    int group_ysize(vask_group_display*) override { return 60; }
 };
 
 TEST(MainTextView, DocksAutomapAndGroupInTheCorner) {
@@ -259,17 +271,7 @@ TEST(MainTextView, DocksAutomapAndGroupInTheCorner) {
     fake_host h;
     h.automap = new fake_panel(view->textctrl, 200, 150);
     h.group = new fake_panel(view->textctrl, 10, 10);
-    text_views_host.user = &h;
-    text_views_host.login_state = [](void* u) { return static_cast<fake_host*>(u)->login; };
-    text_views_host.automap_panel = [](void* u, vask_automap_display*) -> vask_embedded_window* {
-        return static_cast<fake_host*>(u)->automap;
-    };
-    text_views_host.automap_cell_size = [](void*, vask_automap_display*) { return 8; };
-    text_views_host.group_panel = [](void* u, vask_group_display*) -> vask_embedded_window* {
-        return static_cast<fake_host*>(u)->group;
-    };
-    text_views_host.group_member_count = [](void* u, vask_group_display*) { return static_cast<fake_host*>(u)->members; };
-    text_views_host.group_ysize = [](void*, vask_group_display*) { return 60; };
+    set_text_view_host(&h);
     view->docked_automap = reinterpret_cast<vask_automap_display*>(&h);
     view->group_display = reinterpret_cast<vask_group_display*>(&h);
     if (!BrindleConfig::Instance()->current_char_cfg) BrindleConfig::setup_default_config(nullptr);
@@ -288,7 +290,7 @@ TEST(MainTextView, DocksAutomapAndGroupInTheCorner) {
     EXPECT_FALSE(h.automap->IsShown());
     EXPECT_EQ(h.group->GetPosition(), wxPoint(W - 200 - 16, 16));
 
-    text_views_host = text_view_host{};
+    set_text_view_host(nullptr);
     BrindleConfig::SetAutomapEnable(1);
     frame->Destroy();
 }
