@@ -109,6 +109,16 @@ void vask_file_updater::print_status_with_name(const char* before, const char* n
     user_print_status(msg.text());
 }
 
+void vask_file_updater::print_loaded_entries(int loaded, const char* list, const char* path) {
+    if (!verbose) return;
+    char count[80];
+    snprintf(count, sizeof count, "Loaded %d entries from current %s file '", loaded, list);
+    Buffer msg(count);
+    msg.append(path);
+    msg.append("'.");
+    user_print_status(msg.text());
+}
+
 int vask_file_updater::set_download_target_directory(const char* dir) {
     sfree(&target_directory);
     if (dir) target_directory = vask_string_dup(dir);
@@ -178,15 +188,7 @@ int vask_file_updater::use_local_manifest(const char* path) {
     if (path) manifest_filename = vask_string_dup(path);
     int loaded = file_manifest.load_file(path);
     if (loaded < 0) return 0;
-    if (verbose) {
-        Buffer msg;
-        char count[64];
-        snprintf(count, sizeof count, "Loaded %d entries from current manifest file '", loaded);
-        msg.append(count);
-        msg.append(path);
-        msg.append("'.");
-        user_print_status(msg.text());
-    }
+    print_loaded_entries(loaded, "manifest", path);
     local_entries = loaded;
     int kept = file_manifest.remove_entries_for_deleted_files(target_directory);
     if (kept < loaded && verbose) {
@@ -201,15 +203,7 @@ int vask_file_updater::use_local_manifest(const char* path) {
 int vask_file_updater::use_local_exclude_manifest(const char* path) {
     int loaded = exclude_manifest.load_file(path);
     if (loaded < 0) return 0;
-    if (verbose) {
-        Buffer msg;
-        char count[80];
-        snprintf(count, sizeof count, "Loaded %d entries from current exclude manifest file '", loaded);
-        msg.append(count);
-        msg.append(path);
-        msg.append("'.");
-        user_print_status(msg.text());
-    }
+    print_loaded_entries(loaded, "exclude manifest", path);
     return 1;
 }
 

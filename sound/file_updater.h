@@ -102,4 +102,6 @@ private:
     int open_tmp_directory(const char** base_name);
     int refuse_remote_entry(const pell_file_manifest_entry* entry);
     void print_status_with_name(const char* before, const char* name, const char* after);
+    // "Loaded N entries from current <list> file '<path>'." when verbose.
+    void print_loaded_entries(int loaded, const char* list, const char* path);
 };
