@@ -25,6 +25,8 @@
 #include "text/input_window.h"
 #include "text/line_edit.h"
 #include "text/main_text_view.h"
+#include "text/popup_manager.h"
+#include "text/popup_window.h"
 #include "tests/client/mw_fakes.h"
 
 namespace {
@@ -531,11 +533,64 @@ TEST_F(menu_test, every_menu_identifier_through_the_event_table) {
     EXPECT_FALSE(checked(34));
     seen.push_back(34);
 
-    // 110 has no handler.
+    // 94-109: the popups' entries, newest at the top; entry 93 + K toggles
+    // the K-th popup made since the last clear, strip or menu-only, with its
+    // mark and the lines the server is told.
+    connect_as(2);
+    connection.sent.clear();
+    ASSERT_TRUE(choose(94));
+    EXPECT_TRUE(connection.sent.empty());
+    for (int k = 1; k <= 16; k++) {
+        std::string data = "w" + std::to_string(k) + "\nTitle\n20 4\nrefresh " + std::to_string(k) + "\n" +
+                           (k % 2 ? "" : "menuonly");
+        mw->process_tagged_data("window_create", data.c_str(), static_cast<int>(data.size()));
+    }
+    EXPECT_EQ(item(110), nullptr);
+    EXPECT_EQ(mw->popups_menu()->FindItemByPosition(0)->GetId(), 109);
+    for (int id = 94; id <= 109; id++) {
+        std::string k = std::to_string(id - 93), name = "w" + k;
+        ASSERT_NE(item(id), nullptr) << id;
+        EXPECT_EQ(item(id)->GetItemLabel().ToStdString(), name);
+        vask_popup_window* window = mw->popup_manager->find_window(name.c_str());
+        ASSERT_NE(window, nullptr) << name;
+        connection.sent.clear();
+        ASSERT_TRUE(choose(id)) << id;
+        EXPECT_TRUE(window->IsShown()) << id;
+        EXPECT_TRUE(checked(id)) << id;
+        EXPECT_EQ(connection.sent, (std::vector<std::string>{"zqlwindow open " + name, "refresh " + k}));
+        connection.sent.clear();
+        ASSERT_TRUE(choose(id)) << id;
+        EXPECT_FALSE(window->IsShown()) << id;
+        EXPECT_FALSE(checked(id)) << id;
+        EXPECT_EQ(connection.sent, (std::vector<std::string>{"zqlwindow close " + name}));
+        seen.push_back(id);
+    }
+
+    // 111: popups go back to 48, 48 and their saved placement is forgotten.
+    vask_popup_window* first = mw->popup_manager->find_window("w1");
+    ASSERT_TRUE(choose(94));
+    first->Move(300, 200);
+    ASSERT_TRUE(item(111) && item(111)->IsEnabled());
+    ASSERT_TRUE(choose(111));
+    EXPECT_EQ(first->GetPosition(), wxPoint(48, 48));
+    popup_data placement = BrindleConfig::GetPopupData("w1");
+    EXPECT_EQ(placement.x, 0);
+    EXPECT_EQ(placement.y, 0);
+    EXPECT_TRUE(first->IsShown());
+    seen.push_back(111);
+
+    // 110 comes back with a clear, disabled, and has no handler.
+    mw->popup_manager->clear();
+    connection.up = 0;
+    mw->core->login_state = 0;
+    ASSERT_NE(item(110), nullptr);
+    EXPECT_FALSE(item(110)->IsEnabled());
+    EXPECT_EQ(item(94), nullptr);
+    EXPECT_EQ(item(111), nullptr);
     EXPECT_FALSE(choose(110));
     seen.push_back(110);
 
-    for (int id = 1; id <= 93; id++)
+    for (int id = 1; id <= 111; id++)
         EXPECT_NE(std::find(seen.begin(), seen.end(), id), seen.end()) << "identifier " << id << " not walked";
 }
 
