@@ -5,7 +5,9 @@
 
 vask_automap_frame* global_automap_frame = nullptr;
 
-wxBEGIN_EVENT_TABLE(vask_automap_frame, wxFrame)
+// The plain window's table follows: the frame's own size handling would fit
+// the map to the frame, where the map sets the frame's size.
+wxBEGIN_EVENT_TABLE(vask_automap_frame, wxWindow)
     EVT_CLOSE(vask_automap_frame::close_handler)
 wxEND_EVENT_TABLE()
 

@@ -22,6 +22,7 @@
 #include "config/brindle_config.h"
 #include "config/settings_seams.h"
 #include "draw/click_sound.h"
+#include "draw/embedded_window.h"
 #include "draw/font.h"
 #include "draw/themes.h"
 #include "foundation/debug_log.h"
@@ -327,15 +328,6 @@ wxBEGIN_EVENT_TABLE(vask_mw, wxFrame)
     EVT_MENU(91, vask_mw::menu_help_web_faq)
     EVT_MENU(92, vask_mw::menu_help_web_changes)
     EVT_MENU(93, vask_mw::menu_help_about)
-    EVT_TIMER(vask_mw::pump_timer_id, vask_mw::OnTimer)
-    EVT_TIMER(vask_mw::ping_timer_id, vask_mw::PingTimer)
-    EVT_TIMER(vask_mw::save_timer_id, vask_mw::SaveTimer)
-    EVT_SIZE(vask_mw::OnResize)
-    EVT_SET_FOCUS(vask_mw::OnFocusGot)
-    EVT_CLOSE(vask_mw::OnClose)
-    EVT_ERASE_BACKGROUND(vask_mw::discard_erase_event_handler)
-    EVT_PAINT(vask_mw::repaint_handler)
-    EVT_MOUSE_EVENTS(vask_mw::mouse_event_handler)
     EVT_MENU(94, vask_mw::popup_menu_handler1)
     EVT_MENU(95, vask_mw::popup_menu_handler2)
     EVT_MENU(96, vask_mw::popup_menu_handler3)
@@ -353,6 +345,15 @@ wxBEGIN_EVENT_TABLE(vask_mw, wxFrame)
     EVT_MENU(108, vask_mw::popup_menu_handler15)
     EVT_MENU(109, vask_mw::popup_menu_handler16)
     EVT_MENU(111, vask_mw::popup_menu_reset)
+    EVT_TIMER(vask_mw::pump_timer_id, vask_mw::OnTimer)
+    EVT_TIMER(vask_mw::ping_timer_id, vask_mw::PingTimer)
+    EVT_TIMER(vask_mw::save_timer_id, vask_mw::SaveTimer)
+    EVT_SIZE(vask_mw::OnResize)
+    EVT_SET_FOCUS(vask_mw::OnFocusGot)
+    EVT_CLOSE(vask_mw::OnClose)
+    EVT_PAINT(vask_mw::repaint_handler)
+    EVT_ERASE_BACKGROUND(vask_mw::discard_erase_event_handler)
+    VASK_EVT_MOUSE_GROUP(vask_mw::mouse_event_handler)
 wxEND_EVENT_TABLE()
 
 vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)

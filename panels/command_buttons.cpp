@@ -5,7 +5,7 @@
 #include "foundation/debug_log.h"
 #include "panels/panels_host.h"
 
-wxBEGIN_EVENT_TABLE(vask_command_button, vask_button)
+wxBEGIN_EVENT_TABLE(vask_command_button, vask_image_button)
     EVT_BUTTON(wxID_ANY, vask_command_button::clicked_handler)
 wxEND_EVENT_TABLE()
 

@@ -16,9 +16,20 @@
 #include <wx/scrolbar.h>
 
 #include "client/menu_commands.h"
+#include "client/panels_link.h"
 #include "client/quit_dialogs.h"
 #include "draw/image_button.h"
 #include "draw/themes.h"
+#include "automap/automap_display.h"
+#include "automap/automap_frame.h"
+#include "automap/automap_renderer.h"
+#include "panels/command_buttons.h"
+#include "panels/fkey_buttons.h"
+#include "panels/group_display.h"
+#include "panels/status_bar.h"
+#include "panels/status_display.h"
+#include "text/channel_window.h"
+#include "text/popup_button.h"
 #include "foundation/config_dir.h"
 #include "main_window_fixture.h"
 #include "text/ansi_palette.h"
@@ -756,6 +767,143 @@ TEST_F(menu_test, every_window_class_is_reached_by_its_event_table) {
     EXPECT_TRUE(send(mw->pgm_exit_dialog, no));
     EXPECT_EQ(mw->core->shutdown_countdown, 10);
     mw->core->shutdown_countdown = 0;
+}
+
+// The panels' own tables: a click, focus, pointer or close event sent to each
+// panel class reaches the handler its table names (or its base table's).
+TEST_F(menu_test, every_panel_class_is_reached_by_its_event_table) {
+    auto send = [](wxWindow* w, wxEvent& event) {
+        event.SetEventObject(w);
+        return w->GetEventHandler()->ProcessEvent(event);
+    };
+    auto tag = [&](const char* name, const char* data) {
+        mw->process_tagged_data(name, data, static_cast<int>(strlen(data)));
+    };
+    auto focus_goes_to_the_input_line = [&](wxWindow* w) {
+        force_transfer_focus = 0;
+        wxFocusEvent event(wxEVT_SET_FOCUS, w->GetId());
+        send(w, event);
+        return force_transfer_focus == 1;
+    };
+    // The first tooltip that the pointer moving over the panel shows.
+    auto tooltip_under_pointer = [&](wxWindow* w) {
+        wxSize size = w->GetSize();
+        for (int y = 0; y < size.GetHeight(); y += 2)
+            for (int x = 0; x < size.GetWidth(); x += 2) {
+                wxMouseEvent motion(wxEVT_MOTION);
+                motion.m_x = x;
+                motion.m_y = y;
+                send(w, motion);
+                if (!w->GetToolTipText().empty()) return w->GetToolTipText().ToStdString();
+            }
+        return std::string();
+    };
+    auto left_down = [&](wxWindow* w, int x, int y) {
+        wxMouseEvent down(wxEVT_LEFT_DOWN);
+        down.m_x = x;
+        down.m_y = y;
+        down.m_leftDown = true;
+        return send(w, down);
+    };
+    BrindleConfig::SetAutomapEnable(1);
+    BrindleConfig::SetAutomapDocked(1);
+    BrindleConfig::SetStatusBar(1);
+    BrindleConfig::SetHpbarEnable(1);
+    BrindleConfig::SetGroupStatus(1);
+    BrindleConfig::SetChannelWindow(1);
+    connect_as(2);
+    tag("login", "Ann");
+    connect_as(2);
+    connection.sent.clear();
+
+    // vask_command_button: a hint button sends its line.
+    tag("b1", "Look\nlook around");
+    vask_command_button* hint = mw->panels->hint_buttons->buttons[0];
+    wxCommandEvent hint_press(wxEVT_BUTTON, hint->GetId());
+    EXPECT_TRUE(send(hint, hint_press));
+    EXPECT_EQ(connection.sent, (std::vector<std::string>{"look around"}));
+    connection.sent.clear();
+
+    // vask_fkey_button: F3 sends its word while playing.
+    vask_fkey_button* f3 = mw->panels->fkey_manager->buttons[2];
+    wxCommandEvent fkey_press(wxEVT_BUTTON, f3->GetId());
+    EXPECT_TRUE(send(f3, fkey_press));
+    EXPECT_EQ(connection.sent, (std::vector<std::string>{"f03"}));
+    connection.sent.clear();
+
+    // vask_popup_button opens its window; vask_popup_window's close box
+    // closes it through the button.
+    tag("window_create", "stats\nStats\n40 10\nscore\n");
+    vask_popup_button* popup = mw->popup_manager->records.find("stats")->button;
+    vask_popup_window* window = popup->window;
+    wxCommandEvent popup_press(wxEVT_BUTTON, popup->GetId());
+    EXPECT_TRUE(send(popup, popup_press));
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_EQ(connection.sent, (std::vector<std::string>{"zqlwindow open stats", "score"}));
+    connection.sent.clear();
+    wxCloseEvent close(wxEVT_CLOSE_WINDOW, window->GetId());
+    close.SetCanVeto(true);
+    EXPECT_TRUE(send(window, close));
+    EXPECT_FALSE(window->IsShown());
+    EXPECT_EQ(connection.sent, (std::vector<std::string>{"zqlwindow close stats"}));
+
+    // vask_channel_button: a click on a tab makes its channel current; the
+    // window's page button flips the page.
+    tag("chdiv", "tells");
+    tag("chudiv", "");
+    vask_channel_window* channels = mw->channel_window;
+    vask_channel_entry* all = channels->list.all_channel;
+    vask_channel_entry* tells = channels->find_channel("tells");
+    ASSERT_TRUE(all && tells);
+    vask_channel_entry* other = channels->list.current_channel == tells ? all : tells;
+    EXPECT_TRUE(left_down(other->tab, 3, 3));
+    EXPECT_EQ(channels->list.current_channel, other);
+    int page = channels->list.current_page;
+    EXPECT_TRUE(left_down(channels->page_button, 2, 2));
+    EXPECT_NE(channels->list.current_page, page);
+    EXPECT_TRUE(left_down(channels->page_button, 2, 2));
+    EXPECT_EQ(channels->list.current_page, page);
+
+    // vask_status_display_base: focus goes back to the input line, for the
+    // status bar and the character panel alike; their own tables show the
+    // tooltips under the pointer.
+    tag("icons", "11111");
+    tag("hp", "50 100 20 40 30 60");
+    tag("group", "100 100 50 80 60 60 Ann");
+    mw->resize();
+    EXPECT_TRUE(focus_goes_to_the_input_line(mw->panels->status_bar));
+    EXPECT_TRUE(focus_goes_to_the_input_line(mw->panels->status_display));
+    EXPECT_FALSE(tooltip_under_pointer(mw->panels->status_bar).empty());
+    EXPECT_FALSE(tooltip_under_pointer(mw->panels->status_display).empty());
+
+    // vask_group_display: focus and the member's tooltip.
+    EXPECT_TRUE(focus_goes_to_the_input_line(mw->panels->group_display));
+    EXPECT_EQ(tooltip_under_pointer(mw->panels->group_display), "Status for group member 'Ann'.");
+
+    // vask_automap_display and vask_automap_renderer: focus; a click on the
+    // map's top edge walks north.
+    vask_automap_display* automap = mw->automap_display;
+    EXPECT_TRUE(focus_goes_to_the_input_line(automap));
+    EXPECT_TRUE(focus_goes_to_the_input_line(automap->renderer));
+    connection.sent.clear();
+    wxSize map = automap->renderer->GetSize();
+    wxMouseEvent enter(wxEVT_ENTER_WINDOW);
+    send(automap->renderer, enter);
+    EXPECT_TRUE(left_down(automap->renderer, map.GetWidth() / 2, 2));
+    EXPECT_EQ(connection.sent, (std::vector<std::string>{"north"}));
+
+    // vask_automap_frame: a close that may be refused switches the map off.
+    ASSERT_TRUE(choose(70));
+    ASSERT_EQ(automap->GetParent(), mw->automap_frame);
+    wxCloseEvent frame_close(wxEVT_CLOSE_WINDOW, mw->automap_frame->GetId());
+    frame_close.SetCanVeto(true);
+    EXPECT_TRUE(send(mw->automap_frame, frame_close));
+    EXPECT_EQ(BrindleConfig::GetAutomapEnable(), 0);
+    EXPECT_FALSE(checked(69));
+
+    connection.up = 0;
+    mw->core->login_state = 0;
+    force_transfer_focus = 0;
 }
 
 // Bounds of the size steps, including the ones that keep the window usable.
