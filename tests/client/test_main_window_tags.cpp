@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,8 @@
 
 namespace {
 
-// Every row of the tag table, with data its consumer takes.
+// Every row of the tag table with data its consumer takes; "b3" and "bf2"
+// stand for the numbered button rows.
 struct tag_sample {
     const char* name;
     const char* data;
@@ -44,25 +46,38 @@ const tag_sample every_tag[] = {
     {"b3", "Look\nlook"},
 };
 
-// The real main window fills every seam, so every tag reaches its consumer
-// and none is logged as unhandled.
-TEST_F(main_window_test, every_seam_is_filled_and_every_tag_handled) {
+// The real main window has every consumer of the tag table: no seam is
+// left empty and no tag is logged as unhandled, whatever the panels' switches
+// say.
+TEST_F(main_window_test, no_tag_is_logged_as_unhandled) {
     const vask_mw_seams& s = mw->core->seams;
-    const void* seams[] = {s.display,      s.input,        s.frame, s.connection, s.settings,
-                           s.status_bar,   s.status_display, s.group, s.hint_buttons, s.fkeys,
-                           s.direction,    s.automap,      s.popups, s.channels,   s.sound,
+    const void* seams[] = {s.display, s.input, s.frame, s.settings, s.connection, s.status_bar, s.status_display,
+                           s.group, s.hint_buttons, s.fkeys, s.direction, s.automap, s.sound, s.popups, s.channels,
                            s.config_words};
-    for (size_t i = 0; i < sizeof seams / sizeof seams[0]; i++) EXPECT_NE(seams[i], nullptr) << "seam " << i;
+    for (size_t i = 0; i < std::size(seams); i++) EXPECT_NE(seams[i], nullptr) << "seam " << i;
+
     int saved_audio = BrindleConfig::Instance()->system_audio_enable;
     BrindleConfig::Instance()->system_audio_enable = 1;
-    for (const tag_sample& tag : every_tag) {
-        std::string data = tag.data;
-        std::string logged =
-            logged_by(2, [&] { mw->process_tagged_data(tag.name, data.c_str(), static_cast<int>(data.size())); });
-        EXPECT_EQ(logged.find("nothing handles"), std::string::npos) << tag.name << ": " << logged;
-        EXPECT_EQ(logged.find("no handler for tag"), std::string::npos) << tag.name;
+    // Once with every panel on, once with every switch off.
+    for (int on : {1, 0}) {
+        BrindleConfig::SetAutomapEnable(on);
+        BrindleConfig::SetStatusBar(on);
+        BrindleConfig::SetHintButton(on);
+        BrindleConfig::SetFkeyButton(on);
+        BrindleConfig::SetDirectionButton(on);
+        BrindleConfig::SetPopupDisplay(on);
+        BrindleConfig::SetChannelWindow(on);
+        BrindleConfig::SetGroupStatus(on);
+        for (const tag_sample& tag : every_tag) {
+            std::string data = tag.data;
+            std::string logged = logged_by(
+                3, [&] { mw->process_tagged_data(tag.name, data.c_str(), static_cast<int>(data.size())); });
+            EXPECT_EQ(logged.find("nothing handles"), std::string::npos) << on << " " << tag.name << ": " << logged;
+            EXPECT_EQ(logged.find("no handler for tag"), std::string::npos) << tag.name;
+        }
     }
     BrindleConfig::Instance()->system_audio_enable = saved_audio;
+    BrindleConfig::Instance()->current_char_cfg->load_defaults();
 }
 
 }  // namespace
