@@ -29,6 +29,8 @@ const tag_sample every_tag[] = {
     {"group", "Ann 10 20"},
     {"xpp", "5 900 30"},
     {"event", "newcreate"},
+    {"event", "colorflash red"},
+    {"event", "zqpong"},
     {"hp", "1 2 3 4 5 6"},
     {"sound", "weather/rain"},
     {"bclear", ""},
@@ -70,6 +72,8 @@ TEST_F(main_window_test, no_tag_is_logged_as_unhandled) {
         BrindleConfig::SetGroupStatus(on);
         for (const tag_sample& tag : every_tag) {
             std::string data = tag.data;
+            // A pong counts only as the answer to a ping.
+            mw->core->ping_outstanding = 1;
             std::string logged = logged_by(
                 3, [&] { mw->process_tagged_data(tag.name, data.c_str(), static_cast<int>(data.size())); });
             EXPECT_EQ(logged.find("nothing handles"), std::string::npos) << on << " " << tag.name << ": " << logged;
