@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <X11/Xlib.h>
 #include <png.h>
@@ -74,12 +75,13 @@ public:
     program_process& operator=(const program_process&) = delete;
     ~program_process() { stop(); }
 
-    // env: variables set for the program only.
+    // env: variables set for the program only; dir: its working folder.
     bool start(const std::vector<std::string>& argv,
-               const std::vector<std::pair<std::string, std::string>>& env = {}) {
+               const std::vector<std::pair<std::string, std::string>>& env = {}, const std::string& dir = "") {
         pid = fork();
         if (pid == 0) {
             for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+            if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
             std::vector<char*> args;
             for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
             args.push_back(nullptr);
@@ -133,7 +135,8 @@ public:
         certs.trust_only_test_ca();
         setenv("BRINDLE_TEST_VIEW_DUMP", view.c_str(), 1);
         setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
-        started = program.start({BRINDLE_EXECUTABLE}, env);
+        // Started in its home, where the file chooser opens.
+        started = program.start({BRINDLE_EXECUTABLE}, env, home);
         if (!started) return;
         std::string ids;
         // The window shows itself and the first tick tries the built-in port.
@@ -372,9 +375,42 @@ std::string settings_report(const test_servers::scripted_game_server& server) {
     return last;
 }
 
+// An empty map: the slide letter, then the rows of the map text with every
+// cell '@' (nothing there).
+std::string empty_map_text() {
+    std::string text = "@";
+    auto rows = [&](int count, int width) {
+        for (int i = 0; i < count; i++) text += std::string(static_cast<size_t>(width), '@') + "\n";
+    };
+    rows(12, 11);
+    rows(11, 12);
+    rows(24, 12);
+    rows(11, 44);
+    return text;
+}
+
+// After the login, one of every kind of tag the client takes: the panels',
+// the map's, popups and channels, a sound, configuration words and flashes.
+std::string every_kind_of_tag() {
+    std::string flashes;
+    for (const char* word : {"automap", "hint_buttons", "status_bar", "popup_buttons", "main_window", "input_window"})
+        flashes += tagged("config", std::string(word) + " flash");
+    return tagged("uuid", "0123abcd") + tagged("skystate", "110 3 1350 10:30 pm") + tagged("icons", "10101") +
+           tagged("hp", "50 100 20 40 30 60") + tagged("enemyhp", "75 wolf") + tagged("xpp", "5 900 30") +
+           tagged("group", "100 100 50 80 60 60 Menus\n40 120 0 0 30 90 Bob") + tagged("areaname", "Old Town") +
+           tagged("map", empty_map_text()) + tagged("dirs", "on AB") + tagged("walkfail", "3") +
+           tagged("combat", "") + tagged("ncombat", "") + tagged("bclear", "") + tagged("b1", "Look\nlook") +
+           tagged("bf2", "Cast heal") + tagged("window_create", "stats\nStatistics\n30 6\nscore\n\n") +
+           tagged("divert", "stats") + "Strength 18\n" + tagged("undivert", "") + tagged("append", "stats") +
+           "Wisdom 12\n" + tagged("unappend", "") + tagged("chdiv", "gossip") + "Bob gossips: hello\n" +
+           tagged("chudiv", "") + tagged("sound", "weather/rain") + tagged("config", "exp_bar enable") +
+           tagged("config", "direction_buttons enable") + tagged("config", "fkey_buttons enable") + flashes +
+           tagged("event", "colorflash red") + tagged("event", "zqpong") + "The tour of tags ends.\n";
+}
+
 TEST_F(brindle_e2e, menus_switch_layout_and_theme_and_save_the_log) {
     std::string session = "\x1b[1m\x1b[36mThe Hall of Menus\x1b[0m\nA <b>bold</b> claim & a \x1b[33mlantern\x1b[0m.\n" +
-                          tagged("login", "Menus") + "You stand here.\n";
+                          tagged("login", "Menus") + "You stand here.\n" + every_kind_of_tag();
     test_servers::scripted_game_server server(
         certs, {.cert = "server",
                 .script = "[{\"expect\": 1}, {\"send\": " + json_text(session) + "}]",
@@ -382,8 +418,14 @@ TEST_F(brindle_e2e, menus_switch_layout_and_theme_and_save_the_log) {
     ASSERT_GT(server.port, 0);
     brindle_session client(certs);
     ASSERT_FALSE(client.window.empty()) << "no main window";
+    // The debug log in the throwaway home, at the level that logs every
+    // tag nothing handles.
+    std::string debug_log = client.home + "/debug.txt";
+    client.type_line("//debugfilename " + debug_log);
+    client.type_line("//debuglevel 3");
+    ASSERT_TRUE(client.shows("Debug level changed from")) << client.text();
     client.type_line("connect " + std::to_string(server.port));
-    ASSERT_TRUE(client.shows("You stand here.")) << client.text();
+    ASSERT_TRUE(client.shows("The tour of tags ends.")) << client.text();
     ASSERT_TRUE(eventually([&] { return !settings_report(server).empty(); })) << "no settings report";
 
     menu_driver menus(client);
@@ -432,8 +474,9 @@ TEST_F(brindle_e2e, menus_switch_layout_and_theme_and_save_the_log) {
         EXPECT_TRUE(write_png(shot, png)) << png;
     }
 
-    // File / Save Logfile: the chooser opens with the HTML filter; the name
-    // typed there may carry a whole path.
+    // File / Save Logfile: the chooser opens with the HTML filter in the
+    // program's working folder. Only the name is typed: a path into a
+    // crowded folder makes the chooser list every match as it is typed.
     std::string log = client.home + "/saved log.html";
     menus.choose({"alt+f"}, {"Down", "Down", "Return"});
     // Without a window manager the chooser gets the keyboard only when asked.
@@ -446,7 +489,7 @@ TEST_F(brindle_e2e, menus_switch_layout_and_theme_and_save_the_log) {
     std::this_thread::sleep_for(500ms);
     run({"xdotool", "windowfocus", "--sync", chooser});
     run({"xdotool", "key", "ctrl+a"});
-    run({"xdotool", "type", "--delay", "20", log});
+    run({"xdotool", "type", "--delay", "20", "saved log.html"});
     std::this_thread::sleep_for(300ms);
     run({"xdotool", "key", "Return"});
     ASSERT_TRUE(client.shows("HTML log saved to file '")) << client.text();
@@ -457,8 +500,22 @@ TEST_F(brindle_e2e, menus_switch_layout_and_theme_and_save_the_log) {
     EXPECT_TRUE(run({"/bin/sh", "-c", "xmllint --html --noout \"$0\" 2>&1; echo status $?", log}, &lint));
     EXPECT_EQ(lint, "status 0\n");
 
+    // Popups: the server's popup is the menu's first entry; choosing it
+    // opens the popup, which the server hears of. The menu is reached from
+    // Help leftwards, across menus whose first items open no submenu.
+    menus.choose({"alt+h", "Left", "Left", "Left"}, {"Return"});
+    EXPECT_TRUE(received(server, [](const std::string& l) { return l == "zqlwindow open stats"; }))
+        << "the Popups menu's entry";
+    EXPECT_TRUE(received(server, [](const std::string& l) { return l == "score"; })) << "its refresh command";
+
     client.type_line("//quit");
     EXPECT_EQ(client.exit_status(20000), 0);
+
+    // Every tag had its consumer.
+    std::string logged = read_file(debug_log);
+    EXPECT_NE(logged.find("Changed uuid to '0123abcd'."), std::string::npos) << logged.substr(0, 2000);
+    EXPECT_EQ(logged.find("nothing handles"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("no handler for tag"), std::string::npos) << logged;
 }
 
 // The test build's panel dump next to the view dump: tab-separated rows of
