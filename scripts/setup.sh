@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Brindle need.
+# Installs the Debian packages that building, running and testing Brindle need;
+# with --bench also the peer that bench/whole_client.py compares against.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,9 @@ packages=(
   xdg-utils
   clang-14 libclang-rt-14-dev
 )
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(tintin++)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
