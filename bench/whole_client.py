@@ -144,8 +144,11 @@ class brindle_typist:
         self.keyboard = keyboard
 
     def xdotool(self, *args):
-        subprocess.run(["xdotool"] + list(args), env=self.env, check=False, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
+        try:
+            subprocess.run(["xdotool"] + list(args), env=self.env, check=False, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=30)
+        except subprocess.TimeoutExpired:
+            log("whole_client: xdotool %s took more than 30 s" % args[0])
 
     def type_text(self, text):
         self.xdotool("type", "--delay", "1", text)
@@ -202,10 +205,12 @@ def flood(streamer, typist, pid, corpus, rng, interval, prefix):
     streamer.start_flood()
     number = 0
     next_press = time.monotonic() + interval * (0.5 + rng.random())
-    limit = time.monotonic() + 1800
+    progress = (time.monotonic(), 0)
     while not streamer.absorbed.wait(0.002):
-        if time.monotonic() > limit:
-            sys.exit("whole_client: the corpus was not read within 30 minutes")
+        if streamer.sent != progress[1]:
+            progress = (time.monotonic(), streamer.sent)
+        elif time.monotonic() - progress[0] > 60:
+            sys.exit("whole_client: the client stopped reading after %d bytes" % streamer.sent)
         if time.monotonic() >= next_press:
             label = "%s%d" % (prefix, number)
             number += 1
@@ -221,7 +226,7 @@ def flood(streamer, typist, pid, corpus, rng, interval, prefix):
     typist.press_return()
     answered = streamer.wait_line((prefix + "end").encode(), 1800)
     if answered is None:
-        sys.exit("whole_client: no answer after the corpus within 30 minutes")
+        sys.exit("whole_client: no answer to a typed line within 30 minutes of the corpus")
     cpu1 = proc_cpu_seconds(pid)
     hwm = proc_memory(pid, "VmHWM")
     wall = answered - streamer.flood_start
@@ -257,7 +262,7 @@ def run_brindle(args, client, corpus, certs, display, rng):
         deadline = time.monotonic() + 60
         while not window and time.monotonic() < deadline:
             found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Quellmoor$"], env=env,
-                                   capture_output=True, text=True)
+                                   capture_output=True, text=True, timeout=30)
             window = found.stdout.split("\n")[0].strip()
             time.sleep(0.2)
         if not window:
@@ -275,8 +280,11 @@ def run_brindle(args, client, corpus, certs, display, rng):
         while streamer.line_count() == 0 and time.monotonic() < deadline:
             time.sleep(0.01)
         time.sleep(0.5)
+        log("connected; typing while idle")
         idle = idle_latencies(streamer, typist, "zzidle", args.samples, rng)
+        log("streaming the corpus")
         figures = flood(streamer, typist, program.pid, corpus, rng, args.interval, "zzflood")
+        log("typing while idle again")
         time.sleep(0.5)
         figures["idle_latencies"] = idle
         figures["after_latencies"] = idle_latencies(streamer, typist, "zzafter", args.samples, rng)
@@ -319,7 +327,9 @@ def run_tintin(args, corpus, rng):
             sys.exit("whole_client: TinTin++ did not connect")
         time.sleep(1.0)
         typist = pty_typist(fd)
+        log("TinTin++ connected; typing while idle")
         idle = idle_latencies(streamer, typist, "zzidle", args.samples, rng)
+        log("streaming the corpus to TinTin++")
         figures = flood(streamer, typist, pid, corpus, rng, args.interval, "zzflood")
         figures["idle_latencies"] = idle
         figures["after_latencies"] = []

@@ -47,6 +47,7 @@ class Streamer:
         self.lock = threading.Lock()
         self.connected = threading.Event()
         self.flood_requested = threading.Event()
+        self.sent = 0
         self.flood_start = None
         self.flood_end = None
         self.absorbed = threading.Event()
@@ -116,6 +117,7 @@ class Streamer:
                     except (ssl.SSLWantWriteError, ssl.SSLWantReadError, BlockingIOError):
                         sent = 0
                     position += sent
+                    self.sent = position
                     if position >= total:
                         selector.modify(conn, selectors.EVENT_READ)
             if writing and position >= total and self.flood_end is None:

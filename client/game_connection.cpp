@@ -111,6 +111,7 @@ void vask_game_connection::socket_disconnect(const char* message) {
     // Whoever disconnects, the poll reports nothing more for this connection.
     connection_seen = 0;
     connect_pending = 0;
+    reads_left = 0;
 
     window.swap_history(0);
     window.reset_to_disconnected();
@@ -156,8 +157,18 @@ void vask_game_connection::socket_handler() {
         socket_disconnect("Connection to server lost.");
         return;
     }
+    service();
+}
 
-    auto budget_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(read_budget_ms);
+int vask_game_connection::socket_continue() {
+    if (!reads_left || !connection_seen) return 0;
+    service();
+    return reads_left;
+}
+
+void vask_game_connection::service() {
+    reads_left = 0;
+    auto budget_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(read_budget);
     char buffer[socket_write_buffer_size];
     for (;;) {
         int count = connection.nonblocking_read(buffer, sizeof buffer);
@@ -169,7 +180,10 @@ void vask_game_connection::socket_handler() {
         framing.process_socket_data(buffer, count);
         // What the text set off may have closed the connection already.
         if (!connection_seen) return;
-        if (std::chrono::steady_clock::now() >= budget_end) break;
+        if (std::chrono::steady_clock::now() >= budget_end) {
+            reads_left = 1;
+            break;
+        }
     }
 
     if (socket_write_offset < 1) return;

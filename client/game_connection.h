@@ -51,9 +51,11 @@ public:
 // leave in one write per tick.
 class vask_game_connection {
 public:
-    // The read loop of one tick stops after this long so that a flooding
-    // server cannot freeze the window; the rest is read on the next tick.
-    static constexpr int read_budget_ms = 10;
+    // One read loop stops after this long while the server keeps sending,
+    // so that key presses and paints are served in between; the main window
+    // then goes on reading (socket_continue) as soon as the event loop has
+    // served them, rather than leaving the socket to the next tick.
+    static constexpr int read_budget_ms = 5;
     static constexpr int connect_timeout_ms = 5000;
 
     vask_game_connection(vask_game_connection_window& window, vask_stream_framing& framing)
@@ -65,6 +67,10 @@ public:
     void socket_connect(int port);
     void socket_disconnect(const char* message);
     void socket_handler();
+    // The rest of a service whose read loop ran out of time with bytes
+    // still waiting: reads for at most the budget again, then writes once.
+    // 1 while bytes are still waiting after it, else 0.
+    int socket_continue();
     // Queues line and "\n" when both fit whole; a line that does not fit is
     // refused with a message to the player. 1 queued, 0 refused.
     int socket_send_command(const char* line);
@@ -72,8 +78,13 @@ public:
     void socket_shutdown();
 
     vask_tcp_socket connection;
+    // Milliseconds of one read loop (tests shorten it).
+    int read_budget = read_budget_ms;
 
 private:
+    // The read loop and the one write that follow the status poll.
+    void service();
+
     vask_game_connection_window& window;
     vask_stream_framing& framing;
     int started = 0;
@@ -81,4 +92,6 @@ private:
     int connection_seen = 0;
     // A connect went on in the background and has not been seen up yet.
     int connect_pending = 0;
+    // The last read loop ended on its time budget, not on an empty socket.
+    int reads_left = 0;
 };

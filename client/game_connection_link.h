@@ -15,6 +15,7 @@ public:
     void socket_connect(int port) override { connection.socket_connect(port); }
     void socket_disconnect(const char* message) override { connection.socket_disconnect(message); }
     void socket_handler() override { connection.socket_handler(); }
+    int socket_continue() override { return connection.socket_continue(); }
 
     vask_game_connection connection;
 };

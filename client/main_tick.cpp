@@ -53,6 +53,11 @@ void vask_main_tick::on_timer() {
     }
 }
 
+int vask_main_tick::on_idle() {
+    if (!mw_constructor_finished) return 0;
+    return mw.seams.connection->socket_continue();
+}
+
 void vask_main_tick::orderly_quit() {
     vask_mw_seams& s = mw.seams;
     if (vask_client_debug_log_level >= 2) vask_client_debug_log_function("vask_mw::shutdown - requested exit\n");

@@ -24,6 +24,9 @@ public:
 
     // Every 20 ms.
     void on_timer();
+    // Whenever the event loop has nothing else to do: goes on reading what
+    // the last tick left waiting. 1 while there is more to read.
+    int on_idle();
     // Every 15 s: the keep-alive while a character plays.
     void ping_timer();
     // Every 5 min: popup positions and the settings files.

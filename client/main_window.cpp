@@ -348,6 +348,7 @@ wxBEGIN_EVENT_TABLE(vask_mw, wxFrame)
     EVT_TIMER(vask_mw::pump_timer_id, vask_mw::OnTimer)
     EVT_TIMER(vask_mw::ping_timer_id, vask_mw::PingTimer)
     EVT_TIMER(vask_mw::save_timer_id, vask_mw::SaveTimer)
+    EVT_IDLE(vask_mw::OnIdle)
     EVT_SIZE(vask_mw::OnResize)
     EVT_SET_FOCUS(vask_mw::OnFocusGot)
     EVT_CLOSE(vask_mw::OnClose)
@@ -492,6 +493,11 @@ void vask_mw::socket_shutdown() {
 }
 
 void vask_mw::PingTimer(wxTimerEvent&) { core->tick.ping_timer(); }
+
+void vask_mw::OnIdle(wxIdleEvent& event) {
+    if (core && core->tick.on_idle()) event.RequestMore();
+    event.Skip();
+}
 
 void vask_mw::SaveTimer(wxTimerEvent&) { core->tick.save_timer(); }
 

@@ -72,6 +72,9 @@ public:
     void OnTimer(wxTimerEvent& event);
     void PingTimer(wxTimerEvent& event);
     void SaveTimer(wxTimerEvent& event);
+    // Goes on reading a flooding server between ticks, after key presses
+    // and paints.
+    void OnIdle(wxIdleEvent& event);
     void OnResize(wxSizeEvent& event);
     void OnFocusGot(wxFocusEvent& event);
     void OnClose(wxCloseEvent& event);

@@ -89,6 +89,9 @@ public:
     virtual void socket_disconnect(const char* message) = 0;
     // The per-tick service: read and dispatch, then write once.
     virtual void socket_handler() = 0;
+    // More of the same between ticks while the server keeps sending; 1
+    // while bytes are still waiting.
+    virtual int socket_continue() = 0;
 };
 
 // The settings of the current character and the system-wide ones.

@@ -154,6 +154,11 @@ public:
     void socket_connect(int port) override { calls.add("socket_connect " + std::to_string(port)); }
     void socket_disconnect(const char* message) override { calls.add(std::string("socket_disconnect ") + message); }
     void socket_handler() override { calls.add("socket_handler"); }
+    int socket_continue() override {
+        calls.add("socket_continue");
+        return more;
+    }
+    int more = 0;
 };
 
 class fake_settings : public vask_mw_settings_seam {

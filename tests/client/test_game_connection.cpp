@@ -340,4 +340,34 @@ TEST_F(GameConnection, FloodingServerDoesNotHoldTheTick) {
     game.socket_disconnect("Disconnecting.");
 }
 
+TEST_F(GameConnection, ReadingGoesOnBetweenTicksAndWritesAfterEachPass) {
+    scripted_game_server server(*certs, script(R"([{"expect": 1}, {"send": "one\n"}, {"expect": 2},
+                                                   {"send": "two\n"}, {"expect": 3}])"));
+    ASSERT_GT(server.port, 0);
+    connect_port = server.port;
+    // With no time at all, every read loop stops after its first block.
+    game.read_budget = 0;
+    EXPECT_EQ(game.socket_continue(), 0);
+    ASSERT_TRUE(tick_until([&] { return !sink.text.empty(); }));
+    EXPECT_EQ(sink.text, "one\n");
+
+    // The tick's loop stopped on its budget, so a pass between ticks reads
+    // on; the socket is empty now, and the pass still sends what was typed.
+    ASSERT_EQ(game.socket_send_command("typed"), 1);
+    EXPECT_EQ(game.socket_continue(), 0);
+    EXPECT_EQ(socket_write_offset, 0);
+    ASSERT_TRUE(server.wait_for_lines(2, 5000));
+    // Once a loop found the socket empty, passes do nothing until a tick.
+    ASSERT_EQ(game.socket_send_command("waits"), 1);
+    EXPECT_EQ(game.socket_continue(), 0);
+    EXPECT_GT(socket_write_offset, 0);
+    ASSERT_TRUE(tick_until([&] { return sink.text == "one\ntwo\n"; }));
+    ASSERT_TRUE(server.wait_for_lines(3, 5000));
+    EXPECT_EQ(server.lines().back(), "waits");
+
+    // A disconnect ends the passes too.
+    game.socket_disconnect("Disconnecting.");
+    EXPECT_EQ(game.socket_continue(), 0);
+}
+
 }  // namespace

@@ -54,6 +54,21 @@ TEST_F(main_tick_test, duties_in_order) {
     EXPECT_EQ(w.calls.list, (std::vector<std::string>{"socket_handler", "animation_update 20"}));
 }
 
+TEST_F(main_tick_test, idle_time_goes_on_reading_while_the_connection_has_more) {
+    mw_world w;
+    w.connection.more = 1;
+    EXPECT_EQ(w.mw->tick.on_idle(), 1);
+    w.connection.more = 0;
+    EXPECT_EQ(w.mw->tick.on_idle(), 0);
+    EXPECT_EQ(w.calls.list, (std::vector<std::string>{"socket_continue", "socket_continue"}));
+
+    w.calls.clear();
+    w.connection.more = 1;
+    mw_constructor_finished = 0;
+    EXPECT_EQ(w.mw->tick.on_idle(), 0);
+    EXPECT_TRUE(w.calls.list.empty());
+}
+
 TEST_F(main_tick_test, a_lone_prompt_is_forced_on_the_third_tick) {
     mw_world w;
     w.display.pending = 1;
