@@ -60,7 +60,7 @@ void vask_embedded_window::repaint_handler(wxPaintEvent&) {
     wxPaintDC dc(this);
     if (!IsShown()) return;
     repaint_dc(*back_buffer);
-    dc.DrawBitmap(*back_buffer, 0, 0, false);
+    if (!screen_copy.paint(dc, *back_buffer, GetUpdateRegion().GetBox())) dc.DrawBitmap(*back_buffer, 0, 0, false);
 }
 
 void vask_embedded_window::discard_erase_event_handler(wxEraseEvent&) {}

@@ -5,6 +5,7 @@
 
 #include "draw/animation.h"
 #include "draw/bitmap.h"
+#include "draw/screen_copy.h"
 
 // The 19 mouse events that a custom-drawn panel takes through one handler.
 #define VASK_EVT_MOUSE_GROUP(func) \
@@ -59,6 +60,8 @@ public:
 
 private:
     void apply_size(int x, int y, int w, int h, bool move);
+
+    vask_screen_copy screen_copy;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -1,6 +1,7 @@
 #include "draw/pixel_view.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -122,6 +123,33 @@ void pixel_view_copy_ignore_alpha(const pixel_view& dst, const pixel_view& src, 
         for (int col = c.x0; col < c.x1; col++, d += 4, s += 4) {
             put_rgb(dst, d, s[src.red_offset], s[src.green_offset], s[src.blue_offset]);
             d[dst.alpha_offset] = 255;
+        }
+    }
+}
+
+void pixel_view_to_xrgb(const pixel_view& src, uint32_t* dst, int dst_stride, int x, int y, int w, int h) {
+    if (!usable(src) || !dst) return;
+    int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    int x1 = (int)std::min<long long>((long long)x + w, src.width);
+    int y1 = (int)std::min<long long>((long long)y + h, src.height);
+    // Red, green, blue, alpha in memory order is one byte swap away.
+    bool rgba = std::endian::native == std::endian::little && src.red_offset == 0 && src.green_offset == 1 &&
+                src.blue_offset == 2;
+    for (int row = y0; row < y1; row++) {
+        const uint8_t* s = src.pixel(x0, row);
+        uint32_t* d = dst + (long long)row * dst_stride + x0;
+        int n = x1 - x0;
+        if (n <= 0) return;
+        if (rgba) {
+            for (int i = 0; i < n; i++) {
+                uint32_t v;
+                memcpy(&v, s + 4 * i, 4);
+                d[i] = (__builtin_bswap32(v) >> 8) | 0xFF000000u;
+            }
+        } else {
+            for (int i = 0; i < n; i++, s += 4)
+                d[i] = 0xFF000000u | (uint32_t)s[src.red_offset] << 16 | (uint32_t)s[src.green_offset] << 8 |
+                       s[src.blue_offset];
         }
     }
 }

@@ -56,6 +56,11 @@ void pixel_view_gradient_line(const pixel_view& v, int x1, int y1, int x2, int y
 void pixel_view_polygon(const pixel_view& v, int n, const vask_point* pts, int xoff, int yoff,
                         const vask_color& outline, const vask_color& fill);
 
+// Copies the rectangle (x, y, w, h) of src, clipped to it, into 32-bit words
+// of 0xFFRRGGBB in host order, the layout that the window system takes
+// without conversion; dst is the word of (0, 0), rows dst_stride words apart.
+void pixel_view_to_xrgb(const pixel_view& src, uint32_t* dst, int dst_stride, int x, int y, int w, int h);
+
 // Direction of (dx, dy) in whole degrees 0 to 359, counter-clockwise from +x
 // with y pointing up.
 int vask_calc_angle(int dx, int dy);

@@ -430,4 +430,40 @@ TEST(PixelView, RandomShapesFarOutsideWriteNothingOutside) {
     }
 }
 
+TEST(PixelView, ScreenWordsHoldRedGreenBlueWhateverTheByteOrder) {
+    struct layout {
+        int r, g, b, a;
+    } layouts[] = {{0, 1, 2, 3}, {2, 1, 0, 3}, {3, 2, 1, 0}};
+    struct area {
+        int x, y, w, h;
+        int x0, y0, x1, y1;  // what is copied: [x0, x1) x [y0, y1)
+    } areas[] = {
+        {0, 0, 9, 6, 0, 0, 9, 6},      {2, 1, 3, 4, 2, 1, 5, 5},  {-3, -2, 6, 4, 0, 0, 3, 2},
+        {7, 4, 100, 100, 7, 4, 9, 6}, {9, 0, 5, 5, 0, 0, 0, 0},  {3, 3, 0, 2, 0, 0, 0, 0},
+    };
+    const uint32_t untouched = 0x12345678u;
+    for (const layout& l : layouts) {
+        test_canvas canvas(9, 6, l.r, l.g, l.b, l.a);
+        for (int y = 0; y < 6; y++)
+            for (int x = 0; x < 9; x++) canvas.set(x, y, {x * 29 + 1, y * 41 + 2, (x * y * 7 + 200) & 255}, 255);
+        for (const area& a : areas) {
+            std::vector<uint32_t> words(11 * 6, untouched);
+            pixel_view_to_xrgb(canvas.view, words.data(), 11, a.x, a.y, a.w, a.h);
+            for (int y = 0; y < 6; y++)
+                for (int x = 0; x < 11; x++) {
+                    bool inside = x >= a.x0 && x < a.x1 && y >= a.y0 && y < a.y1;
+                    uint32_t expected = untouched;
+                    if (inside) {
+                        vask_color c = canvas.at(x, y);
+                        expected = 0xFF000000u | (uint32_t)c.red << 16 | (uint32_t)c.green << 8 | (uint32_t)c.blue;
+                    }
+                    ASSERT_EQ(words[y * 11 + x], expected)
+                        << "layout " << l.r << l.g << l.b << l.a << ", area " << a.x << "," << a.y << " " << a.w << "x"
+                        << a.h << ", pixel " << x << "," << y;
+                }
+        }
+        EXPECT_TRUE(canvas.guard_intact());
+    }
+}
+
 }  // namespace

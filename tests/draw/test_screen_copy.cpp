@@ -1,0 +1,162 @@
+// What a panel's paint puts on the screen, read back from the X server.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include <wx/app.h>
+
+#include "draw/embedded_window.h"
+#include "draw/frame.h"
+#include "text/private_display.h"
+
+// Last: Xlib defines macros that clash with the toolkit's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+// A display of this binary alone, so that no other test's window covers
+// the panel while the screen is read.
+class own_display {
+public:
+    own_display() {
+        if (!display.start("640x480x24")) {
+            fprintf(stderr, "The screen copy tests need Xvfb to start a display of their own.\n");
+            std::exit(1);
+        }
+    }
+
+private:
+    private_display display;
+};
+
+const own_display test_display;
+
+vask_color pattern(int x, int y, int shift) {
+    return {(x * 5 + shift) & 255, (y * 3 + 2 * shift) & 255, ((x ^ y) + 7 * shift) & 255};
+}
+
+// Paints a picture in which neighbouring pixels and the three channels all
+// differ, so that a swapped channel or a shifted row shows.
+class pattern_panel : public vask_embedded_window {
+public:
+    explicit pattern_panel(wxWindow* parent)
+        : vask_embedded_window(parent, -1, "pattern", wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE) {}
+    void resize(int) override {}
+    void repaint_dc(vask_bitmap& bmp) override {
+        vask_bitmap_pixels px(bmp);
+        ASSERT_TRUE(px.ok());
+        for (int y = 0; y < px.view().height; y++)
+            for (int x = 0; x < px.view().width; x++) {
+                vask_color c = pattern(x, y, shift);
+                pixel_view_draw_pixel(px.view(), x, y, c.red, c.green, c.blue);
+            }
+        paints++;
+    }
+    int shift = 0;
+    int paints = 0;
+};
+
+struct screen_area {
+    int width = 0;
+    int height = 0;
+    std::vector<vask_color> pixels;
+    vask_color at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+bool read_screen(const wxRect& r, screen_area& out) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    XSync(display, False);
+    XImage* x = XGetImage(display, DefaultRootWindow(display), r.x, r.y, static_cast<unsigned>(r.width),
+                          static_cast<unsigned>(r.height), AllPlanes, ZPixmap);
+    if (x) {
+        auto channel = [](unsigned long pixel, unsigned long mask) {
+            int shift = 0;
+            while (mask && !(mask & 1)) {
+                mask >>= 1;
+                shift++;
+            }
+            return mask ? static_cast<int>(((pixel >> shift) & mask) * 255 / mask) : 0;
+        };
+        out.width = r.width;
+        out.height = r.height;
+        out.pixels.clear();
+        for (int py = 0; py < r.height; py++)
+            for (int px = 0; px < r.width; px++) {
+                unsigned long pixel = XGetPixel(x, px, py);
+                out.pixels.push_back(
+                    {channel(pixel, x->red_mask), channel(pixel, x->green_mask), channel(pixel, x->blue_mask)});
+            }
+        XDestroyImage(x);
+    }
+    XCloseDisplay(display);
+    return x != nullptr;
+}
+
+void pump_events() {
+    for (int i = 0; i < 10; i++) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Pixels of the rectangle inside (panel coordinates) that the screen does
+// not show as pattern(shift); waits up to 5 s for the screen to settle.
+int wrong_pixels(pattern_panel* panel, const wxRect& inside, int shift) {
+    const wxPoint at = panel->GetScreenPosition();
+    int wrong = -1;
+    for (int tries = 0; tries < 100 && wrong != 0; tries++) {
+        pump_events();
+        screen_area shown;
+        if (!read_screen(wxRect(at + inside.GetTopLeft(), inside.GetSize()), shown)) continue;
+        wrong = 0;
+        for (int y = 0; y < inside.height; y++)
+            for (int x = 0; x < inside.width; x++) {
+                vask_color want = pattern(inside.x + x, inside.y + y, shift);
+                vask_color got = shown.at(x, y);
+                if (got.red != want.red || got.green != want.green || got.blue != want.blue) wrong++;
+            }
+    }
+    return wrong;
+}
+
+TEST(ScreenCopy, TheScreenShowsTheBackBufferExactly) {
+    auto* frame = new vask_frame(nullptr, -1, "Brindle screen copy test", wxPoint(0, 0), wxSize(400, 300),
+                                 wxDEFAULT_FRAME_STYLE);
+    auto* panel = new pattern_panel(frame);
+    panel->SetSize(10, 10, 240, 160);
+    frame->Show();
+    pump_events();
+    const wxRect whole(0, 0, 240, 160);
+    EXPECT_EQ(wrong_pixels(panel, whole, 0), 0);
+    EXPECT_GT(panel->paints, 0);
+
+    // A later picture replaces the kept copy everywhere.
+    panel->shift = 77;
+    panel->repaint();
+    panel->Update();
+    EXPECT_EQ(wrong_pixels(panel, whole, 77), 0);
+
+    // A refresh of one part brings that part up to date.
+    panel->shift = 150;
+    const wxRect part(30, 20, 50, 40);
+    panel->Refresh(false, &part);
+    panel->Update();
+    EXPECT_EQ(wrong_pixels(panel, part, 150), 0);
+
+    // After a change of size the picture is whole again.
+    panel->SetSize(10, 10, 300, 200);
+    panel->repaint();
+    panel->Update();
+    EXPECT_EQ(wrong_pixels(panel, wxRect(0, 0, 300, 200), 150), 0);
+    delete frame;
+}
+
+}  // namespace
