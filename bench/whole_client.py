@@ -216,8 +216,8 @@ def flood(streamer, typist, pid, corpus, rng, interval, prefix):
             number += 1
             typist.type_text(label)
             time.sleep(0.01)
-            if streamer.absorbed.is_set():
-                break
+            # Return follows even when the corpus ended meanwhile, or the
+            # typed text would be glued to the next line.
             presses.append((label, typist.press_return()))
             next_press = time.monotonic() + interval * (0.5 + rng.random())
     if streamer.failure:
@@ -232,8 +232,11 @@ def flood(streamer, typist, pid, corpus, rng, interval, prefix):
     wall = answered - streamer.flood_start
     latencies = []
     for label, pressed in presses:
-        arrived = streamer.wait_line(label.encode(), 60)
-        if arrived is not None:
+        # The end line came after these, so they have arrived or are lost.
+        arrived = streamer.wait_line(label.encode(), 0)
+        if arrived is None:
+            log("whole_client: the line %s typed during the flood did not arrive" % label)
+        elif pressed < streamer.flood_end:
             latencies.append(arrived - pressed)
     lines = corpus.count(b"\n")
     return {
@@ -353,7 +356,7 @@ def report(name, f):
     print("%s:" % name)
     print("  wall time             %.2f s (socket read empty after %.2f s)" % (f["wall"], f["socket_drained"]))
     print("  throughput            %.1f MB/s, %.0f lines/s" % (f["mbps"], f["lines_per_s"]))
-    print("  CPU                   %.0f %% of one core" % (f["cpu"] * 100))
+    print("  CPU                   %.0f %% of one core, %.1f s" % (f["cpu"] * 100, f["cpu"] * f["wall"]))
     print("  RSS before, peak      %.0f MiB, %.0f MiB" % (f["rss_before"] / mib, f["peak_rss"] / mib))
     print("  peak RSS growth       %.0f bytes a stored line" % f["bytes_per_line"])
     print("  typed line to server  idle: %s" % ms(f["idle_latencies"]))

@@ -66,13 +66,14 @@ class Streamer:
     def wait_line(self, text, timeout):
         """Arrival time of the first line equal to text, or None."""
         end = time.monotonic() + timeout
-        while time.monotonic() < end:
+        while True:
             with self.lock:
                 for when, line in self.lines:
                     if line == text:
                         return when
+            if time.monotonic() >= end:
+                return None
             time.sleep(0.001)
-        return None
 
     def stop(self):
         self.stopping = True
