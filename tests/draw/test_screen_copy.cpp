@@ -2,21 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
-#include <vector>
-
-#include <wx/app.h>
 
 #include "draw/embedded_window.h"
 #include "draw/frame.h"
+#include "support/window_testing.h"
 #include "text/private_display.h"
-
-// Last: Xlib defines macros that clash with the toolkit's names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace {
 
@@ -62,68 +54,23 @@ public:
     int paints = 0;
 };
 
-struct screen_area {
-    int width = 0;
-    int height = 0;
-    std::vector<vask_color> pixels;
-    vask_color at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-bool read_screen(const wxRect& r, screen_area& out) {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    XSync(display, False);
-    XImage* x = XGetImage(display, DefaultRootWindow(display), r.x, r.y, static_cast<unsigned>(r.width),
-                          static_cast<unsigned>(r.height), AllPlanes, ZPixmap);
-    if (x) {
-        auto channel = [](unsigned long pixel, unsigned long mask) {
-            int shift = 0;
-            while (mask && !(mask & 1)) {
-                mask >>= 1;
-                shift++;
-            }
-            return mask ? static_cast<int>(((pixel >> shift) & mask) * 255 / mask) : 0;
-        };
-        out.width = r.width;
-        out.height = r.height;
-        out.pixels.clear();
-        for (int py = 0; py < r.height; py++)
-            for (int px = 0; px < r.width; px++) {
-                unsigned long pixel = XGetPixel(x, px, py);
-                out.pixels.push_back(
-                    {channel(pixel, x->red_mask), channel(pixel, x->green_mask), channel(pixel, x->blue_mask)});
-            }
-        XDestroyImage(x);
-    }
-    XCloseDisplay(display);
-    return x != nullptr;
-}
-
-void pump_events() {
-    for (int i = 0; i < 10; i++) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
 // Pixels of the rectangle inside (panel coordinates) that the screen does
 // not show as pattern(shift); waits up to 5 s for the screen to settle.
 int wrong_pixels(pattern_panel* panel, const wxRect& inside, int shift) {
-    const wxPoint at = panel->GetScreenPosition();
+    const wxPoint at = panel->GetScreenPosition() + inside.GetTopLeft();
     int wrong = -1;
-    for (int tries = 0; tries < 100 && wrong != 0; tries++) {
-        pump_events();
-        screen_area shown;
-        if (!read_screen(wxRect(at + inside.GetTopLeft(), inside.GetSize()), shown)) continue;
+    pump_until([&] {
+        rgb_image shown;
+        if (!read_screen(at.x, at.y, inside.width, inside.height, shown)) return false;
         wrong = 0;
         for (int y = 0; y < inside.height; y++)
             for (int x = 0; x < inside.width; x++) {
                 vask_color want = pattern(inside.x + x, inside.y + y, shift);
-                vask_color got = shown.at(x, y);
-                if (got.red != want.red || got.green != want.green || got.blue != want.blue) wrong++;
+                const unsigned char* got = &shown.pixels[(static_cast<size_t>(y) * inside.width + x) * 3];
+                if (got[0] != want.red || got[1] != want.green || got[2] != want.blue) wrong++;
             }
-    }
+        return wrong == 0;
+    }, 5000);
     return wrong;
 }
 
@@ -133,7 +80,7 @@ TEST(ScreenCopy, TheScreenShowsTheBackBufferExactly) {
     auto* panel = new pattern_panel(frame);
     panel->SetSize(10, 10, 240, 160);
     frame->Show();
-    pump_events();
+    pump_for(50);
     const wxRect whole(0, 0, 240, 160);
     EXPECT_EQ(wrong_pixels(panel, whole, 0), 0);
     EXPECT_GT(panel->paints, 0);
