@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "client/game_connection.h"
@@ -27,7 +28,7 @@ protected:
     // trust store as it starts.
     static void start_application(const std::function<void(temp_dir&)>& prepare_home = {}) {
         if (home) return;
-        home = new temp_dir;
+        home = std::make_unique<temp_dir>();
         if (prepare_home) prepare_home(*home);
         setenv("HOME", home->path().c_str(), 1);
         ASSERT_TRUE(prepare_application_start_up());
@@ -57,8 +58,9 @@ protected:
         return read_file(path);
     }
 
-    static temp_dir* home;
+    // Removed with its contents when the process ends.
+    static std::unique_ptr<temp_dir> home;
     vask_mw* mw = nullptr;
 };
 
-inline temp_dir* main_window_test::home = nullptr;
+inline std::unique_ptr<temp_dir> main_window_test::home;
