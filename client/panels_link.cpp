@@ -29,23 +29,19 @@ private:
 class vask_mw_panels_link::status_display_seam final : public vask_mw_status_display_seam {
 public:
     explicit status_display_seam(vask_status_display& panel) : panel(panel) {}
-    int* value(int index) {
-        status_values& v = panel.values;
-        int* fields[hp_value_count] = {&v.hp, &v.hp_max, &v.mana, &v.mana_max, &v.move, &v.move_max};
-        return index >= 0 && index < hp_value_count ? fields[index] : nullptr;
-    }
     int hp_value(int index) override {
-        int* v = value(index);
+        int* v = panel.values.hp_field(index);
         return v ? *v : 0;
     }
     void set_hp_value(int index, int v) override {
-        if (int* field = value(index)) *field = v;
+        if (int* field = panel.values.hp_field(index)) *field = v;
     }
     int exp_value(int index) override {
-        return index >= 0 && index < exp_value_count ? panel.values.exp_values[index] : 0;
+        int* v = panel.values.exp_field(index);
+        return v ? *v : 0;
     }
     void set_exp_value(int index, int v) override {
-        if (index >= 0 && index < exp_value_count) panel.values.exp_values[index] = v;
+        if (int* field = panel.values.exp_field(index)) *field = v;
     }
     void sort_exp_array() override { panel.sort_exp_array(); }
     int enemy_percent() override { return panel.values.enemy_percent; }

@@ -27,23 +27,19 @@ public:
 class fuzz_status_display_seam final : public vask_mw_status_display_seam {
 public:
     fuzz_status_display_model model;
-    int* value(int index) {
-        status_values& v = model.values;
-        int* fields[hp_value_count] = {&v.hp, &v.hp_max, &v.mana, &v.mana_max, &v.move, &v.move_max};
-        return index >= 0 && index < hp_value_count ? fields[index] : nullptr;
-    }
     int hp_value(int index) override {
-        int* v = value(index);
+        int* v = model.values.hp_field(index);
         return v ? *v : 0;
     }
     void set_hp_value(int index, int v) override {
-        if (int* field = value(index)) *field = v;
+        if (int* field = model.values.hp_field(index)) *field = v;
     }
     int exp_value(int index) override {
-        return index >= 0 && index < exp_value_count ? model.values.exp_values[index] : 0;
+        int* v = model.values.exp_field(index);
+        return v ? *v : 0;
     }
     void set_exp_value(int index, int v) override {
-        if (index >= 0 && index < exp_value_count) model.values.exp_values[index] = v;
+        if (int* field = model.values.exp_field(index)) *field = v;
     }
     void sort_exp_array() override {
         model.values.sort_exp_array();

@@ -1,6 +1,7 @@
 #include "panels/status_display_logic.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 
@@ -42,6 +43,13 @@ void status_values::sort_exp_array() {
         for (int j = i + 1; j < exp_count; j++)
             if (exp_values[j] > exp_values[i]) std::swap(exp_values[i], exp_values[j]);
 }
+
+int* status_values::hp_field(int index) {
+    int* fields[] = {&hp, &hp_max, &mana, &mana_max, &move, &move_max};
+    return index >= 0 && index < static_cast<int>(std::size(fields)) ? fields[index] : nullptr;
+}
+
+int* status_values::exp_field(int index) { return index >= 0 && index < exp_count ? &exp_values[index] : nullptr; }
 
 namespace {
 

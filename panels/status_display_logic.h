@@ -42,6 +42,10 @@ struct status_values {
 
     void reset();
     void sort_exp_array();
+    // The six bar values by index, in the order hp, hp_max, mana, mana_max,
+    // move, move_max; the experience values by index. Null out of range.
+    int* hp_field(int index);
+    int* exp_field(int index);
 };
 
 // Text widths measured in the large button font.
