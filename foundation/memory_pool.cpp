@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "foundation/debug_log.h"
 
 #if defined(VASK_ADDRESS_SANITIZER)
@@ -75,10 +78,29 @@ void vask_bulk_allocate_get_chunk_statistics(int* bytes, int* chunks) {
     if (chunks) *chunks = vask_bulk_alloc_chunks_alloced;
 }
 
+void vask_populate_pages(void* from, std::size_t bytes) {
+#if defined(MADV_POPULATE_WRITE)
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    uintptr_t start = reinterpret_cast<uintptr_t>(from) & ~(page - 1);
+    uintptr_t end = (reinterpret_cast<uintptr_t>(from) + bytes + page - 1) & ~(page - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)from, (void)bytes;
+#endif
+}
+
+void vask_memory_pool_base::populate_ahead() {
+    size_t left = static_cast<size_t>(carve_end - carve_present);
+    size_t step = left < vask_populate_window ? left : vask_populate_window;
+    vask_populate_pages(carve_present, step);
+    carve_present += step;
+}
+
 void* vask_memory_pool_base::bulk_allocate() {
     int count = 0;
     carve_next = static_cast<char*>(vask_bulk_allocate_untouched(object_size, type_name, block_bytes, &count));
     carve_end = carve_next + static_cast<size_t>(count) * vask_pool_slot_bytes(object_size);
+    carve_present = carve_next;
     // Only the sanitizer's shadow is written here, never the block itself.
     vask_pool_slot_poison(carve_next, static_cast<size_t>(carve_end - carve_next));
     return carve_next;

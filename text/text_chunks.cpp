@@ -30,12 +30,19 @@ int text_blocks::put(const char* bytes, int length, const char** where) {
         newest_ = b;
         next_ = reinterpret_cast<char*>(b + 1);
         limit_ = next_ + size;
+        present_ = next_;
         // What is not written yet is out of bounds for the sanitizer.
         vask_pool_slot_poison(next_, size);
         if (next_size_ < largest_block) next_size_ *= 2;
     }
     int n = static_cast<int>(limit_ - next_);
     if (n > length) n = length;
+    while (next_ + n > present_) {
+        size_t left = static_cast<size_t>(limit_ - present_);
+        size_t step = left < vask_populate_window ? left : vask_populate_window;
+        vask_populate_pages(present_, step);
+        present_ += step;
+    }
     vask_pool_slot_unpoison(next_, static_cast<size_t>(n));
     memcpy(next_, bytes, static_cast<size_t>(n));
     *where = next_;
@@ -50,7 +57,7 @@ void text_blocks::clear() {
         free(newest_);
         newest_ = previous;
     }
-    next_ = limit_ = nullptr;
+    next_ = limit_ = present_ = nullptr;
     next_size_ = first_block;
 }
 
@@ -58,6 +65,7 @@ void text_blocks::swap(text_blocks& other) {
     std::swap(newest_, other.newest_);
     std::swap(next_, other.next_);
     std::swap(limit_, other.limit_);
+    std::swap(present_, other.present_);
     std::swap(next_size_, other.next_size_);
 }
 

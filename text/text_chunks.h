@@ -51,6 +51,8 @@ private:
     block* newest_ = nullptr;
     char* next_ = nullptr;
     char* limit_ = nullptr;
+    // Pages of the newest block are present up to here.
+    char* present_ = nullptr;
     int next_size_ = first_block;
 };
 
