@@ -166,6 +166,17 @@ int vask_game_connection::socket_continue() {
     return reads_left;
 }
 
+int vask_game_connection::readable_fd() const {
+    if (!connection_seen || !(connection.state & vask_tcp_connected)) return -1;
+    return connection.socket.descriptor;
+}
+
+int vask_game_connection::socket_readable() {
+    if (!connection_seen) return 0;
+    service();
+    return reads_left;
+}
+
 void vask_game_connection::service() {
     reads_left = 0;
     auto budget_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(read_budget);

@@ -71,6 +71,13 @@ public:
     // still waiting: reads for at most the budget again, then writes once.
     // 1 while bytes are still waiting after it, else 0.
     int socket_continue();
+    // The socket worth watching between ticks: its descriptor once the poll
+    // has seen the connection up, else -1.
+    int readable_fd() const;
+    // A pass as soon as the watched socket has bytes, rather than at the
+    // next tick: reads for at most the budget, then writes once. 1 while
+    // bytes are still waiting after it, else 0.
+    int socket_readable();
     // Queues line and "\n" when both fit whole; a line that does not fit is
     // refused with a message to the player. 1 queued, 0 refused.
     int socket_send_command(const char* line);

@@ -16,6 +16,8 @@ public:
     void socket_disconnect(const char* message) override { connection.socket_disconnect(message); }
     void socket_handler() override { connection.socket_handler(); }
     int socket_continue() override { return connection.socket_continue(); }
+    int readable_fd() override { return connection.readable_fd(); }
+    int socket_readable() override { return connection.socket_readable(); }
 
     vask_game_connection connection;
 };

@@ -58,6 +58,11 @@ int vask_main_tick::on_idle() {
     return mw.seams.connection->socket_continue();
 }
 
+int vask_main_tick::on_readable() {
+    if (!mw_constructor_finished) return 0;
+    return mw.seams.connection->socket_readable();
+}
+
 void vask_main_tick::orderly_quit() {
     vask_mw_seams& s = mw.seams;
     if (vask_client_debug_log_level >= 2) vask_client_debug_log_function("vask_mw::shutdown - requested exit\n");

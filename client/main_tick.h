@@ -27,6 +27,9 @@ public:
     // Whenever the event loop has nothing else to do: goes on reading what
     // the last tick left waiting. 1 while there is more to read.
     int on_idle();
+    // When the server's socket has bytes between ticks: reads them now. 1
+    // while there is more to read.
+    int on_readable();
     // Every 15 s: the keep-alive while a character plays.
     void ping_timer();
     // Every 5 min: popup positions and the settings files.

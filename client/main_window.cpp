@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <glib-unix.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
 
@@ -455,6 +456,8 @@ vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
 
 vask_mw::~vask_mw() {
     // Nothing below this window may call back into it while it goes away.
+    if (socket_watch) g_source_remove(socket_watch);
+    socket_watch = 0;
     pump_timer.Stop();
     ping_timer.Stop();
     save_timer.Stop();
@@ -478,6 +481,7 @@ vask_mw::~vask_mw() {
 void vask_mw::OnTimer(wxTimerEvent&) {
     if (mw_constructor_finished) open_pending_web_link();
     core->tick.on_timer();
+    update_socket_watch();
 #ifdef BRINDLE_TEST_HOOKS
     static int ticks = 0;
     if (++ticks % 10 == 0) write_test_view_dump();
@@ -497,6 +501,39 @@ void vask_mw::PingTimer(wxTimerEvent&) { core->tick.ping_timer(); }
 void vask_mw::OnIdle(wxIdleEvent& event) {
     if (core && core->tick.on_idle()) event.RequestMore();
     event.Skip();
+}
+
+namespace {
+
+gboolean socket_watch_callback(gint fd, GIOCondition, gpointer window) {
+    return static_cast<vask_mw*>(window)->socket_ready(fd) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void vask_mw::update_socket_watch() {
+    int fd = connection->readable_fd();
+    if (fd == socket_watch_fd) return;
+    if (socket_watch) g_source_remove(socket_watch);
+    socket_watch = 0;
+    socket_watch_fd = fd;
+    // As low as the toolkit's own idle work: key presses, timers and paints
+    // always go first, and a flooding server cannot hold them off.
+    if (fd >= 0)
+        socket_watch = g_unix_fd_add_full(G_PRIORITY_LOW, fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                                          socket_watch_callback, this, nullptr);
+}
+
+int vask_mw::socket_ready(int fd) {
+    // The connection may have ended, and its descriptor been reused, since
+    // the watch began.
+    if (fd == socket_watch_fd && fd == connection->readable_fd()) {
+        if (core->tick.on_readable()) wxWakeUpIdle();
+        if (fd == connection->readable_fd()) return 1;
+    }
+    socket_watch = 0;
+    socket_watch_fd = -1;
+    return 0;
 }
 
 void vask_mw::SaveTimer(wxTimerEvent&) { core->tick.save_timer(); }

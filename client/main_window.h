@@ -75,6 +75,12 @@ public:
     // Goes on reading a flooding server between ticks, after key presses
     // and paints.
     void OnIdle(wxIdleEvent& event);
+    // Watches the server's socket between ticks (after each tick, when the
+    // connection has come up or gone), so that bytes are read as they
+    // arrive rather than at the next tick.
+    void update_socket_watch();
+    // The watch saw fd readable: 0 when the watch should end.
+    int socket_ready(int fd);
     void OnResize(wxSizeEvent& event);
     void OnFocusGot(wxFocusEvent& event);
     void OnClose(wxCloseEvent& event);
@@ -389,6 +395,10 @@ public:
     wxTimer pump_timer;
     wxTimer save_timer;
     wxTimer ping_timer;
+    // The event loop's watch on the server's socket and the descriptor it
+    // watches; 0 and -1 while there is none.
+    unsigned int socket_watch = 0;
+    int socket_watch_fd = -1;
 
 private:
     void make_config_words();

@@ -92,6 +92,10 @@ public:
     // More of the same between ticks while the server keeps sending; 1
     // while bytes are still waiting.
     virtual int socket_continue() = 0;
+    // The descriptor to watch for bytes between ticks, -1 while there is none.
+    virtual int readable_fd() = 0;
+    // A pass as soon as that descriptor has bytes; 1 while more are waiting.
+    virtual int socket_readable() = 0;
 };
 
 // The settings of the current character and the system-wide ones.

@@ -158,6 +158,11 @@ public:
         calls.add("socket_continue");
         return more;
     }
+    int readable_fd() override { return -1; }
+    int socket_readable() override {
+        calls.add("socket_readable");
+        return more;
+    }
     int more = 0;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -368,6 +369,34 @@ TEST_F(GameConnection, ReadingGoesOnBetweenTicksAndWritesAfterEachPass) {
     // A disconnect ends the passes too.
     game.socket_disconnect("Disconnecting.");
     EXPECT_EQ(game.socket_continue(), 0);
+}
+
+TEST_F(GameConnection, BytesAreReadAsSoonAsTheSocketHasThem) {
+    scripted_game_server server(*certs, script(R"([{"expect": 1}, {"send": "one\n"}, {"expect": 2},
+                                                   {"send": "two\n"}, {"expect": 3}])"));
+    ASSERT_GT(server.port, 0);
+    connect_port = server.port;
+    EXPECT_EQ(game.readable_fd(), -1);
+    EXPECT_EQ(game.socket_readable(), 0);
+    ASSERT_TRUE(tick_until([&] { return !sink.text.empty(); }));
+    int fd = game.readable_fd();
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(fd, game.connection.socket.descriptor);
+
+    // The pass sends what was typed; the answer is read when the socket
+    // says it is there, with no tick in between.
+    ASSERT_EQ(game.socket_send_command("typed"), 1);
+    EXPECT_EQ(game.socket_readable(), 0);
+    EXPECT_EQ(socket_write_offset, 0);
+    for (int i = 0; i < 50 && sink.text != "one\ntwo\n"; i++) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) == 1) game.socket_readable();
+    }
+    EXPECT_EQ(sink.text, "one\ntwo\n");
+
+    game.socket_disconnect("Disconnecting.");
+    EXPECT_EQ(game.readable_fd(), -1);
+    EXPECT_EQ(game.socket_readable(), 0);
 }
 
 }  // namespace

@@ -60,12 +60,15 @@ TEST_F(main_tick_test, idle_time_goes_on_reading_while_the_connection_has_more) 
     EXPECT_EQ(w.mw->tick.on_idle(), 1);
     w.connection.more = 0;
     EXPECT_EQ(w.mw->tick.on_idle(), 0);
-    EXPECT_EQ(w.calls.list, (std::vector<std::string>{"socket_continue", "socket_continue"}));
+    w.connection.more = 1;
+    EXPECT_EQ(w.mw->tick.on_readable(), 1);
+    EXPECT_EQ(w.calls.list, (std::vector<std::string>{"socket_continue", "socket_continue", "socket_readable"}));
 
     w.calls.clear();
     w.connection.more = 1;
     mw_constructor_finished = 0;
     EXPECT_EQ(w.mw->tick.on_idle(), 0);
+    EXPECT_EQ(w.mw->tick.on_readable(), 0);
     EXPECT_TRUE(w.calls.list.empty());
 }
 
