@@ -68,16 +68,38 @@ void vask_ansi_display::on_repaint_text() { textctrl->repaint(); }
 void vask_ansi_display::on_repaint_status_bar() { text_host_repaint_status_bar(); }
 
 void vask_ansi_display::on_set_scrollbar(int position, int thumb, int range, int page) {
-    scrollbar->SetScrollbar(position, thumb, range, page, true);
+    scrollbar_calls[0] = scrollbar_calls[1];
+    scrollbar_calls[1] = {position, thumb, range, page};
+    if (scrollbar_call_count < 2) scrollbar_call_count++;
+    if (!scrollbar_pending) {
+        scrollbar_pending = 1;
+        CallAfter(&vask_ansi_display::apply_scrollbar);
+    }
+}
+
+void vask_ansi_display::apply_scrollbar() {
+    if (!scrollbar_pending || !scrollbar) return;
+    scrollbar_pending = 0;
+    for (int i = 2 - scrollbar_call_count; i < 2; i++) {
+        const scrollbar_setting& c = scrollbar_calls[i];
+        scrollbar->SetScrollbar(c.position, c.thumb, c.range, c.page, true);
+    }
+    scrollbar_call_count = 0;
 }
 
 void vask_ansi_display::on_return_focus() {
     if (!text_host_transfer_focus(this)) SetFocus();
 }
 
-int vask_ansi_display::get_scroll_position() { return scrollbar->GetThumbPosition(); }
+int vask_ansi_display::get_scroll_position() {
+    apply_scrollbar();
+    return scrollbar->GetThumbPosition();
+}
 
 void vask_ansi_display::handle_scroll_event(wxScrollEvent&) {
+    // The player's move is newer than any setting still waiting.
+    scrollbar_pending = 0;
+    scrollbar_call_count = 0;
     disable_and_set_scroll_position_i(scrollbar->GetThumbPosition());
 }
 

@@ -63,6 +63,20 @@ protected:
 
 private:
     int scrollbar_pixel_width();
+    // Hands the toolkit the last two scroll-bar settings asked for.
+    void apply_scrollbar();
+
+    // Server text synchronises the scroll bar after every block it reads,
+    // thousands of times a second in a flood, and each toolkit call costs a
+    // layout pass. So the calls are kept here (the newest two, as the
+    // synchronisation makes them) and reach the toolkit once the event loop
+    // comes round, or at once when the bar is read.
+    struct scrollbar_setting {
+        int position, thumb, range, page;
+    };
+    scrollbar_setting scrollbar_calls[2] = {};
+    int scrollbar_call_count = 0;
+    int scrollbar_pending = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -169,12 +170,21 @@ TEST_F(TextViews, ResizeEndsScrollLockAndScrollBarCanBeHidden) {
 }
 
 TEST_F(TextViews, ScrollBarFollowsTheStore) {
-    for (int i = 0; i < 100; i++) feed("line\n");
-    view->refresh_text();
+    for (int i = 0; i < 100; i++) {
+        feed("line\n");
+        view->refresh_text();
+    }
     int visible = view->textctrl->get_visible_line_count();
+    // The toolkit's bar is set once the event loop comes round...
+    wxTheApp->ProcessPendingEvents();
     EXPECT_EQ(view->scrollbar->GetRange(), view->textctrl->last_line);
     EXPECT_EQ(view->scrollbar->GetThumbSize(), visible);
+    EXPECT_EQ(view->scrollbar->GetThumbPosition(), view->textctrl->last_line - visible);
+    // ...or at once when the view reads it.
+    for (int i = 0; i < 5; i++) feed("more\n");
+    view->refresh_text();
     EXPECT_EQ(view->get_scroll_position(), view->textctrl->last_line - visible);
+    EXPECT_EQ(view->scrollbar->GetRange(), view->textctrl->last_line);
     view->disable_and_set_scroll_position_i(10);
     EXPECT_EQ(view->following, 0);
     EXPECT_EQ(view->textctrl->display_position, 10 + visible);
