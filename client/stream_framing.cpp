@@ -51,7 +51,18 @@ void vask_stream_framing::process_socket_data(const char* data, int n) {
                 flush();
                 parser_state = state_after_iac;
             } else {
-                run[run_length++] = static_cast<char>(b);
+                // Ordinary bytes go into the run a stretch at a time, up to
+                // where it is handed on.
+                int end = n - i < text_run_size - run_length ? n : i + text_run_size - run_length;
+                int j = i + 1;
+                while (j < end) {
+                    const unsigned char c = static_cast<unsigned char>(data[j]);
+                    if (c == ';' || c == bell || c == telnet_iac) break;
+                    j++;
+                }
+                memcpy(run + run_length, data + i, static_cast<size_t>(j - i));
+                run_length += j - i;
+                i = j - 1;
                 if (run_length >= text_run_size) flush();
             }
             break;
