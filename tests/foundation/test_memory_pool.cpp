@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -226,6 +227,35 @@ TEST(MemoryPool, TakingFromANewBlockTouchesOnlyWhatIsHandedOut) {
     for (size_t i = 1; i < order.size(); i++) EXPECT_EQ(order[i] - order[i - 1], 40);
     for (void* p : taken) pool.give_back(p);
     EXPECT_EQ(pool.take(), taken.back());
+}
+
+// The pages under the carving are made present a window ahead, in one call
+// each, and never the whole block.
+TEST(MemoryPool, PagesArePresentAWindowAheadOfTheCarving) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* probe = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(probe, MAP_FAILED);
+    int supported = madvise(probe, page, MADV_POPULATE_WRITE) == 0;
+    munmap(probe, page);
+    if (!supported) GTEST_SKIP() << "this kernel cannot make pages present ahead";
+
+    vask_memory_pool<Chunk40> pool("class sample", 32 << 20);
+    char* first = static_cast<char*>(pool.take());
+    char* start = first - reinterpret_cast<uintptr_t>(first) % page;
+    auto resident_pages = [&](size_t bytes) {
+        std::vector<unsigned char> pages((bytes + page - 1) / page);
+        EXPECT_EQ(mincore(start, bytes, pages.data()), 0);
+        size_t count = 0;
+        for (unsigned char p : pages) count += p & 1;
+        return count;
+    };
+    const size_t window_pages = vask_populate_window / page;
+    EXPECT_GE(resident_pages(vask_populate_window), window_pages);
+    EXPECT_LE(resident_pages(8 * vask_populate_window), window_pages + 1);
+    // Carving past the window brings in the next one.
+    for (size_t i = 0; i < vask_populate_window / 40 + 1; i++) pool.take();
+    EXPECT_GE(resident_pages(2 * vask_populate_window), 2 * window_pages);
+    EXPECT_LE(resident_pages(8 * vask_populate_window), 2 * window_pages + 1);
 }
 
 #if defined(VASK_ADDRESS_SANITIZER)
