@@ -242,6 +242,7 @@ def flood(streamer, typist, pid, corpus, rng, interval, prefix):
     return {
         "wall": wall,
         "socket_drained": streamer.flood_end - streamer.flood_start,
+        "streamer_cpu": streamer.thread_cpu - streamer.thread_cpu0,
         "mbps": len(corpus) / wall / 1e6,
         "lines_per_s": lines / wall,
         "cpu": (cpu1 - cpu0) / wall,
@@ -286,7 +287,17 @@ def run_brindle(args, client, corpus, certs, display, rng):
         log("connected; typing while idle")
         idle = idle_latencies(streamer, typist, "zzidle", args.samples, rng)
         log("streaming the corpus")
+        profiler = None
+        if args.profile:
+            profiler = subprocess.Popen(["perf", "record", "-q"] + args.perf_options.split() +
+                                        ["-p", str(program.pid), "-o", args.profile],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(0.5)
         figures = flood(streamer, typist, program.pid, corpus, rng, args.interval, "zzflood")
+        if profiler:
+            profiler.send_signal(signal.SIGINT)
+            profiler.wait(60)
+            log("profile of the flood written to %s (perf report -i %s)" % (args.profile, args.profile))
         log("typing while idle again")
         time.sleep(0.5)
         figures["idle_latencies"] = idle
@@ -357,6 +368,7 @@ def report(name, f):
     print("  wall time             %.2f s (socket read empty after %.2f s)" % (f["wall"], f["socket_drained"]))
     print("  throughput            %.1f MB/s, %.0f lines/s" % (f["mbps"], f["lines_per_s"]))
     print("  CPU                   %.0f %% of one core, %.1f s" % (f["cpu"] * 100, f["cpu"] * f["wall"]))
+    print("  streamer's CPU        %.2f s (sending the corpus)" % f["streamer_cpu"])
     print("  RSS before, peak      %.0f MiB, %.0f MiB" % (f["rss_before"] / mib, f["peak_rss"] / mib))
     print("  peak RSS growth       %.0f bytes a stored line" % f["bytes_per_line"])
     print("  typed line to server  idle: %s" % ms(f["idle_latencies"]))
@@ -373,6 +385,9 @@ def main():
     parser.add_argument("--client", help="a release brindle built with BRINDLE_TEST_SERVERS=ON (default: build one)")
     parser.add_argument("--build-dir", default=os.path.join(top, "build", "bench-release"))
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    parser.add_argument("--profile", help="record the client's flood with perf into this file")
+    parser.add_argument("--perf-options", default="-F 1000 --call-graph dwarf,32768",
+                        help="what perf records with --profile (default: CPU samples with call graphs)")
     parser.add_argument("--samples", type=int, default=8, help="typed lines measured while idle")
     parser.add_argument("--interval", type=float, default=0.15, help="mean seconds between lines typed in the flood")
     args = parser.parse_args()

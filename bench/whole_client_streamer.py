@@ -50,6 +50,7 @@ class Streamer:
         self.sent = 0
         self.flood_start = None
         self.flood_end = None
+        self.thread_cpu0 = self.thread_cpu = 0.0
         self.absorbed = threading.Event()
         self.failure = None
         self.stopping = False
@@ -106,6 +107,7 @@ class Streamer:
             if not writing and position < total and self.flood_requested.is_set():
                 writing = True
                 self.flood_start = time.monotonic()
+                self.thread_cpu0 = time.thread_time()
                 selector.modify(conn, selectors.EVENT_READ | selectors.EVENT_WRITE)
             for selected, events in selector.select(0.002):
                 if events & selectors.EVENT_READ:
@@ -126,6 +128,7 @@ class Streamer:
                 theirs = queues(client_port, self.port)
                 if ours and theirs and ours[0] == 0 and theirs[1] == 0:
                     self.flood_end = time.monotonic()
+                    self.thread_cpu = time.thread_time()
                     self.absorbed.set()
         conn.close()
 
