@@ -338,20 +338,31 @@ void text_store::add_chunk_line(vask_textctrl_chunk* chunk, int offset, int coun
             line->offset = offset;
         }
         const unsigned char* p = reinterpret_cast<const unsigned char*>(chunk->text) + offset;
+        // The loop keeps its state in locals; the members get it back
+        // before a break and at the end of the piece.
         int width = wrap_width_;
         int length = static_cast<int>(line->length);
+        bool may_break = word_wrap && !wrap_unbreakable_;
+        bool unbreakable = wrap_unbreakable_ != 0;
+        int blank_length = -1, blank_index = 0;
         bool broke = false;
         for (int i = 0; i < n; i++) {
             unsigned char ch = p[i];
             length++;
             width += char_width[ch];
-            if (width >= W && word_wrap && !wrap_unbreakable_) {
+            if (width >= W && may_break) {
                 if (length == 1) {
                     // The first character alone reaches the width: this line
                     // is never broken.
                     wrap_unbreakable_ = 1;
+                    unbreakable = true;
+                    may_break = false;
                 } else {
                     // Break, then measure what moved to the new line again.
+                    if (blank_length >= 0) {
+                        wrap_blank_length_ = blank_length;
+                        wrap_blank_ = text_position{chunk, offset + blank_index + 1};
+                    }
                     line->length = static_cast<unsigned>(length);
                     text_position moved;
                     int again = break_and_advance_line(text_position{chunk, offset + i}, &moved);
@@ -363,12 +374,16 @@ void text_store::add_chunk_line(vask_textctrl_chunk* chunk, int offset, int coun
                     break;
                 }
             }
-            if (is_blank(ch) && !wrap_unbreakable_) {
-                wrap_blank_length_ = length;
-                wrap_blank_ = text_position{chunk, offset + i + 1};
+            if (is_blank(ch) && !unbreakable) {
+                blank_length = length;
+                blank_index = i;
             }
         }
         if (broke) continue;
+        if (blank_length >= 0) {
+            wrap_blank_length_ = blank_length;
+            wrap_blank_ = text_position{chunk, offset + blank_index + 1};
+        }
         wrap_width_ = width;
         line->length = static_cast<unsigned>(length);
         count -= n;
