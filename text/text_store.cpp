@@ -346,7 +346,25 @@ void text_store::add_chunk_line(vask_textctrl_chunk* chunk, int offset, int coun
         bool unbreakable = wrap_unbreakable_ != 0;
         int blank_length = -1, blank_index = 0;
         bool broke = false;
-        for (int i = 0; i < n; i++) {
+        // Most pieces end short of the edge: then their width is a sum and
+        // their last blank is found from the end.
+        int sum = 0, scan = n;
+        for (int i = 0; i < n; i++) sum += char_width[p[i]];
+        if (width + sum < W || !may_break) {
+            if (!unbreakable) {
+                for (int i = n - 1; i >= 0; i--) {
+                    if (is_blank(p[i])) {
+                        blank_length = length + i + 1;
+                        blank_index = i;
+                        break;
+                    }
+                }
+            }
+            width += sum;
+            length += n;
+            scan = 0;
+        }
+        for (int i = 0; i < scan; i++) {
             unsigned char ch = p[i];
             length++;
             width += char_width[ch];
