@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/buffer.h"
+#include "foundation/byte_scan.h"
 #include "foundation/debug_log.h"
 
 namespace {
@@ -53,17 +54,20 @@ void vask_stream_framing::process_socket_data(const char* data, int n) {
             } else {
                 // Ordinary bytes go into the run a stretch at a time, up to
                 // where it is handed on.
-                int end = n - i < text_run_size - run_length ? n : i + text_run_size - run_length;
-                int j = i + 1;
-                while (j < end) {
-                    const unsigned char c = static_cast<unsigned char>(data[j]);
-                    if (c == ';' || c == bell || c == telnet_iac) break;
-                    j++;
+                int room = text_run_size - run_length;
+                int end = n - i < room ? n : i + room;
+                int j = i + 1 + scan_for_any_of(data + i + 1, end - i - 1, ';', static_cast<char>(bell),
+                                                static_cast<char>(telnet_iac));
+                // A stretch that is a whole run by itself (it ends where the
+                // run is handed on, and a bell would not) goes on as it lies.
+                if (run_length == 0 && (j == end || data[j] == ';' || static_cast<unsigned char>(data[j]) == telnet_iac)) {
+                    sink.display_socket_data(data + i, j - i);
+                } else {
+                    memcpy(run + run_length, data + i, static_cast<size_t>(j - i));
+                    run_length += j - i;
+                    if (run_length >= text_run_size) flush();
                 }
-                memcpy(run + run_length, data + i, static_cast<size_t>(j - i));
-                run_length += j - i;
                 i = j - 1;
-                if (run_length >= text_run_size) flush();
             }
             break;
 

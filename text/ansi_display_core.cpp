@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "foundation/byte_scan.h"
 #include "foundation/debug_log.h"
 #include "foundation/random.h"
 #include "text/ansi_palette.h"
@@ -79,10 +80,8 @@ void ansi_display_core::display_socket_data(const char* data, int len) {
             if (b >= 32 && b < 127) {
                 // Printable bytes go into the run as they are, as many at once
                 // as it holds.
-                int j = i + 1;
                 int end = len - i < run_max - length ? len : i + run_max - length;
-                while (j < end && static_cast<unsigned char>(data[j]) >= 32 && static_cast<unsigned char>(data[j]) < 127)
-                    j++;
+                int j = i + 1 + scan_past_printable(data + i + 1, end - i - 1);
                 memcpy(run + length, data + i, static_cast<size_t>(j - i));
                 length += j - i;
                 i = j - 1;

@@ -349,7 +349,17 @@ void text_store::add_chunk_line(vask_textctrl_chunk* chunk, int offset, int coun
         // Most pieces end short of the edge: then their width is a sum and
         // their last blank is found from the end.
         int sum = 0, scan = n;
-        for (int i = 0; i < n; i++) sum += char_width[p[i]];
+        {
+            int s0 = 0, s1 = 0, s2 = 0, s3 = 0, i = 0;
+            for (; i + 4 <= n; i += 4) {
+                s0 += char_width[p[i]];
+                s1 += char_width[p[i + 1]];
+                s2 += char_width[p[i + 2]];
+                s3 += char_width[p[i + 3]];
+            }
+            for (; i < n; i++) s0 += char_width[p[i]];
+            sum = s0 + s1 + s2 + s3;
+        }
         if (width + sum < W || !may_break) {
             if (!unbreakable) {
                 for (int i = n - 1; i >= 0; i--) {
