@@ -140,7 +140,7 @@ void ansi_display_core::save_and_append(const char* text, int length) {
         rerender_save_run(text, length, nullptr);
         return;
     }
-    store->AppendRawText(text);
+    store->append_raw_text(text, length);
     bool unchanged = store->last_append_verbatim && store->last_append_length == length;
     rerender_save_run(text, length, unchanged ? &store->last_append : nullptr);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/buffer.h"
+#include "foundation/byte_scan.h"
 #include "foundation/debug_log.h"
 
 vask_color selected_background_color = {64, 64, 64};
@@ -60,31 +61,36 @@ void text_store::clear_selection_fields() {
 
 void text_store::AppendRawText(const char* text) {
     if (!text) return;
+    append_raw_text(text, static_cast<int>(strlen(text)));
+}
+
+void text_store::append_raw_text(const char* text, int text_length) {
     int verbatim = 1;
     if (just_cleared) {
-        if (*text == '\n') verbatim = 0;
-        while (*text == '\n') text++;
+        if (text_length > 0 && *text == '\n') verbatim = 0;
+        while (text_length > 0 && *text == '\n') {
+            text++;
+            text_length--;
+        }
         just_cleared = 0;
     }
 
     pthread_mutex_lock(&mutex);
     // Most text needs no translation: it goes into the master text as it is.
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
-    int plain = 0;
-    while (plain <= append_max && bytes[plain] && bytes[plain] < 128 && bytes[plain] != '\t') plain++;
+    int plain = scan_past_plain(text, text_length <= append_max ? text_length : append_max + 1);
     const char* stored = text;
     char translated[append_max];
     int length = plain;
-    if (plain <= append_max && !bytes[plain]) {
-        int last_break = plain;
-        while (last_break > 0 && bytes[last_break - 1] != '\n' && bytes[last_break - 1] != '\r') last_break--;
+    if (plain == text_length && plain <= append_max) {
+        int last_break = scan_back_for_either(text, plain, '\n', '\r') + 1;
         column = last_break > 0 ? plain - last_break : column + plain;
     } else {
         // Translated on the stack, then copied once into the master text.
         stored = translated;
         length = 0;
-        for (const unsigned char* p = bytes; *p; p++) {
-            unsigned char c = *p;
+        for (int i = 0; i < text_length; i++) {
+            unsigned char c = bytes[i];
             if (c >= 128) {
                 if (length < append_max) translated[length++] = static_cast<char>(eascii_lookup_table[c - 128]);
                 column++;

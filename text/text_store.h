@@ -84,6 +84,9 @@ public:
     virtual ~text_store();
 
     void AppendRawText(const char* text);
+    // The same for the length bytes at text, which hold no NUL: callers
+    // that know the length spare the store a search for the end.
+    void append_raw_text(const char* text, int length);
     void Clear();
     void SetTextColor(const vask_color& text, const vask_color& background);
 

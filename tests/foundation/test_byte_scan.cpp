@@ -23,24 +23,41 @@ int printable_reference(const std::string& s) {
     return static_cast<int>(s.size());
 }
 
+int plain_reference(const std::string& s) {
+    for (size_t i = 0; i < s.size(); i++) {
+        unsigned char b = static_cast<unsigned char>(s[i]);
+        if (b == 0 || b == '\t' || b >= 128) return static_cast<int>(i);
+    }
+    return static_cast<int>(s.size());
+}
+
+int back_reference(const std::string& s, char a, char b) {
+    for (size_t i = s.size(); i > 0; i--)
+        if (s[i - 1] == a || s[i - 1] == b) return static_cast<int>(i - 1);
+    return -1;
+}
+
 TEST(ByteScan, FindsTheFirstByteOfItsKind) {
     struct {
         std::string text;
-        int any_of, printable;
+        int any_of, printable, plain, back;
     } cases[] = {
-        {"", 0, 0},
-        {"plain text", 10, 10},
-        {"a;b", 1, 3},
-        {std::string(40, 'x') + "\x07" + ";", 40, 40},
-        {std::string(33, 'x') + "\xff", 33, 33},
-        {"tab\there", 8, 3},
-        {std::string(17, '~') + "\x7f", 18, 17},
-        {std::string(16, 'y') + "\x80", 17, 16},
+        {"", 0, 0, 0, -1},
+        {"plain text", 10, 10, 10, -1},
+        {"a;b\nc", 1, 3, 5, 3},
+        {std::string(40, 'x') + "\x07" + ";", 40, 40, 42, -1},
+        {std::string(33, 'x') + "\xff", 33, 33, 33, -1},
+        {"tab\there\r", 9, 3, 3, 8},
+        {std::string(17, '~') + "\x7f", 18, 17, 18, -1},
+        {"\n" + std::string(16, 'y') + "\x80", 18, 0, 17, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(scan_for_any_of(c.text.data(), static_cast<int>(c.text.size()), ';', '\x07', '\xff'), c.any_of)
             << c.text;
         EXPECT_EQ(scan_past_printable(c.text.data(), static_cast<int>(c.text.size())), c.printable) << c.text;
+        EXPECT_EQ(scan_past_plain(c.text.data(), static_cast<int>(c.text.size())), c.plain) << c.text;
+        EXPECT_EQ(scan_back_for_either(c.text.data(), static_cast<int>(c.text.size()), '\n', '\r'), c.back)
+            << c.text;
     }
 }
 
@@ -62,6 +79,8 @@ TEST(ByteScan, AgreesWithTheByteByByteRuleAtEveryPlace) {
                 std::copy(s.begin(), s.end(), exact.get());
                 ASSERT_EQ(scan_for_any_of(exact.get(), length, ';', '\x07', '\xff'), any_of_reference(s, ';', '\x07', '\xff'));
                 ASSERT_EQ(scan_past_printable(exact.get(), length), printable_reference(s));
+                ASSERT_EQ(scan_past_plain(exact.get(), length), plain_reference(s));
+                ASSERT_EQ(scan_back_for_either(exact.get(), length, '\n', '\x1b'), back_reference(s, '\n', '\x1b'));
             }
         }
     }
