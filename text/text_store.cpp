@@ -344,82 +344,63 @@ void text_store::add_chunk_line(vask_textctrl_chunk* chunk, int offset, int coun
             line->offset = offset;
         }
         const unsigned char* p = reinterpret_cast<const unsigned char*>(chunk->text) + offset;
-        // The loop keeps its state in locals; the members get it back
-        // before a break and at the end of the piece.
+        const char* text = chunk->text + offset;
         int width = wrap_width_;
         int length = static_cast<int>(line->length);
-        bool may_break = word_wrap && !wrap_unbreakable_;
-        bool unbreakable = wrap_unbreakable_ != 0;
-        int blank_length = -1, blank_index = 0;
-        bool broke = false;
-        // Most pieces end short of the edge: then their width is a sum and
-        // their last blank is found from the end.
-        int sum = 0, scan = n;
-        {
-            int s0 = 0, s1 = 0, s2 = 0, s3 = 0, i = 0;
-            for (; i + 4 <= n; i += 4) {
-                s0 += char_width[p[i]];
-                s1 += char_width[p[i + 1]];
-                s2 += char_width[p[i + 2]];
-                s3 += char_width[p[i + 3]];
+        // The first character whose running width reaches the view width;
+        // n when none does. Widths are never negative, so eight characters
+        // that stay short of it are summed at once.
+        int k = n;
+        if (word_wrap && !wrap_unbreakable_) {
+            k = 0;
+            while (k + 8 <= n) {
+                int eight = char_width[p[k]] + char_width[p[k + 1]] + char_width[p[k + 2]] + char_width[p[k + 3]] +
+                            char_width[p[k + 4]] + char_width[p[k + 5]] + char_width[p[k + 6]] +
+                            char_width[p[k + 7]];
+                if (width + eight >= W) break;
+                width += eight;
+                k += 8;
             }
-            for (; i < n; i++) s0 += char_width[p[i]];
-            sum = s0 + s1 + s2 + s3;
+            for (; k < n; k++) {
+                width += char_width[p[k]];
+                if (width >= W) break;
+            }
+        } else {
+            for (int i = 0; i < n; i++) width += char_width[p[i]];
         }
-        if (width + sum < W || !may_break) {
-            if (!unbreakable) {
-                for (int i = n - 1; i >= 0; i--) {
-                    if (is_blank(p[i])) {
-                        blank_length = length + i + 1;
-                        blank_index = i;
-                        break;
-                    }
-                }
+
+        if (k < n && length + k > 0) {
+            // Break after the last blank before that character, when this
+            // piece has one (else where an earlier piece had it), then
+            // measure what moved to the new line again.
+            int blank = scan_back_for_either(text, k, ' ', '\t');
+            if (blank >= 0) {
+                wrap_blank_length_ = length + blank + 1;
+                wrap_blank_ = text_position{chunk, offset + blank + 1};
             }
-            width += sum;
-            length += n;
-            scan = 0;
+            line->length = static_cast<unsigned>(length + k + 1);
+            text_position moved;
+            int again = break_and_advance_line(text_position{chunk, offset + k}, &moved);
+            line = line_at(last_line);
+            count += again - (k + 1);
+            chunk = moved.chunk;
+            offset = moved.offset;
+            continue;
         }
-        for (int i = 0; i < scan; i++) {
-            unsigned char ch = p[i];
-            length++;
-            width += char_width[ch];
-            if (width >= W && may_break) {
-                if (length == 1) {
-                    // The first character alone reaches the width: this line
-                    // is never broken.
-                    wrap_unbreakable_ = 1;
-                    unbreakable = true;
-                    may_break = false;
-                } else {
-                    // Break, then measure what moved to the new line again.
-                    if (blank_length >= 0) {
-                        wrap_blank_length_ = blank_length;
-                        wrap_blank_ = text_position{chunk, offset + blank_index + 1};
-                    }
-                    line->length = static_cast<unsigned>(length);
-                    text_position moved;
-                    int again = break_and_advance_line(text_position{chunk, offset + i}, &moved);
-                    line = line_at(last_line);
-                    count += again - (i + 1);
-                    chunk = moved.chunk;
-                    offset = moved.offset;
-                    broke = true;
-                    break;
-                }
+        if (k < n) {
+            // The first character alone reaches the width: this line is
+            // never broken, and the rest of the piece only adds its width.
+            wrap_unbreakable_ = 1;
+            for (int i = k + 1; i < n; i++) width += char_width[p[i]];
+        } else if (!wrap_unbreakable_) {
+            int blank = scan_back_for_either(text, n, ' ', '\t');
+            if (blank >= 0) {
+                wrap_blank_length_ = length + blank + 1;
+                wrap_blank_ = text_position{chunk, offset + blank + 1};
             }
-            if (is_blank(ch) && !unbreakable) {
-                blank_length = length;
-                blank_index = i;
-            }
-        }
-        if (broke) continue;
-        if (blank_length >= 0) {
-            wrap_blank_length_ = blank_length;
-            wrap_blank_ = text_position{chunk, offset + blank_index + 1};
         }
         wrap_width_ = width;
-        line->length = static_cast<unsigned>(length);
+        line->length = static_cast<unsigned>(length + n);
         count -= n;
         chunk = chunk->next;
         offset = 0;
