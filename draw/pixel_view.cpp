@@ -67,10 +67,16 @@ void pixel_view_clear(const pixel_view& v, const vask_color& c) {
     pattern[v.green_offset] = (uint8_t)c.green;
     pattern[v.blue_offset] = (uint8_t)c.blue;
     pattern[v.alpha_offset] = 255;
-    for (int y = 0; y < v.height; y++) {
-        uint8_t* p = v.pixel(0, y);
-        for (int x = 0; x < v.width; x++, p += 4) memcpy(p, pattern, 4);
+    // The first row by doubling what is filled already, then row by row.
+    uint8_t* first = v.pixel(0, 0);
+    size_t row = static_cast<size_t>(v.width) * 4;
+    memcpy(first, pattern, 4);
+    for (size_t done = 4; done < row;) {
+        size_t n = done < row - done ? done : row - done;
+        memcpy(first + done, first, n);
+        done += n;
     }
+    for (int y = 1; y < v.height; y++) memcpy(v.pixel(0, y), first, row);
 }
 
 void pixel_view_draw_pixel(const pixel_view& v, int x, int y, int r, int g, int b) {
@@ -101,15 +107,19 @@ void pixel_view_draw_glyph_transparent(const pixel_view& dst, const pixel_view& 
                                        const vask_color& fg) {
     blit_clip c;
     if (!usable(dst) || !usable(glyph) || !clip_blit(dst, glyph.width, glyph.height, x, y, c)) return;
+    // In locals: a byte written through d could otherwise be the offsets.
+    const int ro = dst.red_offset, go = dst.green_offset, bo = dst.blue_offset, coverage = glyph.green_offset;
+    const long long fr = fg.red, fgreen = fg.green, fb = fg.blue;
     for (int row = c.y0; row < c.y1; row++) {
         uint8_t* d = dst.pixel(c.x0, row);
         const uint8_t* s = glyph.pixel(c.sx, c.sy + row - c.y0);
         for (int col = c.x0; col < c.x1; col++, d += 4, s += 4) {
-            long long a = s[glyph.green_offset];
+            long long a = s[coverage];
             if (a == 0) continue;
-            long long r = d[dst.red_offset], g = d[dst.green_offset], b = d[dst.blue_offset];
-            put_rgb(dst, d, (fg.red * a + r * (255 - a)) >> 8, (fg.green * a + g * (255 - a)) >> 8,
-                    (fg.blue * a + b * (255 - a)) >> 8);
+            long long r = d[ro], g = d[go], b = d[bo];
+            d[ro] = static_cast<uint8_t>((fr * a + r * (255 - a)) >> 8);
+            d[go] = static_cast<uint8_t>((fgreen * a + g * (255 - a)) >> 8);
+            d[bo] = static_cast<uint8_t>((fb * a + b * (255 - a)) >> 8);
         }
     }
 }
