@@ -7,6 +7,8 @@
 #include <wx/app.h>
 #include <wx/image.h>
 
+#include "client/game_connection_link.h"
+#include "client/main_tick.h"
 #include "client/panels_link.h"
 #include "fixtures/test_servers.h"
 #include "main_window_fixture.h"
@@ -216,6 +218,30 @@ TEST_F(main_window_panels, clicks_send_lines_to_the_game_server) {
     EXPECT_NE(text.find(">kill rat<"), std::string::npos) << text;
     EXPECT_NE(text.find(">north<"), std::string::npos) << text;
     EXPECT_EQ(text.find(">f03<"), std::string::npos) << text;
+}
+
+// Between ticks the window watches the server's socket: with the tick
+// stopped, text that arrives is still read and shown at once.
+TEST_F(main_window_panels, server_text_between_ticks_is_read_as_it_arrives) {
+    ASSERT_TRUE(certs->ok);
+    test_servers::scripted_game_server server(
+        *certs, {.cert = "server",
+                 .script = R"([{"expect": 1}, {"send": "first\n"}, {"sleep": 500}, {"send": "second\n"},
+                              {"expect": 2}])"});
+    ASSERT_GT(server.port, 0);
+    mw->socket_connect(server.port);
+    ASSERT_TRUE(pump_until([&] { return view_text().find("first") != std::string::npos; }, 30000)) << view_text();
+    ASSERT_TRUE(pump_until([&] { return mw->socket_watch != 0; }, 5000));
+    EXPECT_EQ(mw->socket_watch_fd, mw->connection->connection.readable_fd());
+
+    mw->pump_timer.Stop();
+    EXPECT_TRUE(pump_until([&] { return view_text().find("second") != std::string::npos; }, 10000)) << view_text();
+    mw->pump_timer.Start(vask_main_tick::tick_ms);
+
+    // Once the connection is gone, so is the watch.
+    mw->socket_disconnect("Disconnecting.");
+    EXPECT_TRUE(pump_until([&] { return mw->socket_watch == 0; }, 5000));
+    EXPECT_EQ(mw->socket_watch_fd, -1);
 }
 
 TEST_F(main_window_panels, server_button_lines_never_run_client_commands) {
