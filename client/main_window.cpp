@@ -518,10 +518,10 @@ void vask_mw::update_socket_watch() {
     socket_watch = 0;
     socket_watch_fd = fd;
     // As low as the toolkit's own idle work: key presses, timers and paints
-    // always go first, and a flooding server cannot hold them off.
-    if (fd >= 0)
-        socket_watch = g_unix_fd_add_full(G_PRIORITY_LOW, fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
-                                          socket_watch_callback, this, nullptr);
+    // always go first, and a flooding server cannot hold them off. A
+    // descriptor closed meanwhile (NVAL) calls back too, and ends the watch.
+    auto events = static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR | G_IO_NVAL);
+    if (fd >= 0) socket_watch = g_unix_fd_add_full(G_PRIORITY_LOW, fd, events, socket_watch_callback, this, nullptr);
 }
 
 int vask_mw::socket_ready(int fd) {
