@@ -97,9 +97,16 @@ int vask_ansi_display::get_scroll_position() {
 }
 
 void vask_ansi_display::handle_scroll_event(wxScrollEvent&) {
-    // The player's move is newer than any setting still waiting.
-    scrollbar_pending = 0;
-    scrollbar_call_count = 0;
+    // A setting still waiting holds the newest range and thumb; the player's
+    // move holds the place. The bar gets both before the move is applied.
+    if (scrollbar_pending) {
+        int place = scrollbar->GetThumbPosition();
+        scrollbar_calls[0] = scrollbar_calls[1];
+        scrollbar_calls[0].position = place - 1;
+        scrollbar_calls[1].position = place;
+        scrollbar_call_count = 2;
+        apply_scrollbar();
+    }
     disable_and_set_scroll_position_i(scrollbar->GetThumbPosition());
 }
 

@@ -188,6 +188,22 @@ TEST_F(TextViews, ScrollBarFollowsTheStore) {
     view->disable_and_set_scroll_position_i(10);
     EXPECT_EQ(view->following, 0);
     EXPECT_EQ(view->textctrl->display_position, 10 + visible);
+
+    // The player drags the bar while a newer setting waits: the bar keeps
+    // the newest range and takes the player's place.
+    view->enable_scrolling();
+    wxTheApp->ProcessPendingEvents();
+    for (int i = 0; i < 50; i++) feed("later\n");
+    view->refresh_text();
+    view->scrollbar->SetThumbPosition(20);
+    wxScrollEvent drag(wxEVT_SCROLL_THUMBTRACK, view->GetId(), 20, wxVERTICAL);
+    view->GetEventHandler()->ProcessEvent(drag);
+    EXPECT_EQ(view->scrollbar->GetRange(), view->textctrl->last_line);
+    EXPECT_EQ(view->scrollbar->GetThumbPosition(), 20);
+    EXPECT_EQ(view->following, 0);
+    EXPECT_EQ(view->textctrl->display_position, 20 + visible);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(view->scrollbar->GetThumbPosition(), 20);
 }
 
 TEST(Clipboard, CopyReachesOtherProgramsIn7BitAndPasteReadsThem) {
