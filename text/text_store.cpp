@@ -192,8 +192,10 @@ vask_textctrl_line* text_store::get_or_create_line(int index) {
         }
         auto* fresh = static_cast<vask_textctrl_line*>(malloc(sizeof(vask_textctrl_line) * line_page));
         if (!fresh) abort();
-        // A page of the index fills in order, so all of it is made present now.
-        vask_populate_pages(fresh, sizeof(vask_textctrl_line) * line_page);
+        // A page of the index fills in order, so all of a later one is made
+        // present now; the first is left to fault in, as a store with little
+        // text (a channel tab, a popup) uses only a few of its lines.
+        if (page_count_ > 0) vask_populate_pages(fresh, sizeof(vask_textctrl_line) * line_page);
         lines[page_count_++] = fresh;
         line_capacity = page_count_ * line_page;
     }
