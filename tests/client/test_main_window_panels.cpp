@@ -221,13 +221,14 @@ TEST_F(main_window_panels, clicks_send_lines_to_the_game_server) {
 }
 
 // Between ticks the window watches the server's socket: with the tick
-// stopped, text that arrives is still read and shown at once.
+// stopped, text that arrives is still read and shown at once, and so is the
+// server's close.
 TEST_F(main_window_panels, server_text_between_ticks_is_read_as_it_arrives) {
     ASSERT_TRUE(certs->ok);
     test_servers::scripted_game_server server(
         *certs, {.cert = "server",
                  .script = R"([{"expect": 1}, {"send": "first\n"}, {"sleep": 500}, {"send": "second\n"},
-                              {"expect": 2}])"});
+                              {"sleep": 300}, {"close": "notify"}])"});
     ASSERT_GT(server.port, 0);
     mw->socket_connect(server.port);
     ASSERT_TRUE(pump_until([&] { return view_text().find("first") != std::string::npos; }, 30000)) << view_text();
@@ -236,12 +237,23 @@ TEST_F(main_window_panels, server_text_between_ticks_is_read_as_it_arrives) {
 
     mw->pump_timer.Stop();
     EXPECT_TRUE(pump_until([&] { return view_text().find("second") != std::string::npos; }, 10000)) << view_text();
-    mw->pump_timer.Start(vask_main_tick::tick_ms);
 
-    // Once the connection is gone, so is the watch.
-    mw->socket_disconnect("Disconnecting.");
-    EXPECT_TRUE(pump_until([&] { return mw->socket_watch == 0; }, 5000));
+    // The server closes between ticks: the watch reads the end, the client
+    // says so once and the watch ends with the connection.
+    auto closed = [&] {
+        std::string t = view_text();
+        int n = 0;
+        for (size_t at = t.find("Connection closed by server."); at != std::string::npos;
+             at = t.find("Connection closed by server.", at + 1))
+            n++;
+        return n;
+    };
+    EXPECT_TRUE(pump_until([&] { return closed() == 1 && mw->socket_watch == 0; }, 10000)) << view_text();
     EXPECT_EQ(mw->socket_watch_fd, -1);
+    mw->pump_timer.Start(vask_main_tick::tick_ms);
+    pump_for(200);
+    EXPECT_EQ(closed(), 1);
+    EXPECT_EQ(mw->socket_watch, 0u);
 }
 
 TEST_F(main_window_panels, server_button_lines_never_run_client_commands) {
