@@ -89,18 +89,12 @@ void vask_populate_pages(void* from, std::size_t bytes) {
 #endif
 }
 
-void vask_memory_pool_base::populate_ahead() {
-    size_t left = static_cast<size_t>(carve_end - carve_present);
-    size_t step = left < vask_populate_window ? left : vask_populate_window;
-    vask_populate_pages(carve_present, step);
-    carve_present += step;
-}
-
 void* vask_memory_pool_base::bulk_allocate() {
     int count = 0;
     carve_next = static_cast<char*>(vask_bulk_allocate_untouched(object_size, type_name, block_bytes, &count));
     carve_end = carve_next + static_cast<size_t>(count) * vask_pool_slot_bytes(object_size);
-    carve_present = carve_next;
+    size_t block = static_cast<size_t>(carve_end - carve_next);
+    vask_populate_pages(carve_next, block < vask_refill_present_bytes ? block : vask_refill_present_bytes);
     // Only the sanitizer's shadow is written here, never the block itself.
     vask_pool_slot_poison(carve_next, static_cast<size_t>(carve_end - carve_next));
     return carve_next;

@@ -54,8 +54,11 @@ void* vask_bulk_allocate_untouched(int object_size, const char* type_name, int b
 // window ahead: one call costs far less than a page fault for every page.
 // Where the system cannot do it, the pages fault in on first write as ever.
 void vask_populate_pages(void* from, std::size_t bytes);
-// How far ahead of their writes the stores make pages present.
+// How far ahead of their writes the text stores make pages present.
 constexpr std::size_t vask_populate_window = 64 * 1024;
+// How much of a pool's new block a refill makes present (all of the
+// client's pool blocks).
+constexpr std::size_t vask_refill_present_bytes = 256 * 1024;
 
 // Bytes and blocks carved so far; either pointer may be null.
 void vask_bulk_allocate_get_chunk_statistics(int* bytes, int* chunks);
@@ -73,8 +76,6 @@ public:
     // The part of the newest block not yet handed out.
     char* carve_next;
     char* carve_end;
-    // Pages of the newest block are present up to here.
-    char* carve_present;
 
     constexpr vask_memory_pool_base(const char* type, int block, int object)
         : free_list(nullptr),
@@ -82,16 +83,15 @@ public:
           block_bytes(block),
           object_size(object),
           carve_next(nullptr),
-          carve_end(nullptr),
-          carve_present(nullptr) {}
+          carve_end(nullptr) {}
     vask_memory_pool_base(const vask_memory_pool_base&) = delete;
     vask_memory_pool_base& operator=(const vask_memory_pool_base&) = delete;
 
     // Called only when the free list is empty and the newest block is used
     // up: takes a new block to carve from and returns its first object.
+    // The first vask_refill_present_bytes of it are made present at once,
+    // so that taking stays a few pointer moves.
     void* bulk_allocate();
-    // Makes the next window of the newest block present.
-    void populate_ahead();
 };
 
 // The typed pool behind a class's own operator new and delete. No lock: a
@@ -105,7 +105,7 @@ public:
     ~vask_memory_pool() {
         free_list = nullptr;
         type_name = nullptr;
-        carve_next = carve_end = carve_present = nullptr;
+        carve_next = carve_end = nullptr;
     }
 
     void* take() {
@@ -117,7 +117,6 @@ public:
             if (carve_next == carve_end) bulk_allocate();
             p = carve_next;
             carve_next += vask_pool_slot_bytes(object_size);
-            if (carve_next > carve_present) populate_ahead();
         }
         vask_pool_slot_unpoison(p, static_cast<std::size_t>(object_size));
         return p;

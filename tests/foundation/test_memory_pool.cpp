@@ -229,9 +229,9 @@ TEST(MemoryPool, TakingFromANewBlockTouchesOnlyWhatIsHandedOut) {
     EXPECT_EQ(pool.take(), taken.back());
 }
 
-// The pages under the carving are made present a window ahead, in one call
-// each, and never the whole block.
-TEST(MemoryPool, PagesArePresentAWindowAheadOfTheCarving) {
+// A refill makes the first part of its block present in one call, never
+// the whole of a large block; taking then costs no page faults there.
+TEST(MemoryPool, ARefillMakesTheStartOfItsBlockPresent) {
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     void* probe = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(probe, MAP_FAILED);
@@ -249,13 +249,9 @@ TEST(MemoryPool, PagesArePresentAWindowAheadOfTheCarving) {
         for (unsigned char p : pages) count += p & 1;
         return count;
     };
-    const size_t window_pages = vask_populate_window / page;
-    EXPECT_GE(resident_pages(vask_populate_window), window_pages);
-    EXPECT_LE(resident_pages(8 * vask_populate_window), window_pages + 1);
-    // Carving past the window brings in the next one.
-    for (size_t i = 0; i < vask_populate_window / 40 + 1; i++) pool.take();
-    EXPECT_GE(resident_pages(2 * vask_populate_window), 2 * window_pages);
-    EXPECT_LE(resident_pages(8 * vask_populate_window), 2 * window_pages + 1);
+    const size_t present_pages = vask_refill_present_bytes / page;
+    EXPECT_GE(resident_pages(vask_refill_present_bytes), present_pages);
+    EXPECT_LE(resident_pages(16 * vask_refill_present_bytes), present_pages + 1);
 }
 
 #if defined(VASK_ADDRESS_SANITIZER)
