@@ -57,6 +57,13 @@ protected:
         fclose(f);
         return read_file(path);
     }
+    // How often a text stands in the main view.
+    int view_count(const std::string& text) {
+        std::string t = view_text();
+        int n = 0;
+        for (size_t at = t.find(text); at != std::string::npos; at = t.find(text, at + 1)) n++;
+        return n;
+    }
 
     // Removed with its contents when the process ends.
     static std::unique_ptr<temp_dir> home;

@@ -167,14 +167,7 @@ TEST_F(main_window_panels, offline_buttons_connect_and_quit) {
     vask_command_button* connect = panels().hint_buttons->buttons[0];
     vask_command_button* quit = panels().hint_buttons->buttons[11];
     ASSERT_TRUE(connect->IsShown());
-    auto connecting = [&] {
-        std::string t = view_text();
-        int n = 0;
-        for (size_t at = t.find("Connecting to server..."); at != std::string::npos;
-             at = t.find("Connecting to server...", at + 1))
-            n++;
-        return n;
-    };
+    auto connecting = [&] { return view_count("Connecting to server..."); };
     int before = connecting();
     click(connect);
     EXPECT_EQ(connecting(), before + 1) << view_text();
@@ -240,14 +233,7 @@ TEST_F(main_window_panels, server_text_between_ticks_is_read_as_it_arrives) {
 
     // The server closes between ticks: the watch reads the end, the client
     // says so once and the watch ends with the connection.
-    auto closed = [&] {
-        std::string t = view_text();
-        int n = 0;
-        for (size_t at = t.find("Connection closed by server."); at != std::string::npos;
-             at = t.find("Connection closed by server.", at + 1))
-            n++;
-        return n;
-    };
+    auto closed = [&] { return view_count("Connection closed by server."); };
     EXPECT_TRUE(pump_until([&] { return closed() == 1 && mw->socket_watch == 0; }, 10000)) << view_text();
     EXPECT_EQ(mw->socket_watch_fd, -1);
     mw->pump_timer.Start(vask_main_tick::tick_ms);
