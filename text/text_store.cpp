@@ -346,9 +346,20 @@ void text_store::add_chunk_line(vask_textctrl_chunk* chunk, int offset, int coun
             line->offset = offset;
         }
         const unsigned char* p = reinterpret_cast<const unsigned char*>(chunk->text) + offset;
-        const char* text = chunk->text + offset;
         int width = wrap_width_;
         int length = static_cast<int>(line->length);
+        auto add_widths = [&](int from, int to) {
+            for (int i = from; i < to; i++) width += char_width[p[i]];
+        };
+        // The last blank among the piece's first `before` characters becomes
+        // the line's break point; without one, an earlier piece's stays.
+        auto note_last_blank = [&](int before) {
+            int blank = scan_back_for_either(chunk->text + offset, before, ' ', '\t');
+            if (blank >= 0) {
+                wrap_blank_length_ = length + blank + 1;
+                wrap_blank_ = text_position{chunk, offset + blank + 1};
+            }
+        };
         // The first character whose running width reaches the view width;
         // n when none does. Widths are never negative, so eight characters
         // that stay short of it are summed at once.
@@ -368,18 +379,13 @@ void text_store::add_chunk_line(vask_textctrl_chunk* chunk, int offset, int coun
                 if (width >= W) break;
             }
         } else {
-            for (int i = 0; i < n; i++) width += char_width[p[i]];
+            add_widths(0, n);
         }
 
         if (k < n && length + k > 0) {
-            // Break after the last blank before that character, when this
-            // piece has one (else where an earlier piece had it), then
-            // measure what moved to the new line again.
-            int blank = scan_back_for_either(text, k, ' ', '\t');
-            if (blank >= 0) {
-                wrap_blank_length_ = length + blank + 1;
-                wrap_blank_ = text_position{chunk, offset + blank + 1};
-            }
+            // Break after the last blank before that character, then measure
+            // what moved to the new line again.
+            note_last_blank(k);
             line->length = static_cast<unsigned>(length + k + 1);
             text_position moved;
             int again = break_and_advance_line(text_position{chunk, offset + k}, &moved);
@@ -393,13 +399,9 @@ void text_store::add_chunk_line(vask_textctrl_chunk* chunk, int offset, int coun
             // The first character alone reaches the width: this line is
             // never broken, and the rest of the piece only adds its width.
             wrap_unbreakable_ = 1;
-            for (int i = k + 1; i < n; i++) width += char_width[p[i]];
+            add_widths(k + 1, n);
         } else if (!wrap_unbreakable_) {
-            int blank = scan_back_for_either(text, n, ' ', '\t');
-            if (blank >= 0) {
-                wrap_blank_length_ = length + blank + 1;
-                wrap_blank_ = text_position{chunk, offset + blank + 1};
-            }
+            note_last_blank(n);
         }
         wrap_width_ = width;
         line->length = static_cast<unsigned>(length + n);
