@@ -173,12 +173,25 @@ int vask_file_updater::open_tmp_directory(const char** base_name) {
     return open(dir.text(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-int vask_file_updater::check_download_tmp_filename() {
+int vask_file_updater::create_tmp_file() {
     const char* base = nullptr;
     int dir = open_tmp_directory(&base);
-    if (dir < 0) return 0;
-    int fd = openat(dir, base, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (dir < 0) return -1;
+    // Whatever stands at the name is ours to replace: a file left by an
+    // earlier run, perhaps by another user or read-only, or a link, would
+    // otherwise fail every run. Removing it never touches a link's target,
+    // and a fresh file is made or nothing is.
+    if (unlinkat(dir, base, 0) != 0 && errno != ENOENT) {
+        close(dir);
+        return -1;
+    }
+    int fd = openat(dir, base, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     close(dir);
+    return fd;
+}
+
+int vask_file_updater::check_download_tmp_filename() {
+    int fd = create_tmp_file();
     if (fd < 0) return 0;
     return close(fd) == 0 ? 1 : 0;
 }
@@ -435,11 +448,7 @@ int vask_file_updater::download_file(const char* host, const char* remote_dir, c
         user_print_status(msg.text());
     }
 
-    const char* tmp_base = nullptr;
-    int tmp_dir = open_tmp_directory(&tmp_base);
-    if (tmp_dir < 0) return 0;
-    current_fd = openat(tmp_dir, tmp_base, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    close(tmp_dir);
+    current_fd = create_tmp_file();
     if (current_fd < 0) return 0;
     current_written = 0;
     current_name = name;

@@ -1,11 +1,14 @@
 #include "sound/file_updater.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,22 @@ std::string size_line(const char* head, int size, const std::string& rest) {
     char text[32];
     snprintf(text, sizeof text, head, size);
     return text + rest;
+}
+
+constexpr uid_t nobody = 65534;
+
+// Runs fn in a child process and returns its exit code; as root the child
+// first becomes nobody, so that a file root left behind is not its own.
+int as_plain_user(const std::function<int()>& fn) {
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(99);
+        _exit(fn());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class sound_file_updater : public testing::Test {
@@ -244,6 +263,62 @@ TEST_F(sound_file_updater, ManifestIsSavedTenSecondsAfterTheLastSave) {
     ASSERT_EQ(1, u.set_download_target_directory(target().c_str()));
     ASSERT_EQ(1, u.set_download_tmp_filename(local("tmp/update.tmp").c_str()));
     EXPECT_EQ(vask_update_save_failed, u.update("127.0.0.1", "/soundpack", "file_manifest_audio.txt.gz"));
+}
+
+// Whatever an earlier run left at the temporary name is replaced, so that
+// it cannot make every later run fail; a link is removed, never followed.
+TEST_F(sound_file_updater, StaleTemporaryFileOrLinkIsReplaced) {
+    namespace fs = std::filesystem;
+    const std::string victim_text = "the player's own file";
+    struct stale_case {
+        const char* what;
+        std::function<void(const std::string& at, const std::string& victim)> plant;
+    };
+    const std::vector<stale_case> cases = {
+        {"a file this user may not write (left by a run as root, or read-only)",
+         [](const std::string& at, const std::string&) {
+             std::ofstream(at) << "stale";
+             // As root the child runs as nobody and the file stays root's.
+             chmod(at.c_str(), geteuid() == 0 ? 0600 : 0400);
+         }},
+        {"a link to a file outside", [](const std::string& at, const std::string& victim) {
+             ASSERT_EQ(0, symlink(victim.c_str(), at.c_str()));
+         }},
+        {"a dangling link", [&](const std::string& at, const std::string&) {
+             ASSERT_EQ(0, symlink(local("made-through-link").c_str(), at.c_str()));
+         }},
+    };
+    shared->put("door.ogg", "door");
+    shared->publish({row_for("door.ogg", "door")});
+    for (const stale_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(target());
+        fs::create_directories(local("tmp"));
+        std::string victim = dir.file("victim.ogg");
+        std::ofstream(victim) << victim_text;
+        c.plant(local("tmp/update.tmp"), victim);
+        if (geteuid() == 0) {
+            // The child as nobody reaches the test folder and owns the pack.
+            chmod(dir.path().c_str(), 0711);
+            for (const std::string& p : {target(), local("tmp")}) ASSERT_EQ(0, chown(p.c_str(), nobody, nobody));
+        }
+        shared->clear_requests();
+
+        int result = as_plain_user([&] {
+            vask_file_updater u;
+            u.port = shared->server.port();
+            if (!u.set_download_target_directory(target().c_str())) return 10;
+            if (!u.set_download_tmp_filename(local("tmp/update.tmp").c_str())) return 11;
+            u.use_local_manifest(local("update_manifest.lst").c_str());
+            return u.update("127.0.0.1", "/soundpack", "file_manifest_audio.txt.gz");
+        });
+        EXPECT_EQ(vask_update_done, result);
+        EXPECT_EQ("door", read_file(local("door.ogg")));
+        EXPECT_EQ(victim_text, read_file(victim));
+        EXPECT_FALSE(fs::exists(local("made-through-link")));
+        EXPECT_EQ((std::vector<std::string>{"/soundpack/file_manifest_audio.txt.gz", "/soundpack/door.ogg"}),
+                  shared->gets());
+    }
 }
 
 }  // namespace

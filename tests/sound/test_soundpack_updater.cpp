@@ -263,13 +263,13 @@ TEST_F(sound_soundpack_updater, HostileManifestsWriteNothingOutsideThePack) {
              serve({row_for("linked/rain.ogg", "rain")});
          },
          soundpack_retry_wait_ms, {"Unable to update file 'linked/rain.ogg' - cannot create directory."}},
-        {"link at the temporary file",
+        {"link at the temporary file is replaced, not written through",
          [&](const test_home& h) {
              fs::create_directories(h.pack_file("tmp"));
              fs::create_symlink(h.home() + "/outside/victim.ogg", h.pack_file("tmp/update.tmp"));
              serve({});
          },
-         soundpack_retry_wait_ms, {"Unable to access temporary download file"}},
+         soundpack_success_wait_ms, {}},
         {"link at the temporary folder",
          [&](const test_home& h) {
              fs::create_directories(h.pack());
