@@ -2,6 +2,7 @@
 
 #include "foundation/debug_log.h"
 #include "net/http_downloader.h"
+#include "sound/pack_names.h"
 
 http_fetch_remote_manifest_data::http_fetch_remote_manifest_data() : piece(inflate_piece) {}
 
@@ -11,6 +12,9 @@ http_fetch_remote_manifest_data::~http_fetch_remote_manifest_data() {
 }
 
 void http_fetch_remote_manifest_data::free_entries() {
+    names.clear();
+    listed = 0;
+    duplicates = 0;
     pell_free_entry_list(head);
     head = nullptr;
     tail = &head;
@@ -119,7 +123,7 @@ int http_fetch_remote_manifest_data::download_data_callback_uncompressed(const u
         }
         line.clear();
         if (!entry) continue;
-        if (count >= max_entries) {
+        if (listed >= max_entries) {
             delete entry;
             parse_failed = 1;
             free_entries();
@@ -128,11 +132,34 @@ int http_fetch_remote_manifest_data::download_data_callback_uncompressed(const u
                 notify_failed, pell_manifest_source);
             return 0;
         }
+        listed++;
+        // Two entries of one name would fetch the file twice on every run,
+        // each leaving its own hash for the next run to find different.
+        if (!names.insert(entry->name).second) {
+            report_duplicate(entry->name);
+            delete entry;
+            continue;
+        }
         *tail = entry;
         tail = &entry->next;
         count++;
     }
     return 1;
+}
+
+void http_fetch_remote_manifest_data::report_duplicate(const char* name) {
+    if (++duplicates > max_duplicates_reported) {
+        if (duplicates == max_duplicates_reported + 1)
+            library_code_notify(
+                "Warning in http_fetch_remote_manifest_data::download_data_callback_uncompressed(), more files "
+                "listed more than once, not reported further.",
+                notify_suspicious, pell_manifest_source);
+        return;
+    }
+    Buffer msg("Warning in http_fetch_remote_manifest_data::download_data_callback_uncompressed(), file '");
+    vask_pack_name_visible(name, msg);
+    msg.append("' listed more than once, the first entry holds.");
+    library_code_notify(msg.text(), notify_suspicious, pell_manifest_source);
 }
 
 void http_fetch_remote_manifest_data::download_progress_callback(void* self_, int received, int expected) {

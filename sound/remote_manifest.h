@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/buffer.h"
@@ -17,6 +19,9 @@ public:
     // fails the fetch: a small download must not fill memory.
     static constexpr int64_t max_inflated_bytes = 64LL * 1024 * 1024;
     static constexpr int max_entries = 100000;
+    // A name listed again is dropped, the first entry holding; only so many
+    // are reported one by one, so that a manifest cannot fill the log.
+    static constexpr int max_duplicates_reported = 10;
     static constexpr int inflate_piece = 65536;
 
     Buffer line;
@@ -46,6 +51,7 @@ public:
 
 private:
     void free_entries();
+    void report_duplicate(const char* name);
     int start_stream();
 
     std::vector<unsigned char> piece;
@@ -54,4 +60,9 @@ private:
     // A line failed to parse, also in the end-of-data call that cannot abort.
     int parse_failed = 0;
     int64_t inflated_bytes = 0;
+    // Names of the entries in the list, and every file line so far,
+    // duplicates included, which count towards max_entries.
+    std::unordered_set<std::string_view> names;
+    int listed = 0;
+    int duplicates = 0;
 };

@@ -49,6 +49,7 @@ TEST_F(sound_remote_manifest, CompressedManifestsParseWhileTheyArrive) {
     std::string crlf = hex + " 10 door.ogg\r\n" + hex + " 20 bell.ogg\r\n";
     std::string no_final_lf = hex + " 10 door.ogg\n" + hex + " 20 last.ogg";
     std::string bad_middle = hex + " 10 door.ogg\n" + hex + " size bell.ogg\n" + hex + " 20 last.ogg\n";
+    std::string twice = hex + " 10 door.ogg\n" + "fedcba9876543210 20 door.ogg\n" + hex + " 5 bell.ogg\n";
     std::string gz = compress_text(plain);
     const std::vector<fetch_row> rows = {
         {"gzip", gz, 2, {"door.ogg", "weather/rain.ogg"}, nullptr},
@@ -58,6 +59,8 @@ TEST_F(sound_remote_manifest, CompressedManifestsParseWhileTheyArrive) {
         {"last line without LF", compress_text(no_final_lf), 2, {"door.ogg", "last.ogg"}, nullptr},
         {"syntax error in the middle", compress_text(bad_middle), -1, {}, "bad or missing file size"},
         {"no file lines", compress_text("# nothing yet\n"), 0, {}, nullptr},
+        {"a name listed twice", compress_text(twice), 2, {"door.ogg", "bell.ogg"},
+         "file 'door.ogg' listed more than once, the first entry holds."},
         {"truncated", gz.substr(0, gz.size() - 12), -1, {}, "compressed data ended early"},
     };
     for (const fetch_row& row : rows) {
@@ -67,6 +70,9 @@ TEST_F(sound_remote_manifest, CompressedManifestsParseWhileTheyArrive) {
         EXPECT_EQ(row.result, fetch(f, "m.gz", row.body));
         EXPECT_EQ(row.names, names(f.head));
         EXPECT_EQ(row.result < 0 ? 0 : row.result, f.count);
+        if (f.head) {
+            EXPECT_STREQ(hex.c_str(), f.head->hash) << "the first entry of a name holds";
+        }
         if (row.logged) {
             EXPECT_NE(std::string::npos, log.text().find(row.logged)) << log.text();
         }
@@ -111,6 +117,14 @@ TEST_F(sound_remote_manifest, BombsAndEndlessListsFailTheFetch) {
     EXPECT_EQ(-1, fetch(endless, "many.gz", compress_text(many)));
     EXPECT_EQ(nullptr, endless.head);
     EXPECT_NE(std::string::npos, log.text().find("too many entries"));
+    // Every line named the same file: a few are reported, then one note.
+    std::string text = log.text();
+    int reported = 0;
+    for (size_t at = text.find("listed more than once"); at != std::string::npos;
+         at = text.find("listed more than once", at + 1))
+        reported++;
+    EXPECT_EQ(http_fetch_remote_manifest_data::max_duplicates_reported + 1, reported);
+    EXPECT_NE(std::string::npos, text.find("not reported further."));
 }
 
 TEST_F(sound_remote_manifest, MissingManifestAndResetStartAgain) {

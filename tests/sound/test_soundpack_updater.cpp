@@ -147,6 +147,23 @@ TEST_F(sound_soundpack_updater, RunsFetchOnlyWhatChangedAndKeepFailedFiles) {
     EXPECT_FALSE(fs::exists(home.pack_file("tmp/update.tmp.download")));
 }
 
+TEST_F(sound_soundpack_updater, NameListedTwiceIsFetchedOnceAndNotAgain) {
+    const std::string door = "door sound";
+    shared->put("door.ogg", door);
+    shared->publish({row_for("door.ogg", door), row_for("door.ogg", "another door sound")});
+
+    log_capture log(1);
+    EXPECT_EQ(soundpack_success_wait_ms, soundpack_update_once());
+    EXPECT_EQ((std::vector<std::string>{"/soundpack/file_manifest_audio.txt.gz", "/soundpack/door.ogg"}),
+              shared->gets());
+    EXPECT_EQ(door, read_file(home.pack_file("door.ogg")));
+    EXPECT_NE(std::string::npos, log.text().find("file 'door.ogg' listed more than once, the first entry holds."));
+
+    shared->clear_requests();
+    EXPECT_EQ(soundpack_success_wait_ms, soundpack_update_once());
+    EXPECT_EQ(std::vector<std::string>{"/soundpack/file_manifest_audio.txt.gz"}, shared->gets());
+}
+
 TEST_F(sound_soundpack_updater, LockHeldByAnotherProcessStopsTheRun) {
     shared->put("door.ogg", "x");
     shared->publish({row_for("door.ogg", "x")});
