@@ -200,17 +200,21 @@ int vask_file_updater::use_local_manifest(const char* path) {
     sfree(&manifest_filename);
     if (path) manifest_filename = vask_string_dup(path);
     int loaded = file_manifest.load_file(path);
-    if (loaded < 0) return 0;
-    print_loaded_entries(loaded, "manifest", path);
-    local_entries = loaded;
+    if (loaded >= 0) {
+        print_loaded_entries(loaded, "manifest", path);
+        local_entries = loaded;
+    }
+    // A damaged file leaves the entries read before the fault: those whose
+    // files are gone go too, or the files would pass for present and never
+    // be fetched again.
     int kept = file_manifest.remove_entries_for_deleted_files(target_directory);
-    if (kept < loaded && verbose) {
+    if (loaded >= 0 && kept < loaded && verbose) {
         char msg[96];
         snprintf(msg, sizeof msg, "Some files were deleted.  Only %d entries remain.", kept);
         user_print_status(msg);
     }
     local_entries_kept = kept;
-    return 1;
+    return loaded >= 0 ? 1 : 0;
 }
 
 int vask_file_updater::use_local_exclude_manifest(const char* path) {

@@ -198,6 +198,34 @@ TEST_F(sound_file_updater, VerboseRunFetchesWhatDiffersAndRecordsIt) {
     EXPECT_EQ(0700u, st.st_mode & 0777);
 }
 
+// A manifest with a syntax error keeps no entry of a file deleted since: the
+// update fetches every file that is missing.
+TEST_F(sound_file_updater, DamagedManifestKeepsNoEntryOfADeletedFile) {
+    for (const char* name : {"same.ogg", "gone.ogg", "after.ogg"}) shared->put(name, name);
+    shared->publish({row_for("same.ogg", "same.ogg"), row_for("gone.ogg", "gone.ogg"),
+                     row_for("after.ogg", "after.ogg")});
+    std::ofstream(local("same.ogg")) << "same.ogg";
+    std::ofstream(local("after.ogg")) << "after.ogg";
+    std::string text = manifest_text({row_for("same.ogg", "same.ogg"), row_for("gone.ogg", "gone.ogg")}) +
+                       "not a manifest line\n" + manifest_text({row_for("after.ogg", "after.ogg")});
+    std::ofstream(local("update_manifest.lst")) << text;
+
+    vask_file_updater u;
+    configure(u);
+    ASSERT_EQ(1, u.set_download_target_directory(target().c_str()));
+    ASSERT_EQ(1, u.set_download_tmp_filename(local("tmp/update.tmp").c_str()));
+    EXPECT_EQ(0, u.use_local_manifest(local("update_manifest.lst").c_str()));
+    EXPECT_EQ(vask_update_done, u.update("127.0.0.1", "/soundpack", "file_manifest_audio.txt.gz"));
+    EXPECT_EQ((std::vector<std::string>{"/soundpack/file_manifest_audio.txt.gz", "/soundpack/gone.ogg",
+                                        "/soundpack/after.ogg"}),
+              shared->gets());
+    EXPECT_EQ("gone.ogg", read_file(local("gone.ogg")));
+
+    // The manifest saved after the pass is whole again.
+    pell_file_manifest saved;
+    EXPECT_EQ(3, saved.load_file(local("update_manifest.lst").c_str()));
+}
+
 // A file that cannot be put in place keeps what stands there and no entry,
 // and the update does not count as done.
 TEST_F(sound_file_updater, FolderInPlaceOfAFileIsAnOldVersionThatCannotGo) {
