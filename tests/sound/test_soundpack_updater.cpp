@@ -144,7 +144,10 @@ TEST_F(sound_soundpack_updater, RunsFetchOnlyWhatChangedAndKeepFailedFiles) {
     shared->put("weather/rain.ogg", rain2);
     EXPECT_EQ(soundpack_success_wait_ms, soundpack_update_once());
     EXPECT_EQ(rain2, read_file(home.pack_file("weather/rain.ogg")));
-    EXPECT_FALSE(fs::exists(home.pack_file("tmp/update.tmp.download")));
+    // The finished download was moved into place, not copied: nothing is
+    // left in the download area.
+    EXPECT_TRUE(fs::is_directory(home.pack_file("tmp")));
+    EXPECT_TRUE(fs::is_empty(home.pack_file("tmp")));
 }
 
 TEST_F(sound_soundpack_updater, NameListedTwiceIsFetchedOnceAndNotAgain) {
