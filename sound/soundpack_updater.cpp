@@ -20,16 +20,6 @@ void print_callback(void*, const char* text) {
 
 void file_download_progress_callback(void*, int, int) {}
 
-void update_progress_callback(void*, double done, double total) {
-    int now = static_cast<int>(vask_gettimeofday_seconds());
-    if (now == last_progress_report_time) return;
-    if (vask_client_debug_log_level >= 3) {
-        if (total <= 0) total = 1.0;
-        vask_client_debug_log_function("Soundpack %5.1f%% complete.\n", done * 100 / total);
-    }
-    last_progress_report_time = now;
-}
-
 // The folder must not be a link or some other file: even the writability
 // probe would land elsewhere.
 bool no_link_in_place(const Buffer& dir) {
@@ -83,6 +73,16 @@ int run_update(const Buffer& pack_dir, const Buffer& config_dir) {
 }
 
 }  // namespace
+
+void update_progress_callback(void*, double done, double total) {
+    int now = static_cast<int>(vask_gettimeofday_seconds());
+    if (now == last_progress_report_time) return;
+    if (vask_client_debug_log_level >= 3) {
+        if (total <= 0) total = 1.0;
+        vask_client_debug_log_function("Soundpack %5.1f%% complete.\n", done * 100 / total);
+    }
+    last_progress_report_time = now;
+}
 
 int soundpack_update_once() {
     const char* config_dir_path = vask_client_get_config_directory_path();

@@ -12,6 +12,10 @@ inline constexpr int soundpack_success_wait_ms = 21600000;
 // Time in seconds of the last progress line.
 extern int last_progress_report_time;
 
+// The overall progress of a run: "Soundpack  NN.N% complete." at the
+// verbose level, at most once a second.
+void update_progress_callback(void* user, double done, double total);
+
 // The thread body; it never returns.
 int soundpack_update_main_thread(void* argument);
 

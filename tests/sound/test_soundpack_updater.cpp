@@ -20,6 +20,7 @@
 
 #include "foundation/buffer.h"
 #include "foundation/config_dir.h"
+#include "foundation/threads.h"
 #include "net/server_addresses.h"
 #include "pack_fixtures.h"
 #include "sound/file_manifest.h"
@@ -231,6 +232,45 @@ TEST_F(sound_soundpack_updater, ThreadStartedAtStartUpFetchesThePack) {
     while (read_file(home.pack_file("bell.ogg")) != "ding" && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ("ding", read_file(home.pack_file("bell.ogg")));
+}
+
+// Calls the progress callback with the last report at now + offset seconds
+// and returns what it logged; again when the second turned meanwhile.
+std::string progress_logged(int level, int offset, double done, double total) {
+    for (int attempt = 0; attempt < 5; attempt++) {
+        log_capture log(level);
+        int now = static_cast<int>(vask_gettimeofday_seconds());
+        last_progress_report_time = now + offset;
+        update_progress_callback(nullptr, done, total);
+        if (static_cast<int>(vask_gettimeofday_seconds()) != now) continue;
+        EXPECT_EQ(now, last_progress_report_time) << "the time of this call is kept";
+        return log.text();
+    }
+    ADD_FAILURE() << "the clock kept turning";
+    return "";
+}
+
+TEST(sound_soundpack_progress, OneLineASecondAtTheVerboseLevel) {
+    struct row {
+        const char* what;
+        int level;
+        int offset;
+        double done;
+        double total;
+        std::string logged;
+    };
+    const std::vector<row> rows = {
+        {"a second after the last line", 3, -1, 1, 2, "Soundpack  50.0% complete.\n"},
+        {"long after", 3, -3600, 2, 3, "Soundpack  66.7% complete.\n"},
+        {"all done", 3, -1, 40, 40, "Soundpack 100.0% complete.\n"},
+        {"no total counts as one", 3, -1, 0.25, 0, "Soundpack  25.0% complete.\n"},
+        {"within the same second", 3, 0, 1, 2, ""},
+        {"below the verbose level", 2, -1, 1, 2, ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(r.logged, progress_logged(r.level, r.offset, r.done, r.total));
+    }
 }
 
 struct hostile_case {
