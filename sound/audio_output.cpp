@@ -3,6 +3,7 @@
 #include "foundation/debug_log.h"
 #include "sound/alsa_messages.h"
 #include "sound/audio_mixer.h"
+#include "sound/jack_messages.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ void log_pa_error(const char* where, const char* what, PaError e) {
 
 int start_audio_internal() {
     route_alsa_messages_to_debug_log();
+    route_jack_messages_to_debug_log();
     PaError e = Pa_Initialize();
     if (e != paNoError) {
         log_pa_error("start_audio_internal", "unable to initialize", e);
