@@ -429,14 +429,17 @@ void text_store::parse_colorflash(const char* args) {
 vask_color text_store::calc_colorflash_color() {
     int r = 0, g = 0, b = 0;
     int computed = 0;
-    for (vask_textctrl_flash** link = &flash_list; *link; link = &(*link)->next) {
+    for (vask_textctrl_flash** link = &flash_list; *link;) {
         vask_textctrl_flash* f = *link;
         vask_textctrl_flash_step* s = f->steps;
         if (!s) {
+            // The flashes behind a finished one still count on this tick, so
+            // that the background never falls back between two of theirs.
             *link = f->next;
             delete f;
-            break;
+            continue;
         }
+        link = &f->next;
         int T = s->total, e = s->elapsed;
         int fr = (s->r * e + f->r * (T - e)) / T;
         int fg = (s->g * e + f->g * (T - e)) / T;

@@ -341,6 +341,22 @@ TEST(TextSelection, OverlappingFlashesShowTheBrighterChannels) {
     EXPECT_EQ(s.phases->phases_left, 51) << "the longer flash's total stays";
 }
 
+TEST(TextSelection, AFinishedFlashLeavesTheOlderOnesShowingOnTheSameTick) {
+    recording_store s;
+    s.SetTextColor(vask_color{255, 255, 255}, vask_color{0, 0, 32});
+    s.parse_colorflash("FF0000 FF0000 20");
+    s.parse_colorflash("000000 000000 2");
+    std::vector<int> seen = run_flash(s);
+    ASSERT_GT(seen.size(), 20u);
+    EXPECT_EQ(seen.back(), 0x000020) << "the default background once both are over";
+    // Red on every tick until the red flash itself ends.
+    size_t red = 0;
+    while (red < seen.size() && seen[red] == 0xFF0000) red++;
+    EXPECT_EQ(red, 19u) << "the red flash's 21 ticks, less the two that the parses took";
+    EXPECT_EQ(std::vector<int>(seen.begin() + static_cast<long>(red), seen.end()),
+              std::vector<int>(seen.size() - red, 0x000020));
+}
+
 TEST(TextSelection, FlashClamps) {
     struct clamp_case {
         const char* args;
