@@ -569,8 +569,9 @@ void ansi_display_core::stop_following() {
 
 void ansi_display_core::disable_and_set_scroll_position_i(int position) {
     int visible = store->get_visible_line_count();
-    int end = store->anchor_top ? store->last_line + visible : store->last_line;
-    if (end <= visible) {
+    // The bottom place: the last line on the bottom row.
+    int end = store->anchor_top ? store->last_line + 1 - visible : store->last_line;
+    if (store->anchor_top ? end <= 0 : end <= visible) {
         scroll_position = position;
         if (!following) enable_scrolling();
     } else {

@@ -235,29 +235,36 @@ int text_store::get_character_pixel_sizes(int* width, int* height) {
     return widest;
 }
 
+void text_store::position_limits(int* low, int* high) {
+    int visible = get_visible_line_count();
+    // The view moves no further than where the last line is its bottom row,
+    // and a text shorter than the view stays where it is.
+    if (anchor_top) {
+        *low = 0;
+        *high = last_line + 1 - visible > 0 ? last_line + 1 - visible : 0;
+    } else {
+        *high = last_line;
+        *low = visible - 1 < last_line ? visible - 1 : last_line;
+    }
+}
+
 void text_store::ShowPosition(int position) {
-    int high = anchor_top ? last_line : last_line + get_visible_line_count();
+    int low = 0, high = 0;
+    position_limits(&low, &high);
     if (position > high) position = high;
-    if (position < 0) position = 0;
+    if (position < low) position = low;
     display_position = position;
     on_repaint();
 }
 
 int text_store::set_scrollbar_position(int position) {
     int visible = get_visible_line_count();
-    int result;
-    if (anchor_top) {
-        int p = position < 0 ? 0 : position;
-        display_position = p < last_line ? p : last_line;
-        result = position;
-    } else {
-        // In 64 bits: a scroll-bar position near the int limit must not wrap.
-        long long p = static_cast<long long>(position) + visible;
-        long long high = static_cast<long long>(last_line) + visible;
-        result = static_cast<int>(p > INT_MAX ? INT_MAX : p < INT_MIN ? INT_MIN : p);
-        if (p < 0) p = 0;
-        display_position = static_cast<int>(p < high ? p : high);
-    }
+    int low = 0, high = 0;
+    position_limits(&low, &high);
+    // In 64 bits: a scroll-bar position near the int limit must not wrap.
+    long long p = anchor_top ? position : static_cast<long long>(position) + visible;
+    int result = static_cast<int>(p > INT_MAX ? INT_MAX : p < INT_MIN ? INT_MIN : p);
+    display_position = static_cast<int>(p < low ? low : p > high ? high : p);
     on_repaint();
     return result;
 }
@@ -266,8 +273,9 @@ void text_store::get_scrollbar_data(int* position, int* range, int* thumb) {
     int visible = get_visible_line_count();
     if (thumb) *thumb = visible;
     if (anchor_top) {
+        // The thumb's last place shows the last line on the bottom row.
         if (position) *position = display_position;
-        if (range) *range = last_line + visible + 1;
+        if (range) *range = last_line + 1 > visible ? last_line + 1 : visible;
     } else {
         if (position) *position = display_position - visible;
         if (range) *range = last_line;

@@ -108,6 +108,8 @@ public:
     int get_visible_line_count();
     int get_character_pixel_sizes(int* width, int* height);
 
+    // Both keep the position between the first and the last place the view
+    // can scroll to.
     void ShowPosition(int position);
     int set_scrollbar_position(int position);
     void get_scrollbar_data(int* position, int* range, int* thumb);
@@ -235,6 +237,8 @@ protected:
     void clear_selection_fields();
 
 private:
+    // The lowest and highest display position.
+    void position_limits(int* low, int* high);
     void reset_lines();
     void advance_line();
     // Measures the current line again from its start, after the width or the

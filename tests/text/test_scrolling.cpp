@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -99,7 +100,7 @@ TEST(TopAnchored, ScrollToBottomShowsTheLastFullView) {
     EXPECT_EQ(d.scroll_position, 21);
     EXPECT_EQ(d.text.display_position, 21);
     EXPECT_EQ(d.scrollbar_position, 21);
-    EXPECT_EQ(d.scrollbar_range, 41);
+    EXPECT_EQ(d.scrollbar_range, 31);
     d.scroll_up();
     EXPECT_EQ(d.text.display_position, 16);
 }
@@ -151,8 +152,8 @@ TEST(ScrollBar, ExtremePositionsClampToTheText) {
         int display_position;
     };
     const Case cases[] = {
-        {0, INT_MAX, 109}, {0, INT_MAX - 5, 109}, {0, INT_MIN, 0}, {0, INT_MIN + 5, 0},
-        {1, INT_MAX, 99},  {1, INT_MIN, 0},
+        {0, INT_MAX, 99}, {0, INT_MAX - 5, 99}, {0, INT_MIN, 9}, {0, INT_MIN + 5, 9},
+        {1, INT_MAX, 90}, {1, INT_MIN, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.anchor_top) + " " + std::to_string(c.position));
@@ -165,6 +166,38 @@ TEST(ScrollBar, ExtremePositionsClampToTheText) {
         EXPECT_EQ(d.text.display_position, c.display_position);
         d.scroll_amount(c.position);
         d.text.ShowPosition(c.position);
+    }
+}
+
+// The bar's last place, and a page step past it, show the last line on the
+// bottom row; a text shorter than the view does not move.
+TEST(ScrollBar, StopsWhereTheLastLineIsTheBottomRow) {
+    struct Case {
+        int anchor_top;
+        int last_line;
+        int range;
+        int display_position;
+    };
+    const Case cases[] = {
+        {1, 5, 10, 0},    // a popup of 6 lines in 10 rows: the thumb fills the bar
+        {1, 30, 31, 21},  // lines 21 to 30 at the last place
+        {0, 5, 5, 5},
+        {0, 30, 30, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.anchor_top) + " " + std::to_string(c.last_line));
+        recording_display d(800, 100);
+        d.text.anchor_top = c.anchor_top;
+        fill(d, c.last_line);
+        EXPECT_EQ(d.scrollbar_range, c.range);
+        EXPECT_EQ(d.scrollbar_thumb, 10);
+        int last_place = std::max(c.range - d.scrollbar_thumb, 0);
+        for (int position : {last_place, last_place + d.scrollbar_page}) {
+            d.disable_and_set_scroll_position_i(position);
+            EXPECT_EQ(d.text.display_position, c.display_position) << position;
+            d.disable_and_set_scroll_position(position);
+            EXPECT_EQ(d.text.display_position, c.display_position) << position;
+        }
     }
 }
 

@@ -377,21 +377,24 @@ TEST_P(ScrollbarPosition, ClampsAndReports) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ScrollbarPosition,
-                         ::testing::Values(position_case{0, 20, 30, 30, 20, 49}, position_case{0, -15, 0, -5, -10, 49},
-                                           position_case{0, 100, 59, 110, 49, 49},
-                                           position_case{1, 20, 20, 20, 20, 60}, position_case{1, -3, 0, -3, 0, 60},
-                                           position_case{1, 80, 49, 80, 49, 60}));
+                         ::testing::Values(position_case{0, 20, 30, 30, 20, 49}, position_case{0, -15, 9, -5, -1, 49},
+                                           position_case{0, 100, 49, 110, 39, 49},
+                                           position_case{1, 20, 20, 20, 20, 50}, position_case{1, -3, 0, -3, 0, 50},
+                                           position_case{1, 80, 40, 80, 40, 50}));
 
 TEST(TextStore, ShowPositionClamps) {
     store_fixture f(100, 100);
     for (int i = 0; i < 30; i++) f.append("x\n");
-    f.s.ShowPosition(1000);
-    EXPECT_EQ(f.s.display_position, 40);
-    f.s.ShowPosition(-4);
-    EXPECT_EQ(f.s.display_position, 0);
-    f.s.anchor_top = 1;
+    // Between the first full view and the last line on the bottom row.
     f.s.ShowPosition(1000);
     EXPECT_EQ(f.s.display_position, 30);
+    f.s.ShowPosition(-4);
+    EXPECT_EQ(f.s.display_position, 9);
+    f.s.anchor_top = 1;
+    f.s.ShowPosition(1000);
+    EXPECT_EQ(f.s.display_position, 21);
+    f.s.ShowPosition(-4);
+    EXPECT_EQ(f.s.display_position, 0);
 }
 
 struct drawn {

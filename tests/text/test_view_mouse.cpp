@@ -1,0 +1,131 @@
+// A player's mouse on the text views, driven with xdotool: the popup's
+// scroll bar and selecting text. This binary runs on a display of its own,
+// so that the pointer and the clipboard are nobody else's.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <wx/frame.h>
+
+#include "draw/animation.h"
+#include "draw/font.h"
+#include "private_display.h"
+#include "support/window_testing.h"
+#include "text/ansi_display.h"
+#include "text/popup_manager.h"
+#include "text/popup_window.h"
+#include "x_clipboard.h"
+
+namespace {
+
+// Started while the program starts up, before the toolkit opens DISPLAY.
+class own_display {
+public:
+    own_display() {
+        if (!display.start()) {
+            fprintf(stderr, "The mouse tests need Xvfb to start a display of their own.\n");
+            std::exit(1);
+        }
+    }
+
+private:
+    private_display display;
+};
+
+const own_display test_display;
+
+vask_font* test_font() {
+    static vask_font* font = new vask_font(12, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false,
+                                           wxEmptyString, wxFONTENCODING_DEFAULT);
+    return font;
+}
+
+// Runs xdotool to its end while this process keeps answering the X server.
+void xdotool(const std::vector<std::string>& args) {
+    std::vector<const char*> argv{"xdotool"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    ASSERT_EQ(run_pumping(argv.data(), ""), 0) << args[0];
+}
+
+std::string at(int v) { return std::to_string(v); }
+
+void click(wxPoint p) { xdotool({"mousemove", at(p.x), at(p.y), "click", "1"}); }
+
+// A press at one point of the screen, a move to another, a release there.
+void drag(wxPoint from, wxPoint to) {
+    xdotool({"mousemove", at(from.x), at(from.y), "mousedown", "1", "mousemove", at(to.x), at(to.y), "mouseup", "1"});
+}
+
+// The screen point x pixels into a row of the text store's view: rows count
+// from the top in a top-anchored view, from the bottom in the others.
+wxPoint row_point(vask_textctrl* t, int row, int x) {
+    int h = t->line_height;
+    int top = t->anchor_top ? row * h : t->view_height() - 1 - (row + 1) * h;
+    return t->ClientToScreen(wxPoint(x, top + h / 2));
+}
+
+// Drags along a row of the view; the selected text, or "" when no selection
+// came of it.
+std::string drag_along_row(vask_textctrl* t, int row) {
+    t->clear_mouse_selection();
+    drag(row_point(t, row, 2), row_point(t, row, t->view_width() - 4));
+    std::string text;
+    if (pump_until([&] { return t->has_mouse_selection() && !t->dragging; }, 10000)) t->selection_text(text);
+    return text;
+}
+
+class view_mouse_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        global_font = test_font();
+        frame = new wxFrame(nullptr, wxID_ANY, "views", wxPoint(360, 240), wxSize(280, 200));
+        frame->Show();
+        ASSERT_TRUE(pump_until([&] { return frame->IsShownOnScreen(); }));
+    }
+    void TearDown() override {
+        frame->Destroy();
+        take_selections_away();
+        pump_for(50);
+    }
+
+    wxFrame* frame = nullptr;
+};
+
+TEST_F(view_mouse_test, ThePopupScrollBarStopsWhereTheLastLineIsTheBottomRow) {
+    vask_popup_manager popups(frame, -1);
+    popups.create_window("list\nList\n30 9\nlook\n\n");
+    vask_popup_window* window = popups.find_window("list");
+    ASSERT_NE(window, nullptr);
+    window->Show();
+    vask_ansi_display* view = window->display;
+    vask_textctrl* text = view->textctrl;
+    ASSERT_TRUE(pump_until([&] { return window->IsShownOnScreen() && text->get_visible_line_count() == 9; }));
+    vask_animated::animation_update(20);
+
+    // Six lines in nine rows: a click on the track below the thumb leaves
+    // them where they are.
+    view->write("line 0");
+    for (int i = 1; i < 6; i++) view->write(("\nline " + std::to_string(i)).c_str());
+    view->refresh_text();
+    ASSERT_TRUE(pump_until([&] { return view->scrollbar->GetThumbSize() == 9; }));
+    wxRect bar = view->scrollbar->GetScreenRect();
+    click({bar.x + bar.width / 2, bar.y + bar.height - 4});
+    EXPECT_EQ(drag_along_row(text, 0), "line 0");
+
+    // Twenty lines: clicks below the thumb go no further than the last line
+    // on the bottom row.
+    for (int i = 6; i < 20; i++) view->write(("\nline " + std::to_string(i)).c_str());
+    view->refresh_text();
+    ASSERT_TRUE(pump_until([&] { return view->scrollbar->GetRange() >= 20; }));
+    for (int i = 0; i < 3; i++) click({bar.x + bar.width / 2, bar.y + bar.height - 4});
+    EXPECT_EQ(drag_along_row(text, 8), "line 19");
+    EXPECT_EQ(drag_along_row(text, 0), "line 11");
+    popups.clear();
+}
+
+}  // namespace
