@@ -104,7 +104,9 @@ void vask_textctrl::OnFocusGot(wxFocusEvent& event) {
 
 void vask_textctrl::mouse_event_handler(wxMouseEvent& event) {
     text_mouse_event e;
-    if (event.ButtonDown())
+    // A second press soon after the first comes as a double click, without
+    // a press event of its own; it starts a selection all the same.
+    if (event.ButtonDown() || event.ButtonDClick())
         e.kind = text_mouse_event::press;
     else if (event.ButtonUp())
         e.kind = text_mouse_event::release;

@@ -93,6 +93,18 @@ protected:
         pump_for(50);
     }
 
+    // A bottom-anchored text view on the frame, laid out and holding text.
+    vask_textctrl* text_view(const char* text) {
+        auto* view = new vask_ansi_display(frame, wxID_ANY, "view");
+        view->set_initial_font(test_font());
+        view->SetSize(0, 0, 260, 160);
+        EXPECT_TRUE(pump_until([&] { return view->textctrl->IsShownOnScreen(); }));
+        vask_animated::animation_update(20);
+        view->write(text);
+        view->refresh_text();
+        return view->textctrl;
+    }
+
     wxFrame* frame = nullptr;
 };
 
@@ -126,6 +138,22 @@ TEST_F(view_mouse_test, ThePopupScrollBarStopsWhereTheLastLineIsTheBottomRow) {
     EXPECT_EQ(drag_along_row(text, 8), "line 19");
     EXPECT_EQ(drag_along_row(text, 0), "line 11");
     popups.clear();
+}
+
+TEST_F(view_mouse_test, APressSoonAfterAClickStartsItsOwnSelection) {
+    vask_textctrl* text = text_view("alpha beta gamma\nsecond line");
+    // A click in the first character, then, within the double-click time and
+    // distance, a press in the second and a drag to the end of the line.
+    int cw = text->char_width[static_cast<unsigned char>('s')];
+    ASSERT_GT(cw, 3);
+    wxPoint first = row_point(text, 0, cw - 1), second = row_point(text, 0, cw + 2);
+    wxPoint end = row_point(text, 0, text->view_width() - 4);
+    xdotool({"mousemove", at(first.x), at(first.y), "click", "1", "mousemove", at(second.x), at(second.y),
+             "mousedown", "1", "mousemove", at(end.x), at(end.y), "mouseup", "1"});
+    ASSERT_TRUE(pump_until([&] { return text->has_mouse_selection() && !text->dragging; }, 10000));
+    std::string selected;
+    text->selection_text(selected);
+    EXPECT_EQ(selected, "econd line");
 }
 
 }  // namespace
