@@ -268,6 +268,9 @@ void text_store::mouse_event_handler(const text_mouse_event& e) {
     translate_xy_to_line_and_offset(x, y, &line, &offset);
 
     if (e.kind == text_mouse_event::press && e.button == 1) {
+        // A new press is a new selection: whatever was copied before, another
+        // program may have taken the clipboard since.
+        copied_valid = 0;
         if (url_clicked_on(line, offset)) return;
         dragging = 1;
         selection_active = 0;

@@ -188,6 +188,23 @@ TEST(TextSelection, AClickSelectsNothingAndAnUnchangedSelectionIsCopiedOnce) {
     EXPECT_EQ(f.s.sel_end_offset, 0);
 }
 
+// Another program may have taken the clipboard between two presses.
+TEST(TextSelection, EveryNewPressCopiesItsSelectionAgain) {
+    view_fixture f;
+    drag(f.s, 5, view_fixture::y_of(3), 25, view_fixture::y_of(3));
+    drag(f.s, 5, view_fixture::y_of(3), 25, view_fixture::y_of(3));
+    EXPECT_EQ(f.s.copies, (std::vector<std::string>{"xyz", "xyz"}));
+
+    scoped_record settings(1);
+    owner_display d(800, 30);
+    d.store.AppendRawText("see (www.quellmoor.example/map) now");
+    for (int i = 0; i < 2; i++) {
+        d.store.mouse_event_handler(left_press(125, 25));
+        d.store.mouse_event_handler(left_release(125, 25));
+    }
+    EXPECT_EQ(d.store.copies, (std::vector<std::string>{"www.quellmoor.example/map", "www.quellmoor.example/map"}));
+}
+
 TEST(TextSelection, WheelAndOtherButtonsScrollTheOwnerWithoutSelecting) {
     view_fixture f;
     for (int i = 0; i < 20; i++) f.s.AppendRawText("more\n");

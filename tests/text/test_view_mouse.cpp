@@ -14,6 +14,7 @@
 #include "draw/animation.h"
 #include "draw/font.h"
 #include "private_display.h"
+#include "support/temp_dir.h"
 #include "support/window_testing.h"
 #include "text/ansi_display.h"
 #include "text/popup_manager.h"
@@ -79,6 +80,18 @@ std::string drag_along_row(vask_textctrl* t, int row) {
     return text;
 }
 
+// What another program pastes, waiting up to ten seconds for want.
+std::string clipboard_until(const temp_dir& dir, const std::string& want) {
+    const char* argv[] = {"xclip", "-o", "-selection", "clipboard", nullptr};
+    std::string got;
+    for (int i = 0; i < 50 && got != want; i++) {
+        run_pumping(argv, dir.file("clip.txt"));
+        got = read_file(dir.file("clip.txt"));
+        if (got != want) pump_for(200);
+    }
+    return got;
+}
+
 class view_mouse_test : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -138,6 +151,28 @@ TEST_F(view_mouse_test, ThePopupScrollBarStopsWhereTheLastLineIsTheBottomRow) {
     EXPECT_EQ(drag_along_row(text, 8), "line 19");
     EXPECT_EQ(drag_along_row(text, 0), "line 11");
     popups.clear();
+}
+
+TEST_F(view_mouse_test, SelectingTheSameLineAgainCopiesItAgain) {
+    temp_dir dir;
+    vask_textctrl* text = text_view("alpha beta gamma\nsecond line");
+    // Along the first line; what shows is the clipboard, nothing else.
+    auto select_line = [&] { drag(row_point(text, 1, 2), row_point(text, 1, text->view_width() - 4)); };
+
+    select_line();
+    EXPECT_EQ(clipboard_until(dir, "alpha beta gamma"), "alpha beta gamma");
+    // Another program copies something; the player selects the same line.
+    {
+        FILE* f = fopen(dir.file("other.txt").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fputs("from another program", f);
+        fclose(f);
+    }
+    x_selection_owner other("clipboard", dir.file("other.txt"));
+    ASSERT_TRUE(other.started());
+    ASSERT_EQ(clipboard_until(dir, "from another program"), "from another program");
+    select_line();
+    EXPECT_EQ(clipboard_until(dir, "alpha beta gamma"), "alpha beta gamma");
 }
 
 TEST_F(view_mouse_test, APressSoonAfterAClickStartsItsOwnSelection) {
