@@ -19,7 +19,7 @@ vask_popup_manager::~vask_popup_manager() {
 void vask_popup_manager::create_window(const char* text) {
     popup_definition d;
     if (!parse_window_create(text, d)) return;
-    if (popup_record* existing = records.find(d.name.c_str()); existing && existing->button->window) return;
+    if (find_with_window(d.name.c_str())) return;
     if (records.full()) {
         if (vask_client_debug_log_level >= 2)
             vask_client_debug_log_function(
@@ -65,8 +65,18 @@ void vask_popup_manager::create_window(const char* text) {
     resize();
 }
 
+popup_record* vask_popup_manager::find_with_window(const char* name) {
+    if (!name) return nullptr;
+    // A popup whose window the window system destroyed keeps its record;
+    // a later popup of the same name is the one to find.
+    for (auto* list : {&records.button_list, &records.menu_only_list})
+        for (popup_record& r : *list)
+            if (r.button->window && r.name == name) return &r;
+    return nullptr;
+}
+
 vask_popup_window* vask_popup_manager::find_window(const char* name) {
-    popup_record* r = records.find(name);
+    popup_record* r = find_with_window(name);
     return r ? r->button->window : nullptr;
 }
 

@@ -33,4 +33,8 @@ public:
     void start_newbie_demo_mode_flashing();
 
     popup_records records;
+
+private:
+    // The first popup of that exact name that has a window, strip first.
+    popup_record* find_with_window(const char* name);
 };
