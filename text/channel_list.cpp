@@ -18,7 +18,8 @@ channel_window_layout compute_channel_layout(int x, int y, int w, int h, int tw,
     l.tab_height = th + 4;
     l.page_button = {x + space + 2, 2, th, th};
     l.placeholder_tab = {x + 1, y + 1, tabw, th + 4};
-    l.placeholder_display = {x, y + th + 5, w, h - th - 5};
+    // In a strip lower than its tabs the view still keeps a row of pixels.
+    l.placeholder_display = {x, y + th + 5, w, h - th - 5 > 1 ? h - th - 5 : 1};
     l.display = l.placeholder_display;
     l.first_tab_x = x + 1;
     l.tab_y = y + 1;

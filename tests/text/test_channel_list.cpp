@@ -133,6 +133,11 @@ TEST(ChannelList, TabsShareTheWidth) {
     EXPECT_EQ(l.display.y, 17);
     EXPECT_EQ(l.display.h, 200 - 17);
     EXPECT_EQ(l.display.w, 500);
+    for (int h : {17, 10, 0}) {
+        channel_window_layout low = compute_channel_layout(3, 0, 500, h, 120, 12, 2);
+        EXPECT_EQ(low.display.h, 1) << h;
+        EXPECT_EQ(low.placeholder_display.h, 1) << h;
+    }
 }
 
 }  // namespace
