@@ -64,8 +64,21 @@ vask_channel_entry* channel_list::find_or_create(const char* name, int* created)
     while (*link && strcmp((*link)->name, e->name) < 0) link = &(*link)->next;
     e->next = *link;
     *link = e;
+    if (!current_channel) current_channel = e;
     if (created) *created = 1;
     return e;
+}
+
+vask_channel_entry* channel_list::set_divert(const char* name, const made_hook& made) {
+    int created = 0;
+    if (!all_channel) {
+        all_channel = find_or_create(all_name, &created);
+        if (created && made) made(all_channel, 1);
+    }
+    vask_channel_entry* e = find_or_create(name, &created);
+    if (created && made) made(e, 0);
+    divert_channel = e ? e : all_channel;
+    return divert_channel;
 }
 
 int channel_list::count() const {

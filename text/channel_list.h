@@ -5,6 +5,8 @@
 // unread marks, the clicks and the layout arithmetic. The window owns one
 // and makes the tab and text view of every entry it creates.
 
+#include <functional>
+
 class vask_channel_button;
 class vask_channel_display;
 
@@ -70,8 +72,15 @@ public:
     // long name always finds its own channel.
     vask_channel_entry* find_channel(const char* name) const;
     // The existing entry, or a new one on the shown page inserted in name
-    // order (*created 1). Null for a null name and when the list is full.
+    // order (*created 1), which becomes current when none is. Null for a
+    // null name and when the list is full.
     vask_channel_entry* find_or_create(const char* name, int* created);
+    // "chdiv": the first divert makes "(all)"; then the named channel, made
+    // when it is new, receives the diverted text, or "(all)" alone when no
+    // more channels can be made. made(entry, is_all) hears of every entry
+    // made here, so that the window gives it a tab and a view.
+    using made_hook = std::function<void(vask_channel_entry*, int)>;
+    vask_channel_entry* set_divert(const char* name, const made_hook& made);
     int count() const;
     int count_on_page(int page) const;
     vask_channel_entry* first_on_page(int page) const;

@@ -195,8 +195,11 @@ vask_ansi_display* vask_channel_window::current_view() {
 vask_channel_entry* vask_channel_window::find_or_create_channel(const char* name, int is_all) {
     int created = 0;
     vask_channel_entry* e = list.find_or_create(name, &created);
-    if (!e) return nullptr;
-    if (!created) return e;
+    if (e && created) add_channel_windows(e, is_all);
+    return e;
+}
+
+void vask_channel_window::add_channel_windows(vask_channel_entry* e, int is_all) {
     auto* tab = new vask_channel_button(this, parent, -1);
     tab->Hide();
     tab->channel = e;
@@ -218,16 +221,12 @@ vask_channel_entry* vask_channel_window::find_or_create_channel(const char* name
         display->write(e->name);
         display->write("'\n");
     }
-    if (!list.current_channel) list.current_channel = e;
     resize();
     show_handler(shown);
-    return e;
 }
 
 void vask_channel_window::set_divert_channel(const char* name) {
-    if (!list.all_channel) list.all_channel = find_or_create_channel(channel_list::all_name, 1);
-    vask_channel_entry* e = find_or_create_channel(name, 0);
-    list.divert_channel = e ? e : list.all_channel;
+    list.set_divert(name, [this](vask_channel_entry* e, int is_all) { add_channel_windows(e, is_all); });
 }
 
 void vask_channel_window::clear_divert_channel() {

@@ -103,4 +103,6 @@ public:
 private:
     // The text view whose scrolling the keys act on.
     vask_ansi_display* current_view();
+    // The tab and text view of a channel just made.
+    void add_channel_windows(vask_channel_entry* e, int is_all);
 };

@@ -17,15 +17,12 @@ std::vector<std::string> names(const channel_list& l) {
     return out;
 }
 
-// What the window does for "chdiv": "(all)" first, then the channel.
-// The first channel made becomes current.
-vask_channel_entry* divert(channel_list& l, const char* name) {
-    if (!l.all_channel) l.all_channel = l.find_or_create(channel_list::all_name, nullptr);
-    if (!l.current_channel) l.current_channel = l.all_channel;
-    vask_channel_entry* e = l.find_or_create(name, nullptr);
-    l.divert_channel = e ? e : l.all_channel;
-    l.fix_current();
-    return l.divert_channel;
+// "chdiv" as the window hands it to the list; made collects the channels it
+// makes, "(all)" marked with a star.
+vask_channel_entry* divert(channel_list& l, const char* name, std::vector<std::string>* made = nullptr) {
+    return l.set_divert(name, [made](vask_channel_entry* e, int is_all) {
+        if (made) made->push_back((is_all ? "*" : "") + std::string(e->name));
+    });
 }
 
 TEST(ChannelList, ChannelsStaySortedAndAreFoundByTheirStoredName) {
@@ -64,9 +61,16 @@ TEST(ChannelList, TheNumberOfChannelsIsBounded) {
 TEST(ChannelList, DivertedTextMarksEveryTabButTheCurrentOne) {
     channel_list l;
     EXPECT_EQ(l.route_text().first, nullptr) << "no divert: dropped";
-    divert(l, "gossip");
+    std::vector<std::string> made;
+    vask_channel_entry* gossip = divert(l, "gossip", &made);
+    EXPECT_EQ(gossip, l.find_channel("gossip"));
+    EXPECT_EQ(made, (std::vector<std::string>{"*(all)", "gossip"}));
     EXPECT_EQ(names(l), (std::vector<std::string>{"(all)", "gossip"}));
     EXPECT_EQ(l.current_channel, l.all_channel) << "the first channel made becomes current";
+    divert(l, "gossip", &made);
+    EXPECT_EQ(divert(l, "(all)", &made), l.all_channel);
+    EXPECT_EQ(made.size(), 2u) << "a channel is made once";
+    divert(l, "gossip");
     channel_route r = l.route_text();
     EXPECT_EQ(std::string(r.first->name), "gossip");
     EXPECT_EQ(r.second, l.all_channel);
