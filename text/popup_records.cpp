@@ -59,8 +59,10 @@ int parse_window_create(const char* text, popup_definition& out) {
 
     const std::string& name = lines[0];
     bool plain = !name.empty() && name.size() <= static_cast<size_t>(popup_definition::name_max);
+    // The name keys the settings record, whose 7-bit file keeps only
+    // printable ASCII: any other byte would come back as another name.
     for (unsigned char c : name)
-        if (c < 32 || c == 127) plain = false;
+        if (c < 32 || c >= 127) plain = false;
     if (!plain) {
         log_create_error("bad name.");
         return 0;

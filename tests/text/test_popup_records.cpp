@@ -37,6 +37,7 @@ TEST(PopupRecords, WindowCreateData) {
         {"name too long", std::string(100, 'n') + "\nt\n1 1\nx\n", false, "bad name.", {}},
         {"control character in name", "a\tb\nt\n1 1\nx\n", false, "bad name.", {}},
         {"escape in name", "a\x1b[31m\nt\n1 1\nx\n", false, "bad name.", {}},
+        {"8-bit byte in name", "Caf\xe9\nt\n1 1\nx\n", false, "bad name.", {}},
     };
     for (const create_case& c : cases) {
         log_capture log(2);
