@@ -66,10 +66,11 @@ int vote_menu_element(const char* tag, bool* is_url) {
     return -1;
 }
 
-// The id goes into the hello line, where a blank would split it.
+// The id goes into the hello line, where a blank would split it, and into
+// the 7-bit settings file, which would keep another byte as another id.
 bool is_sendable_id(const char* id) {
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(id); *p; p++)
-        if (*p <= ' ' || *p == 127) return false;
+        if (*p <= ' ' || *p >= 127) return false;
     return true;
 }
 
@@ -108,7 +109,7 @@ void set_uuid(const char* id) {
     }
     if (!is_sendable_id(id)) {
         if (vask_client_debug_log_level >= 1)
-            vask_client_debug_log_function("Error in set_uuid(), refusing id with a blank or control character.\n");
+            vask_client_debug_log_function("Error in set_uuid(), refusing id with a blank, control or 8-bit character.\n");
         return;
     }
     safe_strcpy(global_uuid, id, sizeof global_uuid);

@@ -291,7 +291,8 @@ TEST_F(registry_test, client_id_from_the_server) {
         const char* id;
         bool refused;
     };
-    for (const row& r : {row{"has blank", true}, row{"tab\there", true}, row{"esc\x1b", true}, row{"del\x7f", true}}) {
+    for (const row& r : {row{"has blank", true}, row{"tab\there", true}, row{"esc\x1b", true}, row{"del\x7f", true},
+                         row{"caf\xe9", true}}) {
         std::string log = logged_by(1, [&] { set_uuid(r.id); });
         EXPECT_NE(log.find("Error in set_uuid(), refusing id"), std::string::npos);
         EXPECT_EQ(std::string(global_uuid), first);
