@@ -19,8 +19,9 @@ int bar_marks_drawn(long long max, int w) {
     return 100LL * w >= 2 * max;
 }
 
+// Each later layer is lighter, up to 192 and no further.
 vask_color exp_layer_fill(int i) {
-    int c = std::min((48 + 32 * i) & 240, 192);
+    int c = std::min(48 + 32 * i, 192);
     return {c, 0, c};
 }
 

@@ -259,8 +259,9 @@ TEST(bar_math, hundreds_marks_only_while_two_pixels_apart) {
 }
 
 TEST(bar_math, experience_layer_colours) {
-    const int fills[8] = {48, 80, 112, 144, 176, 192, 192, 16};
-    const int edges[8] = {144, 176, 208, 240, 255, 255, 255, 112};
+    // The eighth layer is never darker than the seventh.
+    const int fills[8] = {48, 80, 112, 144, 176, 192, 192, 192};
+    const int edges[8] = {144, 176, 208, 240, 255, 255, 255, 255};
     for (int i = 0; i < 8; i++) {
         EXPECT_TRUE(same(exp_layer_fill(i), vask_color{fills[i], 0, fills[i]})) << i;
         EXPECT_TRUE(same(exp_layer_edge(i), vask_color{edges[i], 0, edges[i]})) << i;
