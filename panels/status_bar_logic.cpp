@@ -156,7 +156,8 @@ sky_picture sky_at(int minute, int open_sky, int overcast, int W, int H) {
     }
     p.star_factor = M - B;
     if (p.dim) p.star_factor /= 2;
-    auto wrap = [&](long long x) { return static_cast<int>(x > W2 ? x - W2 : x); };
+    // The band is 2W wide: x = 2W is the band's start again, x = 0.
+    auto wrap = [&](long long x) { return static_cast<int>(x >= W2 ? x - W2 : x); };
     p.sun_x = wrap(W * 2052LL / 1440 + p.offset);
     p.moon_x = wrap(W * 612LL / 1440 + p.offset);
     p.body_y = H / 2;
@@ -189,7 +190,7 @@ void make_sky_stars(sky_star stars[sky_star_count]) {
 int sky_star_pixel(const sky_star& s, const sky_picture& p, int W, int H, int* x, int* y, vask_color* c) {
     const int W2 = 2 * W;
     int sx = static_cast<int>(s.x * static_cast<float>(W) * 2.0f) + p.offset;
-    if (sx > W2) sx -= W2;
+    if (sx >= W2) sx -= W2;
     if (sx >= W) return 0;
     *x = sx;
     *y = static_cast<int>(s.y * static_cast<float>(H) * 2.0f);

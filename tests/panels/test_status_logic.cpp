@@ -188,6 +188,9 @@ TEST(sky, colours_and_positions_across_a_game_day) {
     EXPECT_EQ(night.moon_x, 170);
     EXPECT_EQ(night.sun_x, 570);
     EXPECT_EQ(night.star_factor, 255);
+    // A body that reaches 2W exactly is back at the left edge, half in view.
+    EXPECT_EQ(sky_at(414, 1, 0, W, H).sun_x, 0);
+    EXPECT_EQ(sky_at(1134, 1, 0, W, H).moon_x, 0);
     EXPECT_EQ(sky_at(0, 1, 1, W, H).star_factor, 104);
     // Out-of-range minutes and sizes stay on the picture.
     EXPECT_EQ(sky_at(5000, 1, 0, W, H).offset, sky_at(1439, 1, 0, W, H).offset);
@@ -226,6 +229,9 @@ TEST(sky, stars_are_inside_and_coloured) {
     ASSERT_TRUE(sky_star_pixel(wrapped, noon, 100, 20, &x, &y, &c));
     EXPECT_EQ(x, 20);
     EXPECT_TRUE(same(c, noon.sky));
+    sky_star at_band_end{0.5f, 0.1f, 200, 220, 240};
+    ASSERT_TRUE(sky_star_pixel(at_band_end, noon, 100, 20, &x, &y, &c));
+    EXPECT_EQ(x, 0);
 }
 
 TEST(bar_math, fills) {
