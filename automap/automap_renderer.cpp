@@ -34,6 +34,9 @@ wxEND_EVENT_TABLE()
 vask_automap_renderer::vask_automap_renderer(wxWindow* parent, int id, const wxString& name)
     : vask_embedded_window(parent, id, name, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE),
       model(this, BrindleConfig::GetAutomapSize()) {
+    // The model rounds the configured size to an odd one; the settings keep
+    // the size in use, as after every later change.
+    BrindleConfig::SetAutomapSize(model.cell_size);
     map_bitmap = std::make_unique<vask_bitmap>(model.map_size + 1, model.map_size + 1);
     map_bitmap->Clear(black);
 }

@@ -11,6 +11,7 @@
 #include "automap/automap_rules.h"
 #include "automap/map_text_generator.h"
 #include "config/brindle_config.h"
+#include "config/character_config.h"
 #include "draw/font.h"
 #include "draw/frame.h"
 #include "draw/pixels.h"
@@ -294,6 +295,20 @@ TEST_F(automap_windows, DisplaySizesFollowTheCellSize) {
     EXPECT_EQ(M::max_cell_size, renderer->cell_size());
     EXPECT_EQ(M::max_cell_size * 23 + 1, renderer->get_map_bitmap().GetWidth());
     EXPECT_EQ("test automap renderer", renderer->GetName());
+}
+
+TEST_F(automap_windows, ANewDisplayKeepsItsRoundedCellSizeInTheSettings) {
+    character_config record;
+    BrindleConfig::Instance()->current_char_cfg = &record;
+    const int rows[][2] = {{6, 7}, {10, 11}, {11, 11}, {2, 5}, {400, M::max_cell_size}};
+    for (const auto& r : rows) {
+        record.automap_size = r[0];
+        auto* made = new vask_automap_display(frame, -1, "sized automap");
+        EXPECT_EQ(r[1], made->renderer->cell_size()) << r[0];
+        EXPECT_EQ(r[1], record.automap_size) << r[0];
+        delete made;
+    }
+    BrindleConfig::Instance()->current_char_cfg = nullptr;
 }
 
 TEST_F(automap_windows, TitleShowsMapCombatOrTheAreaName) {
