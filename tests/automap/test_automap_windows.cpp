@@ -170,6 +170,74 @@ TEST_F(automap_windows, DiagonalRoadsRunBetweenTheRoomsTheyJoinAndStopAtTheirWal
     }
 }
 
+// The corner (12, 10) again, with C = 11: X0 = 137, Y0 = 115, T = 110.
+TEST_F(automap_windows, CornersDrawOpenDiagonalsTheirDoorsOrTheWallJoints) {
+    const rgba red = opaque(automap_door_red), green = opaque(automap_door_green);
+    vask_color shadow, base, hilite;
+    automap_terrain_color(shadow, base, hilite, 3);
+    struct row {
+        const char* what;
+        std::vector<std::pair<int, int>> rooms;
+        int corner;
+        std::vector<std::pair<int, int>> links;
+        std::vector<std::pair<int, int>> at;
+        std::vector<rgba> colours;
+    };
+    const std::pair<int, int> nw{11, 9}, ne{13, 9}, sw{11, 11}, se{13, 11};
+    const row rows[] = {
+        // Edge lines on both sides of the passage, the rooms' colour between.
+        {"open nw-se", {nw, se}, 1 | 4 << 16, {}, {{140, 113}, {135, 118}, {139, 113}}, {white, white, opaque(base)}},
+        {"closed nw-se", {nw, se}, 4 | 4 << 16, {}, {{140, 113}, {135, 118}}, {black, black}},
+        {"red door nw-se", {nw, se}, 3 | 4 << 16, {}, {{138, 116}}, {red}},
+        {"green door nw-se", {nw, se}, 2 | 4 << 16, {}, {{138, 116}}, {green}},
+        {"open ne-sw", {ne, sw}, 4 | 1 << 16, {}, {{135, 114}, {140, 119}}, {white, white}},
+        {"closed ne-sw", {ne, sw}, 4 | 4 << 16, {}, {{135, 114}, {140, 119}}, {black, black}},
+        {"red door ne-sw", {ne, sw}, 4 | 3 << 16, {}, {{138, 116}}, {red}},
+        {"green door ne-sw", {ne, sw}, 4 | 2 << 16, {}, {{138, 116}}, {green}},
+        // No rooms: open links meeting here are joined by wall pieces.
+        {"joint up", {}, 4 | 4 << 16, {{12, 9}}, {{137, 113}, {137, 119}, {134, 115}, {142, 115}},
+         {white, black, black, black}},
+        {"joint down", {}, 4 | 4 << 16, {{12, 11}}, {{137, 113}, {137, 119}, {134, 115}, {142, 115}},
+         {black, white, black, black}},
+        {"joint left", {}, 4 | 4 << 16, {{11, 10}}, {{137, 113}, {137, 119}, {134, 115}, {142, 115}},
+         {black, black, white, black}},
+        {"joint right", {}, 4 | 4 << 16, {{13, 10}}, {{137, 113}, {137, 119}, {134, 115}, {142, 115}},
+         {black, black, black, white}},
+    };
+    for (const row& r : rows) {
+        generated_map g = closed_corners();
+        for (auto [x, y] : r.rooms) room(g, x, y, 3);
+        g.grid[12][10][4] = r.corner;
+        for (auto [x, y] : r.links) g.grid[x][y][4] = 1;
+        show(g);
+        for (size_t i = 0; i < r.at.size(); i++)
+            EXPECT_EQ(r.colours[i], map_pixel(r.at[i].first, r.at[i].second))
+                << r.what << " at " << r.at[i].first << "," << r.at[i].second;
+    }
+}
+
+// The room (11, 11) with C = 11: centre (127, 127), marks reach 9 pixels out.
+TEST_F(automap_windows, RoomMarksStarUpAndDown) {
+    const std::vector<std::pair<int, int>> star = {{121, 121}, {133, 133}, {118, 127}, {136, 127}};
+    const std::vector<std::pair<int, int>> up = {{124, 121}, {130, 121}};
+    const std::vector<std::pair<int, int>> down = {{124, 133}, {130, 133}};
+    struct row {
+        int flags;
+        bool star, up, down;
+    };
+    // The star leaves no room for the other two.
+    const row rows[] = {{1, true, false, false},   {8, false, true, false},  {16, false, false, true},
+                        {24, false, true, true},   {25, true, false, false}, {0, false, false, false}};
+    for (const row& r : rows) {
+        generated_map g = closed_corners();
+        room(g, 11, 11, 3, r.flags);
+        show(g);
+        for (auto [x, y] : star) EXPECT_EQ(r.star, map_pixel(x, y) == black) << r.flags << " star " << x << "," << y;
+        for (auto [x, y] : up) EXPECT_EQ(r.up, map_pixel(x, y) == black) << r.flags << " up " << x << "," << y;
+        for (auto [x, y] : down) EXPECT_EQ(r.down, map_pixel(x, y) == black) << r.flags << " down " << x << "," << y;
+    }
+}
+
 TEST_F(automap_windows, StraightRoadsNeedRoadFlagsOnBothRoomsAndNoWall) {
     struct row {
         int west_flags;
