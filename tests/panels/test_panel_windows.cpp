@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 
 #include "config/brindle_config.h"
 #include "foundation/config_dir.h"
+#include "draw/button_logic.h"
 #include "draw/click_sound.h"
 #include "draw/font.h"
 #include "draw/frame.h"
@@ -275,6 +277,54 @@ TEST_F(panel_windows, function_keys_label_and_send_while_playing) {
     EXPECT_NE(log.find("requested button number 13 is bogus"), std::string::npos) << log;
     keys.enable_buttons(true);
     for (auto* b : keys.buttons) EXPECT_EQ(b->enabled, 1);
+}
+
+// The five images of a key, each by its fill, edge and label colour from the
+// button theme, while the row is active and while it is not.
+TEST_F(panel_windows, function_key_images_follow_the_theme_table) {
+    const vask_color* const kept = current_button_theme;
+    current_button_theme = button_theme_blue;
+    vask_fkey_manager keys(frame, -1);
+    keys.SetSize(10, 500, keys.calc_min_xsize(46), 46);
+    vask_fkey_button* f1 = keys.buttons[0];
+    const vask_color* t = current_button_theme;
+    const int w = f1->GetSize().GetWidth(), h = f1->GetSize().GetHeight();
+    int key_w = 0, key_h = 0;
+    global_button_small_font->GetTextSize("F1", &key_w, &key_h);
+    auto opaque = [](const vask_color& c) { return rgb(c.red, c.green, c.blue); };
+    // A glyph's full coverage lands a shade short of its colour.
+    auto has_label = [&](const vask_bitmap& image, const vask_color& c) {
+        for (int y = key_h + 1; y < h - 3; y++)
+            for (int x = 2; x < w - 3; x++) {
+                const rgba p = pixel_at(image, x, y);
+                if (std::abs(p.red - c.red) <= 3 && std::abs(p.green - c.green) <= 3 && std::abs(p.blue - c.blue) <= 3)
+                    return true;
+            }
+        return false;
+    };
+    struct row {
+        const char* name;
+        const vask_bitmap* image;
+        int fill, mode, border, line;
+    };
+    for (int enabled : {1, 0}) {
+        f1->setup("Go", enabled);
+        const row rows[] = {
+            {"clicked", &f1->image_clicked, 15, 2, 14, 16},
+            {"clicked hover", &f1->image_clicked_hover, 15, 2, 14, 16},
+            {"default", &f1->image_default, enabled ? 3 : 24, 1, -1, 4},
+            {"default hover", &f1->image_default_hover, enabled ? 6 : 9, 1, enabled ? 5 : 11, 7},
+            {"disabled", &f1->image_disabled, 24, 1, -1, 25},
+        };
+        for (const row& r : rows) {
+            const vask_color& fill = t[r.fill];
+            const vask_color edge = r.border >= 0 ? t[r.border] : r.mode == 1 ? shading_light(fill) : shading_dark(fill);
+            EXPECT_EQ(opaque(fill), pixel_at(*r.image, w - 5, h - 5)) << r.name << " " << enabled;
+            EXPECT_EQ(opaque(edge), pixel_at(*r.image, 0, h / 2)) << r.name << " " << enabled;
+            EXPECT_EQ(enabled == 1, has_label(*r.image, t[r.line])) << r.name << " " << enabled;
+        }
+    }
+    current_button_theme = kept;
 }
 
 TEST_F(panel_windows, status_bar_sky_ping_icons_and_padlock) {
