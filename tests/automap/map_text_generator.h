@@ -79,21 +79,23 @@ inline generated_world random_world(Random& r, int rooms = 11) {
     const int n = w.size;
     const int middle = 2 * (rooms / 2) + 1;
     auto present = [&](int x, int y) { return x > 0 && y > 0 && x < n && y < n && w.cell(x, y)[2] != 0; };
+    // rnd(k) runs from 1 to k: below(k) from 0 to k - 1.
+    auto below = [&](int k) { return r.rnd(k) - 1; };
     for (int y = 1; y < n; y += 2) {
         for (int x = 1; x < n; x += 2) {
-            if (!(x == middle && y == middle) && r.rnd(3) == 0) continue;
+            if (!(x == middle && y == middle) && below(3) == 0) continue;
             int* c = w.cell(x, y);
             // Terrain changes by region, as areas do, with a stray room here and there.
             static const int regions[] = {3, 4, 5, 8, 15, 28, 2, 10, 7, 29};
-            c[0] = r.rnd(8) == 0 ? r.rnd(35) : regions[(x / 8 + 2 * (y / 8)) % 10];
-            const int flag_roll = r.rnd(10);
+            c[0] = below(8) == 0 ? below(35) : regions[(x / 8 + 2 * (y / 8)) % 10];
+            const int flag_roll = below(10);
             c[1] = flag_roll < 3 ? 2 : flag_roll < 5 ? 4 : flag_roll == 5 ? 1 : flag_roll == 6 ? 8 : flag_roll == 7 ? 16 : 0;
-            c[2] = 1 + r.rnd(62);
-            c[3] = r.rnd(63);
+            c[2] = 1 + below(62);
+            c[3] = below(63);
         }
     }
     auto link = [&]() {
-        const int roll = r.rnd(10);
+        const int roll = below(10);
         return roll < 6 ? 1 : roll == 6 ? 2 : roll == 7 ? 3 : 4;
     };
     for (int y = 0; y < n; y++) {
@@ -104,7 +106,7 @@ inline generated_world random_world(Random& r, int rooms = 11) {
             if (ew && present(x - 1, y) && present(x + 1, y)) w.cell(x, y)[4] = link();
             // Corners are closed (4 in both halves) unless a diagonal leads through.
             if (!(x & 1) && !(y & 1)) {
-                const bool open = r.rnd(6) == 0;
+                const bool open = below(6) == 0;
                 int a = open && present(x - 1, y - 1) && present(x + 1, y + 1) ? link() : 4;
                 int b = open && present(x + 1, y - 1) && present(x - 1, y + 1) ? link() : 4;
                 w.cell(x, y)[4] = a | (b << 16);

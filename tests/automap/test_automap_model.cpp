@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,16 +63,40 @@ TEST(AutomapMapText, SlideLettersGiveTheStartingOffsets) {
     }
 }
 
+// The maps vary as the server's do: rooms missing, stray terrain, open and
+// closed diagonals, every mark and every kind of passage.
 TEST(AutomapMapText, GeneratedMapsSurviveTheRoundTrip) {
     Random r;
     r.seed(4711);
+    std::set<int> terrains, flags, links, diagonals;
+    bool room_missing = false;
     for (int i = 0; i < 50; i++) {
         generated_map g = random_map(r);
         M m(nullptr, 11);
         const std::string log = logged_by(2, [&] { parse(m, g.text()); });
         ASSERT_TRUE(same_grid(m, g)) << "map " << i;
         EXPECT_EQ("", log);
+        for (int y = 0; y < M::grid_size; y++) {
+            for (int x = 0; x < M::grid_size; x++) {
+                const int* c = g.grid[x][y];
+                if ((x & 1) && (y & 1)) {
+                    if (c[2] == 0) room_missing = true;
+                    else terrains.insert(c[0]), flags.insert(c[1]);
+                } else if ((x & 1) != (y & 1)) {
+                    links.insert(c[4]);
+                } else {
+                    diagonals.insert(c[4] & 63);
+                    diagonals.insert(c[4] >> 16);
+                }
+            }
+        }
     }
+    EXPECT_TRUE(room_missing);
+    // More than the seven regions of one map: strays too.
+    EXPECT_GT(terrains.size(), 10u);
+    EXPECT_EQ((std::set<int>{0, 1, 2, 4, 8, 16}), flags);
+    EXPECT_EQ((std::set<int>{0, 1, 2, 3, 4}), links);
+    EXPECT_EQ((std::set<int>{1, 2, 3, 4}), diagonals);
 }
 
 TEST(AutomapMapText, OverlongLineKeepsItsCellsAndLogsTheFirstExtraCharacter) {
