@@ -5,6 +5,7 @@ tests/foundation). Usage: seeds.py <out>"""
 import gzip
 import hashlib
 import os
+import random
 import struct
 import sys
 import zlib
@@ -171,12 +172,41 @@ def map_text(rooms, links=None, slide="@", square=""):
     return out + square
 
 
+def varied_map(rng, slide):
+    """A map as the tests' generator makes them: about a third of the rooms
+    missing, regions of terrain with strays, every mark, passages, doors and
+    walls between neighbours, and now and then an open diagonal."""
+    regions = (3, 4, 5, 8, 15, 28, 2, 10, 7, 29)
+    rooms = {}
+    for y in range(1, 23, 2):
+        for x in range(1, 23, 2):
+            if (x, y) != (11, 11) and rng.randrange(3) == 0:
+                continue
+            terrain = rng.randrange(35) if rng.randrange(8) == 0 else regions[(x // 8 + 2 * (y // 8)) % 10]
+            rooms[(x, y)] = (terrain, rng.choice((0, 0, 1, 2, 2, 4, 8, 16)), 1 + rng.randrange(62), rng.randrange(63))
+    link = lambda: rng.choice((1, 1, 1, 1, 1, 1, 2, 3, 4, 4))
+    links = {}
+    for y in range(23):
+        for x in range(23):
+            if x % 2 and not y % 2 and (x, y - 1) in rooms and (x, y + 1) in rooms:
+                links[(x, y)] = link()
+            elif not x % 2 and y % 2 and (x - 1, y) in rooms and (x + 1, y) in rooms:
+                links[(x, y)] = link()
+            elif not x % 2 and not y % 2:
+                is_open = rng.randrange(6) == 0
+                a = link() if is_open and (x - 1, y - 1) in rooms and (x + 1, y + 1) in rooms else 4
+                c = link() if is_open and (x + 1, y - 1) in rooms and (x - 1, y + 1) in rooms else 4
+                links[(x, y)] = a | (c << 16)
+    return map_text(rooms, links, slide)
+
+
 def map_inputs():
     rooms = {(11, 11): (3, 1, 1, 0), (13, 11): (5, 2, 1, 0), (9, 11): (12, 4, 1, 0), (11, 9): (34, 8, 1, 0),
              (11, 13): (40, 16, 1, 0)}
     links = {(12, 11): 1, (10, 11): 2, (11, 10): 3, (11, 12): 4, (12, 12): 1 | (2 << 16), (10, 10): 2 << 16}
     maps = [map_text(rooms, links), map_text(rooms, links, "A", "A"), map_text(rooms, None, "E", "B"),
             map_text({}, None, "H"), map_text(rooms, links)[:200], "A" + "\x7f" * 40 + "\n" + "\x01" * 10]
+    maps += [varied_map(random.Random(seed), slide) for seed, slide in ((1, "@"), (2, "B"), (3, "G"), (4, "E"))]
     for i, m in enumerate(maps):
         # op 0 feeds it while animating, op 1 parses it at once and checks the
         # round trip, op 2 bumps, op 3 ticks, op 4 sets the exits, op 5 moves the mouse.
