@@ -218,6 +218,7 @@ void character_config::load_defaults() {
 
 void character_config::sanity_check_system_config() {
     font_size = clamp_font_size(font_size);
+    button_font_size = clamp_button_font_size(button_font_size);
     for (auto field : switch_fields) this->*field &= 1;
     current_layout = clamp_layout(current_layout);
     group_status_display = clamp_group_status(group_status_display);
@@ -252,7 +253,7 @@ void character_config::set_button_font(const vask_font* f) {
     int size = button_font_size;
     fonts->describe_font(f, description, &size);
     replace_string(&button_font, description.text());
-    button_font_size = size;
+    button_font_size = clamp_button_font_size(size);
 }
 
 int character_config::save_config_xml() {

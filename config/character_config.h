@@ -92,6 +92,8 @@ public:
     // The clamping that loading applies to each ranged setting, shared with
     // the setters so that a value set is the value reloaded.
     static int clamp_font_size(int v) { return v < 2 || v > 150 ? 10 : v; }
+    // The same range for the small button font, falling back to its start-up 7.
+    static int clamp_button_font_size(int v) { return v < 2 || v > 150 ? 7 : v; }
     static int clamp_group_status(int v) { return v < 0 || v >= 3 ? 0 : v; }
     static int clamp_layout(int v) { return v < 0 ? 0 : v >= 3 ? 2 : v; }
     static int clamp_font_colors(int v) { return v < 0 || v > 3 ? 0 : v; }

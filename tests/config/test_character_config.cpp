@@ -192,7 +192,9 @@ TEST(character_config_load, clamping_and_obsolete_elements) {
         {"<group_status_inverted_bars>2</group_status_inverted_bars>", &cc::group_status_inverted_bars, 0},
         {"<current_theme>35</current_theme>", &cc::current_theme, 35},
         {"<current_background_theme>-9</current_background_theme>", &cc::current_background_theme, -9},
-        {"<button_font_size>500</button_font_size>", &cc::button_font_size, 500},
+        {"<button_font_size>500</button_font_size>", &cc::button_font_size, 7},
+        {"<button_font_size>1</button_font_size>", &cc::button_font_size, 7},
+        {"<button_font_size>150</button_font_size>", &cc::button_font_size, 150},
         {"<automap_size>abc</automap_size>", &cc::automap_size, 11},
         {"<AUTOMAP_SIZE>30</AUTOMAP_SIZE>", &cc::automap_size, 30},
         {"<use_new_layout>5</use_new_layout>", &cc::current_layout, 1},
@@ -219,7 +221,7 @@ TEST(character_config_load, clamping_and_obsolete_elements) {
 void expect_clamped(const character_config& c, const std::string& context) {
     for (const int_field& f : all_ints) {
         int v = c.*f.field;
-        if (f.field == &cc::font_size) EXPECT_TRUE(v >= 2 && v <= 150) << context;
+        if (f.field == &cc::font_size || f.field == &cc::button_font_size) EXPECT_TRUE(v >= 2 && v <= 150) << context;
         else if (f.field == &cc::group_status_display) EXPECT_TRUE(v >= 0 && v <= 2) << context;
         else if (f.field == &cc::current_layout) EXPECT_TRUE(v >= 0 && v <= 2) << context;
         else if (f.field == &cc::font_colors_setting) EXPECT_TRUE(v >= 0 && v <= 3) << context;
@@ -227,8 +229,7 @@ void expect_clamped(const character_config& c, const std::string& context) {
         else if (f.field == &cc::automap_size) EXPECT_TRUE(v >= 1 && v <= 400) << context;
         else if (f.field == &cc::input_height) EXPECT_TRUE(v >= 24 && v <= 800) << context;
         else if (f.field == &cc::channel_window_height) EXPECT_TRUE(v >= 10 && v <= 80) << context;
-        else if (f.field == &cc::current_theme || f.field == &cc::current_background_theme ||
-                 f.field == &cc::button_font_size)
+        else if (f.field == &cc::current_theme || f.field == &cc::current_background_theme)
             continue;
         else
             EXPECT_TRUE(v == 0 || v == 1) << f.name << " " << context;

@@ -314,10 +314,11 @@ TEST_F(fonts_test, records_take_the_global_fonts_and_give_them_back) {
     EXPECT_EQ(bc::GetFontSize(), 10);
     EXPECT_EQ(bc::GetButtonFontSize(), 7);
 
-    int big = 0, huge = 0, button = 0;
+    int big = 0, huge = 0, button = 0, huge_button = 0;
     fonts.fonts[font_recorder::token(big)] = {"Serif Bold 18", 18};
     fonts.fonts[font_recorder::token(huge)] = {"Serif 151", 151};
     fonts.fonts[font_recorder::token(button)] = {"Courier 9", 9};
+    fonts.fonts[font_recorder::token(huge_button)] = {"Courier 151", 151};
     bc::SetFont(font_recorder::token(big));
     bc::SetButtonFont(font_recorder::token(button));
     EXPECT_STREQ(bc::GetFontName(), "Serif Bold 18");
@@ -333,6 +334,8 @@ TEST_F(fonts_test, records_take_the_global_fonts_and_give_them_back) {
 
     bc::SetFont(font_recorder::token(huge));
     EXPECT_EQ(bc::GetFontSize(), 10) << "a size that loading would refuse";
+    bc::SetButtonFont(font_recorder::token(huge_button));
+    EXPECT_EQ(bc::GetButtonFontSize(), 7) << "a size that loading would refuse";
 }
 
 TEST_F(fonts_test, login_applies_the_record_to_the_window) {
