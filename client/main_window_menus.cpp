@@ -169,9 +169,7 @@ void vask_mw::menu_view_change_font(wxCommandEvent&) {
     if (run_modal(dialog) != wxID_OK) return;
     wxFont chosen = dialog.GetFontData().GetChosenFont();
     if (!chosen.IsOk()) return;
-    int size = chosen.GetPointSize();
-    if (size < vask_menu_commands::min_font_size) size = vask_menu_commands::min_font_size;
-    if (size > vask_menu_commands::max_font_size) size = vask_menu_commands::max_font_size;
+    const int size = vask_menu_commands::chosen_font_size(chosen.GetPointSize());
     chosen.SetPointSize(size);
     global_font_size = size;
     global_font->bulk_change_font(chosen);
@@ -185,8 +183,10 @@ void vask_mw::menu_view_change_button_font(wxCommandEvent&) {
     if (run_modal(dialog) != wxID_OK) return;
     wxFont chosen = dialog.GetFontData().GetChosenFont();
     if (!chosen.IsOk()) return;
+    const int size = vask_menu_commands::chosen_font_size(chosen.GetPointSize());
+    chosen.SetPointSize(size);
     global_button_small_font->bulk_change_font(chosen);
-    chosen.SetPointSize(chosen.GetPointSize() + 2);
+    chosen.SetPointSize(size + 2);
     global_button_large_font->bulk_change_font(chosen);
     button_font_resync();
 }

@@ -235,6 +235,10 @@ int vask_menu_commands::font_size_up(int size) {
 
 int vask_menu_commands::font_size_down(int size) { return size <= min_font_size ? min_font_size : size - 1; }
 
+int vask_menu_commands::chosen_font_size(int size) {
+    return size < min_font_size ? min_font_size : size > max_font_size ? max_font_size : size;
+}
+
 int vask_menu_commands::input_height_up(int height) {
     if (height >= max_input_height) return height;
     height += input_height_step;

@@ -48,6 +48,8 @@ public:
     // step left. Below the minimum the size becomes the minimum.
     static int font_size_up(int size);
     static int font_size_down(int size);
+    // A size from a font chooser, text or button font, brought within the bounds.
+    static int chosen_font_size(int size);
     static int input_height_up(int height);
     static int input_height_down(int height);
     static int channel_height_up(int height);

@@ -925,6 +925,36 @@ TEST(menu_sizes, steps_stay_within_their_bounds) {
     for (const auto& r : rows) EXPECT_EQ(r.step(r.from), r.to) << r.from;
 }
 
+// A size from either font chooser is kept within the zoom's bounds; the large
+// button font stays two above the small one.
+TEST_F(menu_test, font_choosers_keep_sizes_within_bounds) {
+    const int text_size = global_font_size, small = global_button_small_font->GetPointSize(),
+              large = global_button_large_font->GetPointSize();
+    using m = vask_menu_commands;
+    const struct {
+        int id, chosen, expected;
+    } rows[] = {
+        {67, 200, m::max_font_size}, {67, 1, m::min_font_size}, {67, 12, 12},
+        {68, 200, m::max_font_size}, {68, 1, m::min_font_size}, {68, 12, 12},
+    };
+    for (const auto& r : rows) {
+        chosen_font_size = r.chosen;
+        ASSERT_TRUE(choose(r.id));
+        if (r.id == 67) {
+            EXPECT_EQ(global_font_size, r.expected) << r.chosen;
+            EXPECT_EQ(global_font->GetPointSize(), r.expected) << r.chosen;
+        } else {
+            EXPECT_EQ(global_button_small_font->GetPointSize(), r.expected) << r.chosen;
+            EXPECT_EQ(global_button_large_font->GetPointSize(), r.expected + 2) << r.chosen;
+        }
+    }
+    global_font_size = text_size;
+    global_font->SetPointSize(text_size);
+    global_button_small_font->SetPointSize(small);
+    global_button_large_font->SetPointSize(large);
+    chosen_font_size = 14;
+}
+
 TEST_F(menu_test, shortcut_sizes_stop_at_their_bounds) {
     global_font_size = vask_menu_commands::max_font_size;
     global_font->SetPointSize(global_font_size);
