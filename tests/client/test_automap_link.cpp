@@ -16,6 +16,7 @@
 
 #include "automap/automap_display.h"
 #include "automap/automap_frame.h"
+#include "automap/automap_rules.h"
 #include "automap/map_text_generator.h"
 #include "draw/animation.h"
 #include "fixtures/test_servers.h"
@@ -263,8 +264,10 @@ TEST_F(automap_link_test, WalkFailBumpsTheMapAndPlaysTheBump) {
 // A short walk through a generated area, then pictures of the docked map and
 // of the floating frame for a person to look at.
 TEST_F(automap_link_test, ScreenshotsAfterAShortWalk) {
+    // This area's walk passes open passages only and ends in a room of
+    // terrain 20, whose diamond is yellow.
     Random r;
-    r.seed(31337);
+    r.seed(86);
     const generated_world world = random_world(r, 21);
     struct step {
         int dx, dy, letter;
@@ -295,10 +298,28 @@ TEST_F(automap_link_test, ScreenshotsAfterAShortWalk) {
     const wxRect window(mw->ClientToScreen(wxPoint(0, 0)), mw->GetClientSize());
     ASSERT_TRUE(save_screen_png(window, BRINDLE_AUTOMAP_DOCKED_PNG, &docked));
     const wxPoint at = mw->automap_display->GetScreenPosition() - window.GetTopLeft();
-    // The title's frame line in the theme colour, and the player's diamond.
+    auto colour_at = [&](const wxPoint& p) {
+        return vask_color{docked.GetRed(p.x, p.y), docked.GetGreen(p.x, p.y), docked.GetBlue(p.x, p.y)};
+    };
+    auto same = [](const vask_color& a, const vask_color& b) {
+        return a.red == b.red && a.green == b.green && a.blue == b.blue;
+    };
+    // The title's frame line and the line under the title in the theme colour.
+    const int w = mw->automap_display->get_x_size();
+    EXPECT_TRUE(same(current_button_theme[0], colour_at(at + wxPoint(w / 2, 0))));
+    EXPECT_TRUE(same(current_button_theme[0], colour_at(at + wxPoint(w / 2, 21))));
+    // The top corner of the player's diamond: white without a room, else each
+    // channel of the room's terrain colour turned to its far end.
+    const generated_map last = world.view(x, y);
+    vask_color expected{255, 255, 255};
+    if (last.grid[11][11][2] != 0) {
+        vask_color shadow, base, hilite;
+        automap_terrain_color(shadow, base, hilite, last.grid[11][11][0]);
+        auto far_end = [](int c) { return c < 176 ? 255 : 0; };
+        expected = {far_end(base.red), far_end(base.green), far_end(base.blue)};
+    }
     const int c = renderer()->view_size() / 2;
-    const wxPoint centre = at + wxPoint(1 + c, 22 + c - renderer()->cell_size() / 2);
-    EXPECT_TRUE(docked.GetRed(centre.x, centre.y) == 255 || docked.GetRed(centre.x, centre.y) == 0);
+    EXPECT_TRUE(same(expected, colour_at(at + wxPoint(1 + c, 22 + c - renderer()->cell_size() / 2))));
 
     use_layout(0, 0);
     sim.MouseMove(renderer()->ClientToScreen(wxPoint(150, 150)));
