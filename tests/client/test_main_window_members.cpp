@@ -1,11 +1,20 @@
 // The main window's operations are reached under their own names on vask_mw,
-// whatever class holds their logic. This file only has to compile.
+// whatever class holds their logic: the signatures below, and a call through
+// a name of each group doing what the name says.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <string>
 #include <type_traits>
 
+#include "automap/automap_display.h"
 #include "client/game_connection.h"
 #include "client/main_window.h"
+#include "client/panels_link.h"
+#include "config/brindle_config.h"
+#include "main_window_fixture.h"
+#include "panels/status_display.h"
 
 namespace {
 
@@ -105,6 +114,46 @@ static_assert(has<decltype(&mw::paint_solid_background), void (mw::*)(vask_bitma
 static_assert(has<decltype(&mw::repaint_handler), void (mw::*)(wxPaintEvent&)>);
 static_assert(has<decltype(&mw::mouse_event_handler), void (mw::*)(wxMouseEvent&)>);
 
-TEST(main_window_members, exist_under_their_names) { SUCCEED(); }
+using main_window_members = main_window_test;
+
+TEST_F(main_window_members, each_group_acts_through_its_names) {
+    vask_mw& w = *mw;
+    const status_values& values = w.panels->status_display->values;
+    struct row {
+        const char* name;
+        std::function<void()> call;
+        std::function<bool()> done;
+    };
+    const row rows[] = {
+        {"process_socket_data", [&] { w.process_socket_data("Framed by name.\n", 16); },
+         [&] { return view_count("Framed by name.") == 1; }},
+        {"display_write", [&] { w.display_write("Written by name.\n"); },
+         [&] { return view_count("Written by name.") == 1; }},
+        {"process_tagged_data", [&] { w.process_tagged_data("areaname", "Old Road", 8); },
+         [&] { return strcmp(w.automap_display->area_name.text(), "Old Road") == 0; }},
+        {"display_hp", [&] { w.display_hp("150 300 20 40 5 10"); },
+         [&] { return values.hp == 150 && values.hp_max == 300 && values.move_max == 10; }},
+        {"display_enemy_hp", [&] { w.display_enemy_hp("40 a rat"); },
+         [&] { return values.enemy_percent == 40 && strcmp(values.enemy_name.text(), "a rat") == 0; }},
+        {"display_xp_percentages", [&] { w.display_xp_percentages("400 995"); },
+         [&] { return values.exp_values[0] == 995 && values.exp_values[1] == 400; }},
+        {"send_command_help", [&] { w.send_command_help(); },
+         [&] { return view_count("Brindle Control Commands") == 1; }},
+        {"parse_cmd_fkey_buttons", [&] { w.parse_cmd_fkey_buttons("enable"); },
+         [&] { return BrindleConfig::GetFkeyButton() == 1; }},
+        {"config_cmd_process", [&] { w.config_cmd_process("fkey_buttons disable"); },
+         [&] { return BrindleConfig::GetFkeyButton() == 0; }},
+        {"disable_scrolling", [&] { w.disable_scrolling(); }, [&] { return w.scrolling_enabled() == 0; }},
+        {"enable_scrolling", [&] { w.enable_scrolling(); }, [&] { return w.scrolling_enabled() == 1; }},
+        {"set_channel_window_scrolling", [&] { w.set_channel_window_scrolling(0); },
+         [&] { return w.channel_window_scrolling_enabled() == 0; }},
+    };
+    for (const row& r : rows) {
+        ASSERT_FALSE(r.done()) << r.name << " holds before the call";
+        r.call();
+        EXPECT_TRUE(r.done()) << r.name;
+    }
+    w.set_channel_window_scrolling(1);
+}
 
 }  // namespace
