@@ -79,8 +79,8 @@ public:
     // Enter and leave are always tracked; clicks only count while playing.
     const char* mouse_event(int kind, int x, int y, int playing, bool* repaint);
 
-    // Sizing: set_cell_size keeps the value in range, the Part's own rounding
-    // (odd) is applied by the callers that need a centre.
+    // Sizing: set_cell_size keeps the value in range; rounding it to an odd
+    // size is left to the callers that need a centre cell.
     static int bounded_cell_size(int cell);
     void set_cell_size(int cell);
 

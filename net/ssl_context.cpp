@@ -199,7 +199,7 @@ void copy_file_name(char* into, const char* name) {
     into[file_name_size - 1] = 0;
 }
 
-// Reports a failed load of step 7 and the library's reason.
+// Reports a certificate or key file that would not load, with the library's reason.
 int load_failed(const char* format, const char* file) {
     char text[file_name_size + 128];
     snprintf(text, sizeof text, format, file);

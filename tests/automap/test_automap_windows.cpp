@@ -334,7 +334,7 @@ TEST_F(automap_windows, SquaresAndTheLoggedOutViewPaintNothingElse) {
     bool repaint = false;
     renderer->model.mouse_event(M::mouse_enter, 100, 40, 2, &repaint);
     vask_bitmap view = paint();
-    // Step 9: k = 99, the outline from 1 to 199; inside it stays black.
+    // Square step 9 at cell size 11: k = 99, the outline from 1 to 199; inside it stays black.
     EXPECT_EQ(white, pixel_at(view, 1, 50));
     EXPECT_EQ(white, pixel_at(view, 3, 50));
     EXPECT_EQ(black, pixel_at(view, 4, 50));
