@@ -250,6 +250,34 @@ TEST_F(accessors_test, popup_placements) {
     EXPECT_EQ(bc::GetPopupData("One").x, 48) << "names compare exactly";
 }
 
+// Popup names come from the server: a character keeps the placements of
+// 256 of them, and a name already kept is still updated at that point.
+TEST_F(accessors_test, popup_placements_stop_at_256_names) {
+    auto save = [](const std::string& name, int x) {
+        popup_data d = bc::GetPopupData(name.c_str());
+        d.x = x;
+        bc::SavePopupData(d);
+    };
+    auto kept = [&] {
+        int n = 0;
+        for (const popup_data* p = record()->popup_list; p; p = p->next) n++;
+        return n;
+    };
+    for (int i = 0; i < 256; i++) save("popup " + std::to_string(i), i);
+    EXPECT_EQ(kept(), 256);
+    EXPECT_EQ(bc::GetPopupData("popup 255").x, 255);
+
+    EXPECT_EQ(logged_by(2, [&] { save("one too many", 7); }),
+              "Warning in BrindleConfig::SavePopupData(), 256 popup placements kept, 'one too many' not saved.\n");
+    EXPECT_EQ(logged_by(1, [&] { save("another", 7); }), "");
+    EXPECT_EQ(kept(), 256);
+    EXPECT_EQ(bc::GetPopupData("one too many").x, 48);
+
+    save("popup 0", 500);
+    EXPECT_EQ(bc::GetPopupData("popup 0").x, 500);
+    EXPECT_EQ(kept(), 256);
+}
+
 TEST_F(accessors_test, refresh_operations_follow_the_record) {
     character_config* c = record();
     c->current_layout = 1;
