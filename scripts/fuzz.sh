@@ -11,7 +11,8 @@
 #                                           each target (what CI runs)
 #
 # FUZZ_BUILD names another build folder (default build/fuzz), FUZZ_BUILD_JOBS
-# the build's parallel jobs (default: all cores).
+# the build's parallel jobs (default: CMAKE_BUILD_PARALLEL_LEVEL, else all
+# cores).
 # A crash, leak or sanitizer report stops that target and leaves the input
 # in <build>/crashes/<target>/; copy it to fuzz/regressions/<target>/
 # with the fix and its unit test.
@@ -37,7 +38,7 @@ if command -v ccache >/dev/null; then
 fi
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDLE_FUZZ=ON \
   -DBRINDLE_TESTS=OFF -DBRINDLE_BENCH=OFF -DBRINDLE_TEST_SERVERS=ON "${launcher[@]}" >/dev/null
-cmake --build "$build" --target brindle_fuzzers -j"${FUZZ_BUILD_JOBS:-$(nproc)}" >/dev/null
+cmake --build "$build" --target brindle_fuzzers -j"${FUZZ_BUILD_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}" >/dev/null
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
