@@ -154,6 +154,21 @@ TEST_F(GameConnection, FirstTickConnectsAndExchangesLines) {
     game.socket_disconnect("Disconnecting.");
 }
 
+// Under CTest every test program has built-in ports of its own, so that it
+// never reaches the servers of a test that runs beside it. The connection's
+// default port, set as the program starts, is already the one given.
+TEST(GameConnectionPorts, BuiltInPortsAreTheOnesThisProgramWasGiven) {
+    auto given = [](const char* name) {
+        const char* text = getenv(name);
+        return text ? atoi(text) : -1;
+    };
+    if (given("BRINDLE_TEST_GAME_PORT") < 0) GTEST_SKIP() << "run outside CTest: no ports given";
+    EXPECT_EQ(connect_port, given("BRINDLE_TEST_GAME_PORT"));
+    EXPECT_EQ(brindle_game_port, given("BRINDLE_TEST_GAME_PORT"));
+    EXPECT_EQ(brindle_web_port, given("BRINDLE_TEST_WEB_PORT"));
+    EXPECT_EQ(brindle_info_port, given("BRINDLE_TEST_INFO_PORT"));
+}
+
 TEST_F(GameConnection, PortSelection) {
     connect_port = test_servers::free_port();
     struct Case {

@@ -11,6 +11,7 @@
 #include "client/background_patterns.h"
 #include "client/main_tick.h"
 #include "main_window_fixture.h"
+#include "net/server_addresses.h"
 #include "text/input_window.h"
 
 namespace {
@@ -224,7 +225,7 @@ TEST_F(main_window_background_test, a_left_press_in_the_web_link_corner_opens_th
     // What the next tick does first (the tick itself would also connect).
     mw->open_pending_web_link();
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], "http://127.0.0.1:43180/?zq");
+    EXPECT_EQ(opened[0], std::string("http://") + brindle_web_host + ":" + std::to_string(brindle_web_port) + "/?zq");
     EXPECT_NE(view_text().find("Opening the main Quellmoor web page in your browser..."), std::string::npos);
     mw->open_pending_web_link();
     EXPECT_EQ(opened.size(), 1u);
