@@ -412,16 +412,19 @@ struct mw_world {
 #include <unistd.h>
 
 #include "foundation/debug_log.h"
+#include "support/temp_dir.h"
 
-// Points the debug log at a file of the test's own at level 2; log_since
-// reads what was written after a mark.
+// Points the debug log at a file of the test's own at level 2, in a folder
+// that is removed when the program ends; since reads what was written after
+// a mark.
 struct test_log {
     static std::string& path() {
         static std::string p;
         return p;
     }
     static void start(const char* name) {
-        path() = std::string("/tmp/brindle_") + name + "_" + std::to_string(getpid()) + ".log";
+        static temp_dir dir;
+        path() = dir.file(std::string(name) + ".log");
         unlink(path().c_str());
         if (vask_client_is_debug_logfile_open()) vask_client_debug_logfile_close();
         vask_client_set_debug_logfile_name(path().c_str());
