@@ -135,6 +135,9 @@ public:
         certs.trust_only_test_ca();
         setenv("BRINDLE_TEST_VIEW_DUMP", view.c_str(), 1);
         setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
+        // The program's debug log opens under /tmp on its first line; one
+        // that this session makes goes with it.
+        own_program_log = access(program_log, F_OK) != 0;
         // Started in its home, where the file chooser opens.
         started = program.start({BRINDLE_EXECUTABLE}, env, home);
         if (!started) return;
@@ -149,6 +152,7 @@ public:
     ~brindle_session() {
         program.stop();
         test_servers::remove_tree(home);
+        if (own_program_log) unlink(program_log);
     }
 
     std::string text() const { return read_file(view); }
@@ -176,16 +180,39 @@ public:
         return program.status();
     }
 
+    static constexpr const char* program_log = "/tmp/quellmoor_brindle.txt";
+
     std::string home;
     std::string view;
     std::string window;
     bool started = false;
+    bool own_program_log = false;
     program_process program;
 };
 
 // Reads what the X server shows of a window.
 bool capture_window(const std::string& window, rgb_image& image) {
     return read_window(std::stoul(window), image);
+}
+
+bool same_picture(const rgb_image& a, const rgb_image& b) {
+    return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+}
+
+// Waits until the window shows a picture that passes check and is the same
+// from one look to the next (its painting is done); the picture in shot.
+template <typename F>
+bool settled_picture(const std::string& window, rgb_image& shot, F check) {
+    rgb_image last;
+    return eventually([&] {
+        if (!capture_window(window, shot) || !check(shot)) {
+            last = rgb_image{};
+            return false;
+        }
+        bool settled = same_picture(shot, last);
+        last = shot;
+        return settled;
+    });
 }
 
 bool write_png(const rgb_image& image, const std::string& path) {
@@ -321,19 +348,56 @@ TEST_F(brindle_e2e, screenshot_of_the_main_window_after_a_session) {
     ASSERT_FALSE(client.window.empty()) << "no main window";
     client.type_line("connect " + std::to_string(server.port));
     ASSERT_TRUE(client.shows("yellow sun")) << client.text();
-    // The view repaints on the tick after the text arrived.
-    std::this_thread::sleep_for(500ms);
 
+    // The view repaints on the tick after the text arrived.
+    auto red = [](int r, int g, int b) { return r > 180 && g < 100 && b < 100; };
+    auto green = [](int r, int g, int b) { return g > 120 && r < 100 && b < 100; };
     rgb_image shot;
-    ASSERT_TRUE(capture_window(client.window, shot));
+    EXPECT_TRUE(settled_picture(client.window, shot, [&](const rgb_image& s) {
+        return s.has_pixel(red) && s.has_pixel(green);
+    })) << "no red and green text";
     EXPECT_TRUE(write_png(shot, BRINDLE_SCREENSHOT_PNG)) << BRINDLE_SCREENSHOT_PNG;
     EXPECT_GE(shot.width, 600);
     EXPECT_GE(shot.height, 400);
-    EXPECT_TRUE(shot.has_pixel([](int r, int g, int b) { return r > 180 && g < 100 && b < 100; })) << "no red text";
-    EXPECT_TRUE(shot.has_pixel([](int r, int g, int b) { return g > 120 && r < 100 && b < 100; })) << "no green text";
 
     client.type_line("//quit");
     EXPECT_EQ(client.exit_status(20000), 0);
+}
+
+// The menus on the screen, bottom to top: the toolkit shows every menu and
+// submenu as a mapped window that bypasses the window manager.
+std::vector<unsigned long> shown_menus() {
+    std::vector<unsigned long> menus;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return menus;
+    // A window may go between the listing and the look at it.
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; i++) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && a.override_redirect)
+                menus.push_back(children[i]);
+        }
+        XFree(children);
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return menus;
+}
+
+// Moves the pointer to the screen's far corner, away from the menus.
+void park_pointer() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return;
+    int screen = DefaultScreen(display);
+    XWarpPointer(display, None, RootWindow(display, screen), 0, 0, 0, 0, DisplayWidth(display, screen) - 1,
+                 DisplayHeight(display, screen) - 1);
+    XSync(display, False);
+    XCloseDisplay(display);
 }
 
 // The menus driven from the keyboard as a player would: the Preferences menu
@@ -345,24 +409,43 @@ public:
     explicit menu_driver(brindle_session& client) : client(client) {}
 
     // Opens a menu from the keyboard, then presses keys inside it, counted
-    // from its first item. Preferences and Popups share their mnemonic and
-    // the input line keeps F10 for the server, so Preferences is reached
-    // from File. Right is pressed only once the submenu that the selection
-    // pops up after a delay is shown, else it may land in that submenu.
+    // from its first item, which the keyboard selects. Preferences and
+    // Popups share their mnemonic and the input line keeps F10 for the
+    // server, so Preferences is reached from File. The keys wait on what is
+    // shown: a menu bar key for its menu; Right, whose following keys are
+    // meant for a submenu, for the submenu that the selected item pops up
+    // after a delay; the last key for the menus to close.
     void choose(const std::vector<std::string>& open, const std::vector<std::string>& keys) {
+        // A menu that opens under the pointer would select the item there.
+        park_pointer();
         run({"xdotool", "windowfocus", "--sync", client.window});
         for (const std::string& key : open) {
+            std::vector<unsigned long> before = shown_menus();
             run({"xdotool", "key", key});
-            std::this_thread::sleep_for(800ms);
+            EXPECT_TRUE(eventually([&] {
+                std::vector<unsigned long> now = shown_menus();
+                return !now.empty() && now != before;
+            })) << "no menu after " << key;
         }
-        run({"xdotool", "key", "Home"});
-        // A submenu under the pointer-less selection pops up after a delay;
-        // Right moves into it reliably only once it is shown.
-        std::this_thread::sleep_for(800ms);
+        size_t depth = 1;
+        // The menus shown when the selection last moved: a submenu among
+        // them belongs to the item it moved from.
+        std::vector<unsigned long> moved_from;
         for (const std::string& key : keys) {
+            if (key == "Right") {
+                EXPECT_TRUE(eventually([&] {
+                    std::vector<unsigned long> now = shown_menus();
+                    return now.size() > depth &&
+                           std::find(moved_from.begin(), moved_from.end(), now.back()) == moved_from.end();
+                })) << "no submenu at depth " << depth;
+                depth++;
+                moved_from.clear();
+            } else {
+                moved_from = shown_menus();
+            }
             run({"xdotool", "key", key});
-            std::this_thread::sleep_for(400ms);
         }
+        EXPECT_TRUE(eventually([] { return shown_menus().empty(); })) << "the menus stay open";
     }
 
     brindle_session& client;
@@ -429,6 +512,14 @@ TEST_F(brindle_e2e, menus_switch_layout_and_theme_and_save_the_log) {
     ASSERT_TRUE(eventually([&] { return !settings_report(server).empty(); })) << "no settings report";
 
     menu_driver menus(client);
+    // Each picture is taken once the change shows and its painting is done.
+    rgb_image shot;
+    ASSERT_TRUE(capture_window(client.window, shot));
+    auto changed_picture = [&](const std::string& window) {
+        rgb_image previous = shot;
+        EXPECT_TRUE(settled_picture(window, shot, [&](const rgb_image& s) { return !same_picture(s, previous); }))
+            << "the window looks the same";
+    };
     const struct {
         std::vector<std::string> keys;
         char layout;
@@ -443,9 +534,7 @@ TEST_F(brindle_e2e, menus_switch_layout_and_theme_and_save_the_log) {
             std::string report = settings_report(server);
             return report.size() > 22 && report[10 + 12] == l.layout;
         })) << "layout " << l.layout << ": " << settings_report(server);
-        std::this_thread::sleep_for(500ms);
-        rgb_image shot;
-        ASSERT_TRUE(capture_window(client.window, shot));
+        changed_picture(client.window);
         std::string png = std::string(BRINDLE_SCREENSHOT_DIR) + "/main_window_menus_layout_" + l.layout + ".png";
         EXPECT_TRUE(write_png(shot, png)) << png;
     }
@@ -467,9 +556,7 @@ TEST_F(brindle_e2e, menus_switch_layout_and_theme_and_save_the_log) {
             std::string report = settings_report(server);
             return report.size() >= 9 && report.compare(report.size() - 9, 9, t.numbers) == 0;
         })) << t.png << ": " << settings_report(server);
-        std::this_thread::sleep_for(500ms);
-        rgb_image shot;
-        ASSERT_TRUE(capture_window(client.window, shot));
+        changed_picture(client.window);
         std::string png = std::string(BRINDLE_SCREENSHOT_DIR) + "/main_window_theme_" + t.png + ".png";
         EXPECT_TRUE(write_png(shot, png)) << png;
     }
@@ -486,11 +573,13 @@ TEST_F(brindle_e2e, menus_switch_layout_and_theme_and_save_the_log) {
         return !chooser.empty();
     })) << "no file chooser";
     chooser = chooser.substr(0, chooser.find('\n'));
-    std::this_thread::sleep_for(500ms);
+    // Keys go to the chooser once it has drawn itself, and Return once the
+    // typed name shows.
+    EXPECT_TRUE(settled_picture(chooser, shot, [](const rgb_image&) { return true; })) << "the chooser never settles";
     run({"xdotool", "windowfocus", "--sync", chooser});
     run({"xdotool", "key", "ctrl+a"});
     run({"xdotool", "type", "--delay", "20", "saved log.html"});
-    std::this_thread::sleep_for(300ms);
+    changed_picture(chooser);
     run({"xdotool", "key", "Return"});
     ASSERT_TRUE(client.shows("HTML log saved to file '")) << client.text();
     std::string html = read_file(log);
@@ -587,6 +676,18 @@ void drag(const std::string& window, int x1, int y1, int x2, int y2) {
     run({"xdotool", "mouseup", "1"});
 }
 
+// The right-most light (text) pixel of the picture of the main window in a
+// rectangle of client coordinates, or -1.
+int rightmost_text(const rgb_image& shot, int x0, int y0, int x1, int y1) {
+    int right = -1;
+    for (int y = std::max(0, y0 + client_dy); y < std::min(shot.height, y1 + client_dy); y++)
+        for (int x = std::max(0, x0 + client_dx); x < std::min(shot.width, x1 + client_dx); x++) {
+            const unsigned char* p = &shot.pixels[(static_cast<size_t>(y) * shot.width + x) * 3];
+            if (p[0] > 128 && p[1] > 128 && p[2] > 128) right = std::max(right, x - client_dx);
+        }
+    return right;
+}
+
 std::string selection_text(const std::string& selection) {
     std::string out;
     run({"xclip", "-o", "-selection", selection}, &out, 5000);
@@ -599,6 +700,25 @@ std::string root_window() {
     std::string id = std::to_string(DefaultRootWindow(display));
     XCloseDisplay(display);
     return id;
+}
+
+// Whether window a is above window b on the screen (both top-level).
+bool stacked_above(const std::string& a, const std::string& b) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    int at_a = -1, at_b = -1;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; i++) {
+            if (std::to_string(children[i]) == a) at_a = static_cast<int>(i);
+            if (std::to_string(children[i]) == b) at_b = static_cast<int>(i);
+        }
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return at_a > at_b && at_b >= 0;
 }
 
 TEST_F(brindle_e2e, a_drag_copies_the_text_and_a_link_click_starts_the_opener) {
@@ -619,14 +739,18 @@ TEST_F(brindle_e2e, a_drag_copies_the_text_and_a_link_click_starts_the_opener) {
     ASSERT_FALSE(client.window.empty()) << "no main window";
     client.type_line("connect " + std::to_string(server.port));
     ASSERT_TRUE(client.shows("SECOND LINE TEXT")) << client.text();
-    std::this_thread::sleep_for(300ms);
 
-    // Over the whole main view.
+    // Over the whole main view, once the text fills it to the top (inside
+    // its border and left of its scroll bar).
     int w = 0, h = 0;
     client_area(client, &w, &h);
     std::vector<std::string> view = panel_row(client, "MAINVIEW", "");
     int vx = field(view, 1), vy = field(view, 2), vw = field(view, 3), vh = field(view, 4);
     ASSERT_GT(vh, 100);
+    rgb_image shot;
+    EXPECT_TRUE(settled_picture(client.window, shot, [&](const rgb_image& s) {
+        return rightmost_text(s, vx + 4, vy + 4, vx + vw - 30, vy + vh / 4) >= 0;
+    })) << "the text never fills the view";
     drag(client.window, vx + 6, vy + 6, vx + vw - 40, vy + vh - 4);
     EXPECT_TRUE(eventually([] {
         return selection_text("clipboard").find("FIRST LINE TEXT\nSECOND LINE TEXT") != std::string::npos;
@@ -636,11 +760,17 @@ TEST_F(brindle_e2e, a_drag_copies_the_text_and_a_link_click_starts_the_opener) {
         << selection_text("primary");
 
     // Every visible line now starts with a link: a click opens it on the
-    // next tick.
+    // next tick. It is made once the line under it shows the link, which
+    // reaches farther right than the short line there before.
+    int y = vy + vh / 3;
+    auto line_end = [&](const rgb_image& s) { return rightmost_text(s, vx + 4, y - 8, vx + vw - 30, y + 8); };
+    ASSERT_TRUE(capture_window(client.window, shot));
+    int short_line_end = line_end(shot);
     client.type_line("more");
     ASSERT_TRUE(client.shows("help?page=9 and more")) << client.text();
-    std::this_thread::sleep_for(300ms);
-    click(client.window, vx + 12, vy + vh / 3);
+    EXPECT_TRUE(settled_picture(client.window, shot, [&](const rgb_image& s) { return line_end(s) > short_line_end; }))
+        << "the links never show";
+    click(client.window, vx + 12, y);
     ASSERT_TRUE(eventually([&] { return !read_file(opened).empty(); }, 10s)) << "the opener never ran";
     std::string url = read_file(opened);
     EXPECT_EQ(url.rfind("http://quellmoor.example/help?page=", 0), 0u) << url;
@@ -744,9 +874,9 @@ TEST_F(brindle_e2e, channels_get_their_tabs_and_popups_open_from_button_and_keys
     // window, which the click raised.
     popup_window = popup_window.substr(0, popup_window.find('\n'));
     run({"xdotool", "windowraise", popup_window});
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(eventually([&] { return stacked_above(popup_window, client.window); })) << "the popup stays below";
     rgb_image shot;
-    ASSERT_TRUE(capture_window(root_window(), shot));
+    EXPECT_TRUE(settled_picture(root_window(), shot, [](const rgb_image&) { return true; }));
     std::string png = std::string(BRINDLE_SCREENSHOT_DIR) + "/channels_popups_selection.png";
     EXPECT_TRUE(write_png(shot, png)) << png;
 
@@ -773,7 +903,9 @@ TEST_F(brindle_e2e, channels_get_their_tabs_and_popups_open_from_button_and_keys
     key("ctrl+1");
     EXPECT_TRUE(eventually([&] { return count_lines("zqlwindow close who") == 2; })) << "Control+1 again";
     key("ctrl+3");
-    std::this_thread::sleep_for(500ms);
+    // A line typed after it reaches the server after anything it sent.
+    client.type_line("after the keys");
+    ASSERT_TRUE(received(server, [](const std::string& l) { return l == "after the keys"; }));
     int opens = 0;
     for (const std::string& l : server.lines()) opens += l.rfind("zqlwindow open ", 0) == 0;
     EXPECT_EQ(opens, 3) << "Control+3 reaches no popup";
