@@ -76,9 +76,9 @@ int vask_command_dispatcher::control_command(const char* line, int origin) {
     if (is_abbrev(line, "//commands", 3)) {
         send_command_help();
     } else if (is_abbrev(line, "//help", 3)) {
-        mw.help.menu_help_kb_shortcuts();
+        mw.seams.frame->menu_help_kb_shortcuts();
     } else if (is_abbrev(line, "//version", 3)) {
-        mw.help.menu_help_about();
+        mw.seams.frame->menu_help_about();
     } else if (is_abbrev(line, "//break", 3)) {
         mw.handle_async_control_break();
     } else if (is_abbrev(line, "//history", 3)) {

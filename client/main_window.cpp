@@ -153,6 +153,11 @@ public:
     }
     void animation_update(int ms) override { vask_animated::animation_update(ms); }
     void ring_bell() override { wxBell(); }
+    void menu_help_kb_shortcuts() override { mw.menu_help_kb_shortcuts(UNUSED_EVENT); }
+    void menu_help_about() override {
+        wxCommandEvent event(wxEVT_NULL, 0);
+        mw.menu_help_about(event);
+    }
     void destroy_window() override {
         mw.Hide();
         mw.Destroy();

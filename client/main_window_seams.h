@@ -73,6 +73,10 @@ public:
     virtual void focus_input_and_raise() = 0;
     virtual void animation_update(int ms) = 0;
     virtual void ring_bell() = 0;
+    // The Help menu's shortcut list and About block, run as their menu
+    // handlers are.
+    virtual void menu_help_kb_shortcuts() = 0;
+    virtual void menu_help_about() = 0;
     // The end of an orderly quit: destroy the window, then end the process.
     virtual void destroy_window() = 0;
     virtual void exit_process(int status) = 0;

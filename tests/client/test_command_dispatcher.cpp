@@ -29,9 +29,9 @@ TEST_F(command_dispatcher_test, abbreviations_connected_and_disconnected) {
     const std::vector<command_row> rows = {
         {"//c", 1, 2, {}, "", 0, "\nBrindle Control Commands"},
         {"//COMMANDS", 0, 0, {}, "", 0, "\nconnect <port>           - connect on a specified port"},
-        {"//h", 1, 2, {}, "", 0, "\nKeyboard controls you can use with this client:"},
+        {"//h", 1, 2, {}, "menu_help_kb_shortcuts", 0, ""},
         {"//hi", 1, 2, {}, "history_display", 0, ""},
-        {"//v", 0, 0, {}, "", 0, "\nQuellmoor Client Version: "},
+        {"//v", 0, 0, {}, "menu_help_about", 0, ""},
         {"//b", 1, 2, {"\x03"}, "enable_scrolling main", 0, ""},
         {"//quit", 1, 2, {}, "", 10, ""},
         {"//exit", 0, 0, {}, "", 10, ""},

@@ -180,6 +180,14 @@ TEST_F(main_window_test, transfer_focus_main_by_window) {
     delete other;
 }
 
+// The control commands run the Help menu's handlers.
+TEST_F(main_window_test, help_and_version_commands_print_the_help_menu_texts) {
+    mw->handle_async_control_command("//help", 0);
+    EXPECT_EQ(view_count("Keyboard controls you can use with this client:"), 1);
+    mw->handle_async_control_command("//version", 0);
+    EXPECT_EQ(view_count("Quellmoor Client Version: "), 1);
+}
+
 TEST_F(main_window_test, input_height_shortcuts_relayout) {
     text_column_only();
     BrindleConfig::SetInputHeight(48);
