@@ -566,6 +566,10 @@ void vask_mw::OnResize(wxSizeEvent&) {
 
 void vask_mw::OnFocusGot(wxFocusEvent&) { input_window->SetFocus(); }
 
+void vask_mw::SetFocus() {
+    if (input_window) input_window->SetFocus();
+}
+
 void vask_mw::OnClose(wxCloseEvent& event) {
     if (core->shutdown_countdown != 1 && event.CanVeto()) {
         event.Veto();

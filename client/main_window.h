@@ -83,6 +83,10 @@ public:
     int socket_ready(int fd);
     void OnResize(wxSizeEvent& event);
     void OnFocusGot(wxFocusEvent& event);
+    // A click on the frame's own background asks the frame for the focus,
+    // which the toolkit would hand to its first child, the input window's
+    // border, where keys go nowhere: the input line takes it instead.
+    void SetFocus() override;
     void OnClose(wxCloseEvent& event);
     void discard_erase_event_handler(wxEraseEvent& event);
 

@@ -89,10 +89,19 @@ void vask_status_display_base::show_tooltip(const char* text) {
         UnsetToolTip();
 }
 
+wxBEGIN_EVENT_TABLE(vask_sky_bar, vask_embedded_window)
+    EVT_SET_FOCUS(vask_sky_bar::OnFocusGot)
+wxEND_EVENT_TABLE()
+
 vask_sky_bar::vask_sky_bar(wxWindow* parent, int id, const wxString& name)
     : vask_embedded_window(parent, id, name, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE) {
     make_sky_stars(stars);
     SetToolTip(sky_bar_tooltip);
+}
+
+void vask_sky_bar::OnFocusGot(wxFocusEvent& event) {
+    panels_main_window* host = get_panels_main_window();
+    if (!host || !host->transfer_focus_main(this)) event.Skip();
 }
 
 void vask_sky_bar::update_time(int open, int visible, int cloudy, int terrain_number, int minute_of_day) {

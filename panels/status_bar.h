@@ -43,6 +43,8 @@ public:
     void resize(int changed) override;
     void repaint_dc(vask_bitmap& bmp) override;
     int animation_callback(int ms) override;
+    // A click takes no keys here: the focus goes back to the input line.
+    void OnFocusGot(wxFocusEvent& event);
 
     int open_sky = 0;
     int sky_visible = 0;
@@ -50,6 +52,8 @@ public:
     int terrain = 0;
     int minute = 0;
     sky_star stars[sky_star_count];
+
+    wxDECLARE_EVENT_TABLE();
 };
 
 // The strip with status icons, sky bar, game clock, ping time and padlock.

@@ -253,6 +253,43 @@ TEST_F(main_window_panels, server_button_lines_never_run_client_commands) {
 }
 
 // One picture of the whole window per layout, with every panel showing data.
+// Keys typed after a click anywhere in the main window that takes no keys
+// itself (the main view, the window's background, the web-link corner, the
+// sky bar) reach the input line.
+TEST_F(main_window_panels, keys_after_a_click_on_the_window_reach_the_input_line) {
+    mw->core->url_opener = [](const char*) { return 1; };
+    BrindleConfig::SetLayout(2);
+    BrindleConfig::SetStatusBar(1);
+    BrindleConfig::SetSkyBar(1);
+    tag("login", "Tester");
+    mw->resize();
+    mw->Refresh(true);
+    pump_until([&] { return mw->web_link_corner.width > 0; }, 5000);
+    ASSERT_TRUE(panels().status_bar->sky_bar->IsShownOnScreen());
+    const web_link_corner_geometry corner = mw->web_link_corner;
+    const wxPoint corner_middle(corner.x + corner.width / 2, corner.y + corner.height / 2);
+    auto middle = [](wxWindow* w) { return w->GetScreenPosition() + w->GetSize() / 2; };
+    const struct {
+        const char* name;
+        wxPoint at;
+    } places[] = {
+        {"view", middle(mw->main_view)},
+        {"background", mw->ClientToScreen(corner_middle + wxPoint(0, corner.height))},
+        {"logo", mw->ClientToScreen(corner_middle)},
+        {"sky", middle(panels().status_bar->sky_bar)},
+    };
+    for (const auto& place : places) {
+        const std::string line = std::string("say ") + place.name;
+        ASSERT_TRUE(click_screen(middle(mw->input_window)));
+        pump_for(100);
+        ASSERT_TRUE(click_screen(place.at));
+        pump_for(100);
+        ASSERT_TRUE(xdotool({"type", "--delay", "20", line}));
+        ASSERT_TRUE(xdotool({"key", "Return"}));
+        EXPECT_TRUE(pump_until([&] { return view_count(">" + line + "<") == 1; }, 5000)) << place.name;
+    }
+}
+
 TEST_F(main_window_panels, screenshots_of_the_three_layouts) {
     BrindleConfig::SetDirectionButton(1);
     BrindleConfig::SetHintButton(1);
