@@ -129,3 +129,10 @@ vask_main_layout compute_main_layout(int W, int H, const vask_layout_settings& s
     out.main_view = rect(left, ch, cw, sy - ch);
     return out;
 }
+
+vask_layout_rect automap_frame_first_place(const vask_layout_rect& main_window, int frame_w, int frame_h,
+                                           int display_w) {
+    const int beside = main_window.x + main_window.w;
+    if (beside + frame_w <= display_w) return {beside, main_window.y < 0 ? 0 : main_window.y, frame_w, frame_h};
+    return {48, 48, frame_w, frame_h};
+}

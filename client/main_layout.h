@@ -93,3 +93,10 @@ struct vask_main_layout {
 // the last real size for a zero one).
 vask_main_layout compute_main_layout(int width, int height, const vask_layout_settings& s,
                                      const vask_layout_panel_sizes& p);
+
+// Where the floating automap frame first opens when nothing else placed it:
+// beside the main window's right edge when the display has room there, else
+// at (48, 48) as the popups do, below the main window's menu bar. The main
+// window and the frame are given by their outer positions and sizes.
+vask_layout_rect automap_frame_first_place(const vask_layout_rect& main_window, int frame_w, int frame_h,
+                                           int display_w);

@@ -1,10 +1,12 @@
 #include "client/main_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include <glib-unix.h>
+#include <gtk/gtk.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
 
@@ -149,7 +151,7 @@ public:
     void enable_automap() override { mw.enable_automap(); }
     void focus_input_and_raise() override {
         mw.input_window->SetFocus();
-        mw.Raise();
+        mw.raise_with_floating_windows();
     }
     void animation_update(int ms) override { vask_animated::animation_update(ms); }
     void ring_bell() override { wxBell(); }
@@ -631,6 +633,7 @@ void vask_mw::set_automap_dock_state() {
         // Sized before it is shown: the toolkit maps a frame at the size it
         // has then, and the frame fits its one child to whatever that is.
         automap_frame->SetClientSize(automap_display->get_x_size(), automap_display->get_y_size());
+        if (enabled) place_automap_frame();
         automap_frame->Show(enabled != 0);
         automap_frame->Refresh(true);
         return;
@@ -650,10 +653,24 @@ void vask_mw::enable_automap() {
         automap_frame->Hide();
         return;
     }
-    if (!BrindleConfig::GetAutomapDocked()) automap_frame->Show();
+    if (!BrindleConfig::GetAutomapDocked()) {
+        place_automap_frame();
+        automap_frame->Show();
+    }
     automap_display->Show();
     automap_display->repaint();
     automap_display->renderer->repaint();
+}
+
+void vask_mw::place_automap_frame() {
+    if (automap_frame_placed) return;
+    automap_frame_placed = 1;
+    const wxPoint at = GetPosition();
+    const wxSize size = GetSize();
+    const wxSize frame = automap_frame->GetSize();
+    vask_layout_rect place = automap_frame_first_place({at.x, at.y, size.GetWidth(), size.GetHeight()},
+                                                       frame.GetWidth(), frame.GetHeight(), global_display_xsize);
+    automap_frame->Move(place.x, place.y);
 }
 
 void vask_mw::menu_view_change_layout_helper() {
@@ -688,6 +705,26 @@ void vask_mw::raise_dialog(wxDialog* dialog) {
                  main_pos.y + (main_size.GetHeight() - size.GetHeight()) / 2);
     if (dialog->IsShown()) dialog->Hide();
     dialog->Show();
+}
+
+// Without a window manager nothing keeps the other top-level windows above
+// this one once it is raised. They are restacked above it in the order they
+// were last seen appearing (a window newly shown is on top), through GDK,
+// since the toolkit's raise of a frame would also move the keyboard focus
+// to it.
+void vask_mw::raise_with_floating_windows() {
+    Raise();
+    std::vector<wxWindow*> order;
+    const wxWindowList& children = GetChildren();
+    for (wxWindow* w : floating_order)
+        if (children.Find(w) && w->IsShown()) order.push_back(w);
+    for (wxWindow* w : children)
+        if (w->IsTopLevel() && w->IsShown() && std::find(order.begin(), order.end(), w) == order.end())
+            order.push_back(w);
+    floating_order = order;
+    for (wxWindow* w : floating_order)
+        if (GdkWindow* window = gtk_widget_get_window(static_cast<GtkWidget*>(w->GetHandle())))
+            gdk_window_raise(window);
 }
 
 void vask_mw::set_automap_display_enable(int on) {
@@ -823,7 +860,7 @@ int transfer_focus_main(wxWindow* w) {
     for (wxWindow* p = w; p; p = p->GetParent()) {
         if (main_window && p == main_window) {
             main_window->input_window->SetFocus();
-            main_window->Raise();
+            main_window->raise_with_floating_windows();
             force_transfer_focus = 1;
             return 1;
         }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/event.h>
 #include <wx/filedlg.h>
@@ -95,6 +96,9 @@ public:
     void set_automap_dock_state();
     void set_group_display_dock_state();
     void enable_automap();
+    // Before the floating map is first shown: where nothing else would
+    // place it, it opens clear of this window's menu bar.
+    void place_automap_frame();
     void menu_view_change_layout_helper();
     void global_font_resync();
     void button_font_resync();
@@ -106,6 +110,9 @@ public:
     void verify_disconnect();
     void raise_dialog(wxDialog* dialog);
     void raise_dialog(vask_mw_dialog dialog);
+    // Raises this window with its shown top-level children (popups, the
+    // floating map, dialogs) still above it.
+    void raise_with_floating_windows();
     void system_shutdown_handler() { core->system_shutdown_handler(); }
     void start_reconnect() { core->start_reconnect(); }
 
@@ -395,6 +402,11 @@ public:
     std::unique_ptr<vask_mw_config_words_target> config_words_target;
     std::unique_ptr<vask_config_words> config_words;
     std::unique_ptr<vask_mw_automap_link> automap_link;
+
+    // The shown top-level children, bottom first, in the order they were
+    // last seen appearing.
+    std::vector<wxWindow*> floating_order;
+    int automap_frame_placed = 0;
 
     wxTimer pump_timer;
     wxTimer save_timer;

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libwxgtk3.2-dev libcairo2-dev libglib2.0-dev libssl-dev zlib1g-dev libpng-dev
+  libwxgtk3.2-dev libgtk-3-dev libcairo2-dev libglib2.0-dev libssl-dev zlib1g-dev libpng-dev
   portaudio19-dev libasound2-dev libvorbisidec-dev libogg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool xclip libx11-dev

@@ -870,10 +870,8 @@ TEST_F(brindle_e2e, channels_get_their_tabs_and_popups_open_from_button_and_keys
     std::vector<std::string> view = panel_row(client, "MAINVIEW", "");
     drag(client.window, field(view, 1) + 8, field(view, 2) + 8, field(view, 1) + field(view, 3) / 2,
          field(view, 2) + field(view, 4) - 8);
-    // Without a window manager nothing keeps the popup above the main
-    // window, which the click raised.
+    // The popup stays above the main window that the click gave the focus to.
     popup_window = popup_window.substr(0, popup_window.find('\n'));
-    run({"xdotool", "windowraise", popup_window});
     EXPECT_TRUE(eventually([&] { return stacked_above(popup_window, client.window); })) << "the popup stays below";
     rgb_image shot;
     EXPECT_TRUE(settled_picture(root_window(), shot, [](const rgb_image&) { return true; }));

@@ -119,4 +119,12 @@ TEST(main_layout, a_narrow_window_keeps_a_central_column) {
     EXPECT_EQ(l.input.w, 1);
 }
 
+TEST(main_layout, the_floating_map_first_opens_beside_the_window_or_below_its_menu_bar) {
+    const vask_layout_rect window{0, 0, 984, 757};
+    expect_rect(automap_frame_first_place(window, 205, 250, 1280), 984, 0, 205, 250);
+    expect_rect(automap_frame_first_place(window, 205, 250, 1189), 984, 0, 205, 250);
+    expect_rect(automap_frame_first_place(window, 205, 250, 1188), 48, 48, 205, 250);
+    expect_rect(automap_frame_first_place({300, -20, 600, 400}, 100, 100, 1280), 900, 0, 100, 100);
+}
+
 }  // namespace

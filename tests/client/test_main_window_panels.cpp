@@ -19,7 +19,11 @@
 #include "panels/status_bar.h"
 #include "panels/status_display.h"
 #include "support/window_testing.h"
+#include "automap/automap_frame.h"
+#include "client/quit_dialogs.h"
 #include "text/input_window.h"
+#include "text/popup_button.h"
+#include "text/popup_manager.h"
 
 namespace {
 
@@ -38,6 +42,28 @@ void click(wxWindow* w, int ticks = 1) {
     else
         wxTheApp->ProcessPendingEvents();
 }
+
+// Where the X server stacks a shown top-level window: 0 at the bottom, -1
+// when it shows none of that title.
+int stack_place(const std::string& title) {
+    std::vector<std::string> titles = shown_top_level_titles();
+    for (size_t i = 0; i < titles.size(); i++)
+        if (titles[i] == title) return static_cast<int>(i);
+    return -1;
+}
+
+// Whether the window titled over is shown above the one titled under once
+// the last focus hand-over is done: the tick after it repeats the hand-over,
+// and one more turn of the event loop sends what that asked of the X server.
+bool stacked_above(const std::string& over, const std::string& under) {
+    if (!pump_until([&] { return force_transfer_focus == 0 && stack_place(over) >= 0 && stack_place(under) >= 0; },
+                    5000))
+        return false;
+    wxTheApp->Yield(true);
+    return stack_place(over) > stack_place(under);
+}
+
+wxPoint middle(wxWindow* w) { return w->GetScreenPosition() + w->GetSize() / 2; }
 
 class main_window_panels : public main_window_test {
 protected:
@@ -268,13 +294,24 @@ TEST_F(main_window_panels, keys_after_a_click_on_the_window_reach_the_input_line
     ASSERT_TRUE(panels().status_bar->sky_bar->IsShownOnScreen());
     const web_link_corner_geometry corner = mw->web_link_corner;
     const wxPoint corner_middle(corner.x + corner.width / 2, corner.y + corner.height / 2);
-    auto middle = [](wxWindow* w) { return w->GetScreenPosition() + w->GetSize() / 2; };
+    // A point of the window's own background: no panel, button or the
+    // web-link corner there.
+    wxPoint background(-1, -1);
+    const wxRect corner_rect(corner.x, corner.y, corner.width, corner.height);
+    for (int y = 8; y < mw->GetClientSize().GetHeight() && background.x < 0; y += 8)
+        for (int x = 8; x < mw->GetClientSize().GetWidth() && background.x < 0; x += 8) {
+            bool free = !corner_rect.Contains(x, y);
+            for (wxWindow* child : mw->GetChildren())
+                if (!child->IsTopLevel() && child->IsShown() && child->GetRect().Contains(x, y)) free = false;
+            if (free) background = wxPoint(x, y);
+        }
+    ASSERT_GE(background.x, 0);
     const struct {
         const char* name;
         wxPoint at;
     } places[] = {
         {"view", middle(mw->main_view)},
-        {"background", mw->ClientToScreen(corner_middle + wxPoint(0, corner.height))},
+        {"background", mw->ClientToScreen(background)},
         {"logo", mw->ClientToScreen(corner_middle)},
         {"sky", middle(panels().status_bar->sky_bar)},
     };
@@ -288,6 +325,56 @@ TEST_F(main_window_panels, keys_after_a_click_on_the_window_reach_the_input_line
         ASSERT_TRUE(xdotool({"key", "Return"}));
         EXPECT_TRUE(pump_until([&] { return view_count(">" + line + "<") == 1; }, 5000)) << place.name;
     }
+}
+
+// Without a window manager only the client keeps its other windows above the
+// main window when the focus goes back to the input line: popups opened by
+// their button, by Control and a digit or from the Popups menu (the newest
+// on top), the floating map, which opens clear of the menu bar, and dialogs.
+TEST_F(main_window_panels, the_clients_other_windows_stay_above_the_main_window) {
+    BrindleConfig::SetPopupDisplay(1);
+    BrindleConfig::SetAutomapEnable(0);
+    tag("login", "Tester");
+    tag("window_create", "who\nWho is online\n30 6\nwho\n\n");
+    tag("window_create", "stats\nStatistics\n20 4\nscore\nmenuonly");
+    mw->resize();
+    pump_for(100);
+    const std::string main_title = mw->GetTitle().utf8_str().data();
+
+    vask_popup_button* who = mw->popup_manager->records.find("who")->button;
+    ASSERT_TRUE(click_screen(middle(who)));
+    EXPECT_TRUE(stacked_above("Who is online", main_title)) << "opened by its button";
+    ASSERT_TRUE(click_screen(middle(mw->input_window)));
+    ASSERT_TRUE(xdotool({"key", "ctrl+2"}));
+    EXPECT_TRUE(stacked_above("Statistics", "Who is online")) << "opened by Control+2";
+    EXPECT_TRUE(stacked_above("Who is online", main_title));
+    for (int i = 0; i < 2; i++) {
+        wxCommandEvent entry(wxEVT_MENU, vask_mw::popups_menu_first_id);
+        mw->GetEventHandler()->ProcessEvent(entry);
+        pump_for(100);
+    }
+    EXPECT_TRUE(stacked_above("Who is online", "Statistics")) << "opened again from the Popups menu";
+    EXPECT_TRUE(stacked_above("Statistics", main_title));
+    // Restacking them took no keys from the input line.
+    ASSERT_TRUE(xdotool({"type", "--delay", "20", "say above"}));
+    ASSERT_TRUE(xdotool({"key", "Return"}));
+    EXPECT_TRUE(pump_until([&] { return view_count(">say above<") == 1; }, 5000));
+
+    BrindleConfig::SetAutomapDocked(0);
+    mw->set_automap_display_enable(1);
+    EXPECT_EQ(transfer_focus_main(mw->main_view), 1);
+    EXPECT_TRUE(stacked_above("Quellmoor Map", main_title)) << "the floating map";
+    const wxPoint frame = mw->GetScreenPosition();
+    const wxRect menu_bar(frame, wxSize(mw->GetSize().GetWidth(), mw->ClientToScreen(wxPoint(0, 0)).y - frame.y));
+    ASSERT_GT(menu_bar.GetHeight(), 0);
+    EXPECT_FALSE(mw->automap_frame->GetScreenRect().Intersects(menu_bar)) << "the map covers the menu bar";
+
+    mw->raise_dialog(mw->disconnect_dialog);
+    EXPECT_EQ(transfer_focus_main(mw->main_view), 1);
+    EXPECT_TRUE(stacked_above("Disconnect Warning", main_title)) << "a dialog";
+    mw->disconnect_dialog->Hide();
+    mw->set_automap_display_enable(0);
+    BrindleConfig::SetAutomapDocked(1);
 }
 
 TEST_F(main_window_panels, screenshots_of_the_three_layouts) {

@@ -54,3 +54,27 @@ bool read_window(unsigned long window, rgb_image& image) {
     XCloseDisplay(display);
     return ok;
 }
+
+std::vector<std::string> shown_top_level_titles() {
+    std::vector<std::string> titles;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return titles;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count; i++) {
+            XWindowAttributes attributes;
+            char* name = nullptr;
+            if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+                continue;
+            if (XFetchName(display, children[i], &name) && name) {
+                titles.push_back(name);
+                XFree(name);
+            }
+        }
+        if (children) XFree(children);
+    }
+    XCloseDisplay(display);
+    return titles;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 // Pixels as 8-bit red, green and blue, row by row.
@@ -23,3 +24,8 @@ bool read_screen(int x, int y, int width, int height, rgb_image& image);
 
 // What the X server shows of one window, given by its X id.
 bool read_window(unsigned long window, rgb_image& image);
+
+// The titles of the top-level windows that the X server of DISPLAY shows,
+// bottom of the stack first (without a window manager these are the
+// applications' own windows).
+std::vector<std::string> shown_top_level_titles();
