@@ -1,5 +1,7 @@
 #include "client/main_layout.h"
 
+#include <algorithm>
+
 namespace {
 
 int at_least_1(int v) { return v < 1 ? 1 : v; }
@@ -127,6 +129,66 @@ vask_main_layout compute_main_layout(int W, int H, const vask_layout_settings& s
         out.channel = rect(left, 0, cw, ch);
     }
     out.main_view = rect(left, ch, cw, sy - ch);
+    return out;
+}
+
+vask_layout_size compute_main_layout_minimum(const vask_layout_settings& s, const vask_layout_panel_sizes& p) {
+    using L = vask_main_layout;
+    const bool automap_docked_on = s.automap_docked && s.automap_enable;
+    const bool side_layout = s.layout == 1 || s.layout == 2;
+    const bool bottom_strip = s.fkey_button || s.popup_display;
+    const int ax = p.automap_w;
+    const int ay = p.automap_h;
+    const int gh = p.group_h;
+    vask_layout_size out;
+
+    // Across: the left column, the central column's widest row, the right column.
+    int left = 0;
+    if (side_layout) {
+        if (automap_docked_on)
+            left = ax + 4;
+        else if (s.group_status)
+            left = L::left_column_width + 4;
+    }
+    int central = 1;
+    if (s.fkey_button) central = std::max(central, p.fkey_w);
+    if (s.status_bar) central = std::max(central, p.status_bar_min_w);
+    if (s.enemy_hpbar_enable || s.hpbar_enable || s.exp_display) central = std::max(central, p.status_min_w);
+    const int right = s.direction_button || s.hint_button ? p.pad_w + 4 : 0;
+    out.w = left + central + right;
+
+    // Down the central column: the strip, status bar, input line and status
+    // rows under a main view (and a channel window) of at least a pixel each.
+    int status_rows = 0;
+    if (s.enemy_hpbar_enable)
+        status_rows = s.hpbar_enable ? 2 * L::status_row_height : L::status_row_height;
+    else if (s.hpbar_enable || s.exp_display)
+        status_rows = L::status_row_height;
+    int views = 1;
+    if (s.login_state == 2 && s.channel_window) {
+        const long long percent = s.channel_height;
+        views = 2;
+        while (views < 100000 && views - std::max(1LL, percent * views / 100) < 1) views++;
+    }
+    out.h = (bottom_strip ? L::strip_height : 0) + (s.status_bar ? L::status_bar_height : 0) +
+            std::max(1, s.input_height) + status_rows + views;
+
+    // The right column: the pad, and a pixel of the hint column below it.
+    if (s.direction_button) out.h = std::max(out.h, p.pad_h + 4 + (s.hint_button ? 1 : 0));
+
+    // The left column, between its margins.
+    if (side_layout) {
+        int column = automap_docked_on ? ay + 2 * L::margin : 0;
+        if (s.group_status) {
+            if (automap_docked_on)
+                column = ay + L::automap_group_gap + gh + 2 * L::margin;
+            else if (s.layout == 2 && bottom_strip)
+                column = gh + L::margin + L::strip_height + L::margin;
+            else
+                column = gh + 2 * L::margin;
+        }
+        out.h = std::max(out.h, column);
+    }
     return out;
 }
 

@@ -39,6 +39,10 @@ struct vask_layout_panel_sizes {
     int group_h = 0;
     int automap_w = 0;
     int automap_h = 0;
+    // The narrowest status bar and character status panel (for the switched
+    // on columns) whose texts stand clear of their pictures and bars.
+    int status_bar_min_w = 0;
+    int status_min_w = 0;
 };
 
 struct vask_main_layout {
@@ -93,6 +97,18 @@ struct vask_main_layout {
 // the last real size for a zero one).
 vask_main_layout compute_main_layout(int width, int height, const vask_layout_settings& s,
                                      const vask_layout_panel_sizes& p);
+
+struct vask_layout_size {
+    int w = 0;
+    int h = 0;
+};
+
+// The smallest client size at which compute_main_layout places no panel over
+// another, none past the window's edge or its margins, and none narrower
+// than its texts need. The popup strip running under the right column is
+// the layout's own; the panels that layout 0 docks inside the main view are
+// the view's business.
+vask_layout_size compute_main_layout_minimum(const vask_layout_settings& s, const vask_layout_panel_sizes& p);
 
 // Where the floating automap frame first opens when nothing else placed it:
 // beside the main window's right edge when the display has room there, else

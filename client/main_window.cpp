@@ -586,13 +586,6 @@ void vask_mw::OnClose(wxCloseEvent& event) {
 void vask_mw::discard_erase_event_handler(wxEraseEvent&) {}
 
 void vask_mw::resize() {
-    wxSize client = GetClientSize();
-    int width = client.GetWidth();
-    int height = client.GetHeight();
-    if (width == 0 || height == 0) {
-        width = last_client_width;
-        height = last_client_height;
-    }
     vask_layout_settings s;
     s.layout = BrindleConfig::GetLayout();
     s.automap_docked = BrindleConfig::GetAutomapDocked();
@@ -606,6 +599,17 @@ void vask_mw::resize() {
     panels->layout_inputs(s, sizes);
     sizes.automap_w = automap_display->get_x_size();
     sizes.automap_h = automap_display->get_y_size();
+    // Below this size the panels would overlap; the size hint keeps the
+    // player from making the window smaller.
+    const vask_layout_size least = compute_main_layout_minimum(s, sizes);
+    if (GetMinClientSize() != wxSize(least.w, least.h)) SetMinClientSize(wxSize(least.w, least.h));
+    wxSize client = GetClientSize();
+    int width = client.GetWidth();
+    int height = client.GetHeight();
+    if (width == 0 || height == 0) {
+        width = last_client_width;
+        height = last_client_height;
+    }
     vask_main_layout l = compute_main_layout(width, height, s, sizes);
     redraw_background(0);
     if (l.automap_in_frame) {

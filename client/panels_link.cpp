@@ -171,6 +171,8 @@ void vask_mw_panels_link::layout_inputs(vask_layout_settings& s, vask_layout_pan
     p.pad_h = direction_buttons->get_min_ysize();
     p.fkey_w = fkey_manager->calc_min_xsize(vask_main_layout::strip_height);
     p.group_h = group_display->get_ysize();
+    p.status_bar_min_w = status_bar->get_min_xsize();
+    p.status_min_w = status_display->get_min_xsize(s.hpbar_enable, s.exp_display, s.enemy_hpbar_enable);
 }
 
 void vask_mw_panels_link::place(const vask_main_layout& l) {

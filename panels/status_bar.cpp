@@ -171,6 +171,16 @@ void vask_status_bar::reset() {
     sky_bar->Show(BrindleConfig::GetSkyBar() != 0);
 }
 
+int vask_status_bar::get_min_xsize() {
+    int lock_w = lock_bitmap && lock_bitmap->IsOk() ? lock_bitmap->GetWidth() : 0;
+    int ping_w = 0, clock_w = 0;
+    if (global_button_large_font) {
+        global_button_large_font->GetTextSize("00000 ms", &ping_w, nullptr);
+        global_button_large_font->GetTextSize("00:00 pm", &clock_w, nullptr);
+    }
+    return status_bar_min_width(lock_w, ping_w, clock_w);
+}
+
 void vask_status_bar::resize(int) {
     wxSize size = GetClientSize();
     int lock_w = lock_bitmap && lock_bitmap->IsOk() ? lock_bitmap->GetWidth() : 0;

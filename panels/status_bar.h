@@ -62,6 +62,8 @@ public:
     vask_status_bar(wxWindow* parent, int id, const wxString& name);
 
     virtual void reset();
+    // The narrowest width the layout may give the bar.
+    int get_min_xsize();
     void resize(int changed) override;
     void repaint_dc(vask_bitmap& bmp) override;
     void update_sky_display(const char* data);

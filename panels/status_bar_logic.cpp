@@ -56,6 +56,10 @@ int ping_ring::record(int ms) {
     return average;
 }
 
+int status_bar_min_width(int lock_w, int ping_text_w, int clock_text_w) {
+    return status_bar_geometry::min_clock_x + clock_text_w + 10 + ping_text_w + 10 + lock_w;
+}
+
 status_bar_geometry status_bar_layout(int W, int H, int lock_w, int ping_text_w, int ping_text_h, int clock_text_w) {
     status_bar_geometry g;
     g.width = W;

@@ -55,6 +55,9 @@ struct status_bar_geometry {
     int sky_h = 1;
 };
 status_bar_geometry status_bar_layout(int W, int H, int lock_w, int ping_text_w, int ping_text_h, int clock_text_w);
+// The narrowest bar whose clock, ping time and padlock stay inside it, right
+// of the icons and the sky.
+int status_bar_min_width(int lock_w, int ping_text_w, int clock_text_w);
 
 enum class status_bar_zone {
     unlock,  // a left press on the padlock ends the scroll lock

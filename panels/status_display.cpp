@@ -23,6 +23,15 @@ void vask_status_display::reset() {
     Hide();
 }
 
+int vask_status_display::get_min_xsize(int hpbar, int exp, int enemy) {
+    vask_font* f = global_button_large_font;
+    return status_display_min_width(hpbar, exp, enemy, [f](const char* text) {
+        int w = 0;
+        if (f) f->GetTextSize(text, &w, nullptr);
+        return w;
+    });
+}
+
 void vask_status_display::resize(int) {
     if (display_mode != 0) return;
     wxSize size = GetClientSize();

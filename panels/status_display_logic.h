@@ -68,6 +68,11 @@ struct status_display_geometry {
 void status_display_layout(status_display_geometry& g, int W, int H, int text_h, int show_hpbar, int show_exp,
                            int show_enemy, const text_width_fn& width);
 
+// The narrowest panel (mode 0) whose texts stand clear of the bars: its
+// columns keep their texts, or, with no enemy's name to show, drop them and
+// still fit their bars inside the border.
+int status_display_min_width(int show_hpbar, int show_exp, int show_enemy, const text_width_fn& width);
+
 // The texts of the lower row and the experience column at a text level.
 void status_hp_text(int level, int column, int value, int max, Buffer& out);
 void status_exp_text(int level, int first_exp_value, Buffer& out);

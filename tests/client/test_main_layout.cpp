@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "client/main_layout.h"
 
 namespace {
@@ -125,6 +128,105 @@ TEST(main_layout, the_floating_map_first_opens_beside_the_window_or_below_its_me
     expect_rect(automap_frame_first_place(window, 205, 250, 1189), 984, 0, 205, 250);
     expect_rect(automap_frame_first_place(window, 205, 250, 1188), 48, 48, 205, 250);
     expect_rect(automap_frame_first_place({300, -20, 600, 400}, 100, 100, 1280), 900, 0, 100, 100);
+}
+
+// What is wrong with a layout at a client size W by H: a panel past the
+// window's edge, over another or narrower than its texts need, a side column
+// panel past its margins, function keys past the central column, or a
+// central column forced wider than the room between the side columns.
+// Empty when nothing is.
+std::string layout_problems(const vask_layout_settings& s, const vask_layout_panel_sizes& p, int W, int H) {
+    const vask_main_layout l = compute_main_layout(W, H, s, p);
+    struct placed {
+        const char* name;
+        bool shown;
+        vask_layout_rect r;
+        bool in_margins;
+    };
+    const std::vector<placed> panels = {
+        {"pad", l.pad_shown, l.pad, true},          {"hints", l.hints_shown, l.hints, false},
+        {"automap", l.automap_placed, l.automap, true}, {"group", l.group_placed, l.group, true},
+        {"fkeys", l.fkeys_shown, l.fkeys, false},   {"popups", l.popups_shown, l.popups, false},
+        {"status bar", l.status_bar_placed, l.status_bar, false},
+        {"input", true, l.input, false},            {"status", l.status_placed, l.status, false},
+        {"channel", l.channel_shown, l.channel, false}, {"main view", true, l.main_view, false},
+    };
+    const int m = vask_main_layout::margin;
+    std::string out;
+    for (size_t i = 0; i < panels.size(); i++) {
+        const placed& a = panels[i];
+        if (!a.shown) continue;
+        const int edge = a.in_margins ? m : 0;
+        if (a.r.x < 0 || a.r.y < edge || a.r.x + a.r.w > W || a.r.y + a.r.h > H - edge)
+            out += std::string(a.name) + " outside; ";
+        for (size_t j = i + 1; j < panels.size(); j++) {
+            const placed& b = panels[j];
+            // The popup strip runs under the right column by design.
+            if (!b.shown || (std::string(a.name) == "hints" && std::string(b.name) == "popups")) continue;
+            if (a.r.x < b.r.x + b.r.w && b.r.x < a.r.x + a.r.w && a.r.y < b.r.y + b.r.h && b.r.y < a.r.y + a.r.h)
+                out += std::string(a.name) + " over " + b.name + "; ";
+        }
+    }
+    if (l.status_bar_placed && l.status_bar.w < p.status_bar_min_w) out += "status bar too narrow; ";
+    if (l.status_placed && l.status.w < p.status_min_w) out += "status too narrow; ";
+    if (l.fkeys_shown && l.fkeys.x + l.fkeys.w > l.right) out += "function keys past the central column; ";
+    const int room = s.direction_button || s.hint_button ? W - p.pad_w - 4 : W;
+    if (l.right != room) out += "central column forced; ";
+    return out;
+}
+
+TEST(main_layout, the_smallest_window_by_layout_and_panels) {
+    vask_layout_panel_sizes p;
+    p.pad_w = 97;
+    p.pad_h = 130;
+    p.fkey_w = 358;
+    p.group_h = 80;
+    p.automap_w = 203;
+    p.automap_h = 224;
+    p.status_bar_min_w = 300;
+    p.status_min_w = 450;
+    struct row {
+        const char* name;
+        int layout, automap, group, fkeys, popups, pad, hints, status_bar, hp, enemy, exp, channel, group_h;
+        int w, h;
+    };
+    const row rows[] = {
+        // The docked map and the group panel above it set the height, the
+        // status panel the central column's width.
+        {"everything", 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 80, 207 + 450 + 101, 224 + 10 + 80 + 4},
+        // The function keys must end left of the hint column.
+        {"keys and hints", 1, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 80, 164 + 358 + 101, 46 + 48 + 1},
+        // A tall group panel above the bottom strip.
+        {"tall group", 2, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 300, 165, 2 + 300 + 2 + 46},
+        // A channel window and the main view of a pixel each.
+        {"channels", 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 1, 80, 450, 21 + 48 + 21 + 2},
+        // The direction pad over a pixel of hint column.
+        {"pad", 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 80, 1 + 101, 130 + 4 + 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        vask_layout_settings s = bare(r.layout);
+        s.automap_enable = r.automap;
+        s.group_status = r.group;
+        s.fkey_button = r.fkeys;
+        s.popup_display = r.popups;
+        s.direction_button = r.pad;
+        s.hint_button = r.hints;
+        s.status_bar = r.status_bar;
+        s.hpbar_enable = r.hp;
+        s.enemy_hpbar_enable = r.enemy;
+        s.exp_display = r.exp;
+        s.channel_window = r.channel;
+        s.login_state = r.channel ? 2 : 0;
+        p.group_h = r.group_h;
+        const vask_layout_size least = compute_main_layout_minimum(s, p);
+        EXPECT_EQ(least.w, r.w);
+        EXPECT_EQ(least.h, r.h);
+        EXPECT_EQ(layout_problems(s, p, least.w, least.h), "");
+        EXPECT_EQ(layout_problems(s, p, least.w + 300, least.h + 200), "");
+        EXPECT_NE(layout_problems(s, p, least.w - 1, least.h), "");
+        EXPECT_NE(layout_problems(s, p, least.w, least.h - 1), "");
+    }
 }
 
 }  // namespace

@@ -377,6 +377,42 @@ TEST_F(main_window_panels, the_clients_other_windows_stay_above_the_main_window)
     BrindleConfig::SetAutomapDocked(1);
 }
 
+// The window keeps the smallest size at which its panels do not overlap: a
+// player who makes it smaller gets that size back.
+TEST_F(main_window_panels, the_window_keeps_the_size_its_panels_need) {
+    BrindleConfig::SetLayout(2);
+    BrindleConfig::SetAutomapEnable(0);
+    BrindleConfig::SetDirectionButton(1);
+    BrindleConfig::SetHintButton(1);
+    BrindleConfig::SetFkeyButton(1);
+    BrindleConfig::SetPopupDisplay(1);
+    BrindleConfig::SetStatusBar(1);
+    BrindleConfig::SetHpbarEnable(1);
+    BrindleConfig::SetEnemyHpbarEnable(1);
+    BrindleConfig::SetGroupStatus(1);
+    tag("login", "Tester");
+    tag("group", "300 300 120 150 90 110 Tester\n180 320 60 200 50 100 Alice\n40 250 90 90 70 80 Bram");
+    mw->resize();
+    pump_for(100);
+    const wxSize least = mw->GetMinClientSize();
+    ASSERT_GT(least.GetWidth(), 520);
+    const wxString title = mw->GetTitle();
+    ASSERT_TRUE(xdotool({"search", "--name", "^" + std::string(title.utf8_str().data()) + "$", "windowsize", "%@",
+                         "520", "380"}));
+    EXPECT_TRUE(pump_until([&] {
+        const wxSize size = mw->GetClientSize();
+        return size.GetWidth() == least.GetWidth() && size.GetHeight() >= least.GetHeight() &&
+               mw->last_client_width == size.GetWidth();
+    }, 10000)) << mw->GetClientSize().GetWidth() << " x " << mw->GetClientSize().GetHeight();
+
+    // The function keys end left of the hint column, the group panel stays
+    // inside the window, the status panel keeps its texts.
+    vask_fkey_button* last_key = panels().fkey_manager->buttons[fkey_button_tag::button_count - 1];
+    EXPECT_LE(last_key->GetRect().GetRight(), panels().hint_buttons->x);
+    EXPECT_GE(panels().group_display->GetRect().GetTop(), 2);
+    EXPECT_LE(panels().status_display->geometry.text_level, 2);
+}
+
 TEST_F(main_window_panels, screenshots_of_the_three_layouts) {
     BrindleConfig::SetDirectionButton(1);
     BrindleConfig::SetHintButton(1);

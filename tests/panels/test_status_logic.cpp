@@ -354,6 +354,33 @@ TEST(status_layout, text_levels_fall_back_as_the_panel_narrows) {
     EXPECT_EQ(alone.text_level, 2);
 }
 
+TEST(status_layout, the_narrowest_panels_keep_their_texts_clear) {
+    // Clock, ping and padlock right of x 131; one pixel less moves them out.
+    EXPECT_EQ(status_bar_min_width(21, 56, 56), 131 + 56 + 10 + 56 + 10 + 21);
+    EXPECT_EQ(status_bar_layout(284, 19, 21, 56, 13, 56).width, 284);
+    EXPECT_GT(status_bar_layout(283, 19, 21, 56, 13, 56).width, 283);
+
+    struct row {
+        int hpbar, exp, enemy, least;
+    };
+    const row rows[] = {
+        // The enemy's name needs the short texts' room: (W - 20 - 180) / 3 > W / 7.
+        {1, 0, 1, 353},
+        // Without it the bars alone fit from 104 on.
+        {1, 1, 0, 104},
+        // The experience bar alone, 2W / 3 wide, and " exp: FULL " after it.
+        {0, 1, 0, 235},
+        {0, 0, 0, 0},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(status_display_min_width(r.hpbar, r.exp, r.enemy, six_per_char), r.least)
+            << r.hpbar << r.exp << r.enemy;
+    }
+    status_display_geometry g;
+    status_display_layout(g, 352, 42, 13, 1, 0, 1, six_per_char);
+    EXPECT_EQ(g.text_level, 3);
+}
+
 TEST(status_layout, rows_and_tooltips) {
     status_display_geometry two;
     status_display_layout(two, 1000, 42, 13, 1, 1, 1, six_per_char);
