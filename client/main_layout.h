@@ -110,7 +110,7 @@ struct vask_layout_size {
 // the view's business.
 vask_layout_size compute_main_layout_minimum(const vask_layout_settings& s, const vask_layout_panel_sizes& p);
 
-// Where the floating automap frame first opens when nothing else placed it:
+// Where the floating automap frame opens the first time it is shown:
 // beside the main window's right edge when the display has room there, else
 // at (48, 48) as the popups do, below the main window's menu bar. The main
 // window and the frame are given by their outer positions and sizes.

@@ -601,7 +601,15 @@ void vask_mw::resize() {
     sizes.automap_h = automap_display->get_y_size();
     // Below this size the panels would overlap; the size hint keeps the
     // player from making the window smaller.
-    const vask_layout_size least = compute_main_layout_minimum(s, sizes);
+    vask_layout_size least = compute_main_layout_minimum(s, sizes);
+    // Large fonts can ask for more than the screen has; the window must
+    // still fit on it, so the minimum stops at the work area.
+    const wxRect area = wxGetClientDisplayRect();
+    const wxSize frame_extra = GetSize() - GetClientSize();
+    if (area.width > 0 && area.height > 0) {
+        least.w = std::max(1, std::min(least.w, area.width - frame_extra.GetWidth()));
+        least.h = std::max(1, std::min(least.h, area.height - frame_extra.GetHeight()));
+    }
     if (GetMinClientSize() != wxSize(least.w, least.h)) SetMinClientSize(wxSize(least.w, least.h));
     wxSize client = GetClientSize();
     int width = client.GetWidth();

@@ -271,7 +271,8 @@ void text_store::mouse_event_handler(const text_mouse_event& e) {
         // A new press is a new selection: whatever was copied before, another
         // program may have taken the clipboard since.
         copied_valid = 0;
-        if (url_clicked_on(line, offset)) return;
+        // The first click of a double click has already asked for the link.
+        if (!e.double_click && url_clicked_on(line, offset)) return;
         dragging = 1;
         selection_active = 0;
         anchor_line = drag_line = line;

@@ -62,6 +62,8 @@ struct text_mouse_event {
     int x = 0;
     int y = 0;
     int wheel_rotation = 0;
+    // A press that came as the second click of a double click.
+    int double_click = 0;
 };
 
 // Receives the drawing of the visible text: one call per piece of a chunk

@@ -106,8 +106,10 @@ void vask_textctrl::mouse_event_handler(wxMouseEvent& event) {
     text_mouse_event e;
     // A second press soon after the first comes as a double click, without
     // a press event of its own; it starts a selection all the same.
-    if (event.ButtonDown() || event.ButtonDClick())
+    if (event.ButtonDown() || event.ButtonDClick()) {
         e.kind = text_mouse_event::press;
+        e.double_click = event.ButtonDClick();
+    }
     else if (event.ButtonUp())
         e.kind = text_mouse_event::release;
     else if (event.Dragging() || event.Moving())

@@ -278,7 +278,6 @@ TEST_F(main_window_panels, server_button_lines_never_run_client_commands) {
     EXPECT_EQ(mw->core->shutdown_countdown, 0);
 }
 
-// One picture of the whole window per layout, with every panel showing data.
 // Keys typed after a click anywhere in the main window that takes no keys
 // itself (the main view, the window's background, the web-link corner, the
 // sky bar) reach the input line.
@@ -315,12 +314,17 @@ TEST_F(main_window_panels, keys_after_a_click_on_the_window_reach_the_input_line
         {"logo", mw->ClientToScreen(corner_middle)},
         {"sky", middle(panels().status_bar->sky_bar)},
     };
+    auto input_has_focus = [&] {
+        wxWindow* focus = wxWindow::FindFocus();
+        return focus && (focus == mw->input_window || mw->input_window->IsDescendant(focus));
+    };
     for (const auto& place : places) {
         const std::string line = std::string("say ") + place.name;
         ASSERT_TRUE(click_screen(middle(mw->input_window)));
-        pump_for(100);
+        ASSERT_TRUE(pump_until(input_has_focus, 5000));
         ASSERT_TRUE(click_screen(place.at));
-        pump_for(100);
+        // The keys below reach the client after the click: the X server keeps
+        // the order, so there is nothing to wait for here.
         ASSERT_TRUE(xdotool({"type", "--delay", "20", line}));
         ASSERT_TRUE(xdotool({"key", "Return"}));
         EXPECT_TRUE(pump_until([&] { return view_count(">" + line + "<") == 1; }, 5000)) << place.name;
@@ -338,10 +342,13 @@ TEST_F(main_window_panels, the_clients_other_windows_stay_above_the_main_window)
     tag("window_create", "who\nWho is online\n30 6\nwho\n\n");
     tag("window_create", "stats\nStatistics\n20 4\nscore\nmenuonly");
     mw->resize();
+    vask_popup_button* who = mw->popup_manager->records.find("who")->button;
+    ASSERT_TRUE(pump_until([&] { return who->IsShownOnScreen(); }, 5000));
+    // The strip's button is mapped by the toolkit's next layout pass, which
+    // no state of ours shows.
     pump_for(100);
     const std::string main_title = mw->GetTitle().utf8_str().data();
 
-    vask_popup_button* who = mw->popup_manager->records.find("who")->button;
     ASSERT_TRUE(click_screen(middle(who)));
     EXPECT_TRUE(stacked_above("Who is online", main_title)) << "opened by its button";
     ASSERT_TRUE(click_screen(middle(mw->input_window)));
@@ -351,7 +358,7 @@ TEST_F(main_window_panels, the_clients_other_windows_stay_above_the_main_window)
     for (int i = 0; i < 2; i++) {
         wxCommandEvent entry(wxEVT_MENU, vask_mw::popups_menu_first_id);
         mw->GetEventHandler()->ProcessEvent(entry);
-        pump_for(100);
+        wxTheApp->ProcessPendingEvents();
     }
     EXPECT_TRUE(stacked_above("Who is online", "Statistics")) << "opened again from the Popups menu";
     EXPECT_TRUE(stacked_above("Statistics", main_title));
@@ -393,7 +400,6 @@ TEST_F(main_window_panels, the_window_keeps_the_size_its_panels_need) {
     tag("login", "Tester");
     tag("group", "300 300 120 150 90 110 Tester\n180 320 60 200 50 100 Alice\n40 250 90 90 70 80 Bram");
     mw->resize();
-    pump_for(100);
     const wxSize least = mw->GetMinClientSize();
     ASSERT_GT(least.GetWidth(), 520);
     const wxString title = mw->GetTitle();
@@ -413,6 +419,25 @@ TEST_F(main_window_panels, the_window_keeps_the_size_its_panels_need) {
     EXPECT_LE(panels().status_display->geometry.text_level, 2);
 }
 
+// Whatever the settings ask for, the smallest size still fits on the screen.
+TEST_F(main_window_panels, the_smallest_size_fits_on_the_screen) {
+    const int input_height = BrindleConfig::GetInputHeight();
+    BrindleConfig::SetInputHeight(800);
+    BrindleConfig::SetLayout(1);
+    BrindleConfig::SetStatusBar(1);
+    BrindleConfig::SetHpbarEnable(1);
+    BrindleConfig::SetEnemyHpbarEnable(1);
+    mw->resize();
+    const wxRect area = wxGetClientDisplayRect();
+    const wxSize least = mw->GetMinClientSize();
+    EXPECT_LE(least.GetWidth(), area.width);
+    EXPECT_LE(least.GetHeight(), area.height);
+    EXPECT_GT(least.GetHeight(), area.height / 2) << "the input line's height still counts";
+    BrindleConfig::SetInputHeight(input_height);
+    mw->resize();
+}
+
+// One picture of the whole window per layout, with every panel showing data.
 TEST_F(main_window_panels, screenshots_of_the_three_layouts) {
     BrindleConfig::SetDirectionButton(1);
     BrindleConfig::SetHintButton(1);

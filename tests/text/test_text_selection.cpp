@@ -276,6 +276,24 @@ TEST(TextSelection, LinkClicksOpenAndSelectTheAddressOnlyWithHotlinkingOn) {
     }
 }
 
+// The toolkit reports the second click of a double click only as a double
+// click: it starts a selection like any press, but the link that the first
+// click asked for is not asked for again.
+TEST(TextSelection, ADoubleClickOnALinkAsksForItOnce) {
+    scoped_record settings(1);
+    owner_display d(800, 30);
+    recording_store& s = d.store;
+    s.AppendRawText("see (www.quellmoor.example/map) now");
+    int y = 25;
+    s.mouse_event_handler(left_press(125, y));
+    s.mouse_event_handler(left_release(125, y));
+    text_mouse_event second = left_press(125, y);
+    second.double_click = 1;
+    s.mouse_event_handler(second);
+    EXPECT_EQ(s.urls, std::vector<std::string>{"www.quellmoor.example/map"});
+    EXPECT_EQ(s.dragging, 1) << "the second click starts a selection";
+}
+
 TEST(TextSelection, LinkDetectionInText) {
     scoped_record settings(1);
     struct link_case {
