@@ -2,11 +2,15 @@
 """Whole-client benchmark: the release client, under its own Xvfb, takes a
 game-dialect corpus over TLS from a loopback streamer.
 
-Reports wall time, MB/s, lines/s, CPU, peak RSS and its growth per stored
-line, and the time from a line typed with xdotool (Return pressed) to its
-arrival at the server, while idle and during the flood. With --peer it runs
-TinTin++ (plain TCP, in a pseudo-terminal) on the same corpus in the same
-run and prints the ratios. A benchmark: it reports, it never fails a build.
+Reports wall time, MB/s, lines/s, tags/s, CPU, peak RSS and its growth per
+stored line, and the time from a line typed with xdotool (Return pressed) to
+its arrival at the server, while idle and during the flood. The corpus is
+"realistic" (tags as a session on the game's server sends them: every prompt,
+every room's map, fights, sky, group, channels) or "light" (a tag on three
+lines in a hundred). With --peer it runs TinTin++ (plain TCP, in a
+pseudo-terminal) on the same corpus in the same run and prints the ratios,
+for both corpora unless --corpus names one. A benchmark: it reports, it
+never fails a build.
 """
 import argparse
 import ctypes
@@ -48,11 +52,11 @@ def build_client(build_dir, jobs):
     return os.path.join(build_dir, "client", "brindle")
 
 
-def load_corpus(cache_dir, size, seed):
-    path = os.path.join(cache_dir, "whole_client_corpus-%d-%d.bin" % (seed, size))
+def load_corpus(cache_dir, size, seed, kind):
+    path = os.path.join(cache_dir, "whole_client_corpus-%s-%d-%d.bin" % (kind, seed, size))
     if not os.path.exists(path):
-        log("generating a %.1f MiB corpus (seed %d)" % (size / mib, seed))
-        data = whole_client_corpus.generate(size, seed)
+        log("generating a %.1f MiB %s corpus (seed %d)" % (size / mib, kind, seed))
+        data = whole_client_corpus.generate(size, seed, kind)
         with open(path + ".tmp", "wb") as out:
             out.write(data)
         os.replace(path + ".tmp", path)
@@ -193,7 +197,7 @@ def idle_latencies(streamer, typist, prefix, count, rng):
     return out
 
 
-def flood(streamer, typist, pid, corpus, rng, interval, prefix):
+def flood(streamer, typist, pid, corpus, counts, rng, interval, prefix):
     """Streams the corpus and types a line every interval seconds until the
     client has read all of it from the socket; then types one more line.
     The corpus counts as taken when that line reaches the server: a client
@@ -238,13 +242,14 @@ def flood(streamer, typist, pid, corpus, rng, interval, prefix):
             log("whole_client: the line %s typed during the flood did not arrive" % label)
         elif pressed < streamer.flood_end:
             latencies.append(arrived - pressed)
-    lines = corpus.count(b"\n")
+    tags, lines = counts
     return {
         "wall": wall,
         "socket_drained": streamer.flood_end - streamer.flood_start,
         "streamer_cpu": streamer.thread_cpu - streamer.thread_cpu0,
         "mbps": len(corpus) / wall / 1e6,
         "lines_per_s": lines / wall,
+        "tags_per_s": tags / wall,
         "cpu": (cpu1 - cpu0) / wall,
         "rss_before": rss0,
         "peak_rss": hwm,
@@ -253,7 +258,7 @@ def flood(streamer, typist, pid, corpus, rng, interval, prefix):
     }
 
 
-def run_brindle(args, client, corpus, certs, display, rng):
+def run_brindle(args, client, corpus, counts, certs, display, rng):
     home = tempfile.mkdtemp(prefix="whole-client-home-")
     env = dict(os.environ, HOME=home, DISPLAY=display, SSL_CERT_FILE=os.path.join(certs, "ca.pem"),
                NO_AT_BRIDGE="1", GDK_BACKEND="x11")
@@ -293,7 +298,7 @@ def run_brindle(args, client, corpus, certs, display, rng):
                                         ["-p", str(program.pid), "-o", args.profile],
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(0.5)
-        figures = flood(streamer, typist, program.pid, corpus, rng, args.interval, "zzflood")
+        figures = flood(streamer, typist, program.pid, corpus, counts, rng, args.interval, "zzflood")
         if profiler:
             profiler.send_signal(signal.SIGINT)
             profiler.wait(60)
@@ -311,7 +316,7 @@ def run_brindle(args, client, corpus, certs, display, rng):
         subprocess.run(["rm", "-rf", home])
 
 
-def run_tintin(args, corpus, rng):
+def run_tintin(args, corpus, counts, rng):
     tintin = "/usr/games/tt++"
     if not os.path.exists(tintin):
         sys.exit("whole_client: --peer needs TinTin++ (/usr/games/tt++)")
@@ -344,7 +349,7 @@ def run_tintin(args, corpus, rng):
         log("TinTin++ connected; typing while idle")
         idle = idle_latencies(streamer, typist, "zzidle", args.samples, rng)
         log("streaming the corpus to TinTin++")
-        figures = flood(streamer, typist, pid, corpus, rng, args.interval, "zzflood")
+        figures = flood(streamer, typist, pid, corpus, counts, rng, args.interval, "zzflood")
         figures["idle_latencies"] = idle
         figures["after_latencies"] = []
         figures["terminal_bytes"] = shown[0]
@@ -366,7 +371,8 @@ def ms(values):
 def report(name, f):
     print("%s:" % name)
     print("  wall time             %.2f s (socket read empty after %.2f s)" % (f["wall"], f["socket_drained"]))
-    print("  throughput            %.1f MB/s, %.0f lines/s" % (f["mbps"], f["lines_per_s"]))
+    print("  throughput            %.1f MB/s, %.0f lines/s, %.0f tags/s" % (f["mbps"], f["lines_per_s"],
+                                                                         f["tags_per_s"]))
     print("  CPU                   %.0f %% of one core, %.1f s" % (f["cpu"] * 100, f["cpu"] * f["wall"]))
     print("  streamer's CPU        %.2f s (sending the corpus)" % f["streamer_cpu"])
     print("  RSS before, peak      %.0f MiB, %.0f MiB" % (f["rss_before"] / mib, f["peak_rss"] / mib))
@@ -377,10 +383,33 @@ def report(name, f):
         print("                        idle after: %s" % ms(f["after_latencies"]))
 
 
+def run_corpus(args, kind, client, certs, display):
+    corpus = load_corpus(args.build_dir, int(args.size * mib), args.seed, kind)
+    tags, lines, _ = whole_client_corpus.scan(corpus)
+    rng = random.Random(args.seed)
+    load = os.getloadavg()
+    log("running the client on %s with the %s corpus" % (display, kind))
+    brindle = run_brindle(args, client, corpus, (tags, lines), certs, display, rng)
+    tintin = run_tintin(args, corpus, (tags, lines), rng) if args.peer else None
+    print("%s corpus: %d bytes, %d lines, %.1f bytes a line, %d tags (seed %d)" % (
+        kind, len(corpus), lines, len(corpus) / lines, tags, args.seed))
+    print("machine: %d cores, load average %.1f %.1f %.1f at the start" % (os.cpu_count(), *load))
+    report("brindle (TLS, Xvfb)", brindle)
+    if tintin:
+        report("TinTin++ (plain TCP, pty)", tintin)
+        print("ratios brindle / TinTin++:")
+        print("  ingest rate           %.1f x" % (brindle["mbps"] / tintin["mbps"]))
+        print("  peak RSS growth/line  %.2f x" % (brindle["bytes_per_line"] / max(tintin["bytes_per_line"], 1)))
+        print("  CPU                   %.2f x" % (brindle["cpu"] / max(tintin["cpu"], 1e-9)))
+    sys.stdout.flush()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--size", type=float, default=50, help="corpus size in MiB (default 50)")
     parser.add_argument("--seed", type=int, default=1, help="corpus seed (default 1)")
+    parser.add_argument("--corpus", choices=["realistic", "light", "both"],
+                        help="which corpus (default: realistic, or both with --peer)")
     parser.add_argument("--peer", action="store_true", help="also run TinTin++ on the same corpus")
     parser.add_argument("--client", help="a release brindle built with BRINDLE_TEST_SERVERS=ON (default: build one)")
     parser.add_argument("--build-dir", default=os.path.join(top, "build", "bench-release"))
@@ -391,34 +420,24 @@ def main():
     parser.add_argument("--samples", type=int, default=8, help="typed lines measured while idle")
     parser.add_argument("--interval", type=float, default=0.15, help="mean seconds between lines typed in the flood")
     args = parser.parse_args()
+    corpus_kind = args.corpus or ("both" if args.peer else "realistic")
+    kinds = ["realistic", "light"] if corpus_kind == "both" else [corpus_kind]
 
     subprocess.run([os.path.join(top, "scripts", "setup.sh"), "--bench"], check=True)
     client = args.client or build_client(args.build_dir, args.jobs)
     os.makedirs(args.build_dir, exist_ok=True)
-    corpus = load_corpus(args.build_dir, int(args.size * mib), args.seed)
-    lines = corpus.count(b"\n")
-    rng = random.Random(args.seed)
     certs = tempfile.mkdtemp(prefix="whole-client-certs-")
     subprocess.run(["bash", os.path.join(top, "tests", "fixtures", "make_test_certs.sh"), certs], check=True)
     xvfb, display = start_xvfb()
     try:
-        load = os.getloadavg()
-        log("running the client on %s" % display)
-        brindle = run_brindle(args, client, corpus, certs, display, rng)
-        tintin = run_tintin(args, corpus, rng) if args.peer else None
+        profile = args.profile
+        for kind in kinds:
+            if profile and len(kinds) > 1:
+                args.profile = "%s.%s" % (profile, kind)
+            run_corpus(args, kind, client, certs, display)
     finally:
         stop(xvfb)
         subprocess.run(["rm", "-rf", certs])
-    print("corpus: %d bytes, %d lines, %.1f bytes a line (seed %d)" % (len(corpus), lines, len(corpus) / lines,
-                                                                     args.seed))
-    print("machine: %d cores, load average %.1f %.1f %.1f at the start" % (os.cpu_count(), *load))
-    report("brindle (TLS, Xvfb)", brindle)
-    if tintin:
-        report("TinTin++ (plain TCP, pty)", tintin)
-        print("ratios brindle / TinTin++:")
-        print("  ingest rate           %.1f x" % (brindle["mbps"] / tintin["mbps"]))
-        print("  peak RSS growth/line  %.2f x" % (brindle["bytes_per_line"] / max(tintin["bytes_per_line"], 1)))
-        print("  CPU                   %.2f x" % (brindle["cpu"] / max(tintin["cpu"], 1e-9)))
 
 
 if __name__ == "__main__":
