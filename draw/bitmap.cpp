@@ -63,6 +63,13 @@ void vask_bitmap::copy_from(const vask_bitmap& other) {
 
 int vask_bitmap::GetWidth() const { return wxBitmap::GetWidth(); }
 
+void vask_bitmap::ensure_size(int w, int h) {
+    if (IsOk() && GetWidth() == w && GetHeight() == h) return;
+    // The toolkit shares pixel data between plain copies: the fresh bitmap's
+    // data become this one's alone once the temporary is gone.
+    wxBitmap::operator=(vask_bitmap(w, h));
+}
+
 int vask_bitmap::GetHeight() const { return wxBitmap::GetHeight(); }
 
 void vask_bitmap::InitClearAlpha() {

@@ -39,6 +39,9 @@ public:
 
     int GetWidth() const override;
     int GetHeight() const override;
+    // Makes the bitmap w x h (contents undefined) unless it is that size
+    // already, in which case it is kept as it is.
+    void ensure_size(int w, int h);
 
     void InitClearAlpha();
     void Clear(const vask_color& c);

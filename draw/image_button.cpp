@@ -61,14 +61,28 @@ void vask_image_button::set_image_disabled(const vask_bitmap& bmp) {
 }
 
 void vask_image_button::set_enabled(int on) {
+    const int new_state = on ? 0 : 2;
+    if (state == new_state && !hover) return;
     hover = 0;
-    state = on ? 0 : 2;
+    state = new_state;
     repaint();
 }
 
 void vask_image_button::set_button_state(int new_state) {
+    if (state == new_state) return;
     state = new_state;
     repaint();
+}
+
+void vask_image_button::invalidate_images() {
+    images_stale = 1;
+    repaint();
+}
+
+void vask_image_button::update_images() {
+    if (!images_stale) return;
+    images_stale = 0;
+    draw_images();
 }
 
 bool vask_image_button::Show(bool show) {
@@ -88,6 +102,7 @@ void vask_image_button::mouse_event_handler(wxMouseEvent& event) {
 }
 
 void vask_image_button::repaint_dc(vask_bitmap& bmp) {
+    update_images();
     const vask_bitmap* shown = &image_disabled;
     switch (image()) {
     case button_image_default: shown = &image_default; break;
@@ -135,14 +150,16 @@ vask_button::vask_button(wxWindow* parent, int id) : vask_image_button(parent, i
 void vask_button::set_name(const char* text) {
     if (!text) text = "";
     size_t n = strnlen(text, name_max);
+    if (strncmp(name, text, n) == 0 && name[n] == 0) return;
     memcpy(name, text, n);
     name[n] = 0;
-    redraw_bitmaps();
+    invalidate_images();
 }
 
 void vask_button::highlight(int on) {
+    if (highlighted == on) return;
     highlighted = on;
-    redraw_bitmaps();
+    invalidate_images();
 }
 
 void vask_button::resize(int changed) {
@@ -154,52 +171,53 @@ void vask_button::redraw_bitmaps() {
     const vask_color* t = current_button_theme;
     if (!t) return;
     wxSize size = GetSize();
-    vask_bitmap scratch(std::max(size.GetWidth(), 1), std::max(size.GetHeight(), 1));
+    const int w = std::max(size.GetWidth(), 1), h = std::max(size.GetHeight(), 1);
     const int raised = 1, sunken = 2;
+    for (vask_bitmap* image : {&image_clicked, &image_clicked_hover, &image_default, &image_default_hover,
+                               &image_disabled})
+        image->ensure_size(w, h);
 
     if (toggle_mode) {
-        draw_button_background(scratch, t[18], t[17], sunken);
-        draw_button_text(scratch, name, t[19]);
+        draw_button_background(image_clicked, t[18], t[17], sunken);
+        draw_button_text(image_clicked, name, t[19]);
     } else {
-        draw_button_background(scratch, t[15], t[14], sunken);
-        draw_button_text(scratch, name, t[16]);
+        draw_button_background(image_clicked, t[15], t[14], sunken);
+        draw_button_text(image_clicked, name, t[16]);
     }
-    set_image_clicked(scratch);
 
     if (toggle_mode) {
-        draw_button_background(scratch, t[21], t[20], sunken);
-        draw_thin_border(scratch, t[20], size.GetWidth(), size.GetHeight());
-        draw_button_text(scratch, name, t[22]);
+        draw_button_background(image_clicked_hover, t[21], t[20], sunken);
+        draw_thin_border(image_clicked_hover, t[20], w, h);
+        draw_button_text(image_clicked_hover, name, t[22]);
     } else {
-        draw_button_background(scratch, t[15], t[14], sunken);
-        draw_thin_border(scratch, t[14], size.GetWidth(), size.GetHeight());
-        draw_button_text(scratch, name, t[16]);
+        draw_button_background(image_clicked_hover, t[15], t[14], sunken);
+        draw_thin_border(image_clicked_hover, t[14], w, h);
+        draw_button_text(image_clicked_hover, name, t[16]);
     }
-    set_image_clicked_hover(scratch);
+    has_clicked_hover = 1;
 
     if (highlighted) {
-        draw_button_background(scratch, t[3], t[2], raised);
-        draw_button_text(scratch, name, t[4]);
+        draw_button_background(image_default, t[3], t[2], raised);
+        draw_button_text(image_default, name, t[4]);
     } else {
-        draw_button_background(scratch, t[9], t[8], raised);
-        draw_button_text(scratch, name, t[10]);
+        draw_button_background(image_default, t[9], t[8], raised);
+        draw_button_text(image_default, name, t[10]);
     }
-    set_image_default(scratch);
 
     if (highlighted) {
-        draw_button_background(scratch, t[6], t[5], raised);
-        draw_thin_border(scratch, t[5], size.GetWidth(), size.GetHeight());
-        draw_button_text(scratch, name, t[7]);
+        draw_button_background(image_default_hover, t[6], t[5], raised);
+        draw_thin_border(image_default_hover, t[5], w, h);
+        draw_button_text(image_default_hover, name, t[7]);
     } else {
-        draw_button_background(scratch, t[12], t[11], raised);
-        draw_thin_border(scratch, t[11], size.GetWidth(), size.GetHeight());
-        draw_button_text(scratch, name, t[13]);
+        draw_button_background(image_default_hover, t[12], t[11], raised);
+        draw_thin_border(image_default_hover, t[11], w, h);
+        draw_button_text(image_default_hover, name, t[13]);
     }
-    set_image_default_hover(scratch);
+    has_default_hover = 1;
 
-    draw_button_background(scratch, t[24], t[23], raised);
-    draw_button_text(scratch, name, t[25]);
-    set_image_disabled(scratch);
+    draw_button_background(image_disabled, t[24], t[23], raised);
+    draw_button_text(image_disabled, name, t[25]);
+    repaint();
 }
 
 void vask_button::draw_button_text(vask_bitmap& bmp, const char* text, const vask_color& c) {

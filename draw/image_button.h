@@ -25,6 +25,13 @@ public:
     void start_newbie_demo_mode_flashing();
     int animation_callback(int ms) override;
 
+    // A change of label, highlight or state marks the images for drawing at
+    // the next paint rather than drawing them at once, so that a run of
+    // changes within one frame draws them once. update_images draws them now
+    // when they are marked; the paint calls it first.
+    void invalidate_images();
+    void update_images();
+
     void draw_button_background(vask_bitmap& bmp, const vask_color& face, const vask_color& second, int bevel);
     void draw_shading(vask_bitmap& bmp, int w, int h, const vask_color& face, int bevel);
     static int get_max_char_count(vask_font* f, const char* text, int w, int h);
@@ -34,6 +41,13 @@ public:
     vask_bitmap image_clicked;
     vask_bitmap image_clicked_hover;
     vask_bitmap image_disabled;
+
+protected:
+    // Draws the five images; buttons that draw their own images override it.
+    virtual void draw_images() {}
+
+private:
+    int images_stale = 0;
 
     wxDECLARE_EVENT_TABLE();
 };
@@ -46,14 +60,20 @@ public:
 
     vask_button(wxWindow* parent, int id);
 
+    // Both draw the images again only when they change something.
     void set_name(const char* text);
     void highlight(int on);
     void resize(int changed) override;
+    // Draws the five images at once (into the kept ones when their size
+    // still fits).
     virtual void redraw_bitmaps();
     void draw_button_text(vask_bitmap& bmp, const char* text, const vask_color& c);
 
     char name[name_max + 1];
     int highlighted = 1;
+
+protected:
+    void draw_images() override { redraw_bitmaps(); }
 };
 
 void draw_thin_border(vask_bitmap& bmp, const vask_color& c, int w, int h);

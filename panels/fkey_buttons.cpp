@@ -14,29 +14,31 @@ wxEND_EVENT_TABLE()
 
 vask_fkey_button::vask_fkey_button(wxWindow* parent, int n) : vask_image_button(parent, n), number(n) {
     label[0] = 0;
-    command[0] = 0;
-    setup(nullptr, 0);
+    snprintf(command, sizeof command, "f%02d", number);
+    key_name.append("F");
+    key_name.append_int(number);
+    construct_formatted_display_string(label);
+    invalidate_images();
 }
 
 void vask_fkey_button::setup(const char* text, int on) {
     if (!text) text = "";
     size_t n = strnlen(text, label_max);
+    // The server repeats labels; one that changes nothing draws nothing.
+    if (enabled == on && strncmp(label, text, n) == 0 && label[n] == 0) return;
     memcpy(label, text, n);
     label[n] = 0;
-    snprintf(command, sizeof command, "f%02d", number);
-    key_name.clear();
-    key_name.append("F");
-    key_name.append_int(number);
     enabled = on;
     construct_formatted_display_string(label);
-    redraw_bitmaps();
+    invalidate_images();
 }
 
 void vask_fkey_button::clear() { setup(nullptr, 0); }
 
 void vask_fkey_button::set_enable(int on) {
+    if (enabled == on) return;
     enabled = on;
-    redraw_bitmaps();
+    invalidate_images();
 }
 
 void vask_fkey_button::resize(int) {
@@ -80,25 +82,28 @@ void vask_fkey_button::redraw_bitmaps() {
     if (!t) return;
     wxSize size = GetSize();
     const int w = std::max(size.GetWidth(), 1), h = std::max(size.GetHeight(), 1);
-    vask_bitmap scratch(w, h);
     struct image {
         int fill, mode, border, line;
-        void (vask_image_button::*set)(const vask_bitmap&);
+        vask_bitmap& bmp;
     };
     const image images[] = {
-        {15, 2, 14, 16, &vask_image_button::set_image_clicked},
-        {15, 2, 14, 16, &vask_image_button::set_image_clicked_hover},
-        {enabled ? 3 : 24, 1, -1, 4, &vask_image_button::set_image_default},
-        {enabled ? 6 : 9, 1, enabled ? 5 : 11, 7, &vask_image_button::set_image_default_hover},
-        {24, 1, -1, 25, &vask_image_button::set_image_disabled},
+        {15, 2, 14, 16, image_clicked},
+        {15, 2, 14, 16, image_clicked_hover},
+        {enabled ? 3 : 24, 1, -1, 4, image_default},
+        {enabled ? 6 : 9, 1, enabled ? 5 : 11, 7, image_default_hover},
+        {24, 1, -1, 25, image_disabled},
     };
+    // Drawn straight into the kept images.
     for (const image& im : images) {
-        draw_button_background(scratch, t[im.fill], t[im.fill], im.mode);
-        if (im.border >= 0) draw_thin_border(scratch, t[im.border], w, h);
-        int y = draw_button_fkey_string(scratch);
-        if (enabled) draw_button_text(scratch, y, t[im.line]);
-        (this->*im.set)(scratch);
+        im.bmp.ensure_size(w, h);
+        draw_button_background(im.bmp, t[im.fill], t[im.fill], im.mode);
+        if (im.border >= 0) draw_thin_border(im.bmp, t[im.border], w, h);
+        int y = draw_button_fkey_string(im.bmp);
+        if (enabled) draw_button_text(im.bmp, y, t[im.line]);
     }
+    has_clicked_hover = 1;
+    has_default_hover = 1;
+    repaint();
 }
 
 vask_fkey_manager::vask_fkey_manager(wxWindow* parent, int) : vask_transparent_window(parent) {

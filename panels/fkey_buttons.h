@@ -33,6 +33,10 @@ public:
     Buffer line1;
     Buffer line2;
 
+protected:
+    void draw_images() override { redraw_bitmaps(); }
+
+private:
     wxDECLARE_EVENT_TABLE();
 };
 

@@ -201,6 +201,7 @@ TEST_F(ButtonTest, ImagesComeFromTheTheme) {
     ASSERT_EQ(t, button_theme_yellow);
     auto rgb = [](vask_color c) { return rgba{c.red, c.green, c.blue, 255}; };
     vask_color light = shading_light(t[3]);
+    button->update_images();
     EXPECT_EQ(pixel_at(button->image_default, 3, 3), rgb(t[3]));
     EXPECT_EQ(pixel_at(button->image_default, 0, 5), rgb(light));
     EXPECT_EQ(pixel_at(button->image_default, 79, 5), rgb(shading_dark(t[3])));
@@ -225,7 +226,56 @@ TEST_F(ButtonTest, ImagesComeFromTheTheme) {
     EXPECT_GT(text_pixels, 10);
 
     button->highlight(0);
+    button->update_images();
     EXPECT_EQ(pixel_at(button->image_default, 3, 3), rgb(t[9]));
+}
+
+// Counts the drawings of a button's images.
+class counting_button : public vask_button {
+public:
+    using vask_button::vask_button;
+    void redraw_bitmaps() override {
+        draws++;
+        vask_button::redraw_bitmaps();
+    }
+    int draws = 0;
+};
+
+TEST_F(ButtonTest, ImagesAreDrawnOncePerPaintIntoTheKeptBitmaps) {
+    auto* b = new counting_button(frame.frame, 8);
+    b->SetSize(0, 30, 80, 24);
+    b->set_name("North");
+    vask_bitmap shown_bitmap(80, 24);
+    b->repaint_dc(shown_bitmap);
+    const wxObjectRefData* kept = b->image_default.GetRefData();
+    b->draws = 0;
+
+    // A room's exits change the highlight back and forth many times before
+    // the screen is painted again.
+    for (int i = 0; i < 10; i++) {
+        b->highlight(i & 1);
+        b->set_name(i & 1 ? "South" : "North");
+    }
+    EXPECT_EQ(b->draws, 0) << "nothing is drawn until the paint";
+    b->repaint_dc(shown_bitmap);
+    EXPECT_EQ(b->draws, 1);
+    EXPECT_EQ(b->image_default.GetRefData(), kept) << "drawn into the same bitmap";
+    EXPECT_TRUE(same_pixels(shown_bitmap, b->image_default));
+
+    // The final state is what a fresh button shows.
+    auto* fresh = new counting_button(frame.frame, 9);
+    fresh->SetSize(0, 60, 80, 24);
+    fresh->set_name("South");
+    fresh->highlight(1);
+    vask_bitmap fresh_shown(80, 24);
+    fresh->repaint_dc(fresh_shown);
+    EXPECT_TRUE(same_pixels(shown_bitmap, fresh_shown));
+
+    b->highlight(1);
+    b->set_name("South");
+    b->set_enabled(1);
+    b->repaint_dc(shown_bitmap);
+    EXPECT_EQ(b->draws, 1) << "changes that change nothing draw nothing";
 }
 
 TEST_F(ButtonTest, NamesAreCutAt400) {
@@ -287,13 +337,16 @@ public:
             bmp.RenderTextTransparent(font, themes[row].name, 8, y + 4, current_button_theme[0]);
             sample->toggle_mode = 0;
             sample->highlight(1);
+            sample->redraw_bitmaps();
             const vask_bitmap* images[] = {&sample->image_default, &sample->image_default_hover, &sample->image_clicked,
                                            &sample->image_clicked_hover, &sample->image_disabled};
             for (int s = 0; s < 5; s++) bmp.DrawBitmapIgnoreAlpha(*images[s], 80 + s * (button_w + 6), y);
             sample->highlight(0);
+            sample->redraw_bitmaps();
             bmp.DrawBitmapIgnoreAlpha(sample->image_default, 80 + 5 * (button_w + 6), y);
             sample->toggle_mode = 1;
             sample->highlight(1);
+            sample->redraw_bitmaps();
             bmp.DrawBitmapIgnoreAlpha(sample->image_clicked, 80 + 6 * (button_w + 6), y);
         }
         set_theme_settings(nullptr);

@@ -225,6 +225,7 @@ TEST_F(panel_windows, direction_pad_places_sends_and_marks_exits) {
 
     // Exits show in the face colour of the theme: highlighted or not.
     const vask_color* t = current_button_theme;
+    for (auto* b : pad.buttons) b->update_images();
     EXPECT_EQ(pixel_at(pad.buttons[1]->image_default, 15, 5), rgb(t[3].red, t[3].green, t[3].blue));
     EXPECT_EQ(pixel_at(pad.buttons[0]->image_default, 15, 5), rgb(t[9].red, t[9].green, t[9].blue));
 
