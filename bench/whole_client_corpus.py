@@ -100,7 +100,6 @@ class _session:
         self.maxima = (420, 180, 230)
         self.minute = rng.randrange(1440)
         self.lines_this_minute = 0
-        self.grouped = False
         self.group = []
         self.xpp = [rng.randrange(1000) for _ in range(3)]
         self.popup_made = False
@@ -134,6 +133,7 @@ class _session:
     def group_tag(self):
         rows = []
         for i, (name, hp, mx) in enumerate(self.group):
+            # The leader's row is marked.
             mark = "-%s-" % name if i == 0 else name
             rows.append("%d %d %d %d %d %d %s" % (hp, mx, 80, 120, 100, 100, mark))
         return tag("group", "\n".join(rows))
@@ -160,9 +160,21 @@ class _session:
         rng = self.rng
         enemy = rng.choice(mobs)
         health = 100
-        self.emit(bare_tag("combat") + "%s1m%s31mYou attack %s!%s0m\n" % (esc, esc, enemy, esc))
-        if self.grouped:
-            self.group = [(n, rng.randint(200, 400), 400) for n in rng.sample(members, rng.randint(2, 4))]
+        head = bare_tag("combat")
+        if rng.random() < 0.08:
+            # Now and then someone joins or leaves, or the group forms or
+            # breaks up.
+            if not self.group:
+                self.group = [(n, rng.randint(200, 400), 400) for n in rng.sample(members, rng.randint(2, 4))]
+            elif rng.random() < 0.3:
+                self.group = []
+            elif len(self.group) < 5 and rng.random() < 0.5:
+                name = rng.choice([n for n in members if n not in [m[0] for m in self.group]])
+                self.group.append((name, 400, 400))
+            elif len(self.group) > 2:
+                self.group.pop()
+            head += self.group_tag()
+        self.emit(head + "%s1m%s31mYou attack %s!%s0m\n" % (esc, esc, enemy, esc))
         while health > 0:
             for _ in range(rng.randint(1, 3)):
                 self.emit("%s1m%s31mYou hit %s for %d damage.%s0m %s\n" % (
@@ -234,7 +246,6 @@ class _session:
         if roll < 0.35:
             self.walk()
         elif roll < 0.65:
-            self.grouped = rng.random() < 0.5
             self.fight()
         elif roll < 0.77:
             self.rest()
