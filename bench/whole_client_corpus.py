@@ -100,6 +100,10 @@ class _session:
         self.maxima = (420, 180, 230)
         self.minute = rng.randrange(1440)
         self.lines_this_minute = 0
+        # Open sky, sky visible, overcast: they change as the player goes
+        # indoors or the weather turns.
+        self.sky_flags = "110"
+        self.terrain = 3
         self.group = []
         self.xpp = [rng.randrange(1000) for _ in range(3)]
         self.popup_made = False
@@ -121,8 +125,7 @@ class _session:
     def sky(self):
         hour, minute = divmod(self.minute, 60)
         shown = hour % 12 or 12
-        flags = self.rng.choice(["110", "110", "110", "111", "010", "011", "101"])
-        return "%s %d %d %d:%02d %s" % (flags, self.rng.randrange(12), self.minute, shown, minute,
+        return "%s %d %d %d:%02d %s" % (self.sky_flags, self.terrain, self.minute, shown, minute,
                                          "am" if hour < 12 else "pm")
 
     def prompt(self, extra=""):
@@ -142,6 +145,9 @@ class _session:
         rng = self.rng
         for _ in range(rng.randint(2, 5)):
             text, dirs, terrain = self.walker.step()
+            self.terrain = terrain % 12
+            if rng.random() < 0.1:
+                self.sky_flags = rng.choice(["110", "110", "111", "010", "011", "101"])
             head = tag("dirs", dirs) + tag("map", text)
             if rng.random() < 0.05:
                 head += tag("areaname", rng.choice(areas))
