@@ -133,14 +133,17 @@ hpbar_display_data* vask_group_display::parse_update_line(const char* line) {
 
 int vask_group_display::update(const char* text) {
     tooltip_member = nullptr;
-    if (!members.parse(text, log_bad_offset)) {
+    int changed = 0;
+    if (!members.parse(text, log_bad_offset, &changed)) {
         Hide();
         return 0;
     }
-    int changed = reposition_window();
+    int moved = reposition_window();
     Show(BrindleConfig::GetGroupStatus() != 0);
-    repaint();
-    return changed;
+    // The server repeats the list whenever any bar moves; the same list
+    // draws nothing.
+    if (changed || moved) repaint();
+    return moved;
 }
 
 int vask_group_display::get_ysize() { return group_panel_height(members.first, rows()); }

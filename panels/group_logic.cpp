@@ -5,9 +5,9 @@
 
 #include "foundation/words.h"
 
-hpbar_display_data* parse_group_line(const char* line, int* bad_offset) {
+int parse_group_line_into(const char* line, hpbar_display_data& m, int* bad_offset) {
     if (bad_offset) *bad_offset = -1;
-    if (!line || !line[0] || line[0] == '\n') return nullptr;
+    if (!line || !line[0] || line[0] == '\n') return 0;
     int values[6];
     const char* word = line;
     while (*word == ' ' || *word == '\t') word++;
@@ -15,58 +15,118 @@ hpbar_display_data* parse_group_line(const char* line, int* bad_offset) {
         // A number on the next line belongs to the next member.
         if (!word || *word == '\n' || !is_int(word, &values[i])) {
             if (bad_offset) *bad_offset = i;
-            return nullptr;
+            return 0;
         }
         word = next_arg_eol(word);
     }
-    auto* m = new hpbar_display_data;
-    m->hp = values[0];
-    m->hp_max = values[1];
-    m->mana = values[2];
-    m->mana_max = values[3];
-    m->move = values[4];
-    m->move_max = values[5];
+    m.hp = values[0];
+    m.hp_max = values[1];
+    m.mana = values[2];
+    m.mana_max = values[3];
+    m.move = values[4];
+    m.move_max = values[5];
+    m.kind = 0;
+    m.name.clear();
     const char* rest = word ? word : "";
     if (*rest == '-' || *rest == '.') {
-        m->kind = *rest == '-' ? 2 : 1;
+        m.kind = *rest == '-' ? 2 : 1;
         rest++;
         size_t n = strcspn(rest, "\r\n");
         if (n > 0 && (rest[n - 1] == '-' || rest[n - 1] == '.')) n--;
-        for (size_t i = 0; i < n; i++) m->name.append_char(rest[i]);
+        for (size_t i = 0; i < n; i++) m.name.append_char(rest[i]);
     } else {
-        m->name.append_first_line(rest);
+        m.name.append_first_line(rest);
     }
-    while (m->name.len > 0 && m->name.data[m->name.len - 1] == '\r') m->name.data[--m->name.len] = 0;
+    while (m.name.len > 0 && m.name.data[m.name.len - 1] == '\r') m.name.data[--m.name.len] = 0;
+    return 1;
+}
+
+hpbar_display_data* parse_group_line(const char* line, int* bad_offset) {
+    hpbar_display_data parsed;
+    if (!parse_group_line_into(line, parsed, bad_offset)) return nullptr;
+    auto* m = new hpbar_display_data;
+    m->assign(parsed);
     return m;
 }
 
-void group_member_list::clear() {
-    while (first) {
-        hpbar_display_data* next = first->next;
-        delete first;
-        first = next;
-    }
-    size = 0;
+void hpbar_display_data::assign(const hpbar_display_data& o) {
+    hp = o.hp;
+    hp_max = o.hp_max;
+    mana = o.mana;
+    mana_max = o.mana_max;
+    move = o.move;
+    move_max = o.move_max;
+    kind = o.kind;
+    name.clear();
+    name.append(o.name.text());
 }
 
-int group_member_list::parse(const char* text, void (*log_bad)(int offset)) {
+bool hpbar_display_data::same_as(const hpbar_display_data& o) const {
+    return hp == o.hp && hp_max == o.hp_max && mana == o.mana && mana_max == o.mana_max && move == o.move &&
+           move_max == o.move_max && kind == o.kind && strcmp(name.text(), o.name.text()) == 0;
+}
+
+group_member_list::~group_member_list() {
     clear();
-    if (!text) return 0;
-    hpbar_display_data** tail = &first;
+    while (spare) {
+        hpbar_display_data* next = spare->next;
+        delete spare;
+        spare = next;
+    }
+}
+
+void group_member_list::clear() { truncate(&first); }
+
+void group_member_list::truncate(hpbar_display_data** link) {
+    // The records beyond the end wait for the next list rather than being
+    // freed: the server sends the whole list whenever a bar moves.
+    while (*link) {
+        hpbar_display_data* m = *link;
+        *link = m->next;
+        m->next = spare;
+        spare = m;
+        size--;
+    }
+}
+
+int group_member_list::parse(const char* text, void (*log_bad)(int offset), int* changed) {
+    const int old_size = size;
+    int differs = 0;
+    hpbar_display_data parsed;
+    hpbar_display_data** link = &first;
+    int count = 0;
     const char* line = text;
-    while (line && *line && size < max_members) {
+    while (line && *line && count < max_members) {
         int bad = -1;
-        hpbar_display_data* m = parse_group_line(line, &bad);
-        if (!m) {
+        if (!parse_group_line_into(line, parsed, &bad)) {
             if (bad >= 0 && log_bad) log_bad(bad);
             break;
         }
-        *tail = m;
-        tail = &m->next;
-        size++;
+        hpbar_display_data* m = *link;
+        if (!m) {
+            if (spare) {
+                m = spare;
+                spare = m->next;
+            } else {
+                m = new hpbar_display_data;
+            }
+            m->next = nullptr;
+            *link = m;
+            size++;
+            differs = 1;
+        }
+        if (!m->same_as(parsed)) {
+            m->assign(parsed);
+            differs = 1;
+        }
+        link = &m->next;
+        count++;
         const char* lf = strchr(line, '\n');
         line = lf ? lf + 1 : nullptr;
     }
+    truncate(link);
+    if (size != old_size) differs = 1;
+    if (changed) *changed = differs;
     return size;
 }
 

@@ -19,6 +19,9 @@ public:
     Buffer name;
     hpbar_display_data* next = nullptr;
 
+    void assign(const hpbar_display_data& other);
+    bool same_as(const hpbar_display_data& other) const;
+
     void draw_hp_bars(vask_bitmap& bmp, int x, int y, int w, int h, int placement) const;
     static void draw_bar(vask_bitmap& bmp, vask_color fill, vask_color top, int value, int max, int x, int y, int w,
                          int h, int anchor, int inverted, int framed);
@@ -28,6 +31,9 @@ public:
 // bad_offset (when not null) gets the number of the word that was not a
 // number, else -1.
 hpbar_display_data* parse_group_line(const char* line, int* bad_offset);
+// The same into a record of the caller's; 0 (the record half written) for
+// an empty or bad line.
+int parse_group_line_into(const char* line, hpbar_display_data& m, int* bad_offset);
 
 // The member list of one "group" tag, owned.
 class group_member_list {
@@ -39,16 +45,24 @@ public:
     group_member_list() = default;
     group_member_list(const group_member_list&) = delete;
     group_member_list& operator=(const group_member_list&) = delete;
-    ~group_member_list() { clear(); }
+    ~group_member_list();
 
     void clear();
     // Replaces the list from the tag data; the lines after a bad line are
     // ignored. Returns the number of members; log_bad (when not null) is
-    // called with the offset of a bad number.
-    int parse(const char* text, void (*log_bad)(int offset));
+    // called with the offset of a bad number; changed (when not null) gets 1
+    // when the list differs from the one before. The records are reused, so
+    // a list of the same length or shorter allocates nothing.
+    int parse(const char* text, void (*log_bad)(int offset), int* changed = nullptr);
 
     hpbar_display_data* first = nullptr;
     int size = 0;
+
+private:
+    void truncate(hpbar_display_data** link);
+
+    // Records no longer in the list, kept for the next one.
+    hpbar_display_data* spare = nullptr;
 };
 
 // Heights of the two kinds of rows from the height h of the text "Abcdefg".

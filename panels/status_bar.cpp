@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "config/brindle_config.h"
 #include "draw/font.h"
@@ -97,6 +98,7 @@ vask_sky_bar::vask_sky_bar(wxWindow* parent, int id, const wxString& name)
     : vask_embedded_window(parent, id, name, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE) {
     make_sky_stars(stars);
     SetToolTip(sky_bar_tooltip);
+    tooltip_shown = sky_bar_tooltip;
 }
 
 void vask_sky_bar::OnFocusGot(wxFocusEvent& event) {
@@ -105,12 +107,19 @@ void vask_sky_bar::OnFocusGot(wxFocusEvent& event) {
 }
 
 void vask_sky_bar::update_time(int open, int visible, int cloudy, int terrain_number, int minute_of_day) {
+    minute_of_day = std::clamp(minute_of_day, 0, 1439);
+    terrain = terrain_number;
+    const char* tip = sky_tooltip(open, visible, cloudy);
+    if (tip != tooltip_shown) {
+        SetToolTip(tip);
+        tooltip_shown = tip;
+    }
+    // The terrain is not drawn; a sky that looks the same draws nothing.
+    if (open_sky == open && sky_visible == visible && overcast == cloudy && minute == minute_of_day) return;
     open_sky = open;
     sky_visible = visible;
     overcast = cloudy;
-    terrain = terrain_number;
-    minute = std::clamp(minute_of_day, 0, 1439);
-    SetToolTip(sky_tooltip(open_sky, sky_visible, overcast));
+    minute = minute_of_day;
     repaint();
 }
 
@@ -226,9 +235,13 @@ void vask_status_bar::update_sky_display(const char* data) {
         if (vask_client_debug_log_level >= 2) vask_client_debug_log_function("%s", s.error);
         return;
     }
-    clock_text.assign(s.clock_text.text());
     sky_bar->update_time(s.open_sky, s.sky_visible, s.overcast, s.terrain, s.minute);
-    clock_color = {192, 192, 192};
+    const vask_color told{192, 192, 192};
+    if (strcmp(clock_text.text(), s.clock_text.text()) == 0 && clock_color.red == told.red &&
+        clock_color.green == told.green && clock_color.blue == told.blue)
+        return;
+    clock_text.assign(s.clock_text.text());
+    clock_color = told;
     repaint();
 }
 

@@ -54,6 +54,10 @@ public:
     sky_star stars[sky_star_count];
 
     wxDECLARE_EVENT_TABLE();
+
+private:
+    // The tooltip last given to the toolkit (texts of sky_tooltip).
+    const char* tooltip_shown = nullptr;
 };
 
 // The strip with status icons, sky bar, game clock, ping time and padlock.

@@ -67,6 +67,43 @@ TEST(group_list, lines_until_a_bad_one_and_a_cap) {
     EXPECT_EQ(list.parse(many.c_str(), note_bad), group_member_list::max_members);
 }
 
+TEST(group_list, a_repeated_list_reuses_its_records_and_reports_no_change) {
+    group_member_list list;
+    const char* two = "100 100 50 80 60 60 Alice\n40 120 0 0 30 90 -Bob-";
+    int changed = -1;
+    list.parse(two, nullptr, &changed);
+    EXPECT_EQ(changed, 1);
+    const hpbar_display_data* alice = list.first;
+    const hpbar_display_data* bob = list.first->next;
+
+    struct step {
+        const char* text;
+        int size;
+        int changed;
+    };
+    // The server sends the whole list whenever any bar moves.
+    const step steps[] = {
+        {two, 2, 0},
+        {"100 100 50 80 60 60 Alice\n39 120 0 0 30 90 -Bob-", 2, 1},
+        {"100 100 50 80 60 60 Alice\n39 120 0 0 30 90 -Bob-", 2, 0},
+        {"100 100 50 80 60 60 Alicia\n39 120 0 0 30 90 -Bob-", 2, 1},
+        {"100 100 50 80 60 60 Alicia", 1, 1},
+        {two, 2, 1},
+        {"", 0, 1},
+        {two, 2, 1},
+    };
+    for (const step& st : steps) {
+        EXPECT_EQ(list.parse(st.text, nullptr, &changed), st.size) << st.text;
+        EXPECT_EQ(changed, st.changed) << st.text;
+    }
+    // No record was made or freed on the way: the list took back its own.
+    ASSERT_EQ(list.size, 2);
+    const hpbar_display_data* now[2] = {list.first, list.first->next};
+    EXPECT_TRUE((now[0] == alice && now[1] == bob) || (now[0] == bob && now[1] == alice));
+    EXPECT_STREQ(list.first->name.text(), "Alice");
+    EXPECT_EQ(list.first->next->kind, 2);
+}
+
 TEST(group_height, member_and_marked_rows) {
     group_member_list list;
     list.parse("100 100 50 80 60 60 Alice\n40 120 0 0 30 90 -Bob-", nullptr);
