@@ -144,7 +144,16 @@ void vask_stream_framing::process_socket_data(const char* data, int n) {
                 // The index and the start name wait for the end marker.
                 parser_state = state_after_semicolon;
             } else {
-                tag_data[tag_index++] = static_cast<char>(b);
+                // Data bytes go in a stretch at a time (a map is a thousand
+                // of them), up to the next semicolon or carriage return or
+                // the byte that fills the data.
+                const int room = tag_data_limit - tag_index;
+                const int end = n - i < room ? n : i + room;
+                const int j = i + 1 + scan_for_any_of(data + i + 1, end - i - 1, ';', static_cast<char>(carriage_return),
+                                                      static_cast<char>(carriage_return));
+                memcpy(tag_data + tag_index, data + i, static_cast<size_t>(j - i));
+                tag_index += j - i;
+                i = j - 1;
                 if (tag_index >= tag_data_limit) {
                     if (vask_client_debug_log_level >= 2)
                         vask_client_debug_log_function(
