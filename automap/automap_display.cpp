@@ -21,6 +21,7 @@ wxEND_EVENT_TABLE()
 vask_automap_display::vask_automap_display(wxWindow* parent, int id, const wxString& name)
     : vask_embedded_window(parent, id, name, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE),
       renderer(new vask_automap_renderer(this, id, name)) {
+    pace_by_frames();
     renderer->SetName(name + " renderer");
     recalc_size();
     start_animation();

@@ -37,6 +37,7 @@ vask_automap_renderer::vask_automap_renderer(wxWindow* parent, int id, const wxS
     // The model rounds the configured size to an odd one; the settings keep
     // the size in use, as after every later change.
     BrindleConfig::SetAutomapSize(model.cell_size);
+    pace_by_frames();
     map_bitmap = std::make_unique<vask_bitmap>(model.map_size + 1, model.map_size + 1);
     map_bitmap->Clear(black);
 }

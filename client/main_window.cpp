@@ -153,7 +153,10 @@ public:
         mw.input_window->SetFocus();
         mw.raise_with_floating_windows();
     }
-    void animation_update(int ms) override { vask_animated::animation_update(ms); }
+    void animation_update(int ms) override {
+        vask_animated::animation_update(ms);
+        vask_embedded_window::paint_frame();
+    }
     void ring_bell() override { wxBell(); }
     void menu_help_kb_shortcuts() override { mw.menu_help_kb_shortcuts(UNUSED_EVENT); }
     void menu_help_about() override {

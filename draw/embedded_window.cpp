@@ -1,8 +1,10 @@
 #include "draw/embedded_window.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <wx/dcclient.h>
+#include <wx/timer.h>
 
 #include "foundation/debug_log.h"
 
@@ -17,7 +19,27 @@ vask_embedded_window::vask_embedded_window(wxWindow* parent, int id, const wxStr
     : wxWindow(parent, id, pos, size, style, name),
       back_buffer(new vask_bitmap(std::max(size.GetWidth(), 1), std::max(size.GetHeight(), 1))) {}
 
+namespace {
+
+// The paced panels that asked for a paint since the last frame, in order.
+std::vector<vask_embedded_window*> paints_waiting;
+
+class frame_timer : public wxTimer {
+public:
+    void Notify() override { vask_embedded_window::paint_frame(); }
+};
+
+// Made on first use: a timer needs the application object.
+frame_timer& the_frame_timer() {
+    static frame_timer* timer = new frame_timer;
+    return *timer;
+}
+
+}  // namespace
+
 vask_embedded_window::~vask_embedded_window() {
+    if (paint_waiting)
+        paints_waiting.erase(std::remove(paints_waiting.begin(), paints_waiting.end(), this), paints_waiting.end());
     stop_animation();
     delete back_buffer;
     back_buffer = nullptr;
@@ -54,7 +76,25 @@ void vask_embedded_window::ResetSize() { resize(1); }
 
 void vask_embedded_window::Refresh(bool erase, const wxRect* rect) { wxWindow::Refresh(erase, rect); }
 
-void vask_embedded_window::repaint() { Refresh(false); }
+void vask_embedded_window::repaint() {
+    if (!paced) {
+        Refresh(false);
+        return;
+    }
+    if (paint_waiting) return;
+    paint_waiting = 1;
+    paints_waiting.push_back(this);
+    frame_timer& timer = the_frame_timer();
+    if (!timer.IsRunning()) timer.StartOnce(frame_ms);
+}
+
+void vask_embedded_window::paint_frame() {
+    for (vask_embedded_window* w : paints_waiting) {
+        w->paint_waiting = 0;
+        w->Refresh(false);
+    }
+    paints_waiting.clear();
+}
 
 void vask_embedded_window::repaint_handler(wxPaintEvent&) {
     wxPaintDC dc(this);

@@ -48,7 +48,15 @@ public:
     virtual void ResetSize();
 
     void Refresh(bool erase = true, const wxRect* rect = nullptr) override;
+    // Asks for a paint. A panel paced by frames (see pace_by_frames) asks
+    // the toolkit only once a frame, however often this is called.
     void repaint();
+
+    // The paints that paced panels asked for since the last frame go to the
+    // toolkit now. The main tick calls it after the animations; a frame
+    // timer of 20 ms calls it when nothing ticks.
+    static void paint_frame();
+    static constexpr int frame_ms = 20;
 
     void repaint_handler(wxPaintEvent& event);
     void discard_erase_event_handler(wxEraseEvent& event);
@@ -58,8 +66,18 @@ public:
     // The flash of panels shown to new players; subclasses that flash run it.
     vask_flash flash;
 
+protected:
+    // Panels fed by the server's tags (status panels, sky, group, automap,
+    // buttons) call this in their constructor: a flood of tags then costs
+    // one toolkit invalidation a frame, not one a tag. Text views stay
+    // unpaced and keep their own rhythm.
+    void pace_by_frames() { paced = 1; }
+
 private:
     void apply_size(int x, int y, int w, int h, bool move);
+
+    int paced = 0;
+    int paint_waiting = 0;
 
     vask_screen_copy screen_copy;
 

@@ -31,7 +31,9 @@ wxBEGIN_EVENT_TABLE(vask_image_button, vask_embedded_window)
 wxEND_EVENT_TABLE()
 
 vask_image_button::vask_image_button(wxWindow* parent, int id)
-    : vask_embedded_window(parent, id, "image button", wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE) {}
+    : vask_embedded_window(parent, id, "image button", wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE) {
+    pace_by_frames();
+}
 
 void vask_image_button::set_image_default(const vask_bitmap& bmp) {
     image_default = bmp;

@@ -108,6 +108,7 @@ wxEND_EVENT_TABLE()
 
 vask_group_display::vask_group_display(wxWindow* parent, int id, const wxString& name)
     : vask_embedded_window(parent, id, name, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE) {
+    pace_by_frames();
     Hide();
     measure_rows();
     reposition_window();

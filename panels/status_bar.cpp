@@ -16,7 +16,9 @@ wxBEGIN_EVENT_TABLE(vask_status_display_base, vask_embedded_window)
 wxEND_EVENT_TABLE()
 
 vask_status_display_base::vask_status_display_base(wxWindow* parent, int id, const wxString& name)
-    : vask_embedded_window(parent, id, name, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE) {}
+    : vask_embedded_window(parent, id, name, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE) {
+    pace_by_frames();
+}
 
 int vask_status_display_base::animation_callback(int ms) {
     if (flash.step(ms)) repaint();
@@ -96,6 +98,7 @@ wxEND_EVENT_TABLE()
 
 vask_sky_bar::vask_sky_bar(wxWindow* parent, int id, const wxString& name)
     : vask_embedded_window(parent, id, name, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE) {
+    pace_by_frames();
     make_sky_stars(stars);
     SetToolTip(sky_bar_tooltip);
     tooltip_shown = sky_bar_tooltip;

@@ -13,6 +13,7 @@
 #include "draw/image_button.h"
 #include "draw/themes.h"
 #include "support/log_capture.h"
+#include "support/window_testing.h"
 #include "pixels.h"
 
 namespace {
@@ -82,6 +83,47 @@ TEST(Panel, PaintsOnlyWhileShown) {
     p->Update();
     pump_events();
     EXPECT_EQ(p->paints, 0);
+}
+
+// A panel fed by tags: its paints are paced by frames; it counts what it asks
+// of the toolkit and what it paints.
+class paced_panel : public counting_panel {
+public:
+    explicit paced_panel(wxWindow* parent) : counting_panel(parent) { pace_by_frames(); }
+    void Refresh(bool erase = true, const wxRect* rect = nullptr) override {
+        refreshes++;
+        counting_panel::Refresh(erase, rect);
+    }
+    int refreshes = 0;
+};
+
+TEST(Panel, APacedPanelAsksTheToolkitOnceAFrame) {
+    test_frame f;
+    auto* p = new paced_panel(f.frame);
+    auto* gone = new paced_panel(f.frame);
+    p->SetSize(0, 0, 50, 40);
+    f.frame->Show();
+    pump_events();
+    vask_embedded_window::paint_frame();
+    p->refreshes = 0;
+    p->paints = 0;
+
+    // A flood of tags between two frames.
+    for (int i = 0; i < 100; i++) p->repaint();
+    gone->repaint();
+    delete gone;
+    EXPECT_EQ(p->refreshes, 0) << "nothing goes to the toolkit before the frame";
+    vask_embedded_window::paint_frame();
+    EXPECT_EQ(p->refreshes, 1);
+    vask_embedded_window::paint_frame();
+    EXPECT_EQ(p->refreshes, 1) << "a frame with nothing new asks nothing";
+    EXPECT_TRUE(pump_until([&] { return p->paints > 0; }, 5000));
+
+    // Without a main tick the frame timer sends the paint.
+    p->paints = 0;
+    p->repaint();
+    EXPECT_TRUE(pump_until([&] { return p->paints > 0; }, 5000));
+    EXPECT_EQ(p->refreshes, 2);
 }
 
 TEST(Panel, WithoutItsOwnAnimationItLeavesTheListAndLogs) {
