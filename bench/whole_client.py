@@ -408,8 +408,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--size", type=float, default=50, help="corpus size in MiB (default 50)")
     parser.add_argument("--seed", type=int, default=1, help="corpus seed (default 1)")
-    parser.add_argument("--corpus", choices=["realistic", "light", "both"],
-                        help="which corpus (default: realistic, or both with --peer)")
+    parser.add_argument("--corpus", choices=["realistic", "light", "both", "untagged"],
+                        help="which corpus (default: realistic, or both with --peer); untagged is the realistic "
+                        "one without its tags")
     parser.add_argument("--peer", action="store_true", help="also run TinTin++ on the same corpus")
     parser.add_argument("--client", help="a release brindle built with BRINDLE_TEST_SERVERS=ON (default: build one)")
     parser.add_argument("--build-dir", default=os.path.join(top, "build", "bench-release"))

@@ -350,7 +350,13 @@ def scan(data):
             return tags, lines, True
 
 
-kinds = {"realistic": generate_realistic, "light": generate_light}
+def generate_untagged(size, seed=1):
+    """The realistic corpus with its tags taken out: what its text alone costs."""
+    data = generate_realistic(size, seed)
+    return re.sub(rb";t[^;]*;", b"", re.sub(rb";s([^;]*);[^;]*;e\1;", b"", data))
+
+
+kinds = {"realistic": generate_realistic, "light": generate_light, "untagged": generate_untagged}
 
 
 def generate(size, seed=1, kind="realistic"):
@@ -359,9 +365,14 @@ def generate(size, seed=1, kind="realistic"):
 
 
 if __name__ == "__main__":
+    # whole_client_corpus.py [SIZE [KIND [OUT]]]: prints the figures of a
+    # corpus, and writes it to OUT when given.
     import sys
     kind = sys.argv[2] if len(sys.argv) > 2 else "realistic"
     data = generate(int(sys.argv[1]) if len(sys.argv) > 1 else 1 << 20, kind=kind)
+    if len(sys.argv) > 3:
+        with open(sys.argv[3], "wb") as out:
+            out.write(data)
     tags, lines, _ = scan(data)
     print("%s: %d bytes, %d lines, %.1f bytes a line, %d tags (one per %.1f lines)" % (
         kind, len(data), lines, len(data) / lines, tags, lines / max(tags, 1)))
