@@ -142,7 +142,7 @@ void pixel_view_to_xrgb(const pixel_view& src, uint32_t* dst, int dst_stride, in
     int x0 = std::max(x, 0), y0 = std::max(y, 0);
     int x1 = (int)std::min<long long>((long long)x + w, src.width);
     int y1 = (int)std::min<long long>((long long)y + h, src.height);
-    // Red, green, blue, alpha in memory order is one byte swap away.
+    // Red, green, blue, alpha in memory order swaps red and blue.
     bool rgba = std::endian::native == std::endian::little && src.red_offset == 0 && src.green_offset == 1 &&
                 src.blue_offset == 2;
     for (int row = y0; row < y1; row++) {
@@ -151,10 +151,13 @@ void pixel_view_to_xrgb(const pixel_view& src, uint32_t* dst, int dst_stride, in
         int n = x1 - x0;
         if (n <= 0) return;
         if (rgba) {
+            // Shifts and masks rather than a byte swap: the compiler does
+            // these four pixels at a time, and the main view copies half a
+            // million pixels a frame.
             for (int i = 0; i < n; i++) {
                 uint32_t v;
                 memcpy(&v, s + 4 * i, 4);
-                d[i] = (__builtin_bswap32(v) >> 8) | 0xFF000000u;
+                d[i] = 0xFF000000u | (v & 0x0000FF00u) | ((v << 16) & 0x00FF0000u) | ((v >> 16) & 0x000000FFu);
             }
         } else {
             for (int i = 0; i < n; i++, s += 4)
