@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "draw/pixel_view.h"
 #include "foundation/debug_log.h"
@@ -209,24 +210,35 @@ void vask_automap_model::queue_socket_data(const char* text, int length) {
             vask_client_debug_log_function("queue_socket_data() - automap too big, got len %d.\n", length);
         length = queued_text_max;
     }
-    if (static_cast<int>(queue.size()) >= queue_cap) {
+    if (queue_size >= queue_cap) {
         if (vask_client_debug_log_level >= 2)
             vask_client_debug_log_function(
                 "queue_socket_data() - %d automaps waiting, dropping the oldest.\n", queue_cap);
-        queue.pop_front();
+        queue_first = (queue_first + 1) % queue_cap;
+        queue_size--;
     }
-    queue.emplace_back(text, static_cast<size_t>(length));
+    if (!queue) queue = std::make_unique<queued_map[]>(queue_cap);
+    queued_map& q = queue[(queue_first + queue_size) % queue_cap];
+    memcpy(q.text, text, static_cast<size_t>(length));
+    q.text[length] = 0;
+    q.length = length;
+    queue_size++;
 }
 
 int vask_automap_model::dequeue_socket_data() {
-    if (queue.empty()) return 0;
-    std::string text = std::move(queue.front());
-    queue.pop_front();
-    parse_socket_data(text.c_str(), static_cast<int>(text.size()));
+    if (queue_size == 0) return 0;
+    // Parsing never queues, so the slot stays as it is while it is read.
+    const queued_map& q = queue[queue_first];
+    queue_first = (queue_first + 1) % queue_cap;
+    queue_size--;
+    parse_socket_data(q.text, q.length);
     return 1;
 }
 
-void vask_automap_model::clear_queued_data() { queue.clear(); }
+void vask_automap_model::clear_queued_data() {
+    queue_first = 0;
+    queue_size = 0;
+}
 
 int vask_automap_model::clear_map_data() {
     slide_x = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <deque>
-#include <string>
+#include <memory>
+#include <string_view>
 
 // The automap without the toolkit: the 23 x 23 cell grid that one map text
 // fills, the maps that wait while a move is animated, the slide, bump and
@@ -64,8 +64,11 @@ public:
     int clear_map_data();
     void full_clear();
     int map_in_transition() const;
-    int queued_count() const { return static_cast<int>(queue.size()); }
-    const std::string& queued_text(int i) const { return queue[i]; }
+    int queued_count() const { return queue_size; }
+    std::string_view queued_text(int i) const {
+        const queued_map& q = queue[(queue_first + i) % queue_cap];
+        return std::string_view(q.text, static_cast<size_t>(q.length));
+    }
 
     // Animation and walking.
     void periodic_update();
@@ -110,5 +113,14 @@ private:
     void request_redraw();
     void start_slide(int letter);
 
-    std::deque<std::string> queue;
+    // A map waiting behind the running animation.
+    struct queued_map {
+        int length;
+        char text[queued_text_max + 1];
+    };
+    // A ring of queue_cap slots, made the first time a map has to wait and
+    // kept: a flood of maps allocates nothing per map.
+    std::unique_ptr<queued_map[]> queue;
+    int queue_first = 0;
+    int queue_size = 0;
 };

@@ -252,6 +252,39 @@ TEST(AutomapQueue, LongMapsAreCutAndTheQueueIsBounded) {
     EXPECT_EQ(0, m.map_in_transition());
 }
 
+TEST(AutomapQueue, AFloodOfMapsKeepsTheNewestInOrderInTheSameSlots) {
+    M m(nullptr, 11);
+    m.display_socket_data("A", 1);
+    std::set<const char*> slots;
+    int sent = 0;
+    auto send = [&](int count) {
+        for (int i = 0; i < count; i++, sent++) {
+            const std::string text = "C" + std::to_string(sent);
+            logged_by(0, [&] { m.display_socket_data(text.data(), static_cast<int>(text.size())); });
+        }
+    };
+    auto newest_in_order = [&] {
+        for (int i = 0; i < m.queued_count(); i++)
+            if (m.queued_text(i) != "C" + std::to_string(sent - m.queued_count() + i)) return false;
+        return true;
+    };
+    send(M::queue_cap);
+    for (int i = 0; i < m.queued_count(); i++) slots.insert(m.queued_text(i).data());
+    ASSERT_EQ(static_cast<size_t>(M::queue_cap), slots.size());
+
+    // Maps arrive faster than they are shown, round after round; some are
+    // shown between the rounds.
+    for (int round = 0; round < 5; round++) {
+        send(M::queue_cap + 3 + round);
+        EXPECT_EQ(M::queue_cap, m.queued_count());
+        EXPECT_TRUE(newest_in_order()) << round;
+        for (int i = 0; i <= round; i++) m.dequeue_socket_data();
+        EXPECT_EQ(M::queue_cap - round - 1, m.queued_count());
+        EXPECT_TRUE(newest_in_order()) << round;
+        for (int i = 0; i < m.queued_count(); i++) EXPECT_EQ(1u, slots.count(m.queued_text(i).data()));
+    }
+}
+
 TEST(AutomapAnimation, SlideStepsAreAQuarterCellAndNeverOvershoot) {
     xrand_test_reset();
     for (int run = 0; run < 20; run++) {
