@@ -79,16 +79,28 @@ void vask_automap_renderer::get_terrain_color(vask_color& shadow, vask_color& ba
 }
 
 void vask_automap_renderer::redraw() {
+    // The picture is made when it is next painted or read: maps that come
+    // faster than frames draw once. It is drawn as things stand now.
+    map_stale = 1;
+    map_drawn_playing = automap_login_state() == 2;
+    model.animating = 1;
+}
+
+void vask_automap_renderer::draw_map() {
+    map_stale = 0;
     map_bitmap->Clear(black);
-    model.animating = 0;
-    if (automap_login_state() == 2) {
+    if (map_drawn_playing) {
         redraw_draw_rooms();
         redraw_draw_intersections();
         redraw_draw_roads();
         redraw_room_flags();
         redraw_walls();
     }
-    model.animating = 1;
+}
+
+const vask_bitmap& vask_automap_renderer::get_map_bitmap() {
+    if (map_stale) draw_map();
+    return *map_bitmap;
 }
 
 namespace {
@@ -487,7 +499,7 @@ void vask_automap_renderer::repaint_dc(vask_bitmap& bmp) {
         return;
     }
     const int half = model.map_size / 2;
-    bmp.DrawBitmapIgnoreAlpha(*map_bitmap, c - half - model.slide_x - 1, c - half - model.slide_y - 1);
+    bmp.DrawBitmapIgnoreAlpha(get_map_bitmap(), c - half - model.slide_x - 1, c - half - model.slide_y - 1);
 
     const bool centre = model.room_present(11, 11);
     vask_color shadow, base, hilite;

@@ -6,7 +6,7 @@
 #include "draw/embedded_window.h"
 
 // The map drawing area of the automap panel: it owns the grid model, draws a
-// whole map once into its map bitmap when the map arrives, and on every
+// whole map once into its map bitmap when it is first shown, and on every
 // repaint copies that bitmap shifted by the running slide, with the player's
 // diamond and, under the pointer, the exit arrows. A left click walks.
 class vask_automap_renderer : public vask_embedded_window, public vask_automap_model_sink {
@@ -58,12 +58,19 @@ public:
     void repaint() override { vask_embedded_window::repaint(); }
     void play_wall_bump() override;
 
-    const vask_bitmap& get_map_bitmap() const { return *map_bitmap; }
+    // The map picture, drawn first when a map came since it was last drawn.
+    const vask_bitmap& get_map_bitmap();
 
     vask_automap_model model;
 
 private:
+    void draw_map();
+
     std::unique_ptr<vask_bitmap> map_bitmap;
+    int map_stale = 0;
+    // Whether a character played when the picture was asked for: rooms are
+    // drawn only then.
+    int map_drawn_playing = 0;
 
     wxDECLARE_EVENT_TABLE();
 };
