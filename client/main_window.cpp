@@ -436,6 +436,12 @@ vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     if (font_colors >= 0 && font_colors <= 3) ansi_palette = ansi_palette_for_setting(font_colors);
 
     SetBackgroundColour(*wxBLACK);
+    // Each paint of the frame (and while text floods in there is one a
+    // frame, under the panels that change) asks for its font and text
+    // colour; without its own the toolkit looks up the window theme's every
+    // time. These are its own: the children do not inherit them.
+    SetOwnFont(GetFont());
+    SetOwnForegroundColour(GetForegroundColour());
     input_window->line_edit.set_initial_font(global_font);
     input_window->SetFocus();
     main_view->set_initial_font(global_font);
