@@ -1,6 +1,5 @@
 #include "foundation/words.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -54,12 +53,18 @@ void notify_null(const char* text) { library_code_notify(text, notify_verbose, 1
 
 int is_int(const char* s, int* out) {
     if (!s) return 0;
+    const bool negative = s[0] == '-';
     const char* digits = (s[0] == '-' || s[0] == '+') ? s + 1 : s;
     if (!is_digit(*digits)) return 0;
-    errno = 0;
-    long value = strtol(s, nullptr, 10);
-    if (errno == ERANGE || value < INT_MIN || value > INT_MAX) return 0;
-    if (out) *out = static_cast<int>(value);
+    // By hand rather than with strtol: the status tags bring a dozen numbers
+    // on every prompt. Past the int range the number is refused.
+    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+    long long value = 0;
+    for (; is_digit(*digits); digits++) {
+        value = value * 10 + (*digits - '0');
+        if (value > limit) return 0;
+    }
+    if (out) *out = static_cast<int>(negative ? -value : value);
     return 1;
 }
 
