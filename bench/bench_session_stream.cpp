@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <unistd.h>
@@ -155,5 +156,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     delete mw;
     wxEntryCleanup();
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
     return 0;
 }
