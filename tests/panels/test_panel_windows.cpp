@@ -310,6 +310,8 @@ TEST_F(panel_windows, function_key_images_follow_the_theme_table) {
     };
     for (int enabled : {1, 0}) {
         f1->setup("Go", enabled);
+        // The images are drawn when next painted; here, now.
+        f1->update_images();
         const row rows[] = {
             {"clicked", &f1->image_clicked, 15, 2, 14, 16},
             {"clicked hover", &f1->image_clicked_hover, 15, 2, 14, 16},
