@@ -13,11 +13,6 @@ namespace {
 // Exit codes are two characters from 'A' up, five bits each.
 const int exit_letter_span = 32;
 
-const char* skip_blanks(const char* s) {
-    while (*s == ' ' || *s == '\t' || *s == '\n') s++;
-    return s;
-}
-
 // Tag data reaches the log only as an excerpt.
 void bad_data_warning(const char* what, const char* data) {
     Buffer excerpt;
@@ -321,7 +316,7 @@ void vask_tag_dispatcher::dirs(const char* data) {
 void vask_tag_dispatcher::display_hp(const char* data) {
     vask_mw_status_display_seam* panel = mw.seams.status_display;
     if (!panel || !data) return;
-    const char* word = skip_blanks(data);
+    const char* word = skip_word_separators(data);
     int changed = 0;
     for (int i = 0; i < vask_mw_status_display_seam::hp_value_count; i++) {
         if (!word || !*word) return;
@@ -364,7 +359,7 @@ void vask_tag_dispatcher::display_enemy_hp(const char* data) {
 void vask_tag_dispatcher::display_xp_percentages(const char* data) {
     vask_mw_status_display_seam* panel = mw.seams.status_display;
     if (!panel) return;
-    const char* word = data ? skip_blanks(data) : nullptr;
+    const char* word = data ? skip_word_separators(data) : nullptr;
     int changed = 0;
     for (int i = 0; i < vask_mw_status_display_seam::exp_value_count; i++) {
         int value = 0;

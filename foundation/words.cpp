@@ -11,16 +11,10 @@ namespace {
 // Words of this length or longer never match.
 constexpr int word_limit = 400;
 
-bool is_separator(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-bool is_word_end(char c) { return c == 0 || is_separator(c); }
+bool is_word_end(char c) { return c == 0 || is_word_separator(c); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-const char* skip_separators(const char* p) {
-    while (is_separator(*p)) p++;
-    return p;
-}
 
 const char* skip_word(const char* p) {
     while (!is_word_end(*p)) p++;
@@ -29,7 +23,9 @@ const char* skip_word(const char* p) {
 
 // The next word compared when walking a list: separators, one word,
 // separators. The walk ends when this reaches the NUL.
-const char* list_advance(const char* p) { return skip_separators(skip_word(skip_separators(p))); }
+const char* list_advance(const char* p) {
+    return skip_word_separators(skip_word(skip_word_separators(p)));
+}
 
 // 1 when some word of list satisfies match.
 template <class Match>
@@ -73,7 +69,7 @@ const char* next_arg(const char* s) {
         notify_null("Error in next_arg(), NULL pointer passed in.");
         return nullptr;
     }
-    const char* p = skip_separators(skip_word(skip_separators(s)));
+    const char* p = skip_word_separators(skip_word(skip_word_separators(s)));
     return *p ? p : nullptr;
 }
 
@@ -96,7 +92,7 @@ const char* last_arg(const char* s) {
     }
     const char* last = s;
     int words = 0;
-    for (const char* p = skip_separators(s); *p; p = skip_separators(skip_word(p))) {
+    for (const char* p = skip_word_separators(s); *p; p = skip_word_separators(skip_word(p))) {
         last = p;
         words++;
     }
@@ -144,8 +140,8 @@ int switch_abbrev(const char* a, const char* b) {
 int wordcmp(const char* a, const char* b) {
     if (!a || !b || is_word_end(a[0])) return 0;
     for (int i = 0; i < word_limit; i++) {
-        char ca = is_separator(a[i]) ? 0 : fold(a[i]);
-        char cb = is_separator(b[i]) ? 0 : fold(b[i]);
+        char ca = is_word_separator(a[i]) ? 0 : fold(a[i]);
+        char cb = is_word_separator(b[i]) ? 0 : fold(b[i]);
         if (ca != cb) return 0;
         if (ca == 0) return 1;
     }
@@ -233,7 +229,7 @@ int extract_string_option(const char* text, Buffer& rest, const char* option, in
         const char* last = last_arg(text);
         if (check_string_option(last, option, flags)) {
             int keep = static_cast<int>(last - text);
-            while (keep > 0 && is_separator(text[keep - 1])) keep--;
+            while (keep > 0 && is_word_separator(text[keep - 1])) keep--;
             rest.append(text);
             if (keep < rest.len) {
                 rest.len = keep;
@@ -245,7 +241,7 @@ int extract_string_option(const char* text, Buffer& rest, const char* option, in
     if (flags & option_anywhere) {
         // The same first word that next_arg steps over, so that leading
         // separators do not lose it.
-        rest.append_first_word(skip_separators(text));
+        rest.append_first_word(skip_word_separators(text));
         for (const char* w = next_arg(text); w; w = next_arg(w)) {
             if (check_string_option(w, option, flags)) {
                 const char* remainder = next_arg(w);
@@ -297,7 +293,7 @@ const char* add_remove_keyword_line(const char* word, char** list) {
     Buffer rebuilt;
     const char* message;
     if (*list && insultcmp(*list, word)) {
-        for (const char* w = skip_separators(*list); *w; w = skip_separators(skip_word(w))) {
+        for (const char* w = skip_word_separators(*list); *w; w = skip_word_separators(skip_word(w))) {
             if (wordcmp(word, w)) continue;
             if (rebuilt.len > 0) rebuilt.append_char(' ');
             rebuilt.append_first_word(w);

@@ -11,6 +11,24 @@
 // Lists are strings of words. A list is walked from its very start, so a list
 // that begins with a separator never has its first word compared.
 
+// A blank or TAB: what pads a value within one line.
+inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// A blank, TAB or LF: what separates words.
+inline bool is_word_separator(char c) { return is_blank(c) || c == '\n'; }
+
+// s past its leading blanks and TABs; an LF stops it.
+inline const char* skip_blanks(const char* s) {
+    while (is_blank(*s)) s++;
+    return s;
+}
+
+// s past its leading word separators (blanks, TABs and LFs).
+inline const char* skip_word_separators(const char* s) {
+    while (is_word_separator(*s)) s++;
+    return s;
+}
+
 // 1 when s begins with a digit or with a sign directly followed by a digit,
 // and the leading number fits in an int; *out (when not null) then receives
 // it ("42abc" gives 42).

@@ -32,8 +32,6 @@ void delete_stack(vask_xml_tag_entry* top) {
 
 bool is_printable(int c) { return c >= 32 && c <= 126; }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
 bool is_end_of_line(char c) { return c == 0 || c == '\n' || c == '\r'; }
 
 int hex_value(int c) {

@@ -4,16 +4,11 @@
 
 #include <cstring>
 
+#include "foundation/words.h"
+
 namespace http_text {
 
-inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
 inline char fold(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
-
-inline const char* skip_blanks(const char* s) {
-    while (is_blank(*s)) s++;
-    return s;
-}
 
 inline const char* word_end(const char* s) {
     while (*s && !is_blank(*s) && *s != '\n') s++;

@@ -35,14 +35,7 @@ int hashtable_key_cmp(const hash_table_thing* thing, const hash_table_key* key) 
                    reinterpret_cast<const char*>(key));
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
 bool is_hash_char(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
-
-const char* skip_blanks(const char* p) {
-    while (is_blank(*p)) p++;
-    return p;
-}
 
 void report_syntax_error(const char* source, const char* what, const char* line) {
     Buffer msg("Syntax error in ");

@@ -7,6 +7,7 @@
 #include "foundation/buffer.h"
 #include "foundation/byte_scan.h"
 #include "foundation/debug_log.h"
+#include "foundation/words.h"
 
 vask_color selected_background_color = {64, 64, 64};
 
@@ -27,8 +28,6 @@ namespace {
 
 // AppendRawText keeps at most this much of one text, as a Buffer would.
 constexpr int append_max = Buffer::capacity - 1;
-
-bool is_blank(unsigned char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
