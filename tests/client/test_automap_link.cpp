@@ -24,29 +24,16 @@
 #include "sound/audio_output.h"
 #include "sound/sound_test_support.h"
 #include "support/game_stream_text.h"
+#include "support/private_display.h"
 #include "support/window_testing.h"
 #include "text/input_window.h"
-#include "text/private_display.h"
 #include "text/textctrl.h"
 
 namespace {
 
 // The pointer moves and clicks of this binary go to a display of its own,
 // large enough for the whole main window, started before the toolkit opens it.
-class own_display {
-public:
-    own_display() {
-        if (!display.start("1280x1024x24")) {
-            fprintf(stderr, "The automap window tests need Xvfb to start a display of their own.\n");
-            std::exit(1);
-        }
-    }
-
-private:
-    private_display display;
-};
-
-const own_display test_display;
+const own_display test_display("automap window tests", "1280x1024x24");
 
 // The whole client inside this process, against the scripted TLS game
 // server, with ALSA's default device recording into a file.

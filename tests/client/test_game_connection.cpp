@@ -14,6 +14,7 @@
 #include "foundation/debug_log.h"
 #include "net/server_addresses.h"
 #include "net/ssl_context.h"
+#include "support/tls_suite.h"
 
 namespace {
 
@@ -65,21 +66,11 @@ std::string disconnect_notice(const std::string& message) {
     return "\n\n" + message + "\n\nTo log in again, type 'connect' or use the File / Connect menu option.\n\n";
 }
 
-class GameConnection : public ::testing::Test {
+class GameConnection : public tls_suite {
 protected:
-    static void SetUpTestSuite() {
-        test_servers::ignore_sigpipe();
-        certs = new test_servers::test_certificates;
-        certs->trust_only_test_ca();
-        startup_ok = vask_ssl_startup();
-    }
-    static void TearDownTestSuite() {
-        delete certs;
-        certs = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(certs->ok);
-        ASSERT_EQ(startup_ok, 1);
+        tls_suite::SetUp();
+        if (HasFatalFailure()) return;
         connect_address = "127.0.0.1";
         connect_port = brindle_game_port;
         socket_write_offset = 0;
@@ -105,17 +96,11 @@ protected:
 
     std::string queued() const { return std::string(socket_write_buffer, static_cast<size_t>(socket_write_offset)); }
 
-    static test_servers::test_certificates* certs;
-    static int startup_ok;
-
     FakeWindow window;
     RecordingSink sink;
     vask_stream_framing framing{sink};
     vask_game_connection game{window, framing};
 };
-
-test_servers::test_certificates* GameConnection::certs = nullptr;
-int GameConnection::startup_ok = 0;
 
 TEST_F(GameConnection, FirstTickConnectsAndExchangesLines) {
     // Text and tags arrive cut at awkward places: inside markers, names and data.

@@ -7,27 +7,14 @@
 
 #include "draw/embedded_window.h"
 #include "draw/frame.h"
+#include "support/private_display.h"
 #include "support/window_testing.h"
-#include "text/private_display.h"
 
 namespace {
 
 // A display of this binary alone, so that no other test's window covers
 // the panel while the screen is read.
-class own_display {
-public:
-    own_display() {
-        if (!display.start("640x480x24")) {
-            fprintf(stderr, "The screen copy tests need Xvfb to start a display of their own.\n");
-            std::exit(1);
-        }
-    }
-
-private:
-    private_display display;
-};
-
-const own_display test_display;
+const own_display test_display("screen copy tests");
 
 vask_color pattern(int x, int y, int shift) {
     return {(x * 5 + shift) & 255, (y * 3 + 2 * shift) & 255, ((x ^ y) + 7 * shift) & 255};

@@ -8,28 +8,14 @@
 #include "fixtures/test_servers.h"
 #include "net/ssl_context.h"
 #include "net/tcp_socket.h"
+#include "support/tls_suite.h"
 
 namespace {
 
 using test_servers::scripted_game_server;
 
-class TcpSocket : public ::testing::Test {
+class TcpSocket : public tls_suite {
 protected:
-    static void SetUpTestSuite() {
-        test_servers::ignore_sigpipe();
-        certs = new test_servers::test_certificates;
-        certs->trust_only_test_ca();
-        startup_ok = vask_ssl_startup();
-    }
-    static void TearDownTestSuite() {
-        delete certs;
-        certs = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(certs->ok);
-        ASSERT_EQ(startup_ok, 1);
-    }
-
     static sockaddr_in loopback() {
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -66,13 +52,7 @@ protected:
         }
         return 0;
     }
-
-    static test_servers::test_certificates* certs;
-    static int startup_ok;
 };
-
-test_servers::test_certificates* TcpSocket::certs = nullptr;
-int TcpSocket::startup_ok = 0;
 
 TEST_F(TcpSocket, UnconnectedObject) {
     vask_tcp_socket s;

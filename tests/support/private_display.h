@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -62,4 +63,21 @@ public:
 
 private:
     pid_t pid = -1;
+};
+
+// A private display for the whole test binary, held by a namespace-scope
+// object: it starts while the program starts up, before the toolkit opens
+// DISPLAY, and stops when the program exits, after the toolkit ended. A
+// binary that cannot have one ends at once, naming its tests.
+class own_display {
+public:
+    explicit own_display(const char* tests, const char* screen = "640x480x24") {
+        if (!display.start(screen)) {
+            fprintf(stderr, "The %s need Xvfb to start a display of their own.\n", tests);
+            std::exit(1);
+        }
+    }
+
+private:
+    private_display display;
 };

@@ -11,7 +11,7 @@
 
 #include "draw/pixels.h"
 #include "input_line_fakes.h"
-#include "private_display.h"
+#include "support/private_display.h"
 #include "support/window_testing.h"
 #include "text/clipboard.h"
 #include "text/input_window.h"
@@ -25,20 +25,7 @@ namespace {
 // This binary types and copies on a display of its own. It is started while
 // the program starts up, so it is there before the shared toolkit environment
 // opens DISPLAY, and stopped when the program exits, after the toolkit ended.
-class own_display {
-public:
-    own_display() {
-        if (!display.start()) {
-            fprintf(stderr, "The window tests need Xvfb to start a display of their own.\n");
-            std::exit(1);
-        }
-    }
-
-private:
-    private_display display;
-};
-
-const own_display test_display;
+const own_display test_display("window tests");
 
 // A frame with an input panel that fills it, talking to a recording host.
 class input_window_test : public ::testing::Test {

@@ -13,7 +13,7 @@
 
 #include "draw/animation.h"
 #include "draw/font.h"
-#include "private_display.h"
+#include "support/private_display.h"
 #include "support/temp_dir.h"
 #include "support/window_testing.h"
 #include "text/ansi_display.h"
@@ -24,20 +24,7 @@
 namespace {
 
 // Started while the program starts up, before the toolkit opens DISPLAY.
-class own_display {
-public:
-    own_display() {
-        if (!display.start()) {
-            fprintf(stderr, "The mouse tests need Xvfb to start a display of their own.\n");
-            std::exit(1);
-        }
-    }
-
-private:
-    private_display display;
-};
-
-const own_display test_display;
+const own_display test_display("mouse tests");
 
 vask_font* test_font() {
     static vask_font* font = new vask_font(12, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false,
