@@ -83,10 +83,8 @@ struct fuzz_status_bar_model {
 
     void update_sky_display(const char* data) {
         sky_state s;
-        parse_sky_state(data, s);
-        if (!s.ok) {
+        if (!read_sky_state(data, s)) {
             FUZZ_CHECK(s.error);
-            if (vask_client_debug_log_level >= 2) vask_client_debug_log_function("%s", s.error);
             return;
         }
         FUZZ_CHECK(s.minute >= 0 && s.minute <= 1439);

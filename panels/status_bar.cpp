@@ -8,7 +8,6 @@
 #include "draw/font.h"
 #include "draw/frame.h"
 #include "draw/image_button.h"
-#include "foundation/debug_log.h"
 #include "panels/panels_host.h"
 
 wxBEGIN_EVENT_TABLE(vask_status_display_base, vask_embedded_window)
@@ -233,11 +232,7 @@ void vask_status_bar::repaint_dc(vask_bitmap& bmp) {
 
 void vask_status_bar::update_sky_display(const char* data) {
     sky_state s;
-    parse_sky_state(data, s);
-    if (!s.ok) {
-        if (vask_client_debug_log_level >= 2) vask_client_debug_log_function("%s", s.error);
-        return;
-    }
+    if (!read_sky_state(data, s)) return;
     sky_bar->update_time(s.open_sky, s.sky_visible, s.overcast, s.terrain, s.minute);
     const vask_color told{192, 192, 192};
     if (strcmp(clock_text.text(), s.clock_text.text()) == 0 && clock_color.red == told.red &&

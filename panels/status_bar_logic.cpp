@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "foundation/debug_log.h"
 #include "foundation/random.h"
 #include "foundation/words.h"
 
@@ -36,6 +37,13 @@ void parse_sky_state(const char* data, sky_state& out) {
             out.clock_text.data[--out.clock_text.len] = 0;
     }
     out.ok = 1;
+}
+
+bool read_sky_state(const char* data, sky_state& out) {
+    parse_sky_state(data, out);
+    if (out.ok) return true;
+    if (vask_client_debug_log_level >= 2) vask_client_debug_log_function("%s", out.error);
+    return false;
 }
 
 void parse_icon_flags(const char* data, int flags[status_icon_count]) {

@@ -18,6 +18,9 @@ struct sky_state {
     Buffer clock_text;
 };
 void parse_sky_state(const char* data, sky_state& out);
+// parse_sky_state as the status bar takes the tag: false when it is dropped,
+// after its error line went to the debug log (at level 2).
+bool read_sky_state(const char* data, sky_state& out);
 
 constexpr int status_icon_count = 5;
 // The "icons" tag: icon i is shown when character i is "1".
