@@ -1,5 +1,6 @@
 #include "client/gui_app.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "foundation/config_dir.h"
 #include "foundation/debug_log.h"
 #include "foundation/random.h"
+#include "net/ssl_context.h"
 #include "sound/sound_cache.h"
 
 int global_display_xsize = 640;
@@ -72,10 +74,19 @@ app_theme_settings themes_for_settings;
 
 }  // namespace
 
+int vask_gui_app::vask_gui_app_network_startup() {
+    signal(SIGPIPE, SIG_IGN);
+    if (!vask_ssl_startup()) {
+        if (vask_client_debug_log_level >= 1) vask_client_debug_log_function("Boot failed, SSL startup is broken.\n");
+        return 0;
+    }
+    return 1;
+}
+
 bool prepare_application_start_up() {
     // A failed start-up returns false, so that the toolkit shuts down
     // cleanly and the program ends with its failure status.
-    if (!vask_gui_app_services::vask_gui_app_network_startup()) return false;
+    if (!vask_gui_app::vask_gui_app_network_startup()) return false;
 
     if (!vask_client_set_up_config_directory("Quellmoor")) {
         if (vask_client_debug_log_level >= 1)

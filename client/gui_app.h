@@ -20,6 +20,9 @@ bool prepare_application_start_up();
 // when the loop ends. The orderly quit ends the process before that.
 class vask_gui_app : public wxApp, public vask_gui_app_services {
 public:
+    // Ignores broken pipes and starts the process-wide TLS context; 0 when
+    // TLS could not be started (logged), 1 otherwise.
+    static int vask_gui_app_network_startup();
     bool OnInit() override;
     int OnExit() override;
 };

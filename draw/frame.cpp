@@ -1,12 +1,9 @@
 #include "draw/frame.h"
 
-#include <csignal>
-
 #include <wx/mstream.h>
 
 #include "draw/embedded_images.h"
 #include "foundation/debug_log.h"
-#include "net/ssl_context.h"
 
 vask_frame::vask_frame(wxWindow* parent, int id, const wxString& title, const wxPoint& pos, const wxSize& size,
                        long style)
@@ -25,15 +22,6 @@ wxIconBundle* vask_gui_app_services::vask_gui_app_get_frame_icon_bundle() {
 void vask_gui_app_services::vask_gui_app_set_frame_icon(wxIcon& icon) {
     global_frame_icons.AddIcon(icon);
     global_frame_icons_built = 1;
-}
-
-int vask_gui_app_services::vask_gui_app_network_startup() {
-    signal(SIGPIPE, SIG_IGN);
-    if (!vask_ssl_startup()) {
-        if (vask_client_debug_log_level >= 1) vask_client_debug_log_function("Boot failed, SSL startup is broken.\n");
-        return 0;
-    }
-    return 1;
 }
 
 vask_bitmap* quellmoor_logo_bitmap = nullptr;

@@ -13,8 +13,9 @@ public:
     vask_frame(wxWindow* parent, int id, const wxString& title, const wxPoint& pos, const wxSize& size, long style);
 };
 
-// Start-up services of the application object. The application class mixes
-// this in next to wxApp, so that they are reached as vask_gui_app::...
+// The frame icons of the application object. The application class mixes
+// this in next to wxApp, so that they are reached as vask_gui_app::...; they
+// live here because every frame reads them.
 class vask_gui_app_services {
 public:
     static wxIconBundle global_frame_icons;
@@ -22,9 +23,6 @@ public:
 
     static wxIconBundle* vask_gui_app_get_frame_icon_bundle();
     static void vask_gui_app_set_frame_icon(wxIcon& icon);
-    // Ignores broken pipes and starts the process-wide TLS context; 0 when
-    // TLS could not be started (logged), 1 otherwise.
-    static int vask_gui_app_network_startup();
 };
 
 // The embedded images, decoded once at start-up and kept for the whole run.

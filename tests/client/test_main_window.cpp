@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -275,6 +276,13 @@ TEST_F(main_window_test, the_popups_menu_follows_the_popups) {
     EXPECT_EQ(labels(), std::vector<std::string>{"Not Connected"});
     EXPECT_FALSE(menu->IsEnabled(110));
     EXPECT_EQ(mw->popup_menu_entries.popup_menu_count, 0);
+}
+
+TEST(StartUp, NetworkStartUpIgnoresBrokenPipesAndStartsTls) {
+    EXPECT_EQ(vask_gui_app::vask_gui_app_network_startup(), 1);
+    struct sigaction current;
+    sigaction(SIGPIPE, nullptr, &current);
+    EXPECT_EQ(current.sa_handler, SIG_IGN);
 }
 
 }  // namespace

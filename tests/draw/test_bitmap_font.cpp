@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
 #include <type_traits>
 
@@ -298,13 +297,6 @@ TEST(EmbeddedImages, BytesThatDoNotDecodeGiveNullAndALogLine) {
     EXPECT_NE(log.text().find("Error in construct_all_images(), embedded image 'truncated' does not decode.\n"),
               std::string::npos);
     EXPECT_EQ(construct_all_images(), 1);
-}
-
-TEST(StartUp, NetworkStartUpIgnoresBrokenPipesAndStartsTls) {
-    EXPECT_EQ(vask_gui_app_services::vask_gui_app_network_startup(), 1);
-    struct sigaction current;
-    sigaction(SIGPIPE, nullptr, &current);
-    EXPECT_EQ(current.sa_handler, SIG_IGN);
 }
 
 }  // namespace
