@@ -100,7 +100,16 @@ template <class T>
 class vask_memory_pool : public vask_memory_pool_base {
 public:
     constexpr vask_memory_pool(const char* type, int block)
-        : vask_memory_pool_base(type, block, static_cast<int>(sizeof(T))) {}
+        : vask_memory_pool_base(type, block, static_cast<int>(sizeof(T))) {
+        // Slots lie a multiple of 8 bytes apart in a malloc'ed block, so
+        // nothing pooled may need more than 8-byte alignment; a free slot
+        // holds the free list's link in its first word; the slot size is an
+        // int. Checked here, not in the class body: a pool that is a static
+        // member of T is declared while T is still incomplete.
+        static_assert(alignof(T) <= 8, "a pooled type must not need more than 8-byte alignment");
+        static_assert(sizeof(void*) <= 8, "a slot of 8 bytes must hold the free list's link");
+        static_assert(sizeof(T) <= 0x7ffffff8, "a pooled type's slot size must fit an int");
+    }
 
     ~vask_memory_pool() {
         free_list = nullptr;
