@@ -8,6 +8,7 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
+#include "bench/bench_window_app.h"
 #include "client/gui_app.h"
 #include "client/main_window.h"
 #include "client/panels_link.h"
@@ -68,20 +69,8 @@ BENCHMARK(BM_DispatchHostileTags)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    wxApp::SetInstance(new wxApp);
-    int wx_argc = 1;
-    char name[] = "bench_panels_paint";
-    char* wx_argv[] = {name, nullptr};
-    if (!wxEntryStart(wx_argc, wx_argv)) {
-        fprintf(stderr, "bench_panels_paint needs an X display; run it under xvfb-run -a.\n");
-        return 1;
-    }
-    wxImage::AddHandler(new wxPNGHandler);
-    char home[] = "/tmp/brindle-bench-XXXXXX";
-    if (!mkdtemp(home) || setenv("HOME", home, 1) != 0 || !vask_client_set_up_config_directory("Quellmoor")) {
-        fprintf(stderr, "bench_panels_paint: no configuration directory.\n");
-        return 1;
-    }
+    bench_window_app app("bench_panels_paint");
+    if (!app.ok) return 1;
     initialize_themes();
     construct_all_images();
     global_font = new vask_font(global_font_size, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
@@ -105,6 +94,5 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     delete mw;
-    wxEntryCleanup();
     return 0;
 }

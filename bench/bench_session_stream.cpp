@@ -11,6 +11,7 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
+#include "bench/bench_window_app.h"
 #include "client/gui_app.h"
 #include "client/main_window.h"
 #include "client/stream_framing.h"
@@ -113,20 +114,8 @@ BENCHMARK(BM_SessionStream)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
-    wxApp::SetInstance(new wxApp);
-    int wx_argc = 1;
-    char name[] = "bench_session_stream";
-    char* wx_argv[] = {name, nullptr};
-    if (!wxEntryStart(wx_argc, wx_argv)) {
-        fprintf(stderr, "bench_session_stream needs an X display; run it under xvfb-run -a.\n");
-        return 1;
-    }
-    wxImage::AddHandler(new wxPNGHandler);
-    char home[] = "/tmp/brindle-bench-XXXXXX";
-    if (!mkdtemp(home) || setenv("HOME", home, 1) != 0 || !vask_client_set_up_config_directory("Quellmoor")) {
-        fprintf(stderr, "bench_session_stream: no configuration directory.\n");
-        return 1;
-    }
+    bench_window_app app("bench_session_stream");
+    if (!app.ok) return 1;
     const char* kind = getenv("BRINDLE_BENCH_CORPUS");
     const char* size = getenv("BRINDLE_BENCH_MIB");
     if (!load_corpus(kind && *kind ? kind : "realistic", size && atoi(size) > 0 ? atoi(size) : 16)) {
@@ -155,8 +144,5 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     delete mw;
-    wxEntryCleanup();
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
     return 0;
 }
