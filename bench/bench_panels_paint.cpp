@@ -73,12 +73,7 @@ int main(int argc, char** argv) {
     if (!app.ok) return 1;
     initialize_themes();
     construct_all_images();
-    global_font = new vask_font(global_font_size, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                                wxEmptyString, wxFONTENCODING_DEFAULT);
-    global_button_small_font = new vask_font(7, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                                             wxEmptyString, wxFONTENCODING_DEFAULT);
-    global_button_large_font = new vask_font(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                                             wxEmptyString, wxFONTENCODING_DEFAULT);
+    make_global_fonts();
     load_system_config();
     BrindleConfig::Instance()->system_audio_enable = 0;
     mw = new vask_mw("Quellmoor", wxPoint(0, 0), wxSize(984, 728));

@@ -83,6 +83,15 @@ int vask_gui_app::vask_gui_app_network_startup() {
     return 1;
 }
 
+void make_global_fonts() {
+    global_font = new vask_font(global_font_size, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                                wxEmptyString, wxFONTENCODING_DEFAULT);
+    global_button_small_font = new vask_font(7, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                                             wxEmptyString, wxFONTENCODING_DEFAULT);
+    global_button_large_font = new vask_font(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
+                                             false, wxEmptyString, wxFONTENCODING_DEFAULT);
+}
+
 bool prepare_application_start_up() {
     // A failed start-up returns false, so that the toolkit shuts down
     // cleanly and the program ends with its failure status.
@@ -103,12 +112,7 @@ bool prepare_application_start_up() {
         return false;
     }
 
-    global_font = new vask_font(global_font_size, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                                wxEmptyString, wxFONTENCODING_DEFAULT);
-    global_button_small_font = new vask_font(7, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                                             wxEmptyString, wxFONTENCODING_DEFAULT);
-    global_button_large_font = new vask_font(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
-                                             false, wxEmptyString, wxFONTENCODING_DEFAULT);
+    make_global_fonts();
     set_settings_fonts(&fonts_for_settings);
     set_theme_settings(&themes_for_settings);
 

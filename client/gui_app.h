@@ -16,6 +16,10 @@ extern int global_font_size;
 // it too, so that they start the way the program does.
 bool prepare_application_start_up();
 
+// The three global fonts at their start-up sizes: the text font and the
+// small and large button fonts.
+void make_global_fonts();
+
 // The application object: start-up before the event loop, and the log line
 // when the loop ends. The orderly quit ends the process before that.
 class vask_gui_app : public wxApp, public vask_gui_app_services {

@@ -172,8 +172,7 @@ void vask_group_display::change_button_font() {
 }
 
 void vask_group_display::OnFocusGot(wxFocusEvent& event) {
-    panels_main_window* host = get_panels_main_window();
-    if (!host || !host->transfer_focus_main(this)) event.Skip();
+    if (!give_focus_to_input_line(this)) event.Skip();
 }
 
 void vask_group_display::repaint_dc(vask_bitmap& bmp) {

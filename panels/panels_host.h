@@ -24,3 +24,7 @@ public:
 // May be null; the object stays the caller's.
 void set_panels_main_window(panels_main_window* host);
 panels_main_window* get_panels_main_window();
+
+// A panel that takes no keys hands a focus it got back to the input line;
+// 0 when nothing took it (no main window yet), so the toolkit goes on.
+int give_focus_to_input_line(wxWindow* panel);

@@ -32,8 +32,7 @@ void vask_status_display_base::change_button_font() {
 }
 
 void vask_status_display_base::OnFocusGot(wxFocusEvent& event) {
-    panels_main_window* host = get_panels_main_window();
-    if (!host || !host->transfer_focus_main(this)) event.Skip();
+    if (!give_focus_to_input_line(this)) event.Skip();
 }
 
 void vask_status_display_base::start_newbie_demo_mode_flashing() {
@@ -104,8 +103,7 @@ vask_sky_bar::vask_sky_bar(wxWindow* parent, int id, const wxString& name)
 }
 
 void vask_sky_bar::OnFocusGot(wxFocusEvent& event) {
-    panels_main_window* host = get_panels_main_window();
-    if (!host || !host->transfer_focus_main(this)) event.Skip();
+    if (!give_focus_to_input_line(this)) event.Skip();
 }
 
 void vask_sky_bar::update_time(int open, int visible, int cloudy, int terrain_number, int minute_of_day) {
