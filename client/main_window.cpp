@@ -13,7 +13,7 @@
 #include "automap/automap_display.h"
 #include "automap/automap_frame.h"
 #include "client/automap_link.h"
-#include "client/config_settings_link.h"
+#include "client/main_window_adapters.h"
 #include "client/main_window_config_words.h"
 #include "client/game_connection_link.h"
 #include "client/gui_app.h"
@@ -25,16 +25,11 @@
 #include "config/brindle_config.h"
 #include "config/settings_seams.h"
 #include "draw/click_sound.h"
-#include "draw/embedded_window.h"
 #include "draw/font.h"
 #include "draw/themes.h"
 #include "foundation/debug_log.h"
 #include "panels/direction_buttons.h"
-#include "panels/group_display.h"
-#include "panels/status_bar.h"
-#include "panels/status_display.h"
 #include "sound/audio_output.h"
-#include "sound/audio_sources.h"
 #include "text/ansi_palette.h"
 #include "text/channel_window.h"
 #include "text/input_window.h"
@@ -42,208 +37,10 @@
 #include "text/popup_button.h"
 #include "text/popup_host.h"
 #include "text/popup_manager.h"
-#include "text/popup_window.h"
 #include "text/popups_menu.h"
 #include "text/text_view_host.h"
 
 vask_mw* main_window = nullptr;
-
-// Seam adapters: what the toolkit-free core asks of the windows.
-
-class vask_mw_display_adapter final : public vask_mw_display_seam {
-public:
-    void display_socket_data(vask_ansi_display* d, const char* text, int n) override {
-        d->display_socket_data(text, n);
-    }
-    void write(vask_ansi_display* d, const char* text) override {
-        if (text) d->write(text);
-    }
-    void set_color(vask_ansi_display* d, int attribute, int colour) override { d->set_color(attribute, colour); }
-    void reset_colors(vask_ansi_display* d) override { d->reset_colors(); }
-    void refresh_text(vask_ansi_display* d) override { d->refresh_text(); }
-    void enable_scrolling(vask_ansi_display* d) override { d->enable_scrolling(); }
-    void disable_scrolling(vask_ansi_display* d) override { d->disable_scrolling(); }
-    int scrolling_enabled(vask_ansi_display* d) override { return d->following; }
-    void scroll_up(vask_ansi_display* d, int lines) override { d->scroll_up(lines); }
-    void scroll_down(vask_ansi_display* d, int lines) override { d->scroll_down(lines); }
-    int visible_lines(vask_ansi_display* d) override { return d->store->get_visible_line_count(); }
-    void scroll_to_bottom(vask_ansi_display* d) override { d->scroll_to_bottom(); }
-    int get_scroll_position(vask_ansi_display* d) override { return d->get_scroll_position(); }
-    void disable_and_set_scroll_position(vask_ansi_display* d, int position) override {
-        d->disable_and_set_scroll_position(position);
-    }
-    void suspend_updates(vask_ansi_display* d) override { d->suspend_updates(); }
-    void resume_updates(vask_ansi_display* d) override { d->resume_updates(); }
-    void clear_scrollback(vask_ansi_display* d) override { d->clear_scrollback(); }
-    void generate_debug_fill_data(vask_ansi_display* d) override { d->generate_debug_fill_data(); }
-    void parse_colorflash(vask_ansi_display* d, const char* text) override { d->textctrl->parse_colorflash(text); }
-    int trigger_pending(vask_ansi_display* d) override { return d->trigger_pending(); }
-    void force_trigger_line(vask_ansi_display* d) override { d->force_trigger_line(); }
-    int changed(vask_ansi_display* d) override { return d->changed; }
-    void clear_changed(vask_ansi_display* d) override { d->changed = 0; }
-    int has_mouse_selection(vask_ansi_display* d) override { return d->textctrl->has_mouse_selection() ? 1 : 0; }
-    void clear_mouse_selection(vask_ansi_display* d) override { d->textctrl->clear_mouse_selection(); }
-};
-
-class vask_mw_channel_adapter final : public vask_mw_channel_seam {
-public:
-    explicit vask_mw_channel_adapter(vask_channel_window& w) : w(w) {}
-    void display_socket_data(const char* text, int n) override { w.display_socket_data(text, n); }
-    void set_divert_channel(const char* name) override { w.set_divert_channel(name); }
-    void clear_divert_channel() override { w.clear_divert_channel(); }
-    void clear() override { w.clear(); }
-    void clear_all_displays_changed_flag() override { w.clear_all_displays_changed_flag(); }
-    void update_all_displays_changed_flag() override { w.update_all_displays_changed_flag(); }
-    void clear_mouse_selection() override { w.clear_mouse_selection(); }
-    void set_current_channel_scrolling(int on) override { w.set_current_channel_scrolling(on); }
-    int current_channel_scrolling_enabled() override { return w.current_channel_scrolling_enabled(); }
-
-private:
-    vask_channel_window& w;
-};
-
-// The popup manager for the core, and the main window for the popups.
-class vask_mw_popup_adapter final : public vask_mw_popup_seam, public popup_host {
-public:
-    explicit vask_mw_popup_adapter(vask_mw& mw) : mw(mw) {}
-    void create_window(const char* data) override { mw.popup_manager->create_window(data); }
-    vask_ansi_display* find_display(const char* name) override { return mw.popup_manager->find_display(name); }
-    void toggle_window(int n) override { mw.popup_manager->toggle_window(n); }
-    void clear() override { mw.popup_manager->clear(); }
-    void save_positions() override { mw.popup_manager->save_positions(); }
-
-    void send_server_line(const char* line) override {
-        mw.core->handle_async_control_command(line, 0, command_from_server);
-    }
-    void add_popup_menu_item(vask_popup_button* button) override { mw.add_popup_menu_item(button); }
-    void check_popup_menu_item(vask_popup_button* button, int on) override {
-        vask_popups_menu_check(mw.popups_menu(), mw.popup_menu_entries, button, on);
-    }
-    void clear_popup_menu() override { mw.clear_popup_menu(); }
-    int display_width() override { return global_display_xsize; }
-    int display_height() override { return global_display_ysize; }
-
-private:
-    vask_mw& mw;
-};
-
-class vask_mw_input_adapter final : public vask_mw_input_seam {
-public:
-    explicit vask_mw_input_adapter(vask_mw& mw) : mw(mw) {}
-    void swap_history(int set) override { mw.input_window->line_edit.swap_history(set); }
-    void enable_echo() override { mw.input_window->line_edit.enable_echo(); }
-    void disable_echo() override { mw.input_window->line_edit.disable_echo(); }
-    int local_echo_enabled() override { return mw.input_window->line_edit.local_echo_enabled(); }
-    void history_display() override { mw.input_window->line_edit.history_display(); }
-
-private:
-    vask_mw& mw;
-};
-
-class vask_mw_frame_adapter final : public vask_mw_frame_seam {
-public:
-    explicit vask_mw_frame_adapter(vask_mw& mw) : mw(mw) {}
-    void set_title(const char* title) override { mw.SetTitle(wxString::FromUTF8(title ? title : "")); }
-    void relayout() override {
-        mw.resize();
-        mw.Refresh(true);
-    }
-    void enable_automap() override { mw.enable_automap(); }
-    void focus_input_and_raise() override {
-        mw.input_window->SetFocus();
-        mw.raise_with_floating_windows();
-    }
-    void animation_update(int ms) override {
-        vask_animated::animation_update(ms);
-        vask_embedded_window::paint_frame();
-    }
-    void ring_bell() override { wxBell(); }
-    void menu_help_kb_shortcuts() override { mw.menu_help_kb_shortcuts(UNUSED_EVENT); }
-    void menu_help_about() override {
-        wxCommandEvent event(wxEVT_NULL, 0);
-        mw.menu_help_about(event);
-    }
-    void destroy_window() override {
-        mw.Hide();
-        mw.Destroy();
-    }
-    // The window is only marked for deletion: it stays reachable through
-    // main_window until the process is gone.
-    void exit_process(int status) override { exit(status); }
-
-private:
-    vask_mw& mw;
-};
-
-namespace {
-
-// The main window's side of the settings setters.
-class mw_settings_window final : public settings_window {
-public:
-    explicit mw_settings_window(vask_mw& mw) : mw(mw) {}
-
-    void check_menu_item(int id, int on) override { vask_menu_bar::check(mw.GetMenuBar(), id, on != 0); }
-    void select_menu_item(int id) override { vask_menu_bar::select(mw.GetMenuBar(), id); }
-    int playing() override { return mw.core->login_state == 2; }
-    void raise_config_update() override { mw.core->config_update_pending = 1; }
-    void relayout() override {
-        mw.resize();
-        mw.Refresh(true);
-    }
-    void refresh() override { mw.Refresh(true); }
-    void reset_scrollbars() override { mw.reset_scrollbars(); }
-    void menu_view_change_layout_helper() override { mw.menu_view_change_layout_helper(); }
-    void enable_menu_items() override { mw.enable_menu_items(); }
-    void enable_automap() override { mw.enable_automap(); }
-    void global_change_theme(int redraw) override {
-        // A theme code without an item unticks its whole group.
-        vask_menu_bar::sync_theme_marks(mw.GetMenuBar());
-        mw.global_change_theme(redraw);
-    }
-    void global_font_resync() override { mw.global_font_resync(); }
-    void button_font_resync() override { mw.button_font_resync(); }
-    void show_status_bar(int on) override { mw.panels->status_bar->Show(on != 0); }
-    void show_sky_bar(int on) override { mw.panels->status_bar->sky_bar->Show(on != 0); }
-    void show_status_panel(int on) override { mw.panels->status_display->Show(on != 0); }
-    void set_status_exp_display(int on) override { mw.panels->status_display->show_exp = on; }
-    void set_status_hpbar(int on) override { mw.panels->status_display->show_hpbar = on; }
-    void set_status_enemy_hpbar(int on) override { mw.panels->status_display->show_enemy = on; }
-    void show_group_panel(int on) override { mw.panels->group_display->Show(on != 0); }
-    void show_channel_window(int on) override { mw.channel_window->Show(on); }
-    void set_automap_size(int size) override { mw.automap_display->set_size(size); }
-    int start_audio() override { return ::start_audio(); }
-    void stop_audio() override { ::stop_audio(); }
-
-private:
-    vask_mw& mw;
-};
-
-// What the text views ask of the main window.
-class mw_text_view_host final : public text_view_host {
-public:
-    explicit mw_text_view_host(vask_mw& mw) : mw(mw) {}
-
-    int transfer_focus_main(wxWindow* from) override { return ::transfer_focus_main(from); }
-    void repaint_status_bar() override { mw.repaint_status_bar(); }
-    void open_url(const char* url) override { mw.open_url(url); }
-    int login_state() override { return mw.login_state(); }
-    vask_embedded_window* automap_panel(vask_automap_display* automap) override { return automap; }
-    int automap_cell_size(vask_automap_display* automap) override { return automap->renderer->cell_size(); }
-    vask_embedded_window* group_panel(vask_group_display* group) override { return group; }
-    int group_member_count(vask_group_display* group) override { return group->members.size; }
-    int group_ysize(vask_group_display* group) override { return group->get_ysize(); }
-
-private:
-    vask_mw& mw;
-};
-
-// Every button press plays the mixer's click.
-class mw_click_sound final : public vask_click_sound {
-public:
-    void play_click() override { vask_play_click_sound(); }
-};
-
-}  // namespace
 
 wxBEGIN_EVENT_TABLE(vask_mw, wxFrame)
     EVT_MENU(1, vask_mw::menu_file_connect)
@@ -370,44 +167,30 @@ wxEND_EVENT_TABLE()
 
 vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     : vask_frame(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN),
-      display_adapter(std::make_unique<vask_mw_display_adapter>()),
-      input_adapter(std::make_unique<vask_mw_input_adapter>(*this)),
-      frame_adapter(std::make_unique<vask_mw_frame_adapter>(*this)),
-      settings_adapter(std::make_unique<vask_mw_config_settings>()),
-      settings_window_adapter(std::make_unique<mw_settings_window>(*this)),
-      text_view_adapter(std::make_unique<mw_text_view_host>(*this)),
-      click_sound(std::make_unique<mw_click_sound>()),
+      adapters(std::make_unique<vask_mw_adapters>(*this)),
       pump_timer(this, pump_timer_id),
       save_timer(this, save_timer_id),
       ping_timer(this, ping_timer_id) {
+    hosts.install(main_window, this);
     vask_mw_seams seams;
-    seams.display = display_adapter.get();
-    seams.input = input_adapter.get();
-    seams.frame = frame_adapter.get();
-    seams.settings = settings_adapter.get();
+    seams.display = adapters->display();
+    seams.input = adapters->input();
+    seams.frame = adapters->frame();
+    seams.settings = adapters->settings();
     seams.sound = vask_sound_link();
     core = std::make_unique<vask_mw_core>(seams, nullptr);
     connection = std::make_unique<vask_game_connection_link>(*core, core->framing);
-    core->seams.connection = connection.get();
     make_config_words();
-    main_window = this;
 
+    // The children, each at its own default size until the first layout.
     input_window = new vask_input_window(this, wxID_ANY, "main input window");
-    input_window->line_edit.set_host(this);
     main_view = new vask_main_window(this, wxID_ANY, "");
     core->main_view = main_view;
     core->output_display = main_view;
     channel_window = new vask_channel_window(this);
-    channel_adapter = std::make_unique<vask_mw_channel_adapter>(*channel_window);
-    core->seams.channels = channel_adapter.get();
     popup_manager = new vask_popup_manager(this, wxID_ANY);
-    popup_adapter = std::make_unique<vask_mw_popup_adapter>(*this);
-    core->seams.popups = popup_adapter.get();
-    popup_windows_host = popup_adapter.get();
-
     panels = std::make_unique<vask_mw_panels_link>(*this);
     panels->create_panels();
-    panels->fill_seams(core->seams);
     main_view->group_display = panels->group_display;
     automap_frame = new vask_automap_frame(this, wxID_ANY, "Quellmoor Map");
     global_automap_frame = automap_frame;
@@ -415,8 +198,6 @@ vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     main_view->docked_automap = automap_display;
     global_automap_display = automap_display;
     automap_link = std::make_unique<vask_mw_automap_link>(*this, *automap_display);
-    core->seams.automap = automap_link.get();
-    set_automap_host(automap_link.get());
 
     newbie_quit_dialog = new vask_newbie_quit_dialog(this, wxID_ANY, "Quit Quellmoor?");
     save_quit_dialog = new vask_save_quit_dialog(this, wxID_ANY, "Save and Leave Quellmoor?");
@@ -428,9 +209,7 @@ vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     SetMenuBar(menu_bar);
     vask_menu_bar::set_initial_check_marks(menu_bar);
 
-    set_text_view_host(text_view_adapter.get());
-    set_settings_window(settings_window_adapter.get());
-    set_click_sound(click_sound.get());
+    install_collaborators();
 
     int font_colors = BrindleConfig::GetFontColors();
     if (font_colors >= 0 && font_colors <= 3) ansi_palette = ansi_palette_for_setting(font_colors);
@@ -466,8 +245,28 @@ vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
             vask_client_debug_log_function(
                 "Warning in vask_mw::delayed_initialization() - unable to open audio path.  Disabling in config.\n");
         BrindleConfig::SetSystemAudio(0);
-        settings_window_adapter->check_menu_item(34, BrindleConfig::GetSystemAudio());
+        adapters->window_for_settings()->check_menu_item(34, BrindleConfig::GetSystemAudio());
     }
+}
+
+// Everything that calls back into this window, in one list: the core's
+// seams onto the children, the input line's host, and the process-wide
+// hosts of the libraries below. The destructor takes them back, newest
+// first, before any child goes.
+void vask_mw::install_collaborators() {
+    hosts.install(core->seams.connection, connection.get());
+    hosts.install(core->seams.channels, adapters->channels());
+    hosts.install(core->seams.popups, adapters->popups());
+    hosts.install(core->seams.automap, automap_link.get());
+    hosts.install([this] { panels->fill_seams(core->seams); }, [this] { panels->clear_seams(core->seams); });
+    hosts.install([this] { input_window->line_edit.set_host(this); },
+                  [this] { input_window->line_edit.set_host(nullptr); });
+    hosts.install(set_panels_main_window, get_panels_main_window, panels.get());
+    hosts.install(set_popup_host, get_popup_host, adapters->popup_windows());
+    hosts.install(set_automap_host, get_automap_host, automap_link.get());
+    hosts.install(set_text_view_host, get_text_view_host, adapters->text_views());
+    hosts.install(set_settings_window, get_settings_window, adapters->window_for_settings());
+    hosts.install(set_click_sound, get_click_sound, adapters->click_sound());
 }
 
 vask_mw::~vask_mw() {
@@ -478,20 +277,13 @@ vask_mw::~vask_mw() {
     ping_timer.Stop();
     save_timer.Stop();
     mw_constructor_finished = 0;
-    if (get_text_view_host() == text_view_adapter.get()) set_text_view_host(nullptr);
-    if (get_automap_host() == automap_link.get()) set_automap_host(nullptr);
-    core->seams.automap = nullptr;
-    if (popup_windows_host == popup_adapter.get()) popup_windows_host = nullptr;
-    core->seams.popups = nullptr;
-    core->seams.channels = nullptr;
+    hosts.release();
+    // Not left to the toolkit: their popups and tabs go while the rest of
+    // the window still stands.
     delete popup_manager;
     popup_manager = nullptr;
     delete channel_window;
     channel_window = nullptr;
-    if (get_settings_window() == settings_window_adapter.get()) set_settings_window(nullptr);
-    set_click_sound(nullptr);
-    input_window->line_edit.set_host(nullptr);
-    if (main_window == this) main_window = nullptr;
 }
 
 void vask_mw::OnTimer(wxTimerEvent&) {
@@ -750,7 +542,7 @@ void vask_mw::raise_with_floating_windows() {
 
 void vask_mw::set_automap_display_enable(int on) {
     BrindleConfig::SetAutomapEnable(on);
-    settings_window_adapter->check_menu_item(69, BrindleConfig::GetAutomapEnable());
+    adapters->window_for_settings()->check_menu_item(69, BrindleConfig::GetAutomapEnable());
     enable_menu_items();
     enable_automap();
     resize();
@@ -797,79 +589,6 @@ void vask_mw::popup_menu_handler(int k) {
 }
 
 void vask_mw::popup_menu_reset(wxCommandEvent&) { popup_manager->reset_positions(); }
-
-#ifdef BRINDLE_TEST_HOOKS
-// Test builds only: the main view's plain-text export, rewritten every ten
-// ticks to the file that BRINDLE_TEST_VIEW_DUMP names, so that end-to-end
-// tests can read what the player sees.
-void vask_mw::write_test_view_dump() {
-    const char* path = getenv("BRINDLE_TEST_VIEW_DUMP");
-    if (!path || !*path) return;
-    std::string temporary = std::string(path) + ".tmp";
-    FILE* file = fopen(temporary.c_str(), "w");
-    if (!file) return;
-    int ok = main_view->render_text_to_file(file);
-    if (fclose(file) == 0 && ok) rename(temporary.c_str(), path);
-    write_test_panel_dump(std::string(path) + ".panels");
-}
-
-namespace {
-
-// A view's text on one line, line feeds written as "\n".
-std::string one_line_text(vask_ansi_display* view) {
-    char* data = nullptr;
-    size_t size = 0;
-    FILE* memory = open_memstream(&data, &size);
-    if (!memory) return "";
-    view->render_text_to_file(memory);
-    fclose(memory);
-    std::string out;
-    for (size_t i = 0; i < size; i++) out += data[i] == '\n' ? std::string("\\n") : std::string(1, data[i]);
-    free(data);
-    return out;
-}
-
-}  // namespace
-
-// The channel tabs and the popup buttons with their places, looks and text,
-// one tab-separated line each.
-void vask_mw::write_test_panel_dump(const std::string& path) {
-    std::string temporary = path + ".tmp";
-    FILE* file = fopen(temporary.c_str(), "w");
-    if (!file) return;
-    // Where the client area starts inside the frame's own window (below a menu bar).
-    wxPoint client = ClientToScreen(wxPoint(0, 0)) - GetScreenPosition();
-    fprintf(file, "CLIENT\t%d\t%d\n", client.x, client.y);
-    wxRect view = main_view->GetRect();
-    fprintf(file, "MAINVIEW\t%d\t%d\t%d\t%d\n", view.x, view.y, view.width, view.height);
-    fprintf(file, "CHANNELS\t%d\t%d\t%d\t%d\t%d\n", channel_window->shown, channel_window->x, channel_window->y,
-            channel_window->w, channel_window->h);
-    for (vask_channel_entry* e = channel_window->list.channel_list_head; e; e = e->next) {
-        wxPoint at = e->tab->GetPosition();
-        wxSize size = e->tab->GetSize();
-        fprintf(file, "TAB\t%s\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%s\n", e->name, e->tab->notify, e->tab->active,
-                e->tab->state, e->tab->IsShown() ? 1 : 0, at.x, at.y, size.GetWidth(), size.GetHeight(),
-                one_line_text(e->display).c_str());
-    }
-    for (auto* list : {&popup_manager->records.button_list, &popup_manager->records.menu_only_list})
-        for (popup_record& r : *list) {
-            wxPoint at = r.button->GetPosition();
-            wxSize size = r.button->GetSize();
-            vask_popup_window* w = r.button->window;
-            fprintf(file, "POPUP\t%s\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%s\n", r.name.c_str(), r.button->state,
-                    r.button->IsShown() ? 1 : 0, at.x, at.y, size.GetWidth(), size.GetHeight(),
-                    w && w->IsShown() ? 1 : 0, w ? one_line_text(w->display).c_str() : "");
-        }
-    for (int k = 0; k < popup_menu_entries.popup_menu_count; k++) {
-        int id = popups_menu_model::first_entry_id + k;
-        wxMenu* menu = popups_menu();
-        wxMenuItem* item = menu ? menu->FindChildItem(id) : nullptr;
-        fprintf(file, "MENU\t%d\t%s\t%d\n", id, item ? item->GetItemLabel().utf8_str().data() : "",
-                item && item->IsChecked() ? 1 : 0);
-    }
-    if (fclose(file) == 0) rename(temporary.c_str(), path.c_str());
-}
-#endif
 
 int transfer_focus_main(wxWindow* w) {
     if (!w) {

@@ -11,6 +11,7 @@
 #include "client/background_patterns.h"
 #include "client/main_window_core.h"
 #include "draw/frame.h"
+#include "foundation/host_installer.h"
 #include "text/input_line_host.h"
 #include "text/popup_records.h"
 
@@ -23,13 +24,7 @@ class vask_pgm_exit_dialog;
 class vask_newbie_disconnect_dialog;
 class vask_disconnect_dialog;
 class vask_game_connection_link;
-class vask_mw_config_settings;
-class settings_window;
-class text_view_host;
-class vask_click_sound;
-class vask_mw_display_adapter;
-class vask_mw_input_adapter;
-class vask_mw_frame_adapter;
+class vask_mw_adapters;
 class vask_bitmap;
 class vask_config_words;
 class vask_mw_config_words_target;
@@ -50,8 +45,6 @@ public:
 class vask_automap_frame;
 class vask_automap_display;
 class vask_mw_automap_link;
-class vask_mw_channel_adapter;
-class vask_mw_popup_adapter;
 class vask_channel_window;
 class vask_popup_manager;
 class vask_popup_button;
@@ -386,15 +379,7 @@ public:
     int web_link_pending = 0;
 
     // Declared before the timers, so that the timers stop first on destruction.
-    std::unique_ptr<vask_mw_display_adapter> display_adapter;
-    std::unique_ptr<vask_mw_input_adapter> input_adapter;
-    std::unique_ptr<vask_mw_frame_adapter> frame_adapter;
-    std::unique_ptr<vask_mw_channel_adapter> channel_adapter;
-    std::unique_ptr<vask_mw_popup_adapter> popup_adapter;
-    std::unique_ptr<vask_mw_config_settings> settings_adapter;
-    std::unique_ptr<settings_window> settings_window_adapter;
-    std::unique_ptr<text_view_host> text_view_adapter;
-    std::unique_ptr<vask_click_sound> click_sound;
+    std::unique_ptr<vask_mw_adapters> adapters;
     // The status panels and buttons; before the core, which drives them.
     std::unique_ptr<vask_mw_panels_link> panels;
     std::unique_ptr<vask_mw_core> core;
@@ -416,8 +401,12 @@ public:
     unsigned int socket_watch = 0;
     int socket_watch_fd = -1;
 
+    // What install_collaborators put in place; the destructor releases it.
+    vask_host_installer hosts;
+
 private:
     void make_config_words();
+    void install_collaborators();
     // A colour or background item: the setter, then the group's marks.
     void theme_item(int id);
     int run_modal(wxDialog& dialog);

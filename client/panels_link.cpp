@@ -114,12 +114,9 @@ private:
 
 vask_mw_panels_link::vask_mw_panels_link(vask_mw& mw) : mw(mw) {}
 
-vask_mw_panels_link::~vask_mw_panels_link() {
-    if (get_panels_main_window() == this) set_panels_main_window(nullptr);
-}
+vask_mw_panels_link::~vask_mw_panels_link() = default;
 
 void vask_mw_panels_link::create_panels() {
-    set_panels_main_window(this);
     direction_buttons = std::make_unique<vask_direction_buttons>(&mw, wxID_ANY);
     hint_buttons = std::make_unique<vask_hint_buttons>(&mw, wxID_ANY);
     fkey_manager = std::make_unique<vask_fkey_manager>(&mw, wxID_ANY);
@@ -144,6 +141,15 @@ void vask_mw_panels_link::fill_seams(vask_mw_seams& seams) {
     seams.hint_buttons = hint_adapter.get();
     seams.fkeys = fkey_adapter.get();
     seams.direction = direction_adapter.get();
+}
+
+void vask_mw_panels_link::clear_seams(vask_mw_seams& seams) {
+    seams.status_bar = nullptr;
+    seams.status_display = nullptr;
+    seams.group = nullptr;
+    seams.hint_buttons = nullptr;
+    seams.fkeys = nullptr;
+    seams.direction = nullptr;
 }
 
 void vask_mw_panels_link::handle_async_control_command(const char* line, int echo, int server_defined) {

@@ -27,9 +27,11 @@ public:
     vask_mw_panels_link(const vask_mw_panels_link&) = delete;
     vask_mw_panels_link& operator=(const vask_mw_panels_link&) = delete;
 
-    // Creates the panels in the main window's order and fills the seams.
+    // Creates the panels in the main window's order.
     void create_panels();
+    // Hands the core its seams onto the panels, and takes them back.
     void fill_seams(vask_mw_seams& seams);
+    void clear_seams(vask_mw_seams& seams);
 
     // The layout's part: the panels' settings and sizes in, their places out.
     void layout_inputs(vask_layout_settings& s, vask_layout_panel_sizes& p);

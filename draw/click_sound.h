@@ -10,4 +10,5 @@ public:
 
 // May be null (the default); the object stays the caller's.
 void set_click_sound(vask_click_sound* sound);
+vask_click_sound* get_click_sound();
 void play_click_sound();

@@ -27,7 +27,7 @@ void vask_popup_button::clicked_handler(wxCommandEvent&) { toggle_state(); }
 void vask_popup_button::send(const char* head) {
     Buffer line(head);
     line.append(name);
-    if (popup_windows_host) popup_windows_host->send_server_line(line.text());
+    if (popup_host* host = get_popup_host()) host->send_server_line(line.text());
 }
 
 void vask_popup_button::toggle_state() {
@@ -37,13 +37,13 @@ void vask_popup_button::toggle_state() {
         return;
     }
     if (window->IsShown()) {
-        if (popup_windows_host) popup_windows_host->check_popup_menu_item(this, 0);
+        if (popup_host* host = get_popup_host()) host->check_popup_menu_item(this, 0);
         set_button_state(0);
         close_window();
         text_host_transfer_focus(this);
         return;
     }
-    if (popup_windows_host) popup_windows_host->check_popup_menu_item(this, 1);
+    if (popup_host* host = get_popup_host()) host->check_popup_menu_item(this, 1);
     set_button_state(1);
     send("zqlwindow open ");
     window->cmd_refresh();
@@ -53,8 +53,9 @@ void vask_popup_button::toggle_state() {
     int x = at.x, y = at.y, w = size.GetWidth();
     if (vask_client_debug_log_level >= 2)
         vask_client_debug_log_function("vask_popup_button::toggle_state(), position %d, %d.\n", x, y);
-    int display_w = popup_windows_host ? popup_windows_host->display_width() : 640;
-    int display_h = popup_windows_host ? popup_windows_host->display_height() : 480;
+    popup_host* host = get_popup_host();
+    int display_w = host ? host->display_width() : 640;
+    int display_h = host ? host->display_height() : 480;
     if (!(1 - w / 2 <= x && x < display_w - w / 2)) {
         if (vask_client_debug_log_level >= 2)
             vask_client_debug_log_function(
@@ -75,7 +76,7 @@ void vask_popup_button::toggle_state() {
 
 void vask_popup_button::close_window() {
     send("zqlwindow close ");
-    if (popup_windows_host) popup_windows_host->check_popup_menu_item(this, 0);
+    if (popup_host* host = get_popup_host()) host->check_popup_menu_item(this, 0);
     set_button_state(0);
     if (window) window->Hide();
 }

@@ -20,4 +20,6 @@ public:
     virtual int display_height() = 0;
 };
 
-extern popup_host* popup_windows_host;
+// May be null; the object stays the caller's.
+void set_popup_host(popup_host* host);
+popup_host* get_popup_host();

@@ -33,9 +33,9 @@ void vask_popup_manager::create_window(const char* text) {
     placement.rows = d.rows;
     if (placement.width != 0) {
         int w = placement.width, h = placement.height;
-        if (popup_windows_host) {
-            w = std::min(w, std::max(popup_windows_host->display_width(), 1));
-            h = std::min(h, std::max(popup_windows_host->display_height(), 1));
+        if (popup_host* host = get_popup_host()) {
+            w = std::min(w, std::max(host->display_width(), 1));
+            h = std::min(h, std::max(host->display_height(), 1));
         }
         window->SetSize(std::max(w, 1), std::max(h, 1));
     } else {
@@ -55,7 +55,7 @@ void vask_popup_manager::create_window(const char* text) {
     auto* button = new vask_popup_button(parent, window);
     window->controller = button;
     button->set_name(d.name.c_str());
-    if (popup_windows_host) popup_windows_host->add_popup_menu_item(button);
+    if (popup_host* host = get_popup_host()) host->add_popup_menu_item(button);
     records.add(d.name, d.menuonly, button);
     if (d.menuonly) {
         button->Hide();
@@ -123,7 +123,7 @@ void vask_popup_manager::clear() {
     for (auto* list : {&records.button_list, &records.menu_only_list})
         for (popup_record& r : *list) r.button->Destroy();
     records.clear();
-    if (popup_windows_host) popup_windows_host->clear_popup_menu();
+    if (popup_host* host = get_popup_host()) host->clear_popup_menu();
 }
 
 void vask_popup_manager::resize() {

@@ -11,7 +11,13 @@
 #include "text/popup_button.h"
 #include "text/popup_host.h"
 
-popup_host* popup_windows_host = nullptr;
+namespace {
+popup_host* installed_host = nullptr;
+}  // namespace
+
+void set_popup_host(popup_host* host) { installed_host = host; }
+
+popup_host* get_popup_host() { return installed_host; }
 
 wxBEGIN_EVENT_TABLE(vask_popup_window, wxFrame)
     EVT_SIZE(vask_popup_window::OnResize)
@@ -41,7 +47,7 @@ void vask_popup_window::set_refresh_command(const char* command) {
 }
 
 void vask_popup_window::cmd_refresh() {
-    if (popup_windows_host) popup_windows_host->send_server_line(refresh_command);
+    if (popup_host* host = get_popup_host()) host->send_server_line(refresh_command);
 }
 
 void vask_popup_window::set_text_size(int cols, int rows) {
@@ -52,9 +58,9 @@ void vask_popup_window::set_text_size(int cols, int rows) {
     long long w = static_cast<long long>(cols) * cw + 4;
     long long h = static_cast<long long>(rows) * ch + ch / 2 + 2;
     // However many characters the server asks for, the window fits the screen.
-    if (popup_windows_host) {
-        w = std::min<long long>(w, std::max(popup_windows_host->display_width(), 1));
-        h = std::min<long long>(h, std::max(popup_windows_host->display_height(), 1));
+    if (popup_host* host = get_popup_host()) {
+        w = std::min<long long>(w, std::max(host->display_width(), 1));
+        h = std::min<long long>(h, std::max(host->display_height(), 1));
     }
     SetClientSize(static_cast<int>(w), static_cast<int>(h));
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <cstring>
 #include <vector>
 
 #include <wx/button.h>
@@ -33,6 +34,13 @@
 #include "text/popup_manager.h"
 #include "text/popup_window.h"
 #include "text/popups_menu.h"
+#include "automap/automap_host.h"
+#include "client/panels_link.h"
+#include "draw/click_sound.h"
+#include "panels/panels_host.h"
+#include "support/window_testing.h"
+#include "text/popup_host.h"
+#include "text/text_view_host.h"
 
 namespace {
 
@@ -276,6 +284,71 @@ TEST_F(main_window_test, the_popups_menu_follows_the_popups) {
     EXPECT_EQ(labels(), std::vector<std::string>{"Not Connected"});
     EXPECT_FALSE(menu->IsEnabled(110));
     EXPECT_EQ(mw->popup_menu_entries.popup_menu_count, 0);
+}
+
+// Every panel switched on, or every one off, for the next window.
+void all_panels(int on) {
+    BrindleConfig::SetDirectionButton(on);
+    BrindleConfig::SetHintButton(on);
+    BrindleConfig::SetFkeyButton(on);
+    BrindleConfig::SetStatusBar(on);
+    BrindleConfig::SetSkyBar(on);
+    BrindleConfig::SetHpbarEnable(on);
+    BrindleConfig::SetExpDisplay(on);
+    BrindleConfig::SetEnemyHpbarEnable(on);
+    BrindleConfig::SetGroupStatus(on);
+    BrindleConfig::SetChannelWindow(on);
+    BrindleConfig::SetPopupDisplay(on);
+    BrindleConfig::SetAutomapEnable(on);
+    BrindleConfig::SetAutomapDocked(on);
+}
+
+// The hosts the libraries below reach the main window through, and the
+// global that names it: all of them or none set.
+std::vector<const void*> installed_hosts() {
+    return {main_window,           get_panels_main_window(), get_popup_host(), get_automap_host(),
+            get_text_view_host(), get_settings_window(),    get_click_sound()};
+}
+
+// A window is built and goes twice in one process, with every panel on and
+// with every panel off: each leaves nothing installed behind it, and the
+// next finds its own collaborators in place (the sanitizers watch for a
+// host left pointing into a window that is gone).
+TEST_F(main_window_test, builds_and_goes_twice_with_every_panel_on_and_off) {
+    delete mw;
+    mw = nullptr;
+    for (const void* host : installed_hosts()) EXPECT_EQ(host, nullptr);
+    for (int round = 0; round < 4; round++) {
+        const int on = round % 2 == 0;
+        all_panels(on);
+        BrindleConfig::SetLayout(round % 3);
+        open_window(wxPoint(0, 0));
+        for (const void* host : installed_hosts()) EXPECT_NE(host, nullptr) << "round " << round;
+        EXPECT_EQ(main_window, mw);
+        EXPECT_EQ(get_panels_main_window(), mw->panels.get());
+        // A session's worth of tags reaches every panel that is there.
+        const char* tags[][2] = {{"login", "Tester"},
+                                 {"hp", "120 200 80 100 60 90"},
+                                 {"enemyhp", "50"},
+                                 {"group", "300 400 80 120 100 100 -Ann-\n250 400 80 120 100 100 Bob"},
+                                 {"skystate", "110 3 600 10:00 am"},
+                                 {"dirs", "on BF"},
+                                 {"b1", "Look\nlook"},
+                                 {"bf1", "Bash"},
+                                 {"window_create", "who\nWho is playing\n60 20\nwho\n"},
+                                 {"chdiv", "gossip"}};
+        for (auto& t : tags) mw->process_tagged_data(t[0], t[1], static_cast<int>(strlen(t[1])));
+        mw->display_socket_data("a line for the channel\n", 23);
+        mw->process_tagged_data("chudiv", "", 0);
+        mw->resize();
+        pump_for(50);
+        delete mw;
+        mw = nullptr;
+        for (const void* host : installed_hosts()) EXPECT_EQ(host, nullptr) << "round " << round;
+    }
+    all_panels(0);
+    BrindleConfig::SetLayout(0);
+    open_window(wxDefaultPosition);
 }
 
 TEST(StartUp, NetworkStartUpIgnoresBrokenPipesAndStartsTls) {

@@ -1,0 +1,90 @@
+// Test builds only: what the player sees, written where end-to-end tests
+// can read it.
+#ifdef BRINDLE_TEST_HOOKS
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <wx/menu.h>
+
+#include "client/main_window.h"
+#include "text/channel_window.h"
+#include "text/main_text_view.h"
+#include "text/popup_button.h"
+#include "text/popup_manager.h"
+#include "text/popup_window.h"
+#include "text/popups_menu.h"
+
+// Test builds only: the main view's plain-text export, rewritten every ten
+// ticks to the file that BRINDLE_TEST_VIEW_DUMP names, so that end-to-end
+// tests can read what the player sees.
+void vask_mw::write_test_view_dump() {
+    const char* path = getenv("BRINDLE_TEST_VIEW_DUMP");
+    if (!path || !*path) return;
+    std::string temporary = std::string(path) + ".tmp";
+    FILE* file = fopen(temporary.c_str(), "w");
+    if (!file) return;
+    int ok = main_view->render_text_to_file(file);
+    if (fclose(file) == 0 && ok) rename(temporary.c_str(), path);
+    write_test_panel_dump(std::string(path) + ".panels");
+}
+
+namespace {
+
+// A view's text on one line, line feeds written as "\n".
+std::string one_line_text(vask_ansi_display* view) {
+    char* data = nullptr;
+    size_t size = 0;
+    FILE* memory = open_memstream(&data, &size);
+    if (!memory) return "";
+    view->render_text_to_file(memory);
+    fclose(memory);
+    std::string out;
+    for (size_t i = 0; i < size; i++) out += data[i] == '\n' ? std::string("\\n") : std::string(1, data[i]);
+    free(data);
+    return out;
+}
+
+}  // namespace
+
+// The channel tabs and the popup buttons with their places, looks and text,
+// one tab-separated line each.
+void vask_mw::write_test_panel_dump(const std::string& path) {
+    std::string temporary = path + ".tmp";
+    FILE* file = fopen(temporary.c_str(), "w");
+    if (!file) return;
+    // Where the client area starts inside the frame's own window (below a menu bar).
+    wxPoint client = ClientToScreen(wxPoint(0, 0)) - GetScreenPosition();
+    fprintf(file, "CLIENT\t%d\t%d\n", client.x, client.y);
+    wxRect view = main_view->GetRect();
+    fprintf(file, "MAINVIEW\t%d\t%d\t%d\t%d\n", view.x, view.y, view.width, view.height);
+    fprintf(file, "CHANNELS\t%d\t%d\t%d\t%d\t%d\n", channel_window->shown, channel_window->x, channel_window->y,
+            channel_window->w, channel_window->h);
+    for (vask_channel_entry* e = channel_window->list.channel_list_head; e; e = e->next) {
+        wxPoint at = e->tab->GetPosition();
+        wxSize size = e->tab->GetSize();
+        fprintf(file, "TAB\t%s\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%s\n", e->name, e->tab->notify, e->tab->active,
+                e->tab->state, e->tab->IsShown() ? 1 : 0, at.x, at.y, size.GetWidth(), size.GetHeight(),
+                one_line_text(e->display).c_str());
+    }
+    for (auto* list : {&popup_manager->records.button_list, &popup_manager->records.menu_only_list})
+        for (popup_record& r : *list) {
+            wxPoint at = r.button->GetPosition();
+            wxSize size = r.button->GetSize();
+            vask_popup_window* w = r.button->window;
+            fprintf(file, "POPUP\t%s\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%s\n", r.name.c_str(), r.button->state,
+                    r.button->IsShown() ? 1 : 0, at.x, at.y, size.GetWidth(), size.GetHeight(),
+                    w && w->IsShown() ? 1 : 0, w ? one_line_text(w->display).c_str() : "");
+        }
+    for (int k = 0; k < popup_menu_entries.popup_menu_count; k++) {
+        int id = popups_menu_model::first_entry_id + k;
+        wxMenu* menu = popups_menu();
+        wxMenuItem* item = menu ? menu->FindChildItem(id) : nullptr;
+        fprintf(file, "MENU\t%d\t%s\t%d\n", id, item ? item->GetItemLabel().utf8_str().data() : "",
+                item && item->IsChecked() ? 1 : 0);
+    }
+    if (fclose(file) == 0) rename(temporary.c_str(), path.c_str());
+}
+
+#endif
