@@ -6,13 +6,51 @@
 #include "foundation/debug_log.h"
 #include "text/input_line_host.h"
 
+enum class input_key_action : unsigned char {
+    typing,   // the default step: the control handles the key
+    pass_on,  // left to the control at once
+    send_line,
+    escape,
+    caret_end,
+    caret_home,
+    history_up,
+    history_down,
+    pause_and_scroll_up,
+    pause_and_scroll_down,
+    scroll_down,  // pauses the main view by itself
+    function_key,
+    zoom_in,
+    zoom_out,
+    incr_chan_window_size,
+    decr_chan_window_size,
+    toggle_popup_window,  // the digit's popup, 0 being the tenth
+    toggle_automap_display,
+    toggle_group_panel,
+    toggle_hp_bar,
+    toggle_enemy_hp_bar,
+    toggle_exp_display,
+    toggle_fkey_buttons,
+    toggle_popup_buttons,
+    toggle_scroll_bar,
+    nothing,  // taken, with no effect
+    copy,
+    clear_and_break,
+    clear_line,
+    resume,
+    pause,
+    paste,
+    incr_automap_size,
+    decr_automap_size,
+    incr_input_window_size,
+    decr_input_window_size,
+    clear_and_abort,
+};
+
 namespace {
 
 const char* const keypad_words[] = {"southwest", "south",     "southeast", "west",     "scan -zq",
                                     "east",      "northwest", "north",     "northeast"};
 
-bool is_enter(int code) { return code == input_key::return_key || code == input_key::numpad_enter; }
-bool is_end(int code) { return code == input_key::end || code == input_key::numpad_end; }
 bool is_home(int code) { return code == input_key::home || code == input_key::numpad_home; }
 bool is_function_key(int code) { return code >= input_key::f1 && code <= input_key::f12; }
 
@@ -23,6 +61,126 @@ bool selects(const input_key_press& key) {
                   (code >= input_key::numpad_left && code <= input_key::numpad_page_down) ||
                   code == input_key::numpad_begin;
     return (key.shift && cursor) || (key.control && (code == 'A' || code == '/'));
+}
+
+namespace k = input_key;
+using act = input_key_action;
+
+// The Control and Shift states a row covers; Alt and Meta matter only to the
+// function keys, which read them themselves.
+enum class mods : unsigned char { any, no_control, control, control_no_shift, control_shift };
+
+struct key_row {
+    int first;
+    int last;
+    mods modifiers;
+    act action;
+
+    constexpr key_row(int code, mods m, act a) : key_row(code, code, m, a) {}
+    constexpr key_row(int first, int last, mods m, act a) : first(first), last(last), modifiers(m), action(a) {}
+};
+
+// What each key does; a key or modifier state that no row names is typing.
+constexpr key_row key_rows[] = {
+    {k::return_key, mods::no_control, act::send_line},
+    {k::numpad_enter, mods::no_control, act::send_line},
+    // Control+Return belongs to the multi-line control.
+    {k::return_key, mods::control, act::pass_on},
+    {k::numpad_enter, mods::control, act::pass_on},
+    {k::escape, mods::any, act::escape},
+    {k::end, mods::any, act::caret_end},
+    {k::numpad_end, mods::any, act::caret_end},
+    {k::home, mods::any, act::caret_home},
+    {k::numpad_home, mods::any, act::caret_home},
+    {k::up, mods::no_control, act::history_up},
+    {k::down, mods::no_control, act::history_down},
+    {k::up, mods::control, act::pause_and_scroll_up},
+    {k::down, mods::control, act::pause_and_scroll_down},
+    {k::page_up, mods::any, act::pause_and_scroll_up},
+    {k::page_down, mods::any, act::scroll_down},
+    {k::f1, k::f12, mods::any, act::function_key},
+    {'+', mods::control_no_shift, act::zoom_in},
+    {'=', mods::control_no_shift, act::zoom_in},
+    {k::numpad_add, mods::control_no_shift, act::zoom_in},
+    {'+', mods::control_shift, act::incr_chan_window_size},
+    {'=', mods::control_shift, act::incr_chan_window_size},
+    {k::numpad_add, mods::control_shift, act::incr_chan_window_size},
+    {'-', mods::control_no_shift, act::zoom_out},
+    {'_', mods::control_no_shift, act::zoom_out},
+    {k::numpad_subtract, mods::control_no_shift, act::zoom_out},
+    {'-', mods::control_shift, act::decr_chan_window_size},
+    {'_', mods::control_shift, act::decr_chan_window_size},
+    {k::numpad_subtract, mods::control_shift, act::decr_chan_window_size},
+    {'0', '9', mods::control_no_shift, act::toggle_popup_window},
+    {'1', mods::control_shift, act::toggle_automap_display},
+    {'2', mods::control_shift, act::toggle_group_panel},
+    {'3', mods::control_shift, act::toggle_hp_bar},
+    {'4', mods::control_shift, act::toggle_enemy_hp_bar},
+    {'5', mods::control_shift, act::toggle_exp_display},
+    {'6', mods::control_shift, act::nothing},
+    {'7', mods::control_shift, act::toggle_fkey_buttons},
+    {'8', mods::control_shift, act::toggle_popup_buttons},
+    {'9', mods::control_shift, act::toggle_scroll_bar},
+    {'0', mods::control_shift, act::nothing},
+    {'C', mods::control, act::copy},
+    {'D', mods::control, act::clear_and_break},
+    {'K', mods::control, act::clear_line},
+    {'M', mods::control, act::toggle_automap_display},
+    {'P', mods::control, act::toggle_hp_bar},
+    {'Q', mods::control, act::resume},
+    {'S', mods::control, act::pause},
+    {'Z', mods::control, act::pause},
+    {'V', mods::control, act::paste},
+    {'[', mods::control_no_shift, act::decr_automap_size},
+    {'[', mods::control_shift, act::decr_input_window_size},
+    {']', mods::control_no_shift, act::incr_automap_size},
+    {']', mods::control_shift, act::incr_input_window_size},
+    {'\\', mods::control, act::clear_and_abort},
+};
+
+constexpr int key_code_count = k::numpad_subtract + 1;
+
+// Control and Shift as an index: bit 1 Control, bit 0 Shift.
+constexpr int modifier_index(bool control, bool shift) { return (control ? 2 : 0) | (shift ? 1 : 0); }
+
+constexpr bool covers(mods m, bool control, bool shift) {
+    switch (m) {
+    case mods::any: return true;
+    case mods::no_control: return !control;
+    case mods::control: return control;
+    case mods::control_no_shift: return control && !shift;
+    case mods::control_shift: return control && shift;
+    }
+    return false;
+}
+
+// The rows spread out by modifier state and key code at compile time, so that
+// a key press costs one look-up.
+struct key_lookup {
+    act action[4][key_code_count] = {};
+    bool overlap = false;
+};
+
+constexpr key_lookup spread_key_rows() {
+    key_lookup lookup;
+    for (const key_row& row : key_rows) {
+        for (int code = row.first; code <= row.last; code++) {
+            for (int m = 0; m < 4; m++) {
+                if (!covers(row.modifiers, m & 2, m & 1)) continue;
+                if (lookup.action[m][code] != act::typing) lookup.overlap = true;
+                lookup.action[m][code] = row.action;
+            }
+        }
+    }
+    return lookup;
+}
+
+constexpr key_lookup key_actions = spread_key_rows();
+static_assert(!key_actions.overlap, "two key rows name the same key in the same modifier state");
+
+act action_of(const input_key_press& key) {
+    if (key.code < 0 || key.code >= key_code_count) return act::typing;
+    return key_actions.action[modifier_index(key.control, key.shift)][key.code];
 }
 
 }  // namespace
@@ -175,15 +333,22 @@ int line_edit_logic::default_step(const input_key_press& key) {
     return history.password_mode && selects(key) ? 1 : 0;
 }
 
-void line_edit_logic::escape() {
+// Resumes the main view when it is paused, else the channel window's current
+// channel when that is; returns 0 when both were following.
+int line_edit_logic::resume_views() {
     if (!host->scrolling_enabled()) {
         host->handle_async_tty_start();
-        return;
+        return 1;
     }
     if (!host->channel_window_scrolling_enabled()) {
         host->set_channel_window_scrolling(1);
-        return;
+        return 1;
     }
+    return 0;
+}
+
+void line_edit_logic::escape() {
+    if (resume_views()) return;
     control->clear();
     host->clear_mouse_selection();
     host->clear_channel_window_selection();
@@ -245,122 +410,69 @@ int line_edit_logic::key_down(const input_key_press& key) {
 
     if (key.control && was_held && was_control == 1 && was_code == key.code && key.code != input_key::back) return 1;
 
-    return key.control ? key_down_control(key) : key_down_plain(key);
+    return run_key_action(action_of(key), key);
 }
 
-int line_edit_logic::key_down_plain(const input_key_press& key) {
-    int code = key.code;
-    if (is_enter(code)) {
+int line_edit_logic::run_key_action(input_key_action action, const input_key_press& key) {
+    switch (action) {
+    case act::typing: return default_step(key);
+    case act::pass_on: return 0;
+    case act::send_line:
         resume_if_paused();
         handle_line_input();
-    } else if (code == input_key::escape) {
-        escape();
-    } else if (is_end(code)) {
-        control->set_insertion_point_end();
-    } else if (is_home(code)) {
-        control->set_insertion_point(0);
-    } else if (code == input_key::up) {
-        history_up();
-    } else if (code == input_key::down) {
-        history_down();
-    } else if (code == input_key::page_up) {
+        break;
+    case act::escape: escape(); break;
+    case act::caret_end: control->set_insertion_point_end(); break;
+    case act::caret_home: control->set_insertion_point(0); break;
+    case act::history_up: history_up(); break;
+    case act::history_down: history_down(); break;
+    case act::pause_and_scroll_up:
         host->handle_async_tty_stop();
         host->scroll_up();
-    } else if (code == input_key::page_down) {
+        break;
+    case act::pause_and_scroll_down:
+        host->handle_async_tty_stop();
         host->scroll_down();
-    } else if (is_function_key(code)) {
+        break;
+    case act::scroll_down: host->scroll_down(); break;
+    case act::function_key:
         if (host->login_state() != 2 || !process_function_key_press(key)) return default_step(key);
-    } else {
-        return default_step(key);
-    }
-    return 1;
-}
-
-int line_edit_logic::key_down_control(const input_key_press& key) {
-    int code = key.code;
-    int shift = key.shift;
-    if (is_enter(code)) return 0;
-    if (code == input_key::escape) {
-        escape();
-    } else if (is_end(code)) {
-        control->set_insertion_point_end();
-    } else if (is_home(code)) {
-        control->set_insertion_point(0);
-    } else if (code == input_key::up) {
-        host->handle_async_tty_stop();
-        host->scroll_up();
-    } else if (code == input_key::down) {
-        host->handle_async_tty_stop();
-        host->scroll_down();
-    } else if (code == input_key::page_up) {
-        host->handle_async_tty_stop();
-        host->scroll_up();
-    } else if (code == input_key::page_down) {
-        host->scroll_down();
-    } else if (is_function_key(code)) {
-        if (host->login_state() != 2 || !process_function_key_press(key)) return default_step(key);
-    } else if (code == '+' || code == '=' || code == input_key::numpad_add) {
-        if (shift)
-            host->incr_chan_window_size();
-        else
-            host->zoom_in();
-    } else if (code == '-' || code == '_' || code == input_key::numpad_subtract) {
-        if (shift)
-            host->decr_chan_window_size();
-        else
-            host->zoom_out();
-    } else if (code >= '0' && code <= '9') {
-        int digit = code - '0';
-        if (!shift) {
-            host->toggle_popup_window(digit == 0 ? 10 : digit);
-        } else {
-            switch (digit) {
-            case 1: host->toggle_automap_display(); break;
-            case 2: BrindleConfig::SetGroupStatus(BrindleConfig::GetGroupStatus() == 0 ? 1 : 0); break;
-            case 3: toggle_setting(BrindleConfig::GetHpbarEnable, BrindleConfig::SetHpbarEnable); break;
-            case 4: toggle_setting(BrindleConfig::GetEnemyHpbarEnable, BrindleConfig::SetEnemyHpbarEnable); break;
-            case 5: toggle_setting(BrindleConfig::GetExpDisplay, BrindleConfig::SetExpDisplay); break;
-            case 7: toggle_setting(BrindleConfig::GetFkeyButton, BrindleConfig::SetFkeyButton); break;
-            case 8: toggle_setting(BrindleConfig::GetPopupDisplay, BrindleConfig::SetPopupDisplay); break;
-            case 9: toggle_setting(BrindleConfig::GetMwScrollbar, BrindleConfig::SetMwScrollbar); break;
-            default: break;
-            }
-        }
-    } else if (code == 'C') {
-        copy();
-    } else if (code == 'D') {
+        break;
+    case act::zoom_in: host->zoom_in(); break;
+    case act::zoom_out: host->zoom_out(); break;
+    case act::incr_chan_window_size: host->incr_chan_window_size(); break;
+    case act::decr_chan_window_size: host->decr_chan_window_size(); break;
+    case act::toggle_popup_window: host->toggle_popup_window(key.code == '0' ? 10 : key.code - '0'); break;
+    case act::toggle_automap_display: host->toggle_automap_display(); break;
+    case act::toggle_group_panel: toggle_setting(BrindleConfig::GetGroupStatus, BrindleConfig::SetGroupStatus); break;
+    case act::toggle_hp_bar: toggle_setting(BrindleConfig::GetHpbarEnable, BrindleConfig::SetHpbarEnable); break;
+    case act::toggle_enemy_hp_bar:
+        toggle_setting(BrindleConfig::GetEnemyHpbarEnable, BrindleConfig::SetEnemyHpbarEnable);
+        break;
+    case act::toggle_exp_display: toggle_setting(BrindleConfig::GetExpDisplay, BrindleConfig::SetExpDisplay); break;
+    case act::toggle_fkey_buttons: toggle_setting(BrindleConfig::GetFkeyButton, BrindleConfig::SetFkeyButton); break;
+    case act::toggle_popup_buttons:
+        toggle_setting(BrindleConfig::GetPopupDisplay, BrindleConfig::SetPopupDisplay);
+        break;
+    case act::toggle_scroll_bar: toggle_setting(BrindleConfig::GetMwScrollbar, BrindleConfig::SetMwScrollbar); break;
+    case act::nothing: break;
+    case act::copy: copy(); break;
+    case act::clear_and_break:
         control->clear();
         host->handle_async_control_break();
-    } else if (code == 'K') {
-        control->clear();
-    } else if (code == 'M') {
-        host->toggle_automap_display();
-    } else if (code == 'P') {
-        toggle_setting(BrindleConfig::GetHpbarEnable, BrindleConfig::SetHpbarEnable);
-    } else if (code == 'Q') {
-        if (!host->scrolling_enabled())
-            host->handle_async_tty_start();
-        else if (!host->channel_window_scrolling_enabled())
-            host->set_channel_window_scrolling(1);
-    } else if (code == 'S' || code == 'Z') {
-        host->handle_async_tty_stop();
-    } else if (code == 'V') {
-        manual_clipboard_paste();
-    } else if (code == '[') {
-        if (shift)
-            host->decr_input_window_size();
-        else
-            host->decr_automap_size();
-    } else if (code == ']') {
-        if (shift)
-            host->incr_input_window_size();
-        else
-            host->incr_automap_size();
-    } else if (code == '\\') {
+        break;
+    case act::clear_line: control->clear(); break;
+    case act::resume: resume_views(); break;
+    case act::pause: host->handle_async_tty_stop(); break;
+    case act::paste: manual_clipboard_paste(); break;
+    case act::incr_automap_size: host->incr_automap_size(); break;
+    case act::decr_automap_size: host->decr_automap_size(); break;
+    case act::incr_input_window_size: host->incr_input_window_size(); break;
+    case act::decr_input_window_size: host->decr_input_window_size(); break;
+    case act::clear_and_abort:
         control->clear();
         host->handle_async_control_abort();
-    } else {
-        return default_step(key);
+        break;
     }
     return 1;
 }

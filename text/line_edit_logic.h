@@ -33,6 +33,10 @@ constexpr int numpad_add = 388;
 constexpr int numpad_subtract = 390;
 }  // namespace input_key
 
+// What a key does in the input line; the table from keys to actions lives
+// with the logic.
+enum class input_key_action : unsigned char;
+
 // One key-down as the toolkit reports it.
 struct input_key_press {
     int code = 0;
@@ -113,11 +117,11 @@ public:
     int wheel_rotation = 0;
 
 private:
-    int key_down_control(const input_key_press& key);
-    int key_down_plain(const input_key_press& key);
+    int run_key_action(input_key_action action, const input_key_press& key);
     int default_step(const input_key_press& key);
     void show_history_text(const std::wstring& text);
     void resume_if_paused();
+    int resume_views();
     void escape();
     void copy();
     static void toggle_setting(int (*get)(), void (*set)(int));
