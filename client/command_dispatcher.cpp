@@ -69,53 +69,115 @@ void vask_command_dispatcher::echo_line(const char* line) {
     d->refresh_text(view);
 }
 
+namespace {
+
+using command_handler = void (vask_command_dispatcher::*)(const char* rest);
+
+// When a row may run at all; the server's lines never reach the table, and
+// the debug file is named only at the input line.
+enum command_gate {
+    any_client_line,
+    input_line_only,
+    while_playing,
+};
+
+// A row with this shortest form matches only its whole word.
+const int whole_word = 0;
+
+struct command_row {
+    const char* word;
+    int shortest;
+    command_gate gate;
+    command_handler handler;
+};
+
+// In the order of testing: an abbreviation runs the first row it fits, so
+// "//c" is the command list, "//h" the help and "//deb" the debug level.
+const command_row command_table[] = {
+    {"//commands", 3, any_client_line, &vask_command_dispatcher::command_list},
+    {"//help", 3, any_client_line, &vask_command_dispatcher::command_help},
+    {"//version", 3, any_client_line, &vask_command_dispatcher::command_version},
+    {"//break", 3, any_client_line, &vask_command_dispatcher::command_break},
+    {"//history", 3, any_client_line, &vask_command_dispatcher::command_history},
+    {"//quit", 6, any_client_line, &vask_command_dispatcher::command_quit},
+    {"//exit", 6, any_client_line, &vask_command_dispatcher::command_quit},
+    {"//disconnect", 6, any_client_line, &vask_command_dispatcher::command_disconnect},
+    {"//clear", 4, any_client_line, &vask_command_dispatcher::command_clear},
+    {"//chanclear", 4, any_client_line, &vask_command_dispatcher::command_chanclear},
+    {"//cclear", 4, any_client_line, &vask_command_dispatcher::command_chanclear},
+    {"zqping", whole_word, while_playing, &vask_command_dispatcher::command_ping},
+    {"//ping", 3, while_playing, &vask_command_dispatcher::command_ping},
+    {"//echo", 3, any_client_line, &vask_command_dispatcher::command_echo},
+    {"//debuglevel", 5, any_client_line, &vask_command_dispatcher::handle_debug_level_command},
+    {"//debugfilename", 8, input_line_only, &vask_command_dispatcher::handle_debug_filename_command},
+    {"//debugfill", whole_word, any_client_line, &vask_command_dispatcher::command_debugfill},
+    {"//icons", whole_word, any_client_line, &vask_command_dispatcher::command_icons},
+    {"//soundtest", whole_word, any_client_line, &vask_command_dispatcher::command_soundtest},
+};
+
+int row_matches(const command_row& row, const char* line) {
+    if (row.shortest == whole_word) return wordcmp(line, row.word);
+    return is_abbrev(line, row.word, row.shortest);
+}
+
+}  // namespace
+
 int vask_command_dispatcher::control_command(const char* line, int origin) {
-    vask_mw_display_seam* d = mw.seams.display;
-    vask_ansi_display* view = mw.main_view;
-    const char* rest = next_arg(line);
-    if (is_abbrev(line, "//commands", 3)) {
-        send_command_help();
-    } else if (is_abbrev(line, "//help", 3)) {
-        mw.seams.frame->menu_help_kb_shortcuts();
-    } else if (is_abbrev(line, "//version", 3)) {
-        mw.seams.frame->menu_help_about();
-    } else if (is_abbrev(line, "//break", 3)) {
-        mw.handle_async_control_break();
-    } else if (is_abbrev(line, "//history", 3)) {
-        mw.history_display();
-    } else if (is_abbrev(line, "//quit", 6) || is_abbrev(line, "//exit", 6)) {
-        mw.system_shutdown_handler();
-    } else if (is_abbrev(line, "//disconnect", 6)) {
-        mw.socket_disconnect("Disconnecting.");
-    } else if (is_abbrev(line, "//clear", 4)) {
-        d->clear_scrollback(view);
-        d->refresh_text(view);
-    } else if (is_abbrev(line, "//chanclear", 4) || is_abbrev(line, "//cclear", 4)) {
-        if (mw.seams.channels) mw.seams.channels->clear();
-        d->refresh_text(view);
-    } else if (mw.login_state == 2 && (wordcmp(line, "zqping") || is_abbrev(line, "//ping", 3))) {
-        mw.tick.ping_timer();
-    } else if (is_abbrev(line, "//echo", 3)) {
-        mw.display_write("\n");
-        mw.display_write(rest);
-        d->refresh_text(view);
-    } else if (is_abbrev(line, "//debuglevel", 5)) {
-        handle_debug_level_command(rest);
-    } else if (origin == command_from_input_line && is_abbrev(line, "//debugfilename", 8)) {
-        handle_debug_filename_command(rest);
-    } else if (wordcmp(line, "//debugfill")) {
-        d->generate_debug_fill_data(view);
-        d->refresh_text(view);
-    } else if (wordcmp(line, "//icons")) {
-        mw.process_tagged_data("icons", rest, 1);
-        d->refresh_text(view);
-    } else if (wordcmp(line, "//soundtest")) {
-        mw.process_tagged_data("sound", rest, 1);
-        d->refresh_text(view);
-    } else {
-        return 0;
+    for (const command_row& row : command_table) {
+        if (row.gate == input_line_only && origin != command_from_input_line) continue;
+        if (row.gate == while_playing && mw.login_state != 2) continue;
+        if (!row_matches(row, line)) continue;
+        (this->*row.handler)(next_arg(line));
+        return 1;
     }
-    return 1;
+    return 0;
+}
+
+void vask_command_dispatcher::command_list(const char*) { send_command_help(); }
+
+void vask_command_dispatcher::command_help(const char*) { mw.seams.frame->menu_help_kb_shortcuts(); }
+
+void vask_command_dispatcher::command_version(const char*) { mw.seams.frame->menu_help_about(); }
+
+void vask_command_dispatcher::command_break(const char*) { mw.handle_async_control_break(); }
+
+void vask_command_dispatcher::command_history(const char*) { mw.history_display(); }
+
+void vask_command_dispatcher::command_quit(const char*) { mw.system_shutdown_handler(); }
+
+void vask_command_dispatcher::command_disconnect(const char*) { mw.socket_disconnect("Disconnecting."); }
+
+void vask_command_dispatcher::command_clear(const char*) {
+    mw.seams.display->clear_scrollback(mw.main_view);
+    mw.display_refresh();
+}
+
+void vask_command_dispatcher::command_chanclear(const char*) {
+    if (mw.seams.channels) mw.seams.channels->clear();
+    mw.display_refresh();
+}
+
+void vask_command_dispatcher::command_ping(const char*) { mw.tick.ping_timer(); }
+
+void vask_command_dispatcher::command_echo(const char* rest) {
+    mw.display_write("\n");
+    mw.display_write(rest);
+    mw.display_refresh();
+}
+
+void vask_command_dispatcher::command_debugfill(const char*) {
+    mw.seams.display->generate_debug_fill_data(mw.main_view);
+    mw.display_refresh();
+}
+
+void vask_command_dispatcher::command_icons(const char* rest) {
+    mw.process_tagged_data("icons", rest, 1);
+    mw.display_refresh();
+}
+
+void vask_command_dispatcher::command_soundtest(const char* rest) {
+    mw.process_tagged_data("sound", rest, 1);
+    mw.display_refresh();
 }
 
 void vask_command_dispatcher::offline_word(const char* line) {

@@ -29,6 +29,23 @@ public:
     void handle_debug_filename_command(const char* arg);
     void dump_debug_logfile_status();
 
+    // The rows of the control-command table that are not one of the
+    // operations above; rest is the line from its second word, or null.
+    void command_list(const char* rest);
+    void command_help(const char* rest);
+    void command_version(const char* rest);
+    void command_break(const char* rest);
+    void command_history(const char* rest);
+    void command_quit(const char* rest);
+    void command_disconnect(const char* rest);
+    void command_clear(const char* rest);
+    void command_chanclear(const char* rest);
+    void command_ping(const char* rest);
+    void command_echo(const char* rest);
+    void command_debugfill(const char* rest);
+    void command_icons(const char* rest);
+    void command_soundtest(const char* rest);
+
 private:
     void echo_line(const char* line);
     int control_command(const char* line, int origin);
