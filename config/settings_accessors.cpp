@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "config/brindle_config.h"
+#include "config/menu_ids.h"
 #include "config/settings_menu_items.h"
 #include "config/settings_seams.h"
 #include "foundation/debug_log.h"
@@ -58,13 +59,20 @@ void show_status_panel_if_playing() {
 
 struct theme_items {
     int code;
-    int button_item;
-    int background_item;
+    menu_id::item button_item;
+    menu_id::item background_item;
 };
 
 constexpr theme_items themes[] = {
-    {0, 47, 38}, {1, 51, 42}, {2, 45, 36}, {40, 46, 37}, {50, 48, 39},
-    {60, 49, 40}, {70, 50, 41}, {80, 52, 43}, {90, 53, 44},
+    {0, menu_id::theme_buttons_yellow, menu_id::theme_background_yellow},
+    {1, menu_id::theme_buttons_blue, menu_id::theme_background_blue},
+    {2, menu_id::theme_buttons_red, menu_id::theme_background_red},
+    {40, menu_id::theme_buttons_brown, menu_id::theme_background_brown},
+    {50, menu_id::theme_buttons_ygreen, menu_id::theme_background_ygreen},
+    {60, menu_id::theme_buttons_green, menu_id::theme_background_green},
+    {70, menu_id::theme_buttons_cyan, menu_id::theme_background_cyan},
+    {80, menu_id::theme_buttons_purple, menu_id::theme_background_purple},
+    {90, menu_id::theme_buttons_grey, menu_id::theme_background_grey},
 };
 
 }  // namespace
@@ -75,11 +83,24 @@ int settings_theme_menu_item(int code, bool background) {
     return 0;
 }
 
-int settings_layout_menu_item(int v) { return v == 0 ? 7 : v == 1 ? 8 : v == 2 ? 9 : 0; }
-int settings_group_menu_item(int v) { return v == 0 ? 19 : v == 1 ? 21 : v == 2 ? 20 : 0; }
+int settings_layout_menu_item(int v) {
+    static constexpr menu_id::item items[] = {menu_id::view_layout_embedded, menu_id::view_layout_left,
+                                              menu_id::view_layout_left_bottom};
+    return v >= 0 && v <= 2 ? items[v] : 0;
+}
 
+int settings_group_menu_item(int v) {
+    static constexpr menu_id::item items[] = {menu_id::view_group_status_off, menu_id::view_group_status_vertical,
+                                              menu_id::view_group_status_horizontal};
+    return v >= 0 && v <= 2 ? items[v] : 0;
+}
+
+// Bubbles is style 4 and Maze3 style 5, though the menu lists Maze3 first.
 int settings_background_style_menu_item(int v) {
-    static const int items[] = {54, 55, 56, 57, 59, 58};
+    static constexpr menu_id::item items[] = {
+        menu_id::theme_bg_none,  menu_id::theme_bg_solid,   menu_id::theme_bg_maze1,
+        menu_id::theme_bg_maze2, menu_id::theme_bg_bubbles, menu_id::theme_bg_maze3,
+    };
     return v >= 0 && v <= 5 ? items[v] : 0;
 }
 
@@ -113,55 +134,63 @@ void set_status_switch(int cc::* field, int v, int menu_item, void (settings_win
 }  // namespace
 
 int BrindleConfig::GetKeypadWalking() { return get(&cc::keypad_walking); }
-void BrindleConfig::SetKeypadWalking(int v) { set_plain_switch(&cc::keypad_walking, v, 29, false); }
+void BrindleConfig::SetKeypadWalking(int v) {
+    set_plain_switch(&cc::keypad_walking, v, menu_id::view_keypad_walking, false);
+}
 
 int BrindleConfig::GetUrlHotlinking() { return get(&cc::url_hotlinking); }
-void BrindleConfig::SetUrlHotlinking(int v) { set_plain_switch(&cc::url_hotlinking, v, 32, false); }
+void BrindleConfig::SetUrlHotlinking(int v) {
+    set_plain_switch(&cc::url_hotlinking, v, menu_id::view_url_hotlinking, false);
+}
 
 int BrindleConfig::GetCompactMode() { return get(&cc::compact_mode); }
 void BrindleConfig::SetCompactMode(int v) {
     v = as_switch(v);
     if (!store(&cc::compact_mode, v, false)) return;
-    check(33, v);
+    check(menu_id::pref_compact_mode, v);
     if (settings_window* w = get_settings_window()) w->global_font_resync();
 }
 
 int BrindleConfig::GetCommandPushthrough() { return get(&cc::cmd_pushthrough); }
-void BrindleConfig::SetCommandPushthrough(int v) { set_plain_switch(&cc::cmd_pushthrough, v, 26, false); }
+void BrindleConfig::SetCommandPushthrough(int v) {
+    set_plain_switch(&cc::cmd_pushthrough, v, menu_id::view_command_pushthrough, false);
+}
 
 int BrindleConfig::GetLocalEcho() { return get(&cc::local_echo); }
-void BrindleConfig::SetLocalEcho(int v) { set_plain_switch(&cc::local_echo, v, 28, false); }
+void BrindleConfig::SetLocalEcho(int v) { set_plain_switch(&cc::local_echo, v, menu_id::view_local_echo, false); }
 
 int BrindleConfig::GetCommandSeparator() { return get(&cc::cmd_separator); }
-void BrindleConfig::SetCommandSeparator(int v) { set_plain_switch(&cc::cmd_separator, v, 27, true); }
+void BrindleConfig::SetCommandSeparator(int v) {
+    set_plain_switch(&cc::cmd_separator, v, menu_id::view_command_separator, true);
+}
 
 int BrindleConfig::GetButtonTooltips() { return get(&cc::button_tooltips); }
 void BrindleConfig::SetButtonTooltips(int v) { set_plain_switch(&cc::button_tooltips, v, 0, false); }
 
 int BrindleConfig::GetDirectionButton() { return get(&cc::direction_button_enable); }
 void BrindleConfig::SetDirectionButton(int v) {
-    if (!set_layout_switch(&cc::direction_button_enable, v, 12)) return;
+    if (!set_layout_switch(&cc::direction_button_enable, v, menu_id::view_direction_buttons)) return;
     relayout();
     pending();
 }
 
 int BrindleConfig::GetHintButton() { return get(&cc::hint_button_enable); }
 void BrindleConfig::SetHintButton(int v) {
-    if (!set_layout_switch(&cc::hint_button_enable, v, 11)) return;
+    if (!set_layout_switch(&cc::hint_button_enable, v, menu_id::view_hint_buttons)) return;
     relayout();
     pending();
 }
 
 int BrindleConfig::GetFkeyButton() { return get(&cc::fkey_button_display); }
 void BrindleConfig::SetFkeyButton(int v) {
-    if (!set_layout_switch(&cc::fkey_button_display, v, 13)) return;
+    if (!set_layout_switch(&cc::fkey_button_display, v, menu_id::view_fkey_buttons)) return;
     relayout();
     pending();
 }
 
 int BrindleConfig::GetStatusBar() { return get(&cc::status_bar); }
 void BrindleConfig::SetStatusBar(int v) {
-    if (!set_layout_switch(&cc::status_bar, v, 14)) return;
+    if (!set_layout_switch(&cc::status_bar, v, menu_id::pref_status_bar)) return;
     if (playing()) get_settings_window()->show_status_bar(GetStatusBar());
     relayout();
     pending();
@@ -169,7 +198,7 @@ void BrindleConfig::SetStatusBar(int v) {
 
 int BrindleConfig::GetSkyBar() { return get(&cc::sky_bar); }
 void BrindleConfig::SetSkyBar(int v) {
-    if (!set_layout_switch(&cc::sky_bar, v, 15)) return;
+    if (!set_layout_switch(&cc::sky_bar, v, menu_id::pref_sky_bar)) return;
     if (playing()) get_settings_window()->show_sky_bar(GetSkyBar());
     relayout();
     pending();
@@ -177,29 +206,29 @@ void BrindleConfig::SetSkyBar(int v) {
 
 int BrindleConfig::GetExpDisplay() { return get(&cc::exp_display); }
 void BrindleConfig::SetExpDisplay(int v) {
-    set_status_switch(&cc::exp_display, v, 17, &settings_window::set_status_exp_display);
+    set_status_switch(&cc::exp_display, v, menu_id::pref_exp_display, &settings_window::set_status_exp_display);
 }
 
 int BrindleConfig::GetHpbarEnable() { return get(&cc::hpbar_enable); }
 void BrindleConfig::SetHpbarEnable(int v) {
-    set_status_switch(&cc::hpbar_enable, v, 16, &settings_window::set_status_hpbar);
+    set_status_switch(&cc::hpbar_enable, v, menu_id::pref_hpbar, &settings_window::set_status_hpbar);
 }
 
 int BrindleConfig::GetEnemyHpbarEnable() { return get(&cc::enemy_hpbar_enable); }
 void BrindleConfig::SetEnemyHpbarEnable(int v) {
-    set_status_switch(&cc::enemy_hpbar_enable, v, 18, &settings_window::set_status_enemy_hpbar);
+    set_status_switch(&cc::enemy_hpbar_enable, v, menu_id::pref_enemy_hpbar, &settings_window::set_status_enemy_hpbar);
 }
 
 int BrindleConfig::GetPopupDisplay() { return get(&cc::popup_display); }
 void BrindleConfig::SetPopupDisplay(int v) {
-    if (!set_layout_switch(&cc::popup_display, v, 10)) return;
+    if (!set_layout_switch(&cc::popup_display, v, menu_id::view_popup_display)) return;
     relayout();
     pending();
 }
 
 int BrindleConfig::GetMwScrollbar() { return get(&cc::mw_scrollbar_enable); }
 void BrindleConfig::SetMwScrollbar(int v) {
-    if (!set_layout_switch(&cc::mw_scrollbar_enable, v, 30)) return;
+    if (!set_layout_switch(&cc::mw_scrollbar_enable, v, menu_id::view_mw_scrollbar)) return;
     if (settings_window* w = get_settings_window()) {
         w->reset_scrollbars();
         w->refresh();
@@ -207,7 +236,9 @@ void BrindleConfig::SetMwScrollbar(int v) {
 }
 
 int BrindleConfig::GetLockingScrollback() { return get(&cc::locking_scrollback_enable); }
-void BrindleConfig::SetLockingScrollback(int v) { set_plain_switch(&cc::locking_scrollback_enable, v, 31, false); }
+void BrindleConfig::SetLockingScrollback(int v) {
+    set_plain_switch(&cc::locking_scrollback_enable, v, menu_id::view_locking_scrollback, false);
+}
 
 int BrindleConfig::GetGroupStatus() { return get(&cc::group_status_display); }
 void BrindleConfig::SetGroupStatus(int v) {
@@ -222,7 +253,7 @@ void BrindleConfig::SetGroupStatus(int v) {
 
 int BrindleConfig::UseGroupStatusInvertedBars() { return get(&cc::group_status_inverted_bars); }
 void BrindleConfig::SetGroupStatusInvertedBars(int v) {
-    set_plain_switch(&cc::group_status_inverted_bars, v, 22, false);
+    set_plain_switch(&cc::group_status_inverted_bars, v, menu_id::view_group_status_inverted_bars, false);
 }
 
 int BrindleConfig::GetLayout() { return get(&cc::current_layout); }
@@ -294,7 +325,9 @@ int BrindleConfig::GetChannelDupe() { return get(&cc::channel_window_dupe); }
 void BrindleConfig::SetChannelDupe(int v) { set_plain_switch(&cc::channel_window_dupe, v, 0, true); }
 
 int BrindleConfig::GetColorFlash() { return get(&cc::colorflash_enable); }
-void BrindleConfig::SetColorFlash(int v) { set_plain_switch(&cc::colorflash_enable, v, 25, true); }
+void BrindleConfig::SetColorFlash(int v) {
+    set_plain_switch(&cc::colorflash_enable, v, menu_id::pref_colorflash, true);
+}
 
 int BrindleConfig::GetSystemAudio() { return Instance()->system_audio_enable; }
 void BrindleConfig::SetSystemAudio(int v) {
@@ -314,10 +347,10 @@ void BrindleConfig::SetSystemAudio(int v) {
             self->system_audio_enable = 0;
             pending();
             w->stop_audio();
-            check(34, 0);
+            check(menu_id::view_audio_enable, 0);
         }
     }
-    check(34, self->system_audio_enable);
+    check(menu_id::view_audio_enable, self->system_audio_enable);
 }
 
 void BrindleConfig::SetFont(const vask_font* f) {
@@ -428,27 +461,27 @@ void BrindleConfig::RefreshPrefs() {
     if (!w) return;
     select(settings_layout_menu_item(GetLayout()));
     select(settings_group_menu_item(GetGroupStatus()));
-    check(14, GetStatusBar());
-    check(15, GetSkyBar());
-    check(16, GetHpbarEnable());
-    check(18, GetEnemyHpbarEnable());
-    check(17, GetExpDisplay());
+    check(menu_id::pref_status_bar, GetStatusBar());
+    check(menu_id::pref_sky_bar, GetSkyBar());
+    check(menu_id::pref_hpbar, GetHpbarEnable());
+    check(menu_id::pref_enemy_hpbar, GetEnemyHpbarEnable());
+    check(menu_id::pref_exp_display, GetExpDisplay());
     if (w->playing()) {
         w->show_status_panel(GetExpDisplay() || GetHpbarEnable() || GetEnemyHpbarEnable());
         w->show_status_bar(GetStatusBar());
     }
-    check(25, GetColorFlash());
-    check(23, GetChannelWindow());
-    check(24, GetChannelDupe());
+    check(menu_id::pref_colorflash, GetColorFlash());
+    check(menu_id::pref_channel_window, GetChannelWindow());
+    check(menu_id::pref_channel_dupe, GetChannelDupe());
     w->show_channel_window(GetChannelWindow());
-    check(10, GetPopupDisplay());
-    check(13, GetFkeyButton());
-    check(12, GetDirectionButton());
-    check(11, GetHintButton());
-    check(30, GetMwScrollbar());
-    check(33, GetCompactMode());
-    check(69, GetAutomapEnable());
-    check(70, GetAutomapDocked());
+    check(menu_id::view_popup_display, GetPopupDisplay());
+    check(menu_id::view_fkey_buttons, GetFkeyButton());
+    check(menu_id::view_direction_buttons, GetDirectionButton());
+    check(menu_id::view_hint_buttons, GetHintButton());
+    check(menu_id::view_mw_scrollbar, GetMwScrollbar());
+    check(menu_id::pref_compact_mode, GetCompactMode());
+    check(menu_id::view_automap_display, GetAutomapEnable());
+    check(menu_id::view_automap_docked, GetAutomapDocked());
     w->set_automap_size(GetAutomapSize());
     w->enable_menu_items();
     w->enable_automap();
@@ -461,8 +494,8 @@ void BrindleConfig::RefreshThemes() {
     settings_window* w = get_settings_window();
     if (!w) return;
     const bool have_record = current() != nullptr;
-    select(have_record ? settings_theme_menu_item(GetButtonTheme(), false) : 47);
-    select(have_record ? settings_theme_menu_item(GetBackgroundColor(), true) : 38);
+    select(have_record ? settings_theme_menu_item(GetButtonTheme(), false) : menu_id::theme_buttons_yellow);
+    select(have_record ? settings_theme_menu_item(GetBackgroundColor(), true) : menu_id::theme_background_yellow);
     select(settings_background_style_menu_item(GetBackgroundStyle()));
     w->global_change_theme(0);
     w->raise_config_update();
