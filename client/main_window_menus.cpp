@@ -8,6 +8,7 @@
 #include "client/menu_bar.h"
 #include "client/quit_dialogs.h"
 #include "config/brindle_config.h"
+#include "config/menu_ids.h"
 #include "draw/font.h"
 #include "text/ansi_palette.h"
 #include "text/main_text_view.h"
@@ -57,7 +58,8 @@ void vask_mw::verify_disconnect() { raise_dialog(core->menus.verify_disconnect()
 
 void vask_mw::enable_menu_items() {
     bool on = BrindleConfig::GetAutomapEnable() != 0;
-    for (int id = 71; id <= 75; id++) vask_menu_bar::enable(GetMenuBar(), id, on);
+    for (int id = menu_id::view_map_big; id <= menu_id::view_map_decr; id++)
+        vask_menu_bar::enable(GetMenuBar(), id, on);
 }
 
 void vask_mw::menu_file_connect(wxCommandEvent&) { core->menus.menu_file_connect(); }
@@ -93,64 +95,82 @@ void vask_mw::menu_file_quit(wxCommandEvent&) { verify_program_exit(); }
 
 void vask_mw::menu_view_clear_scrollback(wxCommandEvent&) { core->menus.menu_view_clear_scrollback(); }
 
-void vask_mw::menu_view_layout_embedded(wxCommandEvent&) { core->menus.setting_item(7); }
-void vask_mw::menu_view_layout_left(wxCommandEvent&) { core->menus.setting_item(8); }
-void vask_mw::menu_view_layout_left_bottom(wxCommandEvent&) { core->menus.setting_item(9); }
-void vask_mw::menu_view_popup_display(wxCommandEvent&) { core->menus.setting_item(10); }
-void vask_mw::menu_view_hint_buttons(wxCommandEvent&) { core->menus.setting_item(11); }
-void vask_mw::menu_view_direction_buttons(wxCommandEvent&) { core->menus.setting_item(12); }
-void vask_mw::menu_view_fkey_buttons(wxCommandEvent&) { core->menus.setting_item(13); }
-void vask_mw::menu_pref_status_bar(wxCommandEvent&) { core->menus.setting_item(14); }
-void vask_mw::menu_pref_sky_bar(wxCommandEvent&) { core->menus.setting_item(15); }
-void vask_mw::menu_pref_hpbar(wxCommandEvent&) { core->menus.setting_item(16); }
-void vask_mw::menu_pref_exp_display(wxCommandEvent&) { core->menus.setting_item(17); }
-void vask_mw::menu_pref_enemy_hpbar(wxCommandEvent&) { core->menus.setting_item(18); }
-void vask_mw::menu_view_group_status_off(wxCommandEvent&) { core->menus.setting_item(19); }
-void vask_mw::menu_view_group_status_horizontal(wxCommandEvent&) { core->menus.setting_item(20); }
-void vask_mw::menu_view_group_status_vertical(wxCommandEvent&) { core->menus.setting_item(21); }
-void vask_mw::menu_view_group_status_inverted_bars(wxCommandEvent&) { core->menus.setting_item(22); }
-void vask_mw::menu_pref_channel_window(wxCommandEvent&) { core->menus.setting_item(23); }
-void vask_mw::menu_pref_channel_dupe(wxCommandEvent&) { core->menus.setting_item(24); }
-void vask_mw::menu_pref_colorflash(wxCommandEvent&) { core->menus.setting_item(25); }
-void vask_mw::menu_view_command_pushthrough(wxCommandEvent&) { core->menus.setting_item(26); }
-void vask_mw::menu_view_command_separator(wxCommandEvent&) { core->menus.setting_item(27); }
-void vask_mw::menu_view_local_echo(wxCommandEvent&) { core->menus.setting_item(28); }
-void vask_mw::menu_view_keypad_walking(wxCommandEvent&) { core->menus.setting_item(29); }
-void vask_mw::menu_view_mw_scrollbar(wxCommandEvent&) { core->menus.setting_item(30); }
-void vask_mw::menu_view_locking_scrollback(wxCommandEvent&) { core->menus.setting_item(31); }
-void vask_mw::menu_view_url_hotlinking(wxCommandEvent&) { core->menus.setting_item(32); }
-void vask_mw::menu_pref_compact_mode(wxCommandEvent&) { core->menus.setting_item(33); }
-void vask_mw::menu_view_audio_enable(wxCommandEvent&) { core->menus.setting_item(34); }
-void vask_mw::menu_pref_default(wxCommandEvent&) { core->menus.setting_item(35); }
-void vask_mw::menu_theme_background_red(wxCommandEvent&) { theme_item(36); }
-void vask_mw::menu_theme_background_brown(wxCommandEvent&) { theme_item(37); }
-void vask_mw::menu_theme_background_yellow(wxCommandEvent&) { theme_item(38); }
-void vask_mw::menu_theme_background_ygreen(wxCommandEvent&) { theme_item(39); }
-void vask_mw::menu_theme_background_green(wxCommandEvent&) { theme_item(40); }
-void vask_mw::menu_theme_background_cyan(wxCommandEvent&) { theme_item(41); }
-void vask_mw::menu_theme_background_blue(wxCommandEvent&) { theme_item(42); }
-void vask_mw::menu_theme_background_purple(wxCommandEvent&) { theme_item(43); }
-void vask_mw::menu_theme_background_grey(wxCommandEvent&) { theme_item(44); }
-void vask_mw::menu_theme_buttons_red(wxCommandEvent&) { theme_item(45); }
-void vask_mw::menu_theme_buttons_brown(wxCommandEvent&) { theme_item(46); }
-void vask_mw::menu_theme_buttons_yellow(wxCommandEvent&) { theme_item(47); }
-void vask_mw::menu_theme_buttons_ygreen(wxCommandEvent&) { theme_item(48); }
-void vask_mw::menu_theme_buttons_green(wxCommandEvent&) { theme_item(49); }
-void vask_mw::menu_theme_buttons_cyan(wxCommandEvent&) { theme_item(50); }
-void vask_mw::menu_theme_buttons_blue(wxCommandEvent&) { theme_item(51); }
-void vask_mw::menu_theme_buttons_purple(wxCommandEvent&) { theme_item(52); }
-void vask_mw::menu_theme_buttons_grey(wxCommandEvent&) { theme_item(53); }
-void vask_mw::menu_theme_bg_none(wxCommandEvent&) { theme_item(54); }
-void vask_mw::menu_theme_bg_solid(wxCommandEvent&) { theme_item(55); }
-void vask_mw::menu_theme_bg_maze1(wxCommandEvent&) { theme_item(56); }
-void vask_mw::menu_theme_bg_maze2(wxCommandEvent&) { theme_item(57); }
-void vask_mw::menu_theme_bg_maze3(wxCommandEvent&) { theme_item(58); }
-void vask_mw::menu_theme_bg_bubbles(wxCommandEvent&) { theme_item(59); }
-void vask_mw::menu_theme_default(wxCommandEvent&) { theme_item(60); }
-void vask_mw::menu_view_font_color_default(wxCommandEvent&) { font_color_item(*core, 61); }
-void vask_mw::menu_view_font_color_zmud(wxCommandEvent&) { font_color_item(*core, 62); }
-void vask_mw::menu_view_font_color_gmud(wxCommandEvent&) { font_color_item(*core, 63); }
-void vask_mw::menu_view_font_color_bright(wxCommandEvent&) { font_color_item(*core, 64); }
+void vask_mw::menu_view_layout_embedded(wxCommandEvent&) { core->menus.setting_item(menu_id::view_layout_embedded); }
+void vask_mw::menu_view_layout_left(wxCommandEvent&) { core->menus.setting_item(menu_id::view_layout_left); }
+void vask_mw::menu_view_layout_left_bottom(wxCommandEvent&) {
+    core->menus.setting_item(menu_id::view_layout_left_bottom);
+}
+void vask_mw::menu_view_popup_display(wxCommandEvent&) { core->menus.setting_item(menu_id::view_popup_display); }
+void vask_mw::menu_view_hint_buttons(wxCommandEvent&) { core->menus.setting_item(menu_id::view_hint_buttons); }
+void vask_mw::menu_view_direction_buttons(wxCommandEvent&) {
+    core->menus.setting_item(menu_id::view_direction_buttons);
+}
+void vask_mw::menu_view_fkey_buttons(wxCommandEvent&) { core->menus.setting_item(menu_id::view_fkey_buttons); }
+void vask_mw::menu_pref_status_bar(wxCommandEvent&) { core->menus.setting_item(menu_id::pref_status_bar); }
+void vask_mw::menu_pref_sky_bar(wxCommandEvent&) { core->menus.setting_item(menu_id::pref_sky_bar); }
+void vask_mw::menu_pref_hpbar(wxCommandEvent&) { core->menus.setting_item(menu_id::pref_hpbar); }
+void vask_mw::menu_pref_exp_display(wxCommandEvent&) { core->menus.setting_item(menu_id::pref_exp_display); }
+void vask_mw::menu_pref_enemy_hpbar(wxCommandEvent&) { core->menus.setting_item(menu_id::pref_enemy_hpbar); }
+void vask_mw::menu_view_group_status_off(wxCommandEvent&) { core->menus.setting_item(menu_id::view_group_status_off); }
+void vask_mw::menu_view_group_status_horizontal(wxCommandEvent&) {
+    core->menus.setting_item(menu_id::view_group_status_horizontal);
+}
+void vask_mw::menu_view_group_status_vertical(wxCommandEvent&) {
+    core->menus.setting_item(menu_id::view_group_status_vertical);
+}
+void vask_mw::menu_view_group_status_inverted_bars(wxCommandEvent&) {
+    core->menus.setting_item(menu_id::view_group_status_inverted_bars);
+}
+void vask_mw::menu_pref_channel_window(wxCommandEvent&) { core->menus.setting_item(menu_id::pref_channel_window); }
+void vask_mw::menu_pref_channel_dupe(wxCommandEvent&) { core->menus.setting_item(menu_id::pref_channel_dupe); }
+void vask_mw::menu_pref_colorflash(wxCommandEvent&) { core->menus.setting_item(menu_id::pref_colorflash); }
+void vask_mw::menu_view_command_pushthrough(wxCommandEvent&) {
+    core->menus.setting_item(menu_id::view_command_pushthrough);
+}
+void vask_mw::menu_view_command_separator(wxCommandEvent&) {
+    core->menus.setting_item(menu_id::view_command_separator);
+}
+void vask_mw::menu_view_local_echo(wxCommandEvent&) { core->menus.setting_item(menu_id::view_local_echo); }
+void vask_mw::menu_view_keypad_walking(wxCommandEvent&) { core->menus.setting_item(menu_id::view_keypad_walking); }
+void vask_mw::menu_view_mw_scrollbar(wxCommandEvent&) { core->menus.setting_item(menu_id::view_mw_scrollbar); }
+void vask_mw::menu_view_locking_scrollback(wxCommandEvent&) {
+    core->menus.setting_item(menu_id::view_locking_scrollback);
+}
+void vask_mw::menu_view_url_hotlinking(wxCommandEvent&) { core->menus.setting_item(menu_id::view_url_hotlinking); }
+void vask_mw::menu_pref_compact_mode(wxCommandEvent&) { core->menus.setting_item(menu_id::pref_compact_mode); }
+void vask_mw::menu_view_audio_enable(wxCommandEvent&) { core->menus.setting_item(menu_id::view_audio_enable); }
+void vask_mw::menu_pref_default(wxCommandEvent&) { core->menus.setting_item(menu_id::pref_default); }
+void vask_mw::menu_theme_background_red(wxCommandEvent&) { theme_item(menu_id::theme_background_red); }
+void vask_mw::menu_theme_background_brown(wxCommandEvent&) { theme_item(menu_id::theme_background_brown); }
+void vask_mw::menu_theme_background_yellow(wxCommandEvent&) { theme_item(menu_id::theme_background_yellow); }
+void vask_mw::menu_theme_background_ygreen(wxCommandEvent&) { theme_item(menu_id::theme_background_ygreen); }
+void vask_mw::menu_theme_background_green(wxCommandEvent&) { theme_item(menu_id::theme_background_green); }
+void vask_mw::menu_theme_background_cyan(wxCommandEvent&) { theme_item(menu_id::theme_background_cyan); }
+void vask_mw::menu_theme_background_blue(wxCommandEvent&) { theme_item(menu_id::theme_background_blue); }
+void vask_mw::menu_theme_background_purple(wxCommandEvent&) { theme_item(menu_id::theme_background_purple); }
+void vask_mw::menu_theme_background_grey(wxCommandEvent&) { theme_item(menu_id::theme_background_grey); }
+void vask_mw::menu_theme_buttons_red(wxCommandEvent&) { theme_item(menu_id::theme_buttons_red); }
+void vask_mw::menu_theme_buttons_brown(wxCommandEvent&) { theme_item(menu_id::theme_buttons_brown); }
+void vask_mw::menu_theme_buttons_yellow(wxCommandEvent&) { theme_item(menu_id::theme_buttons_yellow); }
+void vask_mw::menu_theme_buttons_ygreen(wxCommandEvent&) { theme_item(menu_id::theme_buttons_ygreen); }
+void vask_mw::menu_theme_buttons_green(wxCommandEvent&) { theme_item(menu_id::theme_buttons_green); }
+void vask_mw::menu_theme_buttons_cyan(wxCommandEvent&) { theme_item(menu_id::theme_buttons_cyan); }
+void vask_mw::menu_theme_buttons_blue(wxCommandEvent&) { theme_item(menu_id::theme_buttons_blue); }
+void vask_mw::menu_theme_buttons_purple(wxCommandEvent&) { theme_item(menu_id::theme_buttons_purple); }
+void vask_mw::menu_theme_buttons_grey(wxCommandEvent&) { theme_item(menu_id::theme_buttons_grey); }
+void vask_mw::menu_theme_bg_none(wxCommandEvent&) { theme_item(menu_id::theme_bg_none); }
+void vask_mw::menu_theme_bg_solid(wxCommandEvent&) { theme_item(menu_id::theme_bg_solid); }
+void vask_mw::menu_theme_bg_maze1(wxCommandEvent&) { theme_item(menu_id::theme_bg_maze1); }
+void vask_mw::menu_theme_bg_maze2(wxCommandEvent&) { theme_item(menu_id::theme_bg_maze2); }
+void vask_mw::menu_theme_bg_maze3(wxCommandEvent&) { theme_item(menu_id::theme_bg_maze3); }
+void vask_mw::menu_theme_bg_bubbles(wxCommandEvent&) { theme_item(menu_id::theme_bg_bubbles); }
+void vask_mw::menu_theme_default(wxCommandEvent&) { theme_item(menu_id::theme_default); }
+void vask_mw::menu_view_font_color_default(wxCommandEvent&) {
+    font_color_item(*core, menu_id::view_font_color_default);
+}
+void vask_mw::menu_view_font_color_zmud(wxCommandEvent&) { font_color_item(*core, menu_id::view_font_color_zmud); }
+void vask_mw::menu_view_font_color_gmud(wxCommandEvent&) { font_color_item(*core, menu_id::view_font_color_gmud); }
+void vask_mw::menu_view_font_color_bright(wxCommandEvent&) { font_color_item(*core, menu_id::view_font_color_bright); }
 void vask_mw::theme_item(int id) {
     core->menus.setting_item(id);
     sync_marks(*this);
@@ -200,7 +220,7 @@ void vask_mw::menu_view_automap_docked(wxCommandEvent&) {
         set_automap_display_enable(1);
     }
     BrindleConfig::SetAutomapDocked(BrindleConfig::GetAutomapDocked() ^ 1);
-    vask_menu_bar::check(GetMenuBar(), 70, BrindleConfig::GetAutomapDocked() != 0);
+    vask_menu_bar::check(GetMenuBar(), menu_id::view_automap_docked, BrindleConfig::GetAutomapDocked() != 0);
     set_automap_dock_state();
     resize();
     Refresh(true);

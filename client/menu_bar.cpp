@@ -5,6 +5,7 @@
 #include <wx/menu.h>
 
 #include "config/brindle_config.h"
+#include "config/menu_ids.h"
 #include "config/settings_menu_items.h"
 
 namespace {
@@ -12,27 +13,39 @@ namespace {
 enum class kind { plain, check, radio, theme, separator };
 
 struct item {
-    int id;
+    menu_id::item id;
     const char* label;
     kind k;
 };
 
-constexpr item separator{0, nullptr, kind::separator};
+constexpr item separator{menu_id::item{}, nullptr, kind::separator};
 
 // Button and background colours are radio groups in which a theme code
 // without an item ticks nothing. The toolkit cannot show a radio group with
 // no selection, so these two are check items that the program keeps
 // exclusive (sync_theme_marks).
 constexpr item button_colors[] = {
-    {45, "Red", kind::theme},    {46, "Brown", kind::theme}, {47, "Yellow", kind::theme},
-    {48, "YGreen", kind::theme}, {49, "Green", kind::theme}, {50, "Cyan", kind::theme},
-    {51, "Blue", kind::theme},   {52, "Purple", kind::theme}, {53, "Grey", kind::theme},
+    {menu_id::theme_buttons_red, "Red", kind::theme},
+    {menu_id::theme_buttons_brown, "Brown", kind::theme},
+    {menu_id::theme_buttons_yellow, "Yellow", kind::theme},
+    {menu_id::theme_buttons_ygreen, "YGreen", kind::theme},
+    {menu_id::theme_buttons_green, "Green", kind::theme},
+    {menu_id::theme_buttons_cyan, "Cyan", kind::theme},
+    {menu_id::theme_buttons_blue, "Blue", kind::theme},
+    {menu_id::theme_buttons_purple, "Purple", kind::theme},
+    {menu_id::theme_buttons_grey, "Grey", kind::theme},
 };
 
 constexpr item background_colors[] = {
-    {36, "Red", kind::theme},    {37, "Brown", kind::theme}, {38, "Yellow", kind::theme},
-    {39, "YGreen", kind::theme}, {40, "Green", kind::theme}, {41, "Cyan", kind::theme},
-    {42, "Blue", kind::theme},   {43, "Purple", kind::theme}, {44, "Grey", kind::theme},
+    {menu_id::theme_background_red, "Red", kind::theme},
+    {menu_id::theme_background_brown, "Brown", kind::theme},
+    {menu_id::theme_background_yellow, "Yellow", kind::theme},
+    {menu_id::theme_background_ygreen, "YGreen", kind::theme},
+    {menu_id::theme_background_green, "Green", kind::theme},
+    {menu_id::theme_background_cyan, "Cyan", kind::theme},
+    {menu_id::theme_background_blue, "Blue", kind::theme},
+    {menu_id::theme_background_purple, "Purple", kind::theme},
+    {menu_id::theme_background_grey, "Grey", kind::theme},
 };
 
 void append(wxMenu* menu, const item& i) {
@@ -68,73 +81,74 @@ wxMenu* menu_of(std::initializer_list<item> items) {
 
 wxMenu* file_menu() {
     return menu_of({
-        {1, "&Connect", kind::plain},
-        {2, "&Disconnect", kind::plain},
+        {menu_id::file_connect, "&Connect", kind::plain},
+        {menu_id::file_disconnect, "&Disconnect", kind::plain},
         separator,
-        {3, "&Save Logfile", kind::plain},
+        {menu_id::file_logfile_save, "&Save Logfile", kind::plain},
         separator,
-        {6, "C&lear Scrollback", kind::plain},
+        {menu_id::view_clear_scrollback, "C&lear Scrollback", kind::plain},
         separator,
-        {4, "Save and &Quit", kind::plain},
+        {menu_id::file_save_and_quit, "Save and &Quit", kind::plain},
     });
 }
 
 wxMenu* preferences_menu() {
     auto* menu = new wxMenu;
     wxMenu* layout = menu_of({
-        {7, "Embedded", kind::radio},
-        {8, "Left Top", kind::radio},
-        {9, "Left Bottom", kind::radio},
+        {menu_id::view_layout_embedded, "Embedded", kind::radio},
+        {menu_id::view_layout_left, "Left Top", kind::radio},
+        {menu_id::view_layout_left_bottom, "Left Bottom", kind::radio},
     });
     if (int id = settings_layout_menu_item(BrindleConfig::GetLayout())) layout->Check(id, true);
     menu->AppendSubMenu(layout, "Layout");
     menu->AppendSeparator();
 
     wxMenu* group = menu_of({
-        {19, "Off", kind::radio},
-        {21, "Vertical", kind::radio},
-        {20, "Horizontal", kind::radio},
-        {22, "Bar Invert", kind::check},
+        {menu_id::view_group_status_off, "Off", kind::radio},
+        {menu_id::view_group_status_vertical, "Vertical", kind::radio},
+        {menu_id::view_group_status_horizontal, "Horizontal", kind::radio},
+        {menu_id::view_group_status_inverted_bars, "Bar Invert", kind::check},
     });
     if (int id = settings_group_menu_item(BrindleConfig::GetGroupStatus())) group->Check(id, true);
-    group->Check(22, BrindleConfig::UseGroupStatusInvertedBars() != 0);
+    group->Check(menu_id::view_group_status_inverted_bars, BrindleConfig::UseGroupStatusInvertedBars() != 0);
     menu->AppendSubMenu(group, "Group Display");
 
     for (const item& i : {
-             item{14, "&Status Bar", kind::check},
-             item{15, "S&ky Bar", kind::check},
-             item{16, "HP Bar", kind::check},
-             item{18, "Enemy HP Bar", kind::check},
-             item{17, "E&xp Bar", kind::check},
-             item{25, "Show &Color Flash Events", kind::check},
+             item{menu_id::pref_status_bar, "&Status Bar", kind::check},
+             item{menu_id::pref_sky_bar, "S&ky Bar", kind::check},
+             item{menu_id::pref_hpbar, "HP Bar", kind::check},
+             item{menu_id::pref_enemy_hpbar, "Enemy HP Bar", kind::check},
+             item{menu_id::pref_exp_display, "E&xp Bar", kind::check},
+             item{menu_id::pref_colorflash, "Show &Color Flash Events", kind::check},
              separator,
-             item{23, "Tabbed &Channel Window", kind::check},
-             item{24, "D&uplicate Channel Sends in Main Window", kind::check},
+             item{menu_id::pref_channel_window, "Tabbed &Channel Window", kind::check},
+             item{menu_id::pref_channel_dupe, "D&uplicate Channel Sends in Main Window", kind::check},
              separator,
-             item{10, "&Popup Buttons", kind::check},
-             item{13, "&Function Key Buttons", kind::check},
-             item{12, "&Direction Buttons", kind::check},
-             item{11, "&Hint Buttons", kind::check},
+             item{menu_id::view_popup_display, "&Popup Buttons", kind::check},
+             item{menu_id::view_fkey_buttons, "&Function Key Buttons", kind::check},
+             item{menu_id::view_direction_buttons, "&Direction Buttons", kind::check},
+             item{menu_id::view_hint_buttons, "&Hint Buttons", kind::check},
              separator,
-             item{26, "Select &Last Command", kind::check},
-             item{28, "&Enable Local Echo", kind::check},
-             item{27, "Command Separator", kind::check},
-             item{29, "Move Using &Number Pad", kind::check},
+             item{menu_id::view_command_pushthrough, "Select &Last Command", kind::check},
+             item{menu_id::view_local_echo, "&Enable Local Echo", kind::check},
+             item{menu_id::view_command_separator, "Command Separator", kind::check},
+             item{menu_id::view_keypad_walking, "Move Using &Number Pad", kind::check},
              separator,
-             item{30, "Main Scrollbar", kind::check},
-             item{31, "Locking Scrollback", kind::check},
-             item{32, "Enable URL Linking", kind::check},
+             item{menu_id::view_mw_scrollbar, "Main Scrollbar", kind::check},
+             item{menu_id::view_locking_scrollback, "Locking Scrollback", kind::check},
+             item{menu_id::view_url_hotlinking, "Enable URL Linking", kind::check},
              separator,
-             item{34, "Enable Sounds", kind::check},
+             item{menu_id::view_audio_enable, "Enable Sounds", kind::check},
              separator,
-             item{35, "Use Default Preferences", kind::plain},
+             item{menu_id::pref_default, "Use Default Preferences", kind::plain},
          })
         append(menu, i);
     return menu;
 }
 
 int font_colors_item(int setting) {
-    static const int items[] = {61, 64, 62, 63};
+    static constexpr menu_id::item items[] = {menu_id::view_font_color_default, menu_id::view_font_color_bright,
+                                              menu_id::view_font_color_zmud, menu_id::view_font_color_gmud};
     return setting >= 0 && setting <= 3 ? items[setting] : 0;
 }
 
@@ -143,33 +157,33 @@ wxMenu* themes_menu() {
     menu->AppendSubMenu(menu_of(button_colors), "Button Colors");
     menu->AppendSubMenu(menu_of(background_colors), "Background Colors");
     wxMenu* styles = menu_of({
-        {54, "None", kind::radio},
-        {55, "Solid", kind::radio},
-        {56, "Maze1", kind::radio},
-        {57, "Maze2", kind::radio},
-        {58, "Maze3", kind::radio},
-        {59, "Bubbles", kind::radio},
+        {menu_id::theme_bg_none, "None", kind::radio},
+        {menu_id::theme_bg_solid, "Solid", kind::radio},
+        {menu_id::theme_bg_maze1, "Maze1", kind::radio},
+        {menu_id::theme_bg_maze2, "Maze2", kind::radio},
+        {menu_id::theme_bg_maze3, "Maze3", kind::radio},
+        {menu_id::theme_bg_bubbles, "Bubbles", kind::radio},
     });
     if (int id = settings_background_style_menu_item(BrindleConfig::GetBackgroundStyle())) styles->Check(id, true);
     menu->AppendSubMenu(styles, "Background Styles");
-    menu->Append(60, "Default Color/Background");
+    menu->Append(menu_id::theme_default, "Default Color/Background");
     menu->AppendSeparator();
 
     wxMenu* font_colors = menu_of({
-        {61, "Default", kind::radio},
-        {62, "ZMud Font Colors", kind::radio},
-        {63, "GMud Font Colors", kind::radio},
-        {64, "Bright Font Colors", kind::radio},
+        {menu_id::view_font_color_default, "Default", kind::radio},
+        {menu_id::view_font_color_zmud, "ZMud Font Colors", kind::radio},
+        {menu_id::view_font_color_gmud, "GMud Font Colors", kind::radio},
+        {menu_id::view_font_color_bright, "Bright Font Colors", kind::radio},
     });
     if (int id = font_colors_item(BrindleConfig::GetFontColors())) font_colors->Check(id, true);
     menu->AppendSubMenu(font_colors, "Font Colors");
     for (const item& i : {
-             item{65, "Bigger Font", kind::plain},
-             item{66, "Smaller Font", kind::plain},
-             item{33, "Compact Font", kind::check},
+             item{menu_id::view_font_incr, "Bigger Font", kind::plain},
+             item{menu_id::view_font_decr, "Smaller Font", kind::plain},
+             item{menu_id::pref_compact_mode, "Compact Font", kind::check},
              separator,
-             item{67, "Change &Font", kind::plain},
-             item{68, "Change &Button Font", kind::plain},
+             item{menu_id::view_change_font, "Change &Font", kind::plain},
+             item{menu_id::view_change_button_font, "Change &Button Font", kind::plain},
          })
         append(menu, i);
     return menu;
@@ -177,47 +191,47 @@ wxMenu* themes_menu() {
 
 wxMenu* maps_menu() {
     return menu_of({
-        {83, "&Online Maps", kind::plain},
+        {menu_id::help_web_maps, "&Online Maps", kind::plain},
         separator,
-        {69, "&Automap", kind::check},
-        {70, "Docked Map", kind::check},
+        {menu_id::view_automap_display, "&Automap", kind::check},
+        {menu_id::view_automap_docked, "Docked Map", kind::check},
         separator,
-        {71, "Big Map", kind::plain},
-        {72, "Medium Map", kind::plain},
-        {73, "Small Map", kind::plain},
+        {menu_id::view_map_big, "Big Map", kind::plain},
+        {menu_id::view_map_med, "Medium Map", kind::plain},
+        {menu_id::view_map_small, "Small Map", kind::plain},
         separator,
-        {74, "Increase Map Size", kind::plain},
-        {75, "Decrease Map Size", kind::plain},
+        {menu_id::view_map_incr, "Increase Map Size", kind::plain},
+        {menu_id::view_map_decr, "Decrease Map Size", kind::plain},
     });
 }
 
 wxMenu* online_info_menu() {
     return menu_of({
-        {79, "Quellmoor &Web Site", kind::plain},
-        {80, "Player &Forums", kind::plain},
-        {82, "&Help Search", kind::plain},
+        {menu_id::help_web_main, "Quellmoor &Web Site", kind::plain},
+        {menu_id::help_web_forum, "Player &Forums", kind::plain},
+        {menu_id::help_web_help, "&Help Search", kind::plain},
         separator,
-        {83, "&Maps", kind::plain},
-        {86, "&Quests", kind::plain},
-        {85, "S&pells and Skills", kind::plain},
-        {84, "&Shops and Stores", kind::plain},
+        {menu_id::help_web_maps, "&Maps", kind::plain},
+        {menu_id::help_web_quests, "&Quests", kind::plain},
+        {menu_id::help_web_skills, "S&pells and Skills", kind::plain},
+        {menu_id::help_web_shops, "&Shops and Stores", kind::plain},
         separator,
-        {88, "Game &Rules", kind::plain},
-        {89, "All &Commands", kind::plain},
-        {90, "S&ocials", kind::plain},
-        {91, "F.A.&Q.", kind::plain},
+        {menu_id::help_web_rules, "Game &Rules", kind::plain},
+        {menu_id::help_web_commands, "All &Commands", kind::plain},
+        {menu_id::help_web_socials, "S&ocials", kind::plain},
+        {menu_id::help_web_faq, "F.A.&Q.", kind::plain},
         separator,
-        {92, "Recent &Changes", kind::plain},
+        {menu_id::help_web_changes, "Recent &Changes", kind::plain},
     });
 }
 
 wxMenu* help_menu() {
     return menu_of({
-        {76, "&Keyboard Shortcuts", kind::plain},
-        {77, "&Basic Commands", kind::plain},
-        {78, "&More Commands", kind::plain},
+        {menu_id::help_kb_shortcuts, "&Keyboard Shortcuts", kind::plain},
+        {menu_id::help_mud_basic_help, "&Basic Commands", kind::plain},
+        {menu_id::help_mud_more_help, "&More Commands", kind::plain},
         separator,
-        {93, "&About", kind::plain},
+        {menu_id::help_about, "&About", kind::plain},
     });
 }
 
@@ -249,9 +263,9 @@ wxMenuBar* build() {
     bar->Append(preferences_menu(), "&Preferences");
     bar->Append(themes_menu(), "&Themes");
     auto* popups = new wxMenu;
-    popups->Append(110, "Not Connected");
+    popups->Append(menu_id::popup_menu_not_connected, "Not Connected");
     bar->Append(popups, "&Popups");
-    popups->Enable(110, false);
+    popups->Enable(menu_id::popup_menu_not_connected, false);
     bar->Append(maps_menu(), "&Maps");
     bar->Append(online_info_menu(), "Online &Info");
     bar->Append(help_menu(), "&Help");
@@ -262,17 +276,32 @@ wxMenuBar* build() {
 void set_initial_check_marks(wxMenuBar* bar) {
     using bc = BrindleConfig;
     const struct {
-        int id;
+        menu_id::item id;
         int (*get)();
     } marks[] = {
-        {11, bc::GetHintButton},    {12, bc::GetDirectionButton},   {13, bc::GetFkeyButton},
-        {14, bc::GetStatusBar},     {15, bc::GetSkyBar},            {16, bc::GetHpbarEnable},
-        {18, bc::GetEnemyHpbarEnable}, {17, bc::GetExpDisplay},     {25, bc::GetColorFlash},
-        {23, bc::GetChannelWindow}, {24, bc::GetChannelDupe},       {10, bc::GetPopupDisplay},
-        {26, bc::GetCommandPushthrough}, {27, bc::GetCommandSeparator}, {28, bc::GetLocalEcho},
-        {29, bc::GetKeypadWalking}, {30, bc::GetMwScrollbar},       {31, bc::GetLockingScrollback},
-        {32, bc::GetUrlHotlinking}, {33, bc::GetCompactMode},       {34, bc::GetSystemAudio},
-        {69, bc::GetAutomapEnable}, {70, bc::GetAutomapDocked},
+        {menu_id::view_hint_buttons, bc::GetHintButton},
+        {menu_id::view_direction_buttons, bc::GetDirectionButton},
+        {menu_id::view_fkey_buttons, bc::GetFkeyButton},
+        {menu_id::pref_status_bar, bc::GetStatusBar},
+        {menu_id::pref_sky_bar, bc::GetSkyBar},
+        {menu_id::pref_hpbar, bc::GetHpbarEnable},
+        {menu_id::pref_enemy_hpbar, bc::GetEnemyHpbarEnable},
+        {menu_id::pref_exp_display, bc::GetExpDisplay},
+        {menu_id::pref_colorflash, bc::GetColorFlash},
+        {menu_id::pref_channel_window, bc::GetChannelWindow},
+        {menu_id::pref_channel_dupe, bc::GetChannelDupe},
+        {menu_id::view_popup_display, bc::GetPopupDisplay},
+        {menu_id::view_command_pushthrough, bc::GetCommandPushthrough},
+        {menu_id::view_command_separator, bc::GetCommandSeparator},
+        {menu_id::view_local_echo, bc::GetLocalEcho},
+        {menu_id::view_keypad_walking, bc::GetKeypadWalking},
+        {menu_id::view_mw_scrollbar, bc::GetMwScrollbar},
+        {menu_id::view_locking_scrollback, bc::GetLockingScrollback},
+        {menu_id::view_url_hotlinking, bc::GetUrlHotlinking},
+        {menu_id::pref_compact_mode, bc::GetCompactMode},
+        {menu_id::view_audio_enable, bc::GetSystemAudio},
+        {menu_id::view_automap_display, bc::GetAutomapEnable},
+        {menu_id::view_automap_docked, bc::GetAutomapDocked},
     };
     for (const auto& m : marks) check(bar, m.id, m.get() != 0);
 }
@@ -302,6 +331,8 @@ void sync_theme_marks(wxMenuBar* bar) {
 
 int theme_item(int code, bool background) { return settings_theme_menu_item(code, background); }
 
-bool theme_item_group(int id) { return id >= 36 && id <= 53; }
+bool theme_item_group(int id) {
+    return id >= menu_id::theme_background_red && id <= menu_id::theme_buttons_grey;
+}
 
 }  // namespace vask_menu_bar

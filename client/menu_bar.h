@@ -4,7 +4,8 @@ class wxMenuBar;
 class wxMenu;
 
 // The main window's menu bar: seven menus whose items carry the command
-// identifiers 1 to 111 of the main window's event table.
+// identifiers of menu_id (config/menu_ids.h), which the main window's event
+// table binds to its handlers.
 namespace vask_menu_bar {
 
 // Builds the bar with every menu and its initial radio selections. The

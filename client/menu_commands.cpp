@@ -2,6 +2,7 @@
 
 #include "client/main_window_core.h"
 #include "config/brindle_config.h"
+#include "config/menu_ids.h"
 #include "foundation/debug_log.h"
 
 namespace {
@@ -21,7 +22,7 @@ enum class item_kind {
 };
 
 struct setting_row {
-    int id;
+    menu_id::item id;
     item_kind kind;
     int (*get)();
     void (*set)(int);
@@ -31,71 +32,72 @@ struct setting_row {
 using bc = BrindleConfig;
 
 constexpr setting_row setting_rows[] = {
-    {7, item_kind::value, nullptr, bc::SetLayout, 0},
-    {8, item_kind::value, nullptr, bc::SetLayout, 1},
-    {9, item_kind::value, nullptr, bc::SetLayout, 2},
-    {10, item_kind::toggle_zero, bc::GetPopupDisplay, bc::SetPopupDisplay, 0},
-    {11, item_kind::toggle_zero, bc::GetHintButton, bc::SetHintButton, 0},
-    {12, item_kind::toggle_zero, bc::GetDirectionButton, bc::SetDirectionButton, 0},
-    {13, item_kind::toggle_zero, bc::GetFkeyButton, bc::SetFkeyButton, 0},
-    {14, item_kind::toggle_zero, bc::GetStatusBar, bc::SetStatusBar, 0},
-    {15, item_kind::toggle_zero, bc::GetSkyBar, bc::SetSkyBar, 0},
-    {16, item_kind::toggle_zero, bc::GetHpbarEnable, bc::SetHpbarEnable, 0},
-    {17, item_kind::toggle_zero, bc::GetExpDisplay, bc::SetExpDisplay, 0},
-    {18, item_kind::toggle_zero, bc::GetEnemyHpbarEnable, bc::SetEnemyHpbarEnable, 0},
-    {19, item_kind::value, nullptr, bc::SetGroupStatus, 0},
-    {20, item_kind::value, nullptr, bc::SetGroupStatus, 2},
-    {21, item_kind::value, nullptr, bc::SetGroupStatus, 1},
-    {22, item_kind::toggle_xor, bc::UseGroupStatusInvertedBars, bc::SetGroupStatusInvertedBars, 0},
-    {23, item_kind::toggle_zero, bc::GetChannelWindow, bc::SetChannelWindow, 0},
-    {24, item_kind::toggle_zero, bc::GetChannelDupe, bc::SetChannelDupe, 0},
-    {25, item_kind::toggle_zero, bc::GetColorFlash, bc::SetColorFlash, 0},
-    {26, item_kind::toggle_xor, bc::GetCommandPushthrough, bc::SetCommandPushthrough, 0},
-    {27, item_kind::toggle_xor, bc::GetCommandSeparator, bc::SetCommandSeparator, 0},
-    {28, item_kind::toggle_xor, bc::GetLocalEcho, bc::SetLocalEcho, 0},
-    {29, item_kind::toggle_xor, bc::GetKeypadWalking, bc::SetKeypadWalking, 0},
-    {30, item_kind::toggle_zero, bc::GetMwScrollbar, bc::SetMwScrollbar, 0},
-    {31, item_kind::toggle_xor, bc::GetLockingScrollback, bc::SetLockingScrollback, 0},
-    {32, item_kind::toggle_xor, bc::GetUrlHotlinking, bc::SetUrlHotlinking, 0},
-    {33, item_kind::toggle_zero, bc::GetCompactMode, bc::SetCompactMode, 0},
-    {34, item_kind::toggle_xor, bc::GetSystemAudio, bc::SetSystemAudio, 0},
-    {36, item_kind::value, nullptr, bc::SetBackgroundColor, 2},
-    {37, item_kind::value, nullptr, bc::SetBackgroundColor, 40},
-    {38, item_kind::value, nullptr, bc::SetBackgroundColor, 0},
-    {39, item_kind::value, nullptr, bc::SetBackgroundColor, 50},
-    {40, item_kind::value, nullptr, bc::SetBackgroundColor, 60},
-    {41, item_kind::value, nullptr, bc::SetBackgroundColor, 70},
-    {42, item_kind::value, nullptr, bc::SetBackgroundColor, 1},
-    {43, item_kind::value, nullptr, bc::SetBackgroundColor, 80},
-    {44, item_kind::value, nullptr, bc::SetBackgroundColor, 90},
-    {45, item_kind::value, nullptr, bc::SetButtonTheme, 2},
-    {46, item_kind::value, nullptr, bc::SetButtonTheme, 40},
-    {47, item_kind::value, nullptr, bc::SetButtonTheme, 0},
-    {48, item_kind::value, nullptr, bc::SetButtonTheme, 50},
-    {49, item_kind::value, nullptr, bc::SetButtonTheme, 60},
-    {50, item_kind::value, nullptr, bc::SetButtonTheme, 70},
-    {51, item_kind::value, nullptr, bc::SetButtonTheme, 1},
-    {52, item_kind::value, nullptr, bc::SetButtonTheme, 80},
-    {53, item_kind::value, nullptr, bc::SetButtonTheme, 90},
-    {54, item_kind::value, nullptr, bc::SetBackgroundStyle, 0},
-    {55, item_kind::value, nullptr, bc::SetBackgroundStyle, 1},
-    {56, item_kind::value, nullptr, bc::SetBackgroundStyle, 2},
-    {57, item_kind::value, nullptr, bc::SetBackgroundStyle, 3},
-    {58, item_kind::value, nullptr, bc::SetBackgroundStyle, 5},
-    {59, item_kind::value, nullptr, bc::SetBackgroundStyle, 4},
+    {menu_id::view_layout_embedded, item_kind::value, nullptr, bc::SetLayout, 0},
+    {menu_id::view_layout_left, item_kind::value, nullptr, bc::SetLayout, 1},
+    {menu_id::view_layout_left_bottom, item_kind::value, nullptr, bc::SetLayout, 2},
+    {menu_id::view_popup_display, item_kind::toggle_zero, bc::GetPopupDisplay, bc::SetPopupDisplay, 0},
+    {menu_id::view_hint_buttons, item_kind::toggle_zero, bc::GetHintButton, bc::SetHintButton, 0},
+    {menu_id::view_direction_buttons, item_kind::toggle_zero, bc::GetDirectionButton, bc::SetDirectionButton, 0},
+    {menu_id::view_fkey_buttons, item_kind::toggle_zero, bc::GetFkeyButton, bc::SetFkeyButton, 0},
+    {menu_id::pref_status_bar, item_kind::toggle_zero, bc::GetStatusBar, bc::SetStatusBar, 0},
+    {menu_id::pref_sky_bar, item_kind::toggle_zero, bc::GetSkyBar, bc::SetSkyBar, 0},
+    {menu_id::pref_hpbar, item_kind::toggle_zero, bc::GetHpbarEnable, bc::SetHpbarEnable, 0},
+    {menu_id::pref_exp_display, item_kind::toggle_zero, bc::GetExpDisplay, bc::SetExpDisplay, 0},
+    {menu_id::pref_enemy_hpbar, item_kind::toggle_zero, bc::GetEnemyHpbarEnable, bc::SetEnemyHpbarEnable, 0},
+    {menu_id::view_group_status_off, item_kind::value, nullptr, bc::SetGroupStatus, 0},
+    {menu_id::view_group_status_horizontal, item_kind::value, nullptr, bc::SetGroupStatus, 2},
+    {menu_id::view_group_status_vertical, item_kind::value, nullptr, bc::SetGroupStatus, 1},
+    {menu_id::view_group_status_inverted_bars, item_kind::toggle_xor, bc::UseGroupStatusInvertedBars,
+     bc::SetGroupStatusInvertedBars, 0},
+    {menu_id::pref_channel_window, item_kind::toggle_zero, bc::GetChannelWindow, bc::SetChannelWindow, 0},
+    {menu_id::pref_channel_dupe, item_kind::toggle_zero, bc::GetChannelDupe, bc::SetChannelDupe, 0},
+    {menu_id::pref_colorflash, item_kind::toggle_zero, bc::GetColorFlash, bc::SetColorFlash, 0},
+    {menu_id::view_command_pushthrough, item_kind::toggle_xor, bc::GetCommandPushthrough, bc::SetCommandPushthrough, 0},
+    {menu_id::view_command_separator, item_kind::toggle_xor, bc::GetCommandSeparator, bc::SetCommandSeparator, 0},
+    {menu_id::view_local_echo, item_kind::toggle_xor, bc::GetLocalEcho, bc::SetLocalEcho, 0},
+    {menu_id::view_keypad_walking, item_kind::toggle_xor, bc::GetKeypadWalking, bc::SetKeypadWalking, 0},
+    {menu_id::view_mw_scrollbar, item_kind::toggle_zero, bc::GetMwScrollbar, bc::SetMwScrollbar, 0},
+    {menu_id::view_locking_scrollback, item_kind::toggle_xor, bc::GetLockingScrollback, bc::SetLockingScrollback, 0},
+    {menu_id::view_url_hotlinking, item_kind::toggle_xor, bc::GetUrlHotlinking, bc::SetUrlHotlinking, 0},
+    {menu_id::pref_compact_mode, item_kind::toggle_zero, bc::GetCompactMode, bc::SetCompactMode, 0},
+    {menu_id::view_audio_enable, item_kind::toggle_xor, bc::GetSystemAudio, bc::SetSystemAudio, 0},
+    {menu_id::theme_background_red, item_kind::value, nullptr, bc::SetBackgroundColor, 2},
+    {menu_id::theme_background_brown, item_kind::value, nullptr, bc::SetBackgroundColor, 40},
+    {menu_id::theme_background_yellow, item_kind::value, nullptr, bc::SetBackgroundColor, 0},
+    {menu_id::theme_background_ygreen, item_kind::value, nullptr, bc::SetBackgroundColor, 50},
+    {menu_id::theme_background_green, item_kind::value, nullptr, bc::SetBackgroundColor, 60},
+    {menu_id::theme_background_cyan, item_kind::value, nullptr, bc::SetBackgroundColor, 70},
+    {menu_id::theme_background_blue, item_kind::value, nullptr, bc::SetBackgroundColor, 1},
+    {menu_id::theme_background_purple, item_kind::value, nullptr, bc::SetBackgroundColor, 80},
+    {menu_id::theme_background_grey, item_kind::value, nullptr, bc::SetBackgroundColor, 90},
+    {menu_id::theme_buttons_red, item_kind::value, nullptr, bc::SetButtonTheme, 2},
+    {menu_id::theme_buttons_brown, item_kind::value, nullptr, bc::SetButtonTheme, 40},
+    {menu_id::theme_buttons_yellow, item_kind::value, nullptr, bc::SetButtonTheme, 0},
+    {menu_id::theme_buttons_ygreen, item_kind::value, nullptr, bc::SetButtonTheme, 50},
+    {menu_id::theme_buttons_green, item_kind::value, nullptr, bc::SetButtonTheme, 60},
+    {menu_id::theme_buttons_cyan, item_kind::value, nullptr, bc::SetButtonTheme, 70},
+    {menu_id::theme_buttons_blue, item_kind::value, nullptr, bc::SetButtonTheme, 1},
+    {menu_id::theme_buttons_purple, item_kind::value, nullptr, bc::SetButtonTheme, 80},
+    {menu_id::theme_buttons_grey, item_kind::value, nullptr, bc::SetButtonTheme, 90},
+    {menu_id::theme_bg_none, item_kind::value, nullptr, bc::SetBackgroundStyle, 0},
+    {menu_id::theme_bg_solid, item_kind::value, nullptr, bc::SetBackgroundStyle, 1},
+    {menu_id::theme_bg_maze1, item_kind::value, nullptr, bc::SetBackgroundStyle, 2},
+    {menu_id::theme_bg_maze2, item_kind::value, nullptr, bc::SetBackgroundStyle, 3},
+    {menu_id::theme_bg_maze3, item_kind::value, nullptr, bc::SetBackgroundStyle, 5},
+    {menu_id::theme_bg_bubbles, item_kind::value, nullptr, bc::SetBackgroundStyle, 4},
 };
 
 struct font_color_row {
-    int id;
+    menu_id::item id;
     int setting;
     const char* name;
 };
 
 constexpr font_color_row font_color_rows[] = {
-    {61, 0, "default"},
-    {62, 2, "ZMud-style"},
-    {63, 3, "GMud-style"},
-    {64, 1, "bright"},
+    {menu_id::view_font_color_default, 0, "default"},
+    {menu_id::view_font_color_zmud, 2, "ZMud-style"},
+    {menu_id::view_font_color_gmud, 3, "GMud-style"},
+    {menu_id::view_font_color_bright, 1, "bright"},
 };
 
 }  // namespace
@@ -179,11 +181,11 @@ void vask_menu_commands::logfile_saved(const char* path, int html, int ok) {
 }
 
 int vask_menu_commands::setting_item(int id) {
-    if (id == 35) {
+    if (id == menu_id::pref_default) {
         BrindleConfig::UseDefaultPrefs();
         return 1;
     }
-    if (id == 60) {
+    if (id == menu_id::theme_default) {
         BrindleConfig::SetButtonTheme(1);
         BrindleConfig::SetBackgroundColor(2);
         BrindleConfig::SetBackgroundStyle(3);

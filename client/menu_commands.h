@@ -35,12 +35,13 @@ public:
     // Tells the player how saving the scrollback into path went.
     void logfile_saved(const char* path, int html, int ok);
 
-    // Items 7 to 60 that call one settings setter: toggles, radio values and
-    // the defaults. 1 when id is such an item.
+    // The Preferences and Themes items (menu_id::view_layout_embedded to
+    // menu_id::theme_default) that call one settings setter: toggles, radio
+    // values and the defaults. 1 when id is such an item.
     int setting_item(int id);
-    // Items 61 to 64: stores the font-colour setting, announces the scheme and
-    // returns the setting, whose palette the window then selects; -1 for
-    // another id.
+    // The Font Colors items: stores the font-colour setting, announces the
+    // scheme and returns the setting, whose palette the window then selects;
+    // -1 for another id.
     int font_color_item(int id);
     void send_ansi_palette_change_notify(const char* name);
 
