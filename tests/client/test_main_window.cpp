@@ -20,6 +20,7 @@
 #include "client/main_window.h"
 #include "client/quit_dialogs.h"
 #include "config/brindle_config.h"
+#include "config/menu_ids.h"
 #include "config/settings_seams.h"
 #include "draw/font.h"
 #include "draw/frame.h"
@@ -228,7 +229,7 @@ TEST_F(main_window_test, the_popups_menu_follows_the_popups) {
         return out;
     };
     EXPECT_EQ(labels(), std::vector<std::string>{"Not Connected"});
-    EXPECT_FALSE(menu->IsEnabled(110));
+    EXPECT_FALSE(menu->IsEnabled(menu_id::popup_menu_not_connected));
 
     mw->process_tagged_data("window_create", "A\nTitle A\n10 2\nrefresh a\n\n", 0);
     mw->process_tagged_data("window_create", "B&B\nTitle B\n10 2\nrefresh b\nmenuonly", 0);
@@ -238,15 +239,15 @@ TEST_F(main_window_test, the_popups_menu_follows_the_popups) {
     auto shown = [&](const char* name) { return popups.find_window(name)->IsShown(); };
 
     // An entry toggles its own popup, by id, and carries the check mark.
-    wxCommandEvent entry(wxEVT_MENU, 95);
+    wxCommandEvent entry(wxEVT_MENU, menu_id::popup_menu_2);
     mw->ProcessWindowEvent(entry);
     EXPECT_TRUE(shown("B&B"));
-    EXPECT_TRUE(menu->IsChecked(95));
+    EXPECT_TRUE(menu->IsChecked(menu_id::popup_menu_2));
     EXPECT_FALSE(shown("A"));
     mw->ProcessWindowEvent(entry);
     EXPECT_FALSE(shown("B&B"));
-    EXPECT_FALSE(menu->IsChecked(95));
-    wxCommandEvent missing(wxEVT_MENU, 97);
+    EXPECT_FALSE(menu->IsChecked(menu_id::popup_menu_2));
+    wxCommandEvent missing(wxEVT_MENU, menu_id::popup_menu_4);
     mw->ProcessWindowEvent(missing);
 
     // Control and a digit: only while playing; strip popups newest first,
@@ -261,11 +262,12 @@ TEST_F(main_window_test, the_popups_menu_follows_the_popups) {
     EXPECT_TRUE(shown("C"));
     EXPECT_TRUE(shown("A"));
     EXPECT_TRUE(shown("B&B"));
-    EXPECT_TRUE(menu->IsChecked(94) && menu->IsChecked(95) && menu->IsChecked(96));
+    EXPECT_TRUE(menu->IsChecked(menu_id::popup_menu_1) && menu->IsChecked(menu_id::popup_menu_2) &&
+                menu->IsChecked(menu_id::popup_menu_3));
     // The close box asks the button, which unchecks the entry.
     popups.find_window("C")->Close();
     EXPECT_FALSE(shown("C"));
-    EXPECT_FALSE(menu->IsChecked(96));
+    EXPECT_FALSE(menu->IsChecked(menu_id::popup_menu_3));
     EXPECT_EQ(popups.records.find("C")->button->state, 0);
 
     // The 17th popup and later get no entry; they still work.
@@ -282,7 +284,7 @@ TEST_F(main_window_test, the_popups_menu_follows_the_popups) {
     popups.clear();
     EXPECT_EQ(popups.find_window("A"), nullptr);
     EXPECT_EQ(labels(), std::vector<std::string>{"Not Connected"});
-    EXPECT_FALSE(menu->IsEnabled(110));
+    EXPECT_FALSE(menu->IsEnabled(menu_id::popup_menu_not_connected));
     EXPECT_EQ(mw->popup_menu_entries.popup_menu_count, 0);
 }
 

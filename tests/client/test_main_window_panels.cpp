@@ -21,6 +21,7 @@
 #include "support/window_testing.h"
 #include "automap/automap_frame.h"
 #include "client/quit_dialogs.h"
+#include "config/menu_ids.h"
 #include "text/input_window.h"
 #include "text/popup_button.h"
 #include "text/popup_manager.h"
@@ -356,7 +357,7 @@ TEST_F(main_window_panels, the_clients_other_windows_stay_above_the_main_window)
     EXPECT_TRUE(stacked_above("Statistics", "Who is online")) << "opened by Control+2";
     EXPECT_TRUE(stacked_above("Who is online", main_title));
     for (int i = 0; i < 2; i++) {
-        wxCommandEvent entry(wxEVT_MENU, vask_mw::popups_menu_first_id);
+        wxCommandEvent entry(wxEVT_MENU, menu_id::popup_menu_1);
         mw->GetEventHandler()->ProcessEvent(entry);
         wxTheApp->ProcessPendingEvents();
     }

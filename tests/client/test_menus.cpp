@@ -18,6 +18,7 @@
 #include "client/menu_commands.h"
 #include "client/panels_link.h"
 #include "client/quit_dialogs.h"
+#include "config/menu_ids.h"
 #include "draw/image_button.h"
 #include "draw/themes.h"
 #include "automap/automap_display.h"
@@ -267,7 +268,7 @@ Online &Info
   93 &About plain
 )";
     EXPECT_EQ(out, expected);
-    EXPECT_FALSE(item(110)->IsEnabled());
+    EXPECT_FALSE(item(menu_id::popup_menu_not_connected)->IsEnabled());
 }
 
 TEST_F(menu_test, initial_marks_follow_the_settings) {
@@ -284,21 +285,22 @@ TEST_F(menu_test, initial_marks_follow_the_settings) {
     c->keypad_walking = 1;
     mw = new vask_mw("Quellmoor", wxDefaultPosition, wxSize(984, 728));
 
-    EXPECT_TRUE(checked(8));
-    EXPECT_TRUE(checked(20));
-    for (int id = 45; id <= 53; id++) EXPECT_FALSE(checked(id)) << id;
-    for (int id = 36; id <= 44; id++) EXPECT_EQ(checked(id), id == 43) << id;
-    EXPECT_TRUE(checked(59));
-    EXPECT_TRUE(checked(62));
+    EXPECT_TRUE(checked(menu_id::view_layout_left));
+    EXPECT_TRUE(checked(menu_id::view_group_status_horizontal));
+    for (int id = menu_id::theme_buttons_red; id <= menu_id::theme_buttons_grey; id++) EXPECT_FALSE(checked(id)) << id;
+    for (int id = menu_id::theme_background_red; id <= menu_id::theme_background_grey; id++)
+        EXPECT_EQ(checked(id), id == menu_id::theme_background_purple) << id;
+    EXPECT_TRUE(checked(menu_id::theme_bg_bubbles));
+    EXPECT_TRUE(checked(menu_id::view_font_color_zmud));
     EXPECT_EQ(ansi_palette, ansi_color_zmud);
-    EXPECT_FALSE(checked(11));
-    EXPECT_TRUE(checked(29));
-    EXPECT_FALSE(checked(69));
-    for (int id = 71; id <= 75; id++) EXPECT_FALSE(item(id)->IsEnabled()) << id;
+    EXPECT_FALSE(checked(menu_id::view_hint_buttons));
+    EXPECT_TRUE(checked(menu_id::view_keypad_walking));
+    EXPECT_FALSE(checked(menu_id::view_automap_display));
+    for (int id = menu_id::view_map_big; id <= menu_id::view_map_decr; id++) EXPECT_FALSE(item(id)->IsEnabled()) << id;
 
     mw->set_automap_display_enable(1);
-    EXPECT_TRUE(checked(69));
-    for (int id = 71; id <= 75; id++) EXPECT_TRUE(item(id)->IsEnabled()) << id;
+    EXPECT_TRUE(checked(menu_id::view_automap_display));
+    for (int id = menu_id::view_map_big; id <= menu_id::view_map_decr; id++) EXPECT_TRUE(item(id)->IsEnabled()) << id;
     ansi_palette = ansi_color_default;
 }
 
@@ -311,14 +313,28 @@ TEST_F(menu_test, every_menu_identifier_through_the_event_table) {
     };
     using bc = BrindleConfig;
     const toggle toggles[] = {
-        {10, bc::GetPopupDisplay},       {11, bc::GetHintButton},          {12, bc::GetDirectionButton},
-        {13, bc::GetFkeyButton},         {14, bc::GetStatusBar},           {15, bc::GetSkyBar},
-        {16, bc::GetHpbarEnable},        {17, bc::GetExpDisplay},          {18, bc::GetEnemyHpbarEnable},
-        {22, bc::UseGroupStatusInvertedBars}, {23, bc::GetChannelWindow},  {24, bc::GetChannelDupe},
-        {25, bc::GetColorFlash},         {26, bc::GetCommandPushthrough},  {27, bc::GetCommandSeparator},
-        {28, bc::GetLocalEcho},          {29, bc::GetKeypadWalking},       {30, bc::GetMwScrollbar},
-        {31, bc::GetLockingScrollback},  {32, bc::GetUrlHotlinking},       {33, bc::GetCompactMode},
-        {69, bc::GetAutomapEnable},
+        {menu_id::view_popup_display, bc::GetPopupDisplay},
+        {menu_id::view_hint_buttons, bc::GetHintButton},
+        {menu_id::view_direction_buttons, bc::GetDirectionButton},
+        {menu_id::view_fkey_buttons, bc::GetFkeyButton},
+        {menu_id::pref_status_bar, bc::GetStatusBar},
+        {menu_id::pref_sky_bar, bc::GetSkyBar},
+        {menu_id::pref_hpbar, bc::GetHpbarEnable},
+        {menu_id::pref_exp_display, bc::GetExpDisplay},
+        {menu_id::pref_enemy_hpbar, bc::GetEnemyHpbarEnable},
+        {menu_id::view_group_status_inverted_bars, bc::UseGroupStatusInvertedBars},
+        {menu_id::pref_channel_window, bc::GetChannelWindow},
+        {menu_id::pref_channel_dupe, bc::GetChannelDupe},
+        {menu_id::pref_colorflash, bc::GetColorFlash},
+        {menu_id::view_command_pushthrough, bc::GetCommandPushthrough},
+        {menu_id::view_command_separator, bc::GetCommandSeparator},
+        {menu_id::view_local_echo, bc::GetLocalEcho},
+        {menu_id::view_keypad_walking, bc::GetKeypadWalking},
+        {menu_id::view_mw_scrollbar, bc::GetMwScrollbar},
+        {menu_id::view_locking_scrollback, bc::GetLockingScrollback},
+        {menu_id::view_url_hotlinking, bc::GetUrlHotlinking},
+        {menu_id::pref_compact_mode, bc::GetCompactMode},
+        {menu_id::view_automap_display, bc::GetAutomapEnable},
     };
     std::vector<int> seen;
     for (const toggle& t : toggles) {
@@ -333,63 +349,86 @@ TEST_F(menu_test, every_menu_identifier_through_the_event_table) {
     }
 
     // Radio items: the stored value and the one tick of the group.
+    struct group {
+        int first, last;
+    };
+    const group layouts{menu_id::view_layout_embedded, menu_id::view_layout_left_bottom};
+    const group group_displays{menu_id::view_group_status_off, menu_id::view_group_status_vertical};
+    const group background_colors{menu_id::theme_background_red, menu_id::theme_background_grey};
+    const group button_colors{menu_id::theme_buttons_red, menu_id::theme_buttons_grey};
+    const group background_styles{menu_id::theme_bg_none, menu_id::theme_bg_bubbles};
     struct radio {
         int id;
         int (*get)();
         int value;
-        int first, last;
+        group items;
     };
     const radio radios[] = {
-        {7, bc::GetLayout, 0, 7, 9},           {8, bc::GetLayout, 1, 7, 9},
-        {9, bc::GetLayout, 2, 7, 9},           {19, bc::GetGroupStatus, 0, 19, 21},
-        {20, bc::GetGroupStatus, 2, 19, 21},   {21, bc::GetGroupStatus, 1, 19, 21},
-        {36, bc::GetBackgroundColor, 2, 36, 44}, {37, bc::GetBackgroundColor, 40, 36, 44},
-        {38, bc::GetBackgroundColor, 0, 36, 44}, {39, bc::GetBackgroundColor, 50, 36, 44},
-        {40, bc::GetBackgroundColor, 60, 36, 44}, {41, bc::GetBackgroundColor, 70, 36, 44},
-        {42, bc::GetBackgroundColor, 1, 36, 44}, {43, bc::GetBackgroundColor, 80, 36, 44},
-        {44, bc::GetBackgroundColor, 90, 36, 44}, {45, bc::GetButtonTheme, 2, 45, 53},
-        {46, bc::GetButtonTheme, 40, 45, 53},  {47, bc::GetButtonTheme, 0, 45, 53},
-        {48, bc::GetButtonTheme, 50, 45, 53},  {49, bc::GetButtonTheme, 60, 45, 53},
-        {50, bc::GetButtonTheme, 70, 45, 53},  {51, bc::GetButtonTheme, 1, 45, 53},
-        {52, bc::GetButtonTheme, 80, 45, 53},  {53, bc::GetButtonTheme, 90, 45, 53},
-        {54, bc::GetBackgroundStyle, 0, 54, 59}, {55, bc::GetBackgroundStyle, 1, 54, 59},
-        {56, bc::GetBackgroundStyle, 2, 54, 59}, {57, bc::GetBackgroundStyle, 3, 54, 59},
-        {58, bc::GetBackgroundStyle, 5, 54, 59}, {59, bc::GetBackgroundStyle, 4, 54, 59},
+        {menu_id::view_layout_embedded, bc::GetLayout, 0, layouts},
+        {menu_id::view_layout_left, bc::GetLayout, 1, layouts},
+        {menu_id::view_layout_left_bottom, bc::GetLayout, 2, layouts},
+        {menu_id::view_group_status_off, bc::GetGroupStatus, 0, group_displays},
+        {menu_id::view_group_status_horizontal, bc::GetGroupStatus, 2, group_displays},
+        {menu_id::view_group_status_vertical, bc::GetGroupStatus, 1, group_displays},
+        {menu_id::theme_background_red, bc::GetBackgroundColor, 2, background_colors},
+        {menu_id::theme_background_brown, bc::GetBackgroundColor, 40, background_colors},
+        {menu_id::theme_background_yellow, bc::GetBackgroundColor, 0, background_colors},
+        {menu_id::theme_background_ygreen, bc::GetBackgroundColor, 50, background_colors},
+        {menu_id::theme_background_green, bc::GetBackgroundColor, 60, background_colors},
+        {menu_id::theme_background_cyan, bc::GetBackgroundColor, 70, background_colors},
+        {menu_id::theme_background_blue, bc::GetBackgroundColor, 1, background_colors},
+        {menu_id::theme_background_purple, bc::GetBackgroundColor, 80, background_colors},
+        {menu_id::theme_background_grey, bc::GetBackgroundColor, 90, background_colors},
+        {menu_id::theme_buttons_red, bc::GetButtonTheme, 2, button_colors},
+        {menu_id::theme_buttons_brown, bc::GetButtonTheme, 40, button_colors},
+        {menu_id::theme_buttons_yellow, bc::GetButtonTheme, 0, button_colors},
+        {menu_id::theme_buttons_ygreen, bc::GetButtonTheme, 50, button_colors},
+        {menu_id::theme_buttons_green, bc::GetButtonTheme, 60, button_colors},
+        {menu_id::theme_buttons_cyan, bc::GetButtonTheme, 70, button_colors},
+        {menu_id::theme_buttons_blue, bc::GetButtonTheme, 1, button_colors},
+        {menu_id::theme_buttons_purple, bc::GetButtonTheme, 80, button_colors},
+        {menu_id::theme_buttons_grey, bc::GetButtonTheme, 90, button_colors},
+        {menu_id::theme_bg_none, bc::GetBackgroundStyle, 0, background_styles},
+        {menu_id::theme_bg_solid, bc::GetBackgroundStyle, 1, background_styles},
+        {menu_id::theme_bg_maze1, bc::GetBackgroundStyle, 2, background_styles},
+        {menu_id::theme_bg_maze2, bc::GetBackgroundStyle, 3, background_styles},
+        {menu_id::theme_bg_maze3, bc::GetBackgroundStyle, 5, background_styles},
+        {menu_id::theme_bg_bubbles, bc::GetBackgroundStyle, 4, background_styles},
     };
     for (const radio& r : radios) {
         // Twice: choosing the ticked item again keeps it ticked.
         for (int pass = 0; pass < 2; pass++) {
             ASSERT_TRUE(choose(r.id)) << r.id;
             EXPECT_EQ(r.get(), r.value) << r.id;
-            for (int id = r.first; id <= r.last; id++)
-                if (id != 22) {
+            for (int id = r.items.first; id <= r.items.last; id++)
+                if (id != menu_id::view_group_status_inverted_bars) {
                     EXPECT_EQ(checked(id), id == r.id) << r.id << " group item " << id;
                 }
         }
         seen.push_back(r.id);
     }
 
-    // 60: blue buttons, red background, Maze2.
-    ASSERT_TRUE(choose(60));
+    // The default theme: blue buttons, red background, Maze2.
+    ASSERT_TRUE(choose(menu_id::theme_default));
     EXPECT_EQ(BrindleConfig::GetButtonTheme(), 1);
     EXPECT_EQ(BrindleConfig::GetBackgroundColor(), 2);
     EXPECT_EQ(BrindleConfig::GetBackgroundStyle(), 3);
-    EXPECT_TRUE(checked(51));
-    EXPECT_TRUE(checked(36));
-    EXPECT_TRUE(checked(57));
-    seen.push_back(60);
+    EXPECT_TRUE(checked(menu_id::theme_buttons_blue));
+    EXPECT_TRUE(checked(menu_id::theme_background_red));
+    EXPECT_TRUE(checked(menu_id::theme_bg_maze2));
+    seen.push_back(menu_id::theme_default);
 
-    // 35 puts the switches back to their defaults, with their marks.
+    // The default preferences put the switches back, with their marks.
     BrindleConfig::SetLocalEcho(0);
     BrindleConfig::SetKeypadWalking(0);
     BrindleConfig::SetHintButton(0);
-    ASSERT_TRUE(choose(35));
+    ASSERT_TRUE(choose(menu_id::pref_default));
     EXPECT_EQ(BrindleConfig::GetLocalEcho(), 1);
-    EXPECT_TRUE(checked(28));
-    EXPECT_TRUE(checked(29));
-    EXPECT_TRUE(checked(11));
-    EXPECT_TRUE(checked(9));
-    seen.push_back(35);
+    EXPECT_TRUE(checked(menu_id::view_local_echo));
+    EXPECT_TRUE(checked(menu_id::view_keypad_walking));
+    EXPECT_TRUE(checked(menu_id::view_hint_buttons));
+    EXPECT_TRUE(checked(menu_id::view_layout_left_bottom));
+    seen.push_back(menu_id::pref_default);
 
     // Font colours: setting, palette, tick and the announcement.
     const struct {
@@ -397,10 +436,10 @@ TEST_F(menu_test, every_menu_identifier_through_the_event_table) {
         const int* palette;
         const char* text;
     } font_colors[] = {
-        {62, 2, ansi_color_zmud, "Future text will now use ZMud-style ansi colors."},
-        {63, 3, ansi_color_gmud, "Future text will now use GMud-style ansi colors."},
-        {64, 1, ansi_color_bright, "Future text will now use bright ansi colors."},
-        {61, 0, ansi_color_default, "Future text will now use default ansi colors."},
+        {menu_id::view_font_color_zmud, 2, ansi_color_zmud, "Future text will now use ZMud-style ansi colors."},
+        {menu_id::view_font_color_gmud, 3, ansi_color_gmud, "Future text will now use GMud-style ansi colors."},
+        {menu_id::view_font_color_bright, 1, ansi_color_bright, "Future text will now use bright ansi colors."},
+        {menu_id::view_font_color_default, 0, ansi_color_default, "Future text will now use default ansi colors."},
     };
     for (const auto& f : font_colors) {
         ASSERT_TRUE(choose(f.id)) << f.id;
@@ -412,76 +451,81 @@ TEST_F(menu_test, every_menu_identifier_through_the_event_table) {
 
     // Fonts.
     global_font_size = 10;
-    ASSERT_TRUE(choose(65));
+    ASSERT_TRUE(choose(menu_id::view_font_incr));
     EXPECT_EQ(global_font_size, 11);
     EXPECT_EQ(global_font->GetPointSize(), 11);
-    ASSERT_TRUE(choose(66));
+    ASSERT_TRUE(choose(menu_id::view_font_decr));
     EXPECT_EQ(global_font_size, 10);
     chosen_font_size = 16;
-    ASSERT_TRUE(choose(67));
+    ASSERT_TRUE(choose(menu_id::view_change_font));
     EXPECT_EQ(global_font_size, 16);
     EXPECT_EQ(global_font->GetPointSize(), 16);
     EXPECT_EQ(global_font->GetWeight(), wxFONTWEIGHT_BOLD);
     chosen_font_size = 9;
-    ASSERT_TRUE(choose(68));
+    ASSERT_TRUE(choose(menu_id::view_change_button_font));
     EXPECT_EQ(global_button_small_font->GetPointSize(), 9);
     EXPECT_EQ(global_button_large_font->GetPointSize(), 11);
     EXPECT_EQ(global_font_size, 16);
-    seen.insert(seen.end(), {65, 66, 67, 68});
+    seen.insert(seen.end(), {menu_id::view_font_incr, menu_id::view_font_decr, menu_id::view_change_font,
+                             menu_id::view_change_button_font});
 
     // Automap: docking switches the map on first; the sizes.
     BrindleConfig::SetAutomapEnable(0);
     BrindleConfig::SetAutomapDocked(1);
-    ASSERT_TRUE(choose(70));
+    ASSERT_TRUE(choose(menu_id::view_automap_docked));
     EXPECT_EQ(BrindleConfig::GetAutomapEnable(), 1);
-    EXPECT_TRUE(checked(69));
+    EXPECT_TRUE(checked(menu_id::view_automap_display));
     EXPECT_EQ(BrindleConfig::GetAutomapDocked(), 0);
-    EXPECT_FALSE(checked(70));
+    EXPECT_FALSE(checked(menu_id::view_automap_docked));
     const struct {
         int id, size;
-    } sizes[] = {{71, 15}, {72, 11}, {73, 7}, {74, 9}, {75, 7}};
+    } sizes[] = {
+        {menu_id::view_map_big, 15}, {menu_id::view_map_med, 11}, {menu_id::view_map_small, 7},
+        {menu_id::view_map_incr, 9}, {menu_id::view_map_decr, 7},
+    };
     for (const auto& s : sizes) {
         ASSERT_TRUE(choose(s.id)) << s.id;
         EXPECT_EQ(BrindleConfig::GetAutomapSize(), s.size) << s.id;
         seen.push_back(s.id);
     }
-    seen.push_back(70);
+    seen.push_back(menu_id::view_automap_docked);
 
     // Help texts and web pages, before and after logging in.
-    ASSERT_TRUE(choose(76));
+    ASSERT_TRUE(choose(menu_id::help_kb_shortcuts));
     EXPECT_TRUE(shown("Keyboard controls you can use with this client:"));
-    ASSERT_TRUE(choose(77));
+    ASSERT_TRUE(choose(menu_id::help_mud_basic_help));
     EXPECT_TRUE(shown("You must be connected to the server to view the in-game help."));
-    ASSERT_TRUE(choose(93));
+    ASSERT_TRUE(choose(menu_id::help_about));
     EXPECT_TRUE(shown("Quellmoor Client Version: "));
     EXPECT_TRUE(shown("Unable to retrieve server version."));
     connect_as(2);
-    ASSERT_TRUE(choose(77));
-    ASSERT_TRUE(choose(78));
-    ASSERT_TRUE(choose(93));
+    ASSERT_TRUE(choose(menu_id::help_mud_basic_help));
+    ASSERT_TRUE(choose(menu_id::help_mud_more_help));
+    ASSERT_TRUE(choose(menu_id::help_about));
     EXPECT_EQ(connection.sent, (std::vector<std::string>{"help", "help me", "version"}));
     connection.sent.clear();
-    seen.insert(seen.end(), {76, 77, 78, 93});
+    seen.insert(seen.end(), {menu_id::help_kb_shortcuts, menu_id::help_mud_basic_help, menu_id::help_mud_more_help,
+                             menu_id::help_about});
 
     const struct {
         int id;
         const char* path;
         const char* text;
     } pages[] = {
-        {79, "/?zq", "Opening the main Quellmoor web page in your browser..."},
-        {80, "/forum", "Opening the Quellmoor Player Forums in your browser..."},
-        {81, "/guides?zq", "Opening the Quellmoor Player Guides page in your browser..."},
-        {82, "/help", "Opening the help page search engine in your browser..."},
-        {83, "/maps?zq", "Opening the Quellmoor Maps page in your web browser..."},
-        {84, "/shops", "Opening the Quellmoor Stores and Shops page in your web browser..."},
-        {85, "/spells", "Opening the Quellmoor Spells and Skills page in your web browser..."},
-        {86, "/quests?zq", "Opening the Quellmoor Quest Guides in your web browser..."},
-        {87, "/areas", "Opening the Quellmoor Area list in your web browser..."},
-        {88, "/rules", "Opening the Quellmoor Rules in your web browser..."},
-        {89, "/commands", "Opening the Quellmoor Command list in your web browser..."},
-        {90, "/socials", "Opening the Quellmoor Social list in your web browser..."},
-        {91, "/faq", "Opening the Quellmoor FAQ in your web browser..."},
-        {92, "/changes", "Opening the Quellmoor Changelog in your web browser..."},
+        {menu_id::help_web_main, "/?zq", "Opening the main Quellmoor web page in your browser..."},
+        {menu_id::help_web_forum, "/forum", "Opening the Quellmoor Player Forums in your browser..."},
+        {menu_id::help_web_guides, "/guides?zq", "Opening the Quellmoor Player Guides page in your browser..."},
+        {menu_id::help_web_help, "/help", "Opening the help page search engine in your browser..."},
+        {menu_id::help_web_maps, "/maps?zq", "Opening the Quellmoor Maps page in your web browser..."},
+        {menu_id::help_web_shops, "/shops", "Opening the Quellmoor Stores and Shops page in your web browser..."},
+        {menu_id::help_web_skills, "/spells", "Opening the Quellmoor Spells and Skills page in your web browser..."},
+        {menu_id::help_web_quests, "/quests?zq", "Opening the Quellmoor Quest Guides in your web browser..."},
+        {menu_id::help_web_areas, "/areas", "Opening the Quellmoor Area list in your web browser..."},
+        {menu_id::help_web_rules, "/rules", "Opening the Quellmoor Rules in your web browser..."},
+        {menu_id::help_web_commands, "/commands", "Opening the Quellmoor Command list in your web browser..."},
+        {menu_id::help_web_socials, "/socials", "Opening the Quellmoor Social list in your web browser..."},
+        {menu_id::help_web_faq, "/faq", "Opening the Quellmoor FAQ in your web browser..."},
+        {menu_id::help_web_changes, "/changes", "Opening the Quellmoor Changelog in your web browser..."},
     };
     for (const auto& p : pages) {
         opened_urls.clear();
@@ -494,72 +538,74 @@ TEST_F(menu_test, every_menu_identifier_through_the_event_table) {
     }
 
     // File commands while playing: dialogs and the exit check.
-    ASSERT_TRUE(choose(1));
+    ASSERT_TRUE(choose(menu_id::file_connect));
     EXPECT_TRUE(shown("You are already connected to the server."));
-    ASSERT_TRUE(choose(2));
+    ASSERT_TRUE(choose(menu_id::file_disconnect));
     EXPECT_TRUE(mw->disconnect_dialog->IsShown());
     mw->disconnect_dialog->Hide();
-    ASSERT_TRUE(choose(4));
+    ASSERT_TRUE(choose(menu_id::file_save_and_quit));
     EXPECT_TRUE(mw->save_quit_dialog->IsShown());
     mw->save_quit_dialog->Hide();
-    ASSERT_TRUE(choose(5));
+    ASSERT_TRUE(choose(menu_id::file_quit));
     EXPECT_EQ(connection.sent, (std::vector<std::string>{"quit -check"}));
     EXPECT_TRUE(mw->pgm_exit_dialog->IsShown());
     mw->pgm_exit_dialog->Hide();
     connect_as(1);
-    ASSERT_TRUE(choose(2));
+    ASSERT_TRUE(choose(menu_id::file_disconnect));
     EXPECT_TRUE(mw->newbie_disconnect_dialog->IsShown());
     mw->newbie_disconnect_dialog->Hide();
-    ASSERT_TRUE(choose(4));
+    ASSERT_TRUE(choose(menu_id::file_save_and_quit));
     EXPECT_TRUE(mw->newbie_quit_dialog->IsShown());
     mw->newbie_quit_dialog->Hide();
     connect_as(0);
-    ASSERT_TRUE(choose(2));
+    ASSERT_TRUE(choose(menu_id::file_disconnect));
     EXPECT_EQ(calls.list.back(), "socket_disconnect Disconnecting.");
     EXPECT_EQ(mw->core->shutdown_countdown, 0);
-    ASSERT_TRUE(choose(4));
+    ASSERT_TRUE(choose(menu_id::file_save_and_quit));
     EXPECT_EQ(mw->core->shutdown_countdown, 10);
     mw->core->shutdown_countdown = 0;
     connection.up = 0;
-    ASSERT_TRUE(choose(1));
+    ASSERT_TRUE(choose(menu_id::file_connect));
     EXPECT_EQ(calls.list.back().rfind("socket_connect", 0), 0u) << calls.list.back();
-    ASSERT_TRUE(choose(2));
+    ASSERT_TRUE(choose(menu_id::file_disconnect));
     EXPECT_TRUE(shown("You are not connected to the server."));
-    ASSERT_TRUE(choose(5));
+    ASSERT_TRUE(choose(menu_id::file_quit));
     EXPECT_EQ(mw->core->shutdown_countdown, 10);
     mw->core->shutdown_countdown = 0;
 
-    // 3 with the chooser cancelled writes nothing; 6 clears the view.
-    ASSERT_TRUE(choose(3));
+    // Saving the log with the chooser cancelled writes nothing; clearing
+    // empties the view.
+    ASSERT_TRUE(choose(menu_id::file_logfile_save));
     EXPECT_FALSE(shown("log saved"));
-    ASSERT_TRUE(choose(6));
+    ASSERT_TRUE(choose(menu_id::view_clear_scrollback));
     EXPECT_TRUE(shown("Scrollback cleared."));
     EXPECT_FALSE(shown("You are not connected to the server."));
-    seen.insert(seen.end(), {1, 2, 3, 4, 5, 6});
+    seen.insert(seen.end(), {menu_id::file_connect, menu_id::file_disconnect, menu_id::file_logfile_save,
+                             menu_id::file_save_and_quit, menu_id::file_quit, menu_id::view_clear_scrollback});
 
-    // 34: the switch and its mark agree whether or not a device opened.
-    ASSERT_TRUE(choose(34));
-    EXPECT_EQ(checked(34), BrindleConfig::GetSystemAudio() != 0);
+    // Sounds: the switch and its mark agree whether or not a device opened.
+    ASSERT_TRUE(choose(menu_id::view_audio_enable));
+    EXPECT_EQ(checked(menu_id::view_audio_enable), BrindleConfig::GetSystemAudio() != 0);
     BrindleConfig::SetSystemAudio(0);
-    EXPECT_FALSE(checked(34));
-    seen.push_back(34);
+    EXPECT_FALSE(checked(menu_id::view_audio_enable));
+    seen.push_back(menu_id::view_audio_enable);
 
-    // 94-109: the popups' entries, newest at the top; entry 93 + K toggles
-    // the K-th popup made since the last clear, strip or menu-only, with its
-    // mark and the lines the server is told.
+    // The popups' entries, newest at the top; entry K toggles the K-th popup
+    // made since the last clear, strip or menu-only, with its mark and the
+    // lines the server is told.
     connect_as(2);
     connection.sent.clear();
-    ASSERT_TRUE(choose(94));
+    ASSERT_TRUE(choose(menu_id::popup_menu_1));
     EXPECT_TRUE(connection.sent.empty());
     for (int k = 1; k <= 16; k++) {
         std::string data = "w" + std::to_string(k) + "\nTitle\n20 4\nrefresh " + std::to_string(k) + "\n" +
                            (k % 2 ? "" : "menuonly");
         mw->process_tagged_data("window_create", data.c_str(), static_cast<int>(data.size()));
     }
-    EXPECT_EQ(item(110), nullptr);
-    EXPECT_EQ(mw->popups_menu()->FindItemByPosition(0)->GetId(), 109);
-    for (int id = 94; id <= 109; id++) {
-        std::string k = std::to_string(id - 93), name = "w" + k;
+    EXPECT_EQ(item(menu_id::popup_menu_not_connected), nullptr);
+    EXPECT_EQ(mw->popups_menu()->FindItemByPosition(0)->GetId(), menu_id::popup_menu_16);
+    for (int id = menu_id::popup_menu_1; id <= menu_id::popup_menu_16; id++) {
+        std::string k = std::to_string(id - menu_id::popup_menu_1 + 1), name = "w" + k;
         ASSERT_NE(item(id), nullptr) << id;
         EXPECT_EQ(item(id)->GetItemLabel().ToStdString(), name);
         vask_popup_window* window = mw->popup_manager->find_window(name.c_str());
@@ -577,52 +623,54 @@ TEST_F(menu_test, every_menu_identifier_through_the_event_table) {
         seen.push_back(id);
     }
 
-    // 111: popups go back to 48, 48 and their saved placement is forgotten.
+    // Reset: popups go back to 48, 48 and their saved placement is forgotten.
     vask_popup_window* first = mw->popup_manager->find_window("w1");
-    ASSERT_TRUE(choose(94));
+    ASSERT_TRUE(choose(menu_id::popup_menu_1));
     first->Move(300, 200);
-    ASSERT_TRUE(item(111) && item(111)->IsEnabled());
-    ASSERT_TRUE(choose(111));
+    ASSERT_TRUE(item(menu_id::popup_menu_reset) && item(menu_id::popup_menu_reset)->IsEnabled());
+    ASSERT_TRUE(choose(menu_id::popup_menu_reset));
     EXPECT_EQ(first->GetPosition(), wxPoint(48, 48));
     popup_data placement = BrindleConfig::GetPopupData("w1");
     EXPECT_EQ(placement.x, 0);
     EXPECT_EQ(placement.y, 0);
     EXPECT_TRUE(first->IsShown());
-    seen.push_back(111);
+    seen.push_back(menu_id::popup_menu_reset);
 
-    // 110 comes back with a clear, disabled, and has no handler.
+    // "Not Connected" comes back with a clear, disabled, and has no handler.
     mw->popup_manager->clear();
     connection.up = 0;
     mw->core->login_state = 0;
-    ASSERT_NE(item(110), nullptr);
-    EXPECT_FALSE(item(110)->IsEnabled());
-    EXPECT_EQ(item(94), nullptr);
-    EXPECT_EQ(item(111), nullptr);
-    EXPECT_FALSE(choose(110));
-    seen.push_back(110);
+    ASSERT_NE(item(menu_id::popup_menu_not_connected), nullptr);
+    EXPECT_FALSE(item(menu_id::popup_menu_not_connected)->IsEnabled());
+    EXPECT_EQ(item(menu_id::popup_menu_1), nullptr);
+    EXPECT_EQ(item(menu_id::popup_menu_reset), nullptr);
+    EXPECT_FALSE(choose(menu_id::popup_menu_not_connected));
+    seen.push_back(menu_id::popup_menu_not_connected);
 
-    for (int id = 1; id <= 111; id++)
+    for (int id = menu_id::file_connect; id <= menu_id::popup_menu_reset; id++)
         EXPECT_NE(std::find(seen.begin(), seen.end(), id), seen.end()) << "identifier " << id << " not walked";
 }
 
 TEST_F(menu_test, theme_code_without_an_item_ticks_nothing) {
     BrindleConfig::SetButtonTheme(1);
-    EXPECT_TRUE(checked(51));
+    EXPECT_TRUE(checked(menu_id::theme_buttons_blue));
     BrindleConfig::SetButtonTheme(30);
-    for (int id = 45; id <= 53; id++) EXPECT_FALSE(checked(id)) << id;
+    for (int id = menu_id::theme_buttons_red; id <= menu_id::theme_buttons_grey; id++) EXPECT_FALSE(checked(id)) << id;
     BrindleConfig::SetBackgroundColor(35);
-    for (int id = 36; id <= 44; id++) EXPECT_FALSE(checked(id)) << id;
-    EXPECT_TRUE(choose(46));
-    for (int id = 45; id <= 53; id++) EXPECT_EQ(checked(id), id == 46) << id;
+    for (int id = menu_id::theme_background_red; id <= menu_id::theme_background_grey; id++)
+        EXPECT_FALSE(checked(id)) << id;
+    EXPECT_TRUE(choose(menu_id::theme_buttons_brown));
+    for (int id = menu_id::theme_buttons_red; id <= menu_id::theme_buttons_grey; id++)
+        EXPECT_EQ(checked(id), id == menu_id::theme_buttons_brown) << id;
 }
 
 TEST_F(menu_test, shared_item_acts_in_both_menus) {
     wxMenuBar* bar = mw->GetMenuBar();
     int found = 0;
     for (size_t m = 0; m < bar->GetMenuCount(); m++)
-        if (bar->GetMenu(m)->FindItem(83)) found++;
+        if (bar->GetMenu(m)->FindItem(menu_id::help_web_maps)) found++;
     EXPECT_EQ(found, 2);
-    ASSERT_TRUE(choose(83));
+    ASSERT_TRUE(choose(menu_id::help_web_maps));
     EXPECT_EQ(opened_urls.size(), 1u);
 }
 
@@ -635,7 +683,7 @@ TEST_F(menu_test, logfile_saved_as_html_and_text) {
     std::string html_path = home->file("log \xc3\xa9t\xc3\xa9.html");
     chosen_path = wxString::FromUTF8(html_path);
     chosen_filter = 0;
-    ASSERT_TRUE(choose(3));
+    ASSERT_TRUE(choose(menu_id::file_logfile_save));
     std::string html = read_file(html_path);
     EXPECT_NE(html.find("&lt;b&gt;&amp;amp;&lt;/b&gt;"), std::string::npos) << html;
     EXPECT_TRUE(shown("HTML log saved to file '"));
@@ -652,14 +700,14 @@ TEST_F(menu_test, logfile_saved_as_html_and_text) {
     std::string text_path = home->file("plain.html");
     chosen_path = wxString::FromUTF8(text_path);
     chosen_filter = 1;
-    ASSERT_TRUE(choose(3));
+    ASSERT_TRUE(choose(menu_id::file_logfile_save));
     std::string text = read_file(text_path);
     EXPECT_NE(text.find("A line to keep <b>&amp;</b>"), std::string::npos) << text;
     EXPECT_TRUE(shown("Plain text log saved to file '"));
 
     // A file that cannot be opened is reported, with the path.
     chosen_path = wxString::FromUTF8(home->file("no such folder/log.html"));
-    ASSERT_TRUE(choose(3));
+    ASSERT_TRUE(choose(menu_id::file_logfile_save));
     EXPECT_TRUE(shown("Error - unable to open file '"));
     EXPECT_TRUE(shown("no such folder/log.html'."));
     EXPECT_TRUE(shown("Logfile was not saved!"));
@@ -671,7 +719,7 @@ TEST_F(menu_test, logfile_write_failure_is_reported) {
     if (stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full on this machine";
     mw->display_write("\nsome text\n");
     chosen_path = "/dev/full";
-    ASSERT_TRUE(choose(3));
+    ASSERT_TRUE(choose(menu_id::file_logfile_save));
     EXPECT_TRUE(shown("Error - unable to open file '/dev/full'."));
     EXPECT_FALSE(shown("HTML log saved"));
 }
@@ -893,13 +941,13 @@ TEST_F(menu_test, every_panel_class_is_reached_by_its_event_table) {
     EXPECT_EQ(connection.sent, (std::vector<std::string>{"north"}));
 
     // vask_automap_frame: a close that may be refused switches the map off.
-    ASSERT_TRUE(choose(70));
+    ASSERT_TRUE(choose(menu_id::view_automap_docked));
     ASSERT_EQ(automap->GetParent(), mw->automap_frame);
     wxCloseEvent frame_close(wxEVT_CLOSE_WINDOW, mw->automap_frame->GetId());
     frame_close.SetCanVeto(true);
     EXPECT_TRUE(send(mw->automap_frame, frame_close));
     EXPECT_EQ(BrindleConfig::GetAutomapEnable(), 0);
-    EXPECT_FALSE(checked(69));
+    EXPECT_FALSE(checked(menu_id::view_automap_display));
 
     connection.up = 0;
     mw->core->login_state = 0;
@@ -934,13 +982,17 @@ TEST_F(menu_test, font_choosers_keep_sizes_within_bounds) {
     const struct {
         int id, chosen, expected;
     } rows[] = {
-        {67, 200, m::max_font_size}, {67, 1, m::min_font_size}, {67, 12, 12},
-        {68, 200, m::max_font_size}, {68, 1, m::min_font_size}, {68, 12, 12},
+        {menu_id::view_change_font, 200, m::max_font_size},
+        {menu_id::view_change_font, 1, m::min_font_size},
+        {menu_id::view_change_font, 12, 12},
+        {menu_id::view_change_button_font, 200, m::max_font_size},
+        {menu_id::view_change_button_font, 1, m::min_font_size},
+        {menu_id::view_change_button_font, 12, 12},
     };
     for (const auto& r : rows) {
         chosen_font_size = r.chosen;
         ASSERT_TRUE(choose(r.id));
-        if (r.id == 67) {
+        if (r.id == menu_id::view_change_font) {
             EXPECT_EQ(global_font_size, r.expected) << r.chosen;
             EXPECT_EQ(global_font->GetPointSize(), r.expected) << r.chosen;
         } else {

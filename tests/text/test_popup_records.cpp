@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "config/menu_ids.h"
 #include "support/log_capture.h"
 #include "text/popup_records.h"
 
@@ -90,19 +91,19 @@ TEST(PopupRecords, KeysReachStripPopupsNewestFirstThenMenuOnlyOnes) {
 
 TEST(PopupRecords, MenuEntriesGoByIdInCreationOrder) {
     popups_menu_model m;
-    EXPECT_EQ(m.add(button(1)), 94);
-    EXPECT_EQ(m.add(button(2)), 95);
-    EXPECT_EQ(m.button_for_id(95), button(2));
-    EXPECT_EQ(m.button_for_id(96), nullptr) << "fewer popups than the entry number";
-    EXPECT_EQ(m.id_for_button(button(1)), 94);
-    for (int i = 3; i <= 16; i++) EXPECT_EQ(m.add(button(i)), 93 + i);
+    EXPECT_EQ(m.add(button(1)), menu_id::popup_menu_1);
+    EXPECT_EQ(m.add(button(2)), menu_id::popup_menu_2);
+    EXPECT_EQ(m.button_for_id(menu_id::popup_menu_2), button(2));
+    EXPECT_EQ(m.button_for_id(menu_id::popup_menu_3), nullptr) << "fewer popups than the entry number";
+    EXPECT_EQ(m.id_for_button(button(1)), menu_id::popup_menu_1);
+    for (int i = 3; i <= 16; i++) EXPECT_EQ(m.add(button(i)), menu_id::popup_menu_1 + i - 1);
     EXPECT_EQ(m.add(button(17)), 0) << "the 17th gets no entry";
     EXPECT_EQ(m.id_for_button(button(17)), 0);
-    EXPECT_EQ(m.button_for_id(109), button(16));
-    EXPECT_EQ(m.button_for_id(110), nullptr);
+    EXPECT_EQ(m.button_for_id(menu_id::popup_menu_16), button(16));
+    EXPECT_EQ(m.button_for_id(menu_id::popup_menu_not_connected), nullptr);
     m.clear();
-    EXPECT_EQ(m.button_for_id(94), nullptr);
-    EXPECT_EQ(m.add(button(5)), 94);
+    EXPECT_EQ(m.button_for_id(menu_id::popup_menu_1), nullptr);
+    EXPECT_EQ(m.add(button(5)), menu_id::popup_menu_1);
     EXPECT_EQ(popups_menu_model::menu_label("Q&A"), "Q&&A");
 }
 
