@@ -37,6 +37,7 @@ class settings_window {
 public:
     virtual ~settings_window() = default;
 
+    // Menu items by their menu_id (config/menu_ids.h).
     virtual void check_menu_item(int id, int on) = 0;
     // Selects one item of a radio group.
     virtual void select_menu_item(int id) = 0;
