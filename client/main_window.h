@@ -316,8 +316,6 @@ public:
     // when set; tests fill in the choice this way.
     int (*show_modal)(wxDialog& dialog) = nullptr;
     // The Popups menu: an entry per popup since the last clear, found by id.
-    static constexpr int popups_menu_first_id = 94;
-    static constexpr int popups_menu_reset_id = 111;
     wxMenu* popups_menu();
     void add_popup_menu_item(vask_popup_button* button);
     void check_popup_menu_item(const char* name, int on);

@@ -9,6 +9,7 @@
 #include <wx/menu.h>
 
 #include "client/main_window.h"
+#include "config/menu_ids.h"
 #include "text/channel_window.h"
 #include "text/main_text_view.h"
 #include "text/popup_button.h"
@@ -78,7 +79,7 @@ void vask_mw::write_test_panel_dump(const std::string& path) {
                     w && w->IsShown() ? 1 : 0, w ? one_line_text(w->display).c_str() : "");
         }
     for (int k = 0; k < popup_menu_entries.popup_menu_count; k++) {
-        int id = popups_menu_model::first_entry_id + k;
+        int id = menu_id::popup_menu_1 + k;
         wxMenu* menu = popups_menu();
         wxMenuItem* item = menu ? menu->FindChildItem(id) : nullptr;
         fprintf(file, "MENU\t%d\t%s\t%d\n", id, item ? item->GetItemLabel().utf8_str().data() : "",

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "config/menu_ids.h"
+
 // The server's popup windows without the toolkit: the "window_create" tag
 // data, the records of the popups that exist (strip and menu-only, newest
 // first) and the entries of the Popups menu.
@@ -68,10 +70,10 @@ public:
 // popups were created since the last clear.
 class popups_menu_model {
 public:
-    static constexpr int first_entry_id = 94;
-    static constexpr int capacity = 16;
-    static constexpr int not_connected_id = 110;
-    static constexpr int reset_id = 111;
+    static constexpr int first_entry_id = menu_id::popup_menu_1;
+    static constexpr int capacity = menu_id::popup_menu_16 - menu_id::popup_menu_1 + 1;
+    static constexpr int not_connected_id = menu_id::popup_menu_not_connected;
+    static constexpr int reset_id = menu_id::popup_menu_reset;
 
     // The id of the new entry, or 0 when the menu is full.
     int add(vask_popup_button* button);

@@ -2,15 +2,7 @@
 
 #include <wx/menu.h>
 
-#include "config/menu_ids.h"
 #include "foundation/debug_log.h"
-
-// The model numbers its entries itself; they must be the menu identifiers
-// that the main window's event table binds to the popup handlers.
-static_assert(popups_menu_model::first_entry_id == menu_id::popup_menu_1);
-static_assert(popups_menu_model::first_entry_id + popups_menu_model::capacity - 1 == menu_id::popup_menu_16);
-static_assert(popups_menu_model::not_connected_id == menu_id::popup_menu_not_connected);
-static_assert(popups_menu_model::reset_id == menu_id::popup_menu_reset);
 
 void vask_popups_menu_fill_disconnected(wxMenu* menu) {
     if (!menu) return;
