@@ -12,6 +12,9 @@
 #include "draw/font.h"
 #include "text/ansi_palette.h"
 #include "text/main_text_view.h"
+#include "text/popup_button.h"
+#include "text/popup_manager.h"
+#include "text/popups_menu.h"
 
 wxCommandEvent UNUSED_EVENT(wxEVT_NULL, 0);
 
@@ -330,3 +333,29 @@ void vask_mw::menu_help_web_changes(wxCommandEvent&) { core->help.menu_help_web_
 void vask_mw::menu_help_about(wxCommandEvent&) { core->help.menu_help_about(); }
 
 void vask_mw::display_write_menu_separator() { core->help.display_write_menu_separator(); }
+
+// The Popups menu: an entry per popup since the last clear.
+wxMenu* vask_mw::popups_menu() {
+    wxMenuBar* bar = GetMenuBar();
+    if (!bar) return nullptr;
+    int index = bar->FindMenu("&Popups");
+    return index == wxNOT_FOUND ? nullptr : bar->GetMenu(static_cast<size_t>(index));
+}
+
+void vask_mw::add_popup_menu_item(vask_popup_button* button) {
+    if (button) vask_popups_menu_add(popups_menu(), popup_menu_entries, button, button->name);
+}
+
+void vask_mw::check_popup_menu_item(const char* name, int on) {
+    popup_record* r = popup_manager->records.find(name);
+    if (r) vask_popups_menu_check(popups_menu(), popup_menu_entries, r->button, on);
+}
+
+void vask_mw::clear_popup_menu() { vask_popups_menu_clear(popups_menu(), popup_menu_entries); }
+
+void vask_mw::popup_menu_handler(int k) {
+    if (vask_popup_button* button = popup_menu_entries.button_for_id(menu_id::popup_menu_1 - 1 + k))
+        button->toggle_state();
+}
+
+void vask_mw::popup_menu_reset(wxCommandEvent&) { popup_manager->reset_positions(); }

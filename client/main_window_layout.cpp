@@ -1,0 +1,124 @@
+// The main window's layout: where each child goes for the layout setting
+// and the window's size, and where the automap and group panel are docked.
+#include <algorithm>
+
+#include <wx/gdicmn.h>
+
+#include "automap/automap_display.h"
+#include "automap/automap_frame.h"
+#include "client/gui_app.h"
+#include "client/main_layout.h"
+#include "client/main_window.h"
+#include "client/panels_link.h"
+#include "config/brindle_config.h"
+#include "text/channel_window.h"
+#include "text/input_window.h"
+#include "text/main_text_view.h"
+#include "text/popup_manager.h"
+
+void vask_mw::resize() {
+    vask_layout_settings s;
+    s.layout = BrindleConfig::GetLayout();
+    s.automap_docked = BrindleConfig::GetAutomapDocked();
+    s.automap_enable = BrindleConfig::GetAutomapEnable();
+    s.input_height = BrindleConfig::GetInputHeight();
+    s.channel_height = BrindleConfig::GetChannelHeight();
+    s.channel_window = BrindleConfig::GetChannelWindow();
+    s.popup_display = BrindleConfig::GetPopupDisplay();
+    s.login_state = core->login_state;
+    vask_layout_panel_sizes sizes;
+    panels->layout_inputs(s, sizes);
+    sizes.automap_w = automap_display->get_x_size();
+    sizes.automap_h = automap_display->get_y_size();
+    // Below this size the panels would overlap; the size hint keeps the
+    // player from making the window smaller.
+    vask_layout_size least = compute_main_layout_minimum(s, sizes);
+    // Large fonts can ask for more than the screen has; the window must
+    // still fit on it, so the minimum stops at the work area.
+    const wxRect area = wxGetClientDisplayRect();
+    const wxSize frame_extra = GetSize() - GetClientSize();
+    if (area.width > 0 && area.height > 0) {
+        least.w = std::max(1, std::min(least.w, area.width - frame_extra.GetWidth()));
+        least.h = std::max(1, std::min(least.h, area.height - frame_extra.GetHeight()));
+    }
+    if (GetMinClientSize() != wxSize(least.w, least.h)) SetMinClientSize(wxSize(least.w, least.h));
+    wxSize client = GetClientSize();
+    int width = client.GetWidth();
+    int height = client.GetHeight();
+    if (width == 0 || height == 0) {
+        width = last_client_width;
+        height = last_client_height;
+    }
+    vask_main_layout l = compute_main_layout(width, height, s, sizes);
+    redraw_background(0);
+    if (l.automap_in_frame) {
+        automap_frame->SetClientSize(l.automap_frame_view.w, l.automap_frame_view.h);
+        automap_display->SetSize(l.automap_frame_view.x, l.automap_frame_view.y, l.automap_frame_view.w,
+                                 l.automap_frame_view.h);
+    }
+    if (l.automap_placed) automap_display->SetSize(l.automap.x, l.automap.y, l.automap.w, l.automap.h);
+    panels->place(l);
+    popup_manager->Show(l.popups_shown ? 1 : 0);
+    if (l.popups_shown) popup_manager->SetSize(l.popups.x, l.popups.y, l.popups.w, l.popups.h);
+    input_window->SetSize(l.input.x, l.input.y, l.input.w, l.input.h);
+    if (l.channel_shown) channel_window->SetSize(l.channel.x, l.channel.y, l.channel.w, l.channel.h);
+    channel_window->Show(l.channel_shown ? 1 : 0);
+    main_view->SetSize(l.main_view.x, l.main_view.y, l.main_view.w, l.main_view.h);
+    main_view->enable_scrolling();
+}
+
+void vask_mw::set_automap_dock_state() {
+    const int enabled = BrindleConfig::GetAutomapEnable();
+    automap_display->Show(enabled != 0);
+    if (!BrindleConfig::GetAutomapDocked()) {
+        if (automap_display->GetParent() != automap_frame) automap_display->Reparent(automap_frame);
+        automap_display->SetSize(0, 0, automap_display->get_x_size(), automap_display->get_y_size());
+        // Sized before it is shown: the toolkit maps a frame at the size it
+        // has then, and the frame fits its one child to whatever that is.
+        automap_frame->SetClientSize(automap_display->get_x_size(), automap_display->get_y_size());
+        if (enabled) place_automap_frame();
+        automap_frame->Show(enabled != 0);
+        automap_frame->Refresh(true);
+        return;
+    }
+    wxWindow* parent = BrindleConfig::GetLayout() == 0 ? static_cast<wxWindow*>(main_view->textctrl) : this;
+    if (automap_display->GetParent() != parent) automap_display->Reparent(parent);
+    automap_frame->Hide();
+}
+
+void vask_mw::set_group_display_dock_state() { panels->dock_group(BrindleConfig::GetLayout()); }
+
+// Also repaints the panel: this runs at login and logout, where its title
+// and map change between "  Map  " and the area.
+void vask_mw::enable_automap() {
+    if (!BrindleConfig::GetAutomapEnable()) {
+        automap_display->Hide();
+        automap_frame->Hide();
+        return;
+    }
+    if (!BrindleConfig::GetAutomapDocked()) {
+        place_automap_frame();
+        automap_frame->Show();
+    }
+    automap_display->Show();
+    automap_display->repaint();
+    automap_display->renderer->repaint();
+}
+
+void vask_mw::place_automap_frame() {
+    if (automap_frame_placed) return;
+    automap_frame_placed = 1;
+    const wxPoint at = GetPosition();
+    const wxSize size = GetSize();
+    const wxSize frame = automap_frame->GetSize();
+    vask_layout_rect place = automap_frame_first_place({at.x, at.y, size.GetWidth(), size.GetHeight()},
+                                                       frame.GetWidth(), frame.GetHeight(), global_display_xsize);
+    automap_frame->Move(place.x, place.y);
+}
+
+void vask_mw::menu_view_change_layout_helper() {
+    set_automap_dock_state();
+    set_group_display_dock_state();
+    resize();
+    Refresh(true);
+}
