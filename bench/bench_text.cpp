@@ -133,10 +133,10 @@ void BM_MemoryPerLine(benchmark::State& state) {
         state.counters["heap_per_line"] = static_cast<double>(mallinfo2().uordblks - heap_before) / stored;
         state.counters["rss_per_line"] = static_cast<double>(resident_bytes() - resident_before) / stored;
         long chunks = 0, nodes = 0;
-        for (vask_textctrl_chunk* c = d->text.master_chunks; c; c = c->next) chunks++;
+        for (vask_textctrl_chunk* c = d->text.master().first(); c; c = c->next) chunks++;
         d->rerender_flush();
         for (vask_render_list* n = d->render_list; n; n = n->next) nodes++;
-        state.counters["text_per_line"] = static_cast<double>(d->text.master.size) / stored;
+        state.counters["text_per_line"] = static_cast<double>(d->text.master().size()) / stored;
         state.counters["chunks_per_line"] = chunks / stored;
         state.counters["nodes_per_line"] = nodes / stored;
         delete d;

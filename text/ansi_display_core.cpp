@@ -29,9 +29,9 @@ ansi_display_core::ansi_display_core(text_store* s) : store(s) {}
 ansi_display_core::~ansi_display_core() { delete_render_list(&render_list); }
 
 void ansi_display_core::start() {
-    // The render list refers to the store's text: a clear must keep it until
-    // the list lets go.
-    store->keep_text_on_clear = 1;
+    // The render list refers to the store's text: a clear leaves it with
+    // own_text, which lets go of it together with the copies.
+    store->keep_cleared_text_in(&own_text);
     color_code = 0x33;
     process_ansi_color();
     color_code = 0x37;
@@ -141,8 +141,7 @@ void ansi_display_core::save_and_append(const char* text, int length) {
         return;
     }
     store->append_raw_text(text, length);
-    bool unchanged = store->last_append_verbatim && store->last_append_length == length;
-    rerender_save_run(text, length, unchanged ? &store->last_append : nullptr);
+    rerender_save_run(text, length, store->master().last_append_as_given(length));
 }
 
 void ansi_display_core::write(const char* text) {
@@ -326,10 +325,10 @@ void ansi_display_core::rerender_save_string(const char* text) {
     if (text) rerender_save_run(text, static_cast<int>(strlen(text)), nullptr);
 }
 
-text_position ansi_display_core::copy_text(text_chunk_chain& into, const render_text_range& text) {
+text_position ansi_display_core::copy_text(held_text& into, const render_text_range& text) {
     text_position start;
     for_each_text_piece(text.start, text.length, [&](const char* t, int n, vask_textctrl_chunk*) {
-        text_position at = into.append(t, n, vask_color{0, 0, 0});
+        text_position at = into.append(t, n);
         if (!start.chunk) start = at;
     });
     return start;
@@ -343,26 +342,24 @@ void ansi_display_core::rerender_save_run(const char* text, int length, const te
         pending_shared_ = in_store ? 1 : 0;
         if (in_store) {
             pending_text.start = *in_store;
-            pending_store_end_ = store->master.size;
-            pending_clear_count_ = store->clear_count;
+            pending_store_end_ = store->master().end();
         } else {
-            pending_text.start = own_text.append(text, length, vask_color{0, 0, 0});
+            pending_text.start = own_text.append(text, length);
         }
         return;
     }
     if (pending_shared_) {
         // The run stays shared while the store holds each addition right
         // behind what it already shares.
-        if (in_store && store->clear_count == pending_clear_count_ &&
-            store->master.size - length == pending_store_end_) {
+        if (in_store && store->master().follows(pending_store_end_, length)) {
             pending_text.length += length;
-            pending_store_end_ = store->master.size;
+            pending_store_end_ = store->master().end();
             return;
         }
         pending_text.start = copy_text(own_text, pending_text);
         pending_shared_ = 0;
     }
-    own_text.append(text, length, vask_color{0, 0, 0});
+    own_text.append(text, length);
     pending_text.length += length;
 }
 
@@ -401,9 +398,10 @@ void ansi_display_core::rerender_flush() {
 
 void ansi_display_core::rerender() {
     if (!pending_text.empty()) rerender_flush();
-    // The cleared store keeps its old text until every node has moved off it.
+    // The clear leaves the store's old text in own_text, so the nodes can
+    // still be read while they move onto the new text or into fresh.
     store->Clear();
-    text_chunk_chain fresh;
+    held_text fresh;
     for (vask_render_list* node = render_list; node; node = node->next) {
         store->SetTextColor(vask_color{node->red, node->green, node->blue},
                             node->attributes == 16 ? vask_color{64, 64, 64} : vask_color{0, 0, 0});
@@ -414,10 +412,11 @@ void ansi_display_core::rerender() {
         render_text_slices(node->text, rerender_slice, [&](const char* text, int length, bool unchanged) {
             store->AppendRawText(text);
             if (!shared) return;
-            if (!unchanged || !store->last_append_verbatim || store->last_append_length != length) {
+            const text_position* at = store->master().last_append_as_given(length);
+            if (!unchanged || !at) {
                 shared = false;
             } else if (placed.empty()) {
-                placed.start = store->last_append;
+                placed.start = *at;
                 placed.length = length;
             } else {
                 placed.length += length;
@@ -429,9 +428,9 @@ void ansi_display_core::rerender() {
             node->text.start = copy_text(fresh, node->text);
         }
     }
+    // The old copies and the store's old text now go with fresh.
     own_text.swap(fresh);
     fresh.clear();
-    store->free_kept_text();
     // Later text continues in the colour last resolved, which need not be
     // the colour of the last node.
     store_color(current_color, current_attributes);
@@ -442,10 +441,10 @@ void ansi_display_core::clear_scrollback() {
     if (!pending_text.empty()) rerender_flush();
     delete_render_list(&render_list);
     render_list_tail = &render_list;
-    own_text.clear();
     if (!updates_suspended) store->Clear();
-    // No node refers to any text any more.
-    store->free_kept_text();
+    // No node refers to any text any more: the copies go, and with them
+    // the store text the clear left.
+    own_text.clear();
     pending_attributes = 0;
     attributes = 0;
     pending_color = 0;

@@ -106,8 +106,9 @@ public:
     int current_color = 0;
 
     // Run text the store does not hold as it is (tabs, bytes it translates,
-    // text while suspended, text written around the store).
-    text_chunk_chain own_text;
+    // text while suspended, text written around the store), and the store's
+    // old text that a clear left here while nodes may still point into it.
+    held_text own_text;
 
 protected:
     virtual void on_repaint_display() {}
@@ -127,16 +128,15 @@ private:
     // Adds text to the pending run; in_store is where the store holds it
     // unchanged, or null.
     void rerender_save_run(const char* text, int length, const text_position* in_store);
-    // Copies a range into a chain; returns where the copy starts.
-    static text_position copy_text(text_chunk_chain& into, const render_text_range& text);
+    // Copies a range into held text; returns where the copy starts.
+    static text_position copy_text(held_text& into, const render_text_range& text);
     void feed_trigger(const char* text);
     void apply_parameter(int param);
     void store_color(int rgb, int attrs);
     void stop_following();
 
-    // Where the pending run ends in the store's master text, and the store's
-    // clear count then, while the run is shared with the store.
+    // While the pending run is shared with the store: where it ends in the
+    // store's master text.
     int pending_shared_ = 0;
-    long long pending_store_end_ = 0;
-    long long pending_clear_count_ = 0;
+    master_text::mark pending_store_end_;
 };

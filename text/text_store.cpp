@@ -36,14 +36,8 @@ text_store::text_store() { pthread_mutex_init(&mutex, nullptr); }
 text_store::~text_store() {
     for (int i = 0; i < page_count_; i++) free(lines[i]);
     free(lines);
-    free_kept_text();
     free_flashes();
     pthread_mutex_destroy(&mutex);
-}
-
-void text_store::free_kept_text() {
-    for (text_chunk_chain* kept : kept_text_) delete kept;
-    kept_text_.clear();
 }
 
 void text_store::set_view_size(int width, int height) {
@@ -64,9 +58,9 @@ void text_store::AppendRawText(const char* text) {
 }
 
 void text_store::append_raw_text(const char* text, int text_length) {
-    int verbatim = 1;
+    bool verbatim = true;
     if (just_cleared) {
-        if (text_length > 0 && *text == '\n') verbatim = 0;
+        if (text_length > 0 && *text == '\n') verbatim = false;
         while (text_length > 0 && *text == '\n') {
             text++;
             text_length--;
@@ -93,19 +87,19 @@ void text_store::append_raw_text(const char* text, int text_length) {
             if (c >= 128) {
                 if (length < append_max) translated[length++] = static_cast<char>(eascii_lookup_table[c - 128]);
                 column++;
-                verbatim = 0;
+                verbatim = false;
             } else if (c == '\t') {
                 int stop = column / 8 * 8 + 8;
                 while (column < stop) {
                     if (length < append_max) translated[length++] = ' ';
                     column++;
                 }
-                verbatim = 0;
+                verbatim = false;
             } else {
                 if (length < append_max)
                     translated[length++] = static_cast<char>(c);
                 else
-                    verbatim = 0;
+                    verbatim = false;
                 column = (c == '\n' || c == '\r') ? 0 : column + 1;
             }
         }
@@ -113,10 +107,8 @@ void text_store::append_raw_text(const char* text, int text_length) {
 
     // The first append makes line 0, even when it adds no text.
     if (line_capacity == 0) reset_lines();
-    last_append = master.append(stored, length, text_color);
-    last_append_length = length;
-    last_append_verbatim = verbatim;
-    if (length > 0) add_chunk_line_array(last_append.chunk, last_append.offset, length);
+    text_position start = master_.append(stored, length, text_color, verbatim);
+    if (length > 0) add_chunk_line_array(start.chunk, start.offset, length);
     pthread_mutex_unlock(&mutex);
 }
 
@@ -138,21 +130,12 @@ void text_store::Clear() {
     column = 0;
     display_position = 0;
     just_cleared = 1;
-    clear_count++;
-    if (keep_text_on_clear && master.first) {
-        auto* kept = new text_chunk_chain;
-        kept->swap(master);
-        kept_text_.push_back(kept);
-    } else {
-        master.clear();
-    }
+    master_.clear();
     // Pages past the first go back: a cleared view starts small again.
     for (int i = 1; i < page_count_; i++) free(lines[i]);
     if (page_count_ > 1) page_count_ = 1;
     line_capacity = page_count_ * line_page;
     reset_lines();
-    last_append = text_position{};
-    last_append_length = 0;
     pthread_mutex_unlock(&mutex);
 }
 
@@ -162,7 +145,7 @@ void text_store::recalc_line_sizes() {
     pthread_mutex_lock(&mutex);
     display_position = 0;
     reset_lines();
-    if (master.first) add_chunk_line_array(master.first, 0, master.size);
+    if (master_.first()) add_chunk_line_array(master_.first(), 0, master_.size());
     pthread_mutex_unlock(&mutex);
 }
 

@@ -4,10 +4,10 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 #include "draw/animation.h"
 #include "draw/color.h"
+#include "text/master_text.h"
 #include "text/text_chunks.h"
 
 // One wrapped display line: a stretch of the master text, without its line
@@ -194,11 +194,6 @@ public:
     int anchor_offset = 0;
     int drag_line = 0;
     int drag_offset = 0;
-    // Everything appended since the last clear, in order: the one copy of the
-    // text, which the lines refer to.
-    text_chunk_chain master;
-    vask_textctrl_chunk*& master_chunks = master.first;
-    vask_textctrl_chunk**& master_tail = master.tail;
     int last_line = 0;
     int column = 0;
     int just_cleared = 1;
@@ -208,18 +203,12 @@ public:
     int line_capacity = 0;
     static constexpr int line_page = 4096;
 
-    // Where the last AppendRawText put its text in the master list, how
-    // long it is, and whether it is the given text unchanged.
-    text_position last_append;
-    int last_append_length = 0;
-    int last_append_verbatim = 0;
-    // Master text is kept, not freed, by a Clear while this is set: others
-    // (the render list) may refer to it. free_kept_text() frees it.
-    int keep_text_on_clear = 0;
-    void free_kept_text();
-    // Counts the clears, so that a reference into the master text can tell
-    // whether the text after it is still the text it follows.
-    long long clear_count = 0;
+    // Everything appended since the last clear, in order: the one copy of the
+    // text, which the lines refer to and others may refer to as well.
+    const master_text& master() const { return master_; }
+    // Where a Clear leaves the old master text for one who still refers into
+    // it (the view's render list); null: a Clear frees it.
+    void keep_cleared_text_in(held_text* holder) { master_.keep_cleared_text_in(holder); }
     // The display that owns the store: it scrolls and pauses; null for none.
     ansi_display_core* owner = nullptr;
     // The phase counter shared by the flash and the auto-scroll: the window
@@ -272,6 +261,5 @@ private:
     // The view width and wrap switch the current line was measured with.
     int wrap_view_width_ = 0;
     int wrap_word_wrap_ = 1;
-    // Master text a Clear kept for others.
-    std::vector<text_chunk_chain*> kept_text_;
+    master_text master_;
 };

@@ -90,7 +90,7 @@ TEST(AnsiParser, LongLineIsCutIntoRunsOf256) {
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].text, std::string(600, 'x') + "\n");
     EXPECT_EQ(runs[0].rgb, 0xA0A0A0);
-    EXPECT_EQ(d.text.last_append_length, 89);
+    EXPECT_EQ(d.text.master().last_append_length(), 89);
     EXPECT_EQ(d.changed, 1);
 }
 
@@ -98,7 +98,7 @@ TEST(AnsiParser, EmptyInputChangesNothing) {
     recording_display d;
     d.display_socket_data("x", 0);
     EXPECT_EQ(d.changed, 0);
-    EXPECT_EQ(d.text.master_chunks, nullptr);
+    EXPECT_EQ(d.text.master().first(), nullptr);
 }
 
 TEST(AnsiParser, ReverseGreysTheWholeBackgroundUntilAColourWithoutIt) {
@@ -118,7 +118,7 @@ TEST(AnsiParser, ResetEscapeWritesTwiceTheViewPlusOneLineFeedsInWhite) {
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].text, "x\n" + std::string(21, '\n'));
     EXPECT_EQ(runs[0].rgb, 0xA0A0A0);
-    EXPECT_EQ(d.text.last_append_length, 1);
+    EXPECT_EQ(d.text.master().last_append_length(), 1);
     EXPECT_EQ(d.text.last_line, 22);
     EXPECT_EQ(d.triggered.size(), 22u);
 }

@@ -60,13 +60,13 @@ TEST(RenderList, ClearScrollbackStartsOverInWhite) {
     feed(d, "\x1b[1m\x1b[34mblue\n");
     d.clear_scrollback();
     EXPECT_EQ(d.render_list, nullptr);
-    EXPECT_EQ(d.text.master_chunks, nullptr);
+    EXPECT_EQ(d.text.master().first(), nullptr);
     EXPECT_EQ(d.attributes, 0);
     feed(d, "next");
     d.rerender_flush();
     ASSERT_EQ(node_count(d), 1);
     EXPECT_EQ((d.render_list->red << 16) | (d.render_list->green << 8) | d.render_list->blue, 0xA0A0A0);
-    EXPECT_EQ(rgb_of(d.text.master_chunks->color), 0xA0A0A0);
+    EXPECT_EQ(rgb_of(d.text.master().first()->color), 0xA0A0A0);
 }
 
 TEST(RenderList, ResumingRebuildsTheStoreScrolledToTheBottom) {
@@ -153,21 +153,21 @@ TEST(RenderList, NodesShareTheStoresTextWhereTheStoreHoldsItUnchanged) {
     feed(d, "plain line\n\x1b[31mred line\n\x1b[0mmore\n");
     d.rerender_flush();
     ASSERT_EQ(node_count(d), 3);
-    for (vask_render_list* n = d.render_list; n; n = n->next) EXPECT_TRUE(in_chain(d.text.master_chunks, n->text));
-    EXPECT_EQ(d.own_text.size, 0);
+    for (vask_render_list* n = d.render_list; n; n = n->next) EXPECT_TRUE(in_chain(d.text.master().first(), n->text));
+    EXPECT_EQ(d.own_text.size(), 0);
 
     feed(d, "tab\there\n");
     d.rerender_flush();
-    EXPECT_EQ(d.own_text.size, 9);
+    EXPECT_EQ(d.own_text.size(), 9);
     EXPECT_EQ(export_text(d), "plain line\nred line\nmore\ntab\there\n");
 
     // A rebuild puts the shared nodes on the new master text and keeps the
     // tab's node in a copy of its own.
     d.set_line_wrap_enable(1);
     int shared = 0;
-    for (vask_render_list* n = d.render_list; n; n = n->next) shared += in_chain(d.text.master_chunks, n->text);
+    for (vask_render_list* n = d.render_list; n; n = n->next) shared += in_chain(d.text.master().first(), n->text);
     EXPECT_EQ(shared, 3);
-    EXPECT_EQ(d.own_text.size, 9);
+    EXPECT_EQ(d.own_text.size(), 9);
     EXPECT_EQ(export_text(d), "plain line\nred line\nmore\ntab\there\n");
 }
 

@@ -323,7 +323,7 @@ TEST(TextStore, ClearEmptiesLinesAndMasterList) {
     f.s.Clear();
     EXPECT_EQ(f.s.last_line, 0);
     EXPECT_EQ(f.s.column, 0);
-    EXPECT_EQ(f.s.master_chunks, nullptr);
+    EXPECT_EQ(f.s.master().first(), nullptr);
     EXPECT_EQ(line_text(f.s, 0), "");
     EXPECT_EQ(f.s.line_at(1), nullptr);
     f.append("x");
@@ -481,6 +481,53 @@ TEST(TextStorePaint, InconsistentOneLineSelectionIsLogged) {
     recording_sink sink;
     f.s.paint_lines(sink);
     EXPECT_NE(log.text().find("render_partially_selected_nsn_line(), offset < start offset?"), std::string::npos);
+}
+
+// A clear leaves the old master text with the one who still refers into it:
+// readable until that holder lets go, and then given back at once.
+TEST(MasterText, ClearedTextLastsUntilItsHolderLetsGo) {
+    const vask_color white{255, 255, 255}, red{255, 0, 0};
+    master_text m;
+    held_text h;
+    m.keep_cleared_text_in(&h);
+    text_position old = m.append("ab", 2, white, true);
+    master_text::mark end = m.end();
+    m.append("cd", 2, white, true);
+    EXPECT_TRUE(m.follows(end, 2));
+
+    m.clear();
+    EXPECT_EQ(m.first(), nullptr);
+    m.append("ab", 2, white, true);
+    m.append("cd", 2, white, true);
+    // The same length again, but not the same text.
+    EXPECT_FALSE(m.follows(end, 2));
+    EXPECT_EQ(std::string(old.chunk->text, 4), "abcd");
+
+    h.clear();
+    // The chunk went back to the pool, which hands it out next.
+    EXPECT_EQ(m.append("x", 1, red, true).chunk, old.chunk);
+}
+
+// Either side may end first without the other reaching for it.
+TEST(MasterText, HolderAndMasterTextMayEndInEitherOrder) {
+    const vask_color white{255, 255, 255};
+    master_text m;
+    {
+        held_text gone_first;
+        m.keep_cleared_text_in(&gone_first);
+    }
+    m.append("freed at the clear", 18, white, true);
+    m.clear();
+
+    held_text h;
+    {
+        master_text gone_first;
+        gone_first.keep_cleared_text_in(&h);
+        gone_first.append("left with h", 11, white, true);
+        gone_first.clear();
+    }
+    EXPECT_EQ(h.size(), 0);
+    h.clear();
 }
 
 }  // namespace

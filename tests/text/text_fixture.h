@@ -24,11 +24,11 @@ inline int rgb_of(const vask_color& c) { return (c.red << 16) | (c.green << 8) |
 // The master list as it stands: runs of one colour, in order.
 inline std::vector<store_run> master_runs(const text_store& s) {
     std::vector<store_run> runs;
-    for (vask_textctrl_chunk* c = s.master_chunks; c; c = c->next) {
+    for (vask_textctrl_chunk* c = s.master().first(); c; c = c->next) {
         std::string text(c->text, static_cast<size_t>(c->length));
         int rgb = rgb_of(c->color);
         // A run that went on into a new block is still one run.
-        if (!runs.empty() && runs.back().rgb == rgb && c != s.master_chunks)
+        if (!runs.empty() && runs.back().rgb == rgb && c != s.master().first())
             runs.back().text += text;
         else
             runs.push_back({text, rgb});
@@ -38,7 +38,8 @@ inline std::vector<store_run> master_runs(const text_store& s) {
 
 inline std::string all_master_text(const text_store& s) {
     std::string out;
-    for (vask_textctrl_chunk* c = s.master_chunks; c; c = c->next) out.append(c->text, static_cast<size_t>(c->length));
+    for (vask_textctrl_chunk* c = s.master().first(); c; c = c->next)
+        out.append(c->text, static_cast<size_t>(c->length));
     return out;
 }
 

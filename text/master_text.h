@@ -1,0 +1,96 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "draw/color.h"
+#include "text/text_chunks.h"
+
+class master_text;
+
+// The text that one who refers into a store's master text (a view's render
+// list) holds itself: copies of what the store does not hold as it was
+// given, and the store's old text that a clear left here because it may
+// still be pointed into. Both go together when the holder lets go of its
+// text (clear, a swap with text that is then dropped, or its end), so no
+// separate step can be forgotten.
+class held_text {
+public:
+    held_text() = default;
+    held_text(const held_text&) = delete;
+    held_text& operator=(const held_text&) = delete;
+    ~held_text();
+
+    // Copies length bytes in; returns where they start. Copies made one
+    // after another read on as one range.
+    text_position append(const char* bytes, int length) { return copies_.append(bytes, length, vask_color{0, 0, 0}); }
+    // Bytes copied in since the last clear.
+    long long size() const { return copies_.size; }
+    // Frees the copies and the store text left here.
+    void clear();
+    // Swaps the text; which master text leaves its old text here stays.
+    void swap(held_text& other);
+
+private:
+    friend class master_text;
+    text_chunk_chain copies_;
+    std::vector<std::unique_ptr<text_chunk_chain>> cleared_;
+    master_text* master_ = nullptr;
+};
+
+// A store's master text: every piece appended since the last clear, in
+// order, held once. The store's lines refer into it, and so may one other
+// holder: a clear leaves the old text with that holder instead of freeing
+// it, and counts itself, so that a reference taken earlier can tell whether
+// the text still goes on from it.
+class master_text {
+public:
+    master_text() = default;
+    master_text(const master_text&) = delete;
+    master_text& operator=(const master_text&) = delete;
+    ~master_text();
+
+    // Appends length bytes in a colour; as_given tells whether they are the
+    // bytes the caller was given, unchanged. Returns where they start.
+    text_position append(const char* bytes, int length, const vask_color& color, bool as_given) {
+        last_append_ = chain_.append(bytes, length, color);
+        last_append_length_ = length;
+        last_append_as_given_ = as_given;
+        return last_append_;
+    }
+    // Starts again empty; the old text goes to the holder, or is freed when
+    // there is none.
+    void clear();
+
+    // The first chunk (null when empty) and the bytes held.
+    vask_textctrl_chunk* first() const { return chain_.first; }
+    long long size() const { return chain_.size; }
+
+    // Where the last append put its text when that was exactly the length
+    // bytes the caller gave, unchanged; null otherwise.
+    const text_position* last_append_as_given(int length) const {
+        return last_append_as_given_ && last_append_length_ == length ? &last_append_ : nullptr;
+    }
+    int last_append_length() const { return last_append_length_; }
+
+    // The end of the text now.
+    struct mark {
+        long long size = 0;
+        long long clears = 0;
+    };
+    mark end() const { return mark{chain_.size, clears_}; }
+    // Whether no clear came since m and the last append, of length bytes,
+    // went right where m was the end.
+    bool follows(const mark& m, int length) const { return m.clears == clears_ && chain_.size - length == m.size; }
+
+    // Leaves the text of later clears with holder; null frees it again.
+    void keep_cleared_text_in(held_text* holder);
+
+private:
+    text_chunk_chain chain_;
+    held_text* holder_ = nullptr;
+    long long clears_ = 0;
+    text_position last_append_;
+    int last_append_length_ = 0;
+    bool last_append_as_given_ = false;
+};
