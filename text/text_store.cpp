@@ -31,13 +31,10 @@ constexpr int append_max = Buffer::capacity - 1;
 
 }  // namespace
 
-text_store::text_store() { pthread_mutex_init(&mutex, nullptr); }
-
 text_store::~text_store() {
     for (int i = 0; i < page_count_; i++) free(lines[i]);
     free(lines);
     free_flashes();
-    pthread_mutex_destroy(&mutex);
 }
 
 void text_store::set_view_size(int width, int height) {
@@ -68,7 +65,6 @@ void text_store::append_raw_text(const char* text, int text_length) {
         just_cleared = 0;
     }
 
-    pthread_mutex_lock(&mutex);
     // Most text needs no translation: it goes into the master text as it is.
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
     int plain = scan_past_plain(text, text_length <= append_max ? text_length : append_max + 1);
@@ -109,7 +105,6 @@ void text_store::append_raw_text(const char* text, int text_length) {
     if (line_capacity == 0) reset_lines();
     text_position start = master_.append(stored, length, text_color, verbatim);
     if (length > 0) add_chunk_line_array(start.chunk, start.offset, length);
-    pthread_mutex_unlock(&mutex);
 }
 
 void text_store::reset_lines() {
@@ -126,7 +121,6 @@ void text_store::reset_lines() {
 void text_store::Clear() {
     clear_selection_fields();
     on_repaint();
-    pthread_mutex_lock(&mutex);
     column = 0;
     display_position = 0;
     just_cleared = 1;
@@ -136,17 +130,14 @@ void text_store::Clear() {
     if (page_count_ > 1) page_count_ = 1;
     line_capacity = page_count_ * line_page;
     reset_lines();
-    pthread_mutex_unlock(&mutex);
 }
 
 void text_store::recalc_line_sizes() {
     clear_selection_fields();
     on_repaint();
-    pthread_mutex_lock(&mutex);
     display_position = 0;
     reset_lines();
     if (master_.first()) add_chunk_line_array(master_.first(), 0, master_.size());
-    pthread_mutex_unlock(&mutex);
 }
 
 void text_store::SetTextColor(const vask_color& text, const vask_color& background) {
@@ -451,7 +442,6 @@ void text_store::paint_lines(text_paint_sink& sink) {
     int H = view_height_;
     int h = line_height;
     if (h < 1) return;
-    pthread_mutex_lock(&mutex);
     if (!anchor_top) {
         if (H >= 2 && display_position >= 0) {
             int y = H - 1 - h;
@@ -462,7 +452,6 @@ void text_store::paint_lines(text_paint_sink& sink) {
         for (int i = display_position > 0 ? display_position : 0; i <= last_line && y < H; i++, y += h)
             render_line(sink, i, y);
     }
-    pthread_mutex_unlock(&mutex);
 }
 
 namespace {

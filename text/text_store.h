@@ -1,7 +1,5 @@
 #pragma once
 
-#include <pthread.h>
-
 #include <cstddef>
 #include <string>
 
@@ -78,9 +76,13 @@ public:
 // appended, the wrapped display lines, the position and the selection. The
 // window half measures the font and the view and draws; wrapping here only
 // sees the character widths and the view size.
+// Everything that reaches a store (its view, its window, the main window's
+// text routing) runs on the GUI thread; the sound, update and download
+// threads never touch a text view. So the store takes no lock, and neither
+// does the chunk pool its text comes from.
 class text_store {
 public:
-    text_store();
+    text_store() = default;
     text_store(const text_store&) = delete;
     text_store& operator=(const text_store&) = delete;
     virtual ~text_store();
@@ -171,7 +173,6 @@ public:
     int view_width() const { return view_width_; }
     int view_height() const { return view_height_; }
 
-    pthread_mutex_t mutex;
     int last_width = -1;
     int char_width[256] = {};
     vask_color background_color{0, 0, 0};
