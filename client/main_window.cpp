@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -253,6 +252,7 @@ vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
 // first, before any child goes.
 void vask_mw::install_collaborators() {
     hosts.install(core->seams.connection, connection.get());
+    hosts.install(core->seams.config_words, config_words.get());
     hosts.install(core->seams.channels, adapters->channels());
     hosts.install(core->seams.popups, adapters->popups());
     hosts.install(core->seams.automap, automap_link.get());

@@ -399,12 +399,11 @@ public:
     unsigned int socket_watch = 0;
     int socket_watch_fd = -1;
 
-    // What install_collaborators put in place; the destructor releases it.
-    vask_host_installer hosts;
-
 private:
     void make_config_words();
     void install_collaborators();
+    // What install_collaborators put in place; the destructor releases it.
+    vask_host_installer hosts;
     // A colour or background item: the setter, then the group's marks.
     void theme_item(int id);
     int run_modal(wxDialog& dialog);

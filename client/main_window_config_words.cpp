@@ -33,7 +33,6 @@ void target::flash_input_window() { mw.input_window->start_newbie_demo_mode_flas
 void vask_mw::make_config_words() {
     config_words_target = std::make_unique<vask_mw_config_words_target>(*this);
     config_words = std::make_unique<vask_config_words>(*config_words_target);
-    core->seams.config_words = config_words.get();
 }
 
 void vask_mw::config_cmd_process(const char* data) { config_words->config_cmd_process(data); }

@@ -520,14 +520,18 @@ TEST(MasterText, HolderAndMasterTextMayEndInEitherOrder) {
     m.clear();
 
     held_text h;
+    text_position left;
     {
         master_text gone_first;
         gone_first.keep_cleared_text_in(&h);
-        gone_first.append("left with h", 11, white, true);
+        left = gone_first.append("left with h", 11, white, true);
         gone_first.clear();
     }
-    EXPECT_EQ(h.size(), 0);
+    // Still h's until it lets go; then back in the pool, which hands it out next.
+    EXPECT_EQ(std::string(left.chunk->text, 11), "left with h");
     h.clear();
+    master_text next;
+    EXPECT_EQ(next.append("y", 1, white, true).chunk, left.chunk);
 }
 
 }  // namespace
