@@ -16,6 +16,20 @@
 #include "support/temp_dir.h"
 #include "text/main_text_view.h"
 
+// The buttons, the status and sky bars, the status panel's three parts and
+// the group panel, all on (1) or all off (0).
+inline void set_status_panels(int on) {
+    BrindleConfig::SetDirectionButton(on);
+    BrindleConfig::SetHintButton(on);
+    BrindleConfig::SetFkeyButton(on);
+    BrindleConfig::SetStatusBar(on);
+    BrindleConfig::SetSkyBar(on);
+    BrindleConfig::SetHpbarEnable(on);
+    BrindleConfig::SetExpDisplay(on);
+    BrindleConfig::SetEnemyHpbarEnable(on);
+    BrindleConfig::SetGroupStatus(on);
+}
+
 // The application's own start-up, up to the main window, in a fresh home;
 // a window for each test.
 class main_window_test : public ::testing::Test {

@@ -290,15 +290,7 @@ TEST_F(main_window_test, the_popups_menu_follows_the_popups) {
 
 // Every panel switched on, or every one off, for the next window.
 void all_panels(int on) {
-    BrindleConfig::SetDirectionButton(on);
-    BrindleConfig::SetHintButton(on);
-    BrindleConfig::SetFkeyButton(on);
-    BrindleConfig::SetStatusBar(on);
-    BrindleConfig::SetSkyBar(on);
-    BrindleConfig::SetHpbarEnable(on);
-    BrindleConfig::SetExpDisplay(on);
-    BrindleConfig::SetEnemyHpbarEnable(on);
-    BrindleConfig::SetGroupStatus(on);
+    set_status_panels(on);
     BrindleConfig::SetChannelWindow(on);
     BrindleConfig::SetPopupDisplay(on);
     BrindleConfig::SetAutomapEnable(on);

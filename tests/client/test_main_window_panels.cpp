@@ -440,15 +440,7 @@ TEST_F(main_window_panels, the_smallest_size_fits_on_the_screen) {
 
 // One picture of the whole window per layout, with every panel showing data.
 TEST_F(main_window_panels, screenshots_of_the_three_layouts) {
-    BrindleConfig::SetDirectionButton(1);
-    BrindleConfig::SetHintButton(1);
-    BrindleConfig::SetFkeyButton(1);
-    BrindleConfig::SetStatusBar(1);
-    BrindleConfig::SetSkyBar(1);
-    BrindleConfig::SetHpbarEnable(1);
-    BrindleConfig::SetExpDisplay(1);
-    BrindleConfig::SetEnemyHpbarEnable(1);
-    BrindleConfig::SetGroupStatus(1);
+    set_status_panels(1);
     BrindleConfig::SetGroupStatusInvertedBars(0);
     tag("login", "Tester");
     const char* text =

@@ -31,15 +31,7 @@ struct panel_shot {
 class tag_burst : public main_window_test {
 protected:
     void SetUp() override {
-        BrindleConfig::SetDirectionButton(1);
-        BrindleConfig::SetFkeyButton(1);
-        BrindleConfig::SetHintButton(1);
-        BrindleConfig::SetStatusBar(1);
-        BrindleConfig::SetSkyBar(1);
-        BrindleConfig::SetHpbarEnable(1);
-        BrindleConfig::SetExpDisplay(1);
-        BrindleConfig::SetEnemyHpbarEnable(1);
-        BrindleConfig::SetGroupStatus(1);
+        set_status_panels(1);
         BrindleConfig::SetAutomapEnable(1);
         open_new_window();
     }
