@@ -8,7 +8,7 @@ packages=(
   libwxgtk3.2-dev libgtk-3-dev libcairo2-dev libglib2.0-dev libssl-dev zlib1g-dev libpng-dev
   portaudio19-dev libasound2-dev libvorbisidec-dev libogg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool xclip libx11-dev
+  xvfb xauth xdotool xclip libx11-dev openbox x11-utils
   openssl python3 sox libsox-fmt-all vorbis-tools libxml2-utils
   xdg-utils
   clang-14 libclang-rt-14-dev
