@@ -1,0 +1,2 @@
+#include "client/seams.h"
+#include "text/records.h"

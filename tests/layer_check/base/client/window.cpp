@@ -1,0 +1,3 @@
+#include "client/seams.h"
+#include "text/view.h"
+#include <wx/frame.h>

@@ -1,0 +1,3 @@
+#include "draw/colours.h"
+#include "foundation/words.h"
+int colours() { return words(); }

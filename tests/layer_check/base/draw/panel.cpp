@@ -1,0 +1,2 @@
+#include "draw/panel.h"
+#include "draw/colours.h"

@@ -1,0 +1,2 @@
+#include "foundation/words.h"
+int words() { return 0; }

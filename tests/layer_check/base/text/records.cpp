@@ -1,0 +1,3 @@
+#include "text/records.h"
+#include <string>
+int records() { return colours(); }

@@ -1,0 +1,3 @@
+#pragma once
+#include "draw/colours.h"
+int records();

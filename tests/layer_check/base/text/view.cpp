@@ -1,0 +1,2 @@
+#include "text/records.h"
+#include "draw/panel.h"

@@ -1,0 +1,3 @@
+#include "text/records.h"
+#include <wx/window.h>
+int records() { return colours(); }

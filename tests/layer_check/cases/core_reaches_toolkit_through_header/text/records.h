@@ -1,0 +1,3 @@
+#pragma once
+#include "draw/panel.h"
+int records();
