@@ -8,6 +8,13 @@ int at_least_1(int v) { return v < 1 ? 1 : v; }
 
 vask_layout_rect rect(int x, int y, int w, int h) { return {x, y, at_least_1(w), at_least_1(h)}; }
 
+// The group panel in its room: as tall as its rows and no taller than the
+// room, hanging from the room's top or standing on its bottom.
+vask_layout_rect group_in_room(const vask_layout_rect& room, bool from_bottom, int rows_h) {
+    const int h = at_least_1(std::min(rows_h, room.h));
+    return {room.x, from_bottom ? room.y + room.h - h : room.y, at_least_1(room.w), h};
+}
+
 }  // namespace
 
 vask_main_layout compute_main_layout(int W, int H, const vask_layout_settings& s, const vask_layout_panel_sizes& p) {
@@ -51,7 +58,8 @@ vask_main_layout compute_main_layout(int W, int H, const vask_layout_settings& s
         }
         if (s.group_status) {
             out.group_placed = true;
-            out.group = rect(L::margin, gy, gw, p.group_h);
+            out.group_room = {L::margin, gy, gw, H - L::margin - gy};
+            out.group = group_in_room(out.group_room, false, p.group_h);
         }
     } else if (s.layout == 2) {
         int bottom;
@@ -67,7 +75,9 @@ vask_main_layout compute_main_layout(int W, int H, const vask_layout_settings& s
         }
         if (s.group_status) {
             out.group_placed = true;
-            out.group = rect(L::margin, bottom - p.group_h, gw, p.group_h);
+            out.group_room = {L::margin, L::margin, gw, bottom - L::margin};
+            out.group_from_bottom = true;
+            out.group = group_in_room(out.group_room, true, p.group_h);
         }
     }
 
@@ -139,7 +149,6 @@ vask_layout_size compute_main_layout_minimum(const vask_layout_settings& s, cons
     const bool bottom_strip = s.fkey_button || s.popup_display;
     const int ax = p.automap_w;
     const int ay = p.automap_h;
-    const int gh = p.group_h;
     vask_layout_size out;
 
     // Across: the left column, the central column's widest row, the right column.
@@ -176,16 +185,17 @@ vask_layout_size compute_main_layout_minimum(const vask_layout_settings& s, cons
     // The right column: the pad, and a pixel of the hint column below it.
     if (s.direction_button) out.h = std::max(out.h, p.pad_h + 4 + (s.hint_button ? 1 : 0));
 
-    // The left column, between its margins.
+    // The left column, between its margins, with a pixel of room for the
+    // group panel: it shows what of its rows fits.
     if (side_layout) {
         int column = automap_docked_on ? ay + 2 * L::margin : 0;
         if (s.group_status) {
             if (automap_docked_on)
-                column = ay + L::automap_group_gap + gh + 2 * L::margin;
+                column = ay + L::automap_group_gap + 1 + 2 * L::margin;
             else if (s.layout == 2 && bottom_strip)
-                column = gh + L::margin + L::strip_height + L::margin;
+                column = 1 + L::margin + L::strip_height + L::margin;
             else
-                column = gh + 2 * L::margin;
+                column = 1 + 2 * L::margin;
         }
         out.h = std::max(out.h, column);
     }

@@ -36,6 +36,8 @@ struct vask_layout_panel_sizes {
     int pad_w = 0;
     int pad_h = 0;
     int fkey_w = 0;
+    // What the group panel's rows ask for; the server decides it, so the
+    // panel gets no more than the room its column has.
     int group_h = 0;
     int automap_w = 0;
     int automap_h = 0;
@@ -66,6 +68,10 @@ struct vask_main_layout {
     vask_layout_rect automap;
     bool group_placed = false;
     vask_layout_rect group;
+    // The room the group panel has in the left column, and whether it stands
+    // on the room's bottom (layout 2) rather than hanging from its top.
+    vask_layout_rect group_room;
+    bool group_from_bottom = false;
 
     bool fkeys_shown = false;
     vask_layout_rect fkeys;
@@ -107,7 +113,8 @@ struct vask_layout_size {
 // another, none past the window's edge or its margins, and none narrower
 // than its texts need. The popup strip running under the right column is
 // the layout's own; the panels that layout 0 docks inside the main view are
-// the view's business.
+// the view's business. Only the settings count, never the group panel's
+// rows: what the server sends must not change the window's size.
 vask_layout_size compute_main_layout_minimum(const vask_layout_settings& s, const vask_layout_panel_sizes& p);
 
 // Where the floating automap frame opens the first time it is shown:

@@ -31,7 +31,8 @@ void vask_mw::resize() {
     sizes.automap_w = automap_display->get_x_size();
     sizes.automap_h = automap_display->get_y_size();
     // Below this size the panels would overlap; the size hint keeps the
-    // player from making the window smaller.
+    // player from making the window smaller. Only the settings decide it:
+    // the window never changes its size for what the server sends.
     vask_layout_size least = compute_main_layout_minimum(s, sizes);
     // Large fonts can ask for more than the screen has; the window must
     // still fit on it, so the minimum stops at the work area.

@@ -68,14 +68,13 @@ private:
 
 class vask_mw_panels_link::group_seam final : public vask_mw_group_seam {
 public:
-    explicit group_seam(vask_mw& mw, vask_group_display& group) : mw(mw), group(group) {}
-    void update(const char* data) override {
-        if (group.update(data)) mw.resize();
-    }
+    explicit group_seam(vask_group_display& group) : group(group) {}
+    // The panel fits its rows into the room the last layout gave it: a new
+    // group lays nothing else out and never resizes the window.
+    void update(const char* data) override { group.update(data); }
     void reset() override { group.reset(); }
 
 private:
-    vask_mw& mw;
     vask_group_display& group;
 };
 
@@ -128,7 +127,7 @@ void vask_mw_panels_link::create_panels() {
 
     status_bar_adapter = std::make_unique<status_bar_seam>(*status_bar);
     status_display_adapter = std::make_unique<status_display_seam>(*status_display);
-    group_adapter = std::make_unique<group_seam>(mw, *group_display);
+    group_adapter = std::make_unique<group_seam>(*group_display);
     hint_adapter = std::make_unique<hint_buttons_seam>(*hint_buttons);
     fkey_adapter = std::make_unique<fkey_seam>(*fkey_manager);
     direction_adapter = std::make_unique<direction_seam>(*direction_buttons);
@@ -187,7 +186,8 @@ void vask_mw_panels_link::place(const vask_main_layout& l) {
     if (l.pad_shown) direction_buttons->SetSize(l.pad.x, l.pad.y, l.pad.w, l.pad.h);
     if (l.hints_shown) hint_buttons->SetSize(l.hints.x, l.hints.y, l.hints.w, l.hints.h);
     if (l.group_placed) {
-        group_display->SetSize(l.group.x, l.group.y, l.group.w, l.group.h);
+        const vask_layout_rect& r = l.group_room;
+        group_display->set_room({r.x, r.y, r.w, r.h, l.group_from_bottom ? 1 : 0});
         group_display->repaint();
     }
     fkey_manager->Show(l.fkeys_shown ? 1 : 0);
@@ -210,6 +210,7 @@ void vask_mw_panels_link::dock_group(int layout) {
     wxWindow* parent = layout == 1 || layout == 2 ? static_cast<wxWindow*>(&mw) : mw.main_view->textctrl;
     if (group_display->GetParent() != parent) group_display->Reparent(parent);
     group_display->placement = parent == &mw ? 1 : 2;
+    if (parent != &mw) group_display->clear_room();
 }
 
 void vask_mw_panels_link::change_theme() {

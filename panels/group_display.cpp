@@ -150,13 +150,21 @@ int vask_group_display::update(const char* text) {
 int vask_group_display::get_ysize() { return group_panel_height(members.first, rows()); }
 
 int vask_group_display::reposition_window() {
-    wxRect r = GetRect();
-    int h = get_ysize();
-    if (r.GetHeight() == h) return 0;
-    int y = r.GetY();
-    if (BrindleConfig::GetLayout() == 2) y = r.GetBottom() + 1 - h;
-    SetSize(r.GetX(), y, r.GetWidth(), h);
+    const wxRect r = GetRect();
+    wxRect want(r.GetX(), r.GetY(), r.GetWidth(), get_ysize());
+    if (has_room) {
+        const group_panel_place p = group_panel_in_room(room, want.GetHeight());
+        want = wxRect(p.x, p.y, p.w, p.h);
+    }
+    if (want == r) return 0;
+    SetSize(want.GetX(), want.GetY(), want.GetWidth(), want.GetHeight());
     return 1;
+}
+
+void vask_group_display::set_room(const group_panel_room& r) {
+    room = r;
+    has_room = true;
+    reposition_window();
 }
 
 void vask_group_display::reset() {

@@ -144,6 +144,11 @@ int group_panel_height(const hpbar_display_data* first, const group_row_heights&
     return static_cast<int>(std::min<long long>(h, 1 << 20));
 }
 
+group_panel_place group_panel_in_room(const group_panel_room& room, int rows_h) {
+    const int h = std::max(1, std::min(rows_h, room.h));
+    return {room.x, room.from_bottom ? room.y + room.h - h : room.y, std::max(1, room.w), h};
+}
+
 const hpbar_display_data* group_member_at(const hpbar_display_data* first, const group_row_heights& rows, int y) {
     const hpbar_display_data* found = nullptr;
     for_each_group_row(first, rows, y + 1, [&](const group_row& r) {

@@ -74,6 +74,21 @@ struct group_row_heights {
 
 int group_panel_height(const hpbar_display_data* first, const group_row_heights& rows);
 
+// The room the main window's layout gives the panel in its left column, and
+// whether the panel stands on the room's bottom (rather than hanging from
+// its top).
+struct group_panel_room {
+    int x = 0, y = 0, w = 0, h = 0;
+    int from_bottom = 0;
+};
+// Where the panel stands in its room: as tall as its rows need and no taller
+// than the room (at least a pixel), so that however long the list, the
+// panel shows its first rows inside the room.
+struct group_panel_place {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+group_panel_place group_panel_in_room(const group_panel_room& room, int rows_h);
+
 // The rows as the panel draws them: the separator line (when there is one)
 // and each row's top and height, walked in order. The walk stops below
 // max_y, so a long list costs only what fits.

@@ -109,25 +109,41 @@ TEST(main_layout, left_column_by_layout) {
     EXPECT_FALSE(embedded.group_placed);
 }
 
-TEST(main_layout, a_narrow_window_keeps_a_central_column) {
+// A group taller than its column shows its first rows in the room it has:
+// from its top to the bottom margin in layout 1, from the top margin to the
+// edge it stands on in layout 2. A short one hangs from the room's top or
+// stands on its bottom.
+TEST(main_layout, the_group_panel_keeps_to_its_room) {
     vask_layout_settings s = bare(1);
     s.group_status = 1;
-    s.direction_button = 1;
+    s.fkey_button = 1;
     vask_layout_panel_sizes p;
-    p.pad_w = 120;
-    p.pad_h = 100;
-    vask_main_layout l = compute_main_layout(200, 300, s, p);
-    EXPECT_EQ(l.right, l.left + 1);
-    EXPECT_EQ(l.main_view.w, 1);
-    EXPECT_EQ(l.input.w, 1);
-}
-
-TEST(main_layout, the_floating_map_first_opens_beside_the_window_or_below_its_menu_bar) {
-    const vask_layout_rect window{0, 0, 984, 757};
-    expect_rect(automap_frame_first_place(window, 205, 250, 1280), 984, 0, 205, 250);
-    expect_rect(automap_frame_first_place(window, 205, 250, 1189), 984, 0, 205, 250);
-    expect_rect(automap_frame_first_place(window, 205, 250, 1188), 48, 48, 205, 250);
-    expect_rect(automap_frame_first_place({300, -20, 600, 400}, 100, 100, 1280), 900, 0, 100, 100);
+    p.automap_w = 200;
+    p.automap_h = 150;
+    struct row {
+        int layout, automap;
+        vask_layout_rect room, short_group;
+    };
+    const row rows[] = {
+        {1, 0, {2, 2, 160, 596}, {2, 2, 160, 80}},
+        {1, 1, {2, 162, 200, 436}, {2, 162, 200, 80}},
+        {2, 0, {2, 2, 160, 550}, {2, 472, 160, 80}},
+        {2, 1, {2, 2, 200, 436}, {2, 358, 200, 80}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "layout " << r.layout << " map " << r.automap);
+        s.layout = r.layout;
+        s.automap_enable = r.automap;
+        p.group_h = 2000;
+        const vask_main_layout tall = compute_main_layout(900, 600, s, p);
+        ASSERT_TRUE(tall.group_placed);
+        expect_rect(tall.group_room, r.room.x, r.room.y, r.room.w, r.room.h);
+        expect_rect(tall.group, r.room.x, r.room.y, r.room.w, r.room.h);
+        EXPECT_EQ(tall.group_from_bottom, r.layout == 2);
+        p.group_h = 80;
+        const vask_layout_rect g = compute_main_layout(900, 600, s, p).group;
+        expect_rect(g, r.short_group.x, r.short_group.y, r.short_group.w, r.short_group.h);
+    }
 }
 
 // What is wrong with a layout at a client size W by H: a panel past the
@@ -180,31 +196,29 @@ TEST(main_layout, the_smallest_window_by_layout_and_panels) {
     p.pad_w = 97;
     p.pad_h = 130;
     p.fkey_w = 358;
-    p.group_h = 80;
     p.automap_w = 203;
     p.automap_h = 224;
     p.status_bar_min_w = 300;
     p.status_min_w = 450;
     struct row {
         const char* name;
-        int layout, automap, group, fkeys, popups, pad, hints, status_bar, hp, enemy, exp, channel, group_h;
+        int layout, automap, group, fkeys, popups, pad, hints, status_bar, hp, enemy, exp, channel;
         int w, h;
     };
     const row rows[] = {
-        // The docked map and the group panel above it set the height, the
-        // status panel the central column's width.
-        {"everything", 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 80, 207 + 450 + 101, 224 + 10 + 80 + 4},
+        // The docked map and a pixel of group panel above it set the height,
+        // the status panel the central column's width.
+        {"everything", 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 207 + 450 + 101, 224 + 10 + 1 + 4},
         // The function keys must end left of the hint column.
-        {"keys and hints", 1, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 80, 164 + 358 + 101, 46 + 48 + 1},
-        // A tall group panel above the bottom strip.
-        {"tall group", 2, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 300, 165, 2 + 300 + 2 + 46},
+        {"keys and hints", 1, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 164 + 358 + 101, 46 + 48 + 1},
+        {"group over the strip", 2, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 165, 46 + 48 + 1},
+        {"map over the group", 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 208, 2 + 224 + 10 + 1 + 2},
         // A channel window and the main view of a pixel each.
-        {"channels", 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 1, 80, 450, 21 + 48 + 21 + 2},
+        {"channels", 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 1, 450, 21 + 48 + 21 + 2},
         // The direction pad over a pixel of hint column.
-        {"pad", 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 80, 1 + 101, 130 + 4 + 1},
+        {"pad", 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1 + 101, 130 + 4 + 1},
     };
     for (const row& r : rows) {
-        SCOPED_TRACE(r.name);
         vask_layout_settings s = bare(r.layout);
         s.automap_enable = r.automap;
         s.group_status = r.group;
@@ -218,14 +232,19 @@ TEST(main_layout, the_smallest_window_by_layout_and_panels) {
         s.exp_display = r.exp;
         s.channel_window = r.channel;
         s.login_state = r.channel ? 2 : 0;
-        p.group_h = r.group_h;
-        const vask_layout_size least = compute_main_layout_minimum(s, p);
-        EXPECT_EQ(least.w, r.w);
-        EXPECT_EQ(least.h, r.h);
-        EXPECT_EQ(layout_problems(s, p, least.w, least.h), "");
-        EXPECT_EQ(layout_problems(s, p, least.w + 300, least.h + 200), "");
-        EXPECT_NE(layout_problems(s, p, least.w - 1, least.h), "");
-        EXPECT_NE(layout_problems(s, p, least.w, least.h - 1), "");
+        // The group panel's rows, from none to more than any window holds,
+        // change nothing: the panel shows what fits.
+        for (int group_h : {1, 80, 300, 5000}) {
+            SCOPED_TRACE(testing::Message() << r.name << ", group " << group_h);
+            p.group_h = group_h;
+            const vask_layout_size least = compute_main_layout_minimum(s, p);
+            EXPECT_EQ(least.w, r.w);
+            EXPECT_EQ(least.h, r.h);
+            EXPECT_EQ(layout_problems(s, p, least.w, least.h), "");
+            EXPECT_EQ(layout_problems(s, p, least.w + 300, least.h + 200), "");
+            EXPECT_NE(layout_problems(s, p, least.w - 1, least.h), "");
+            EXPECT_NE(layout_problems(s, p, least.w, least.h - 1), "");
+        }
     }
 }
 

@@ -489,11 +489,23 @@ TEST_F(panel_windows, group_panel_rows_height_and_tooltips) {
     move_to(group, 50, separator_y + 4);
     EXPECT_EQ(tooltip_of(group), "Status for group member 'Bob'.");
 
-    // Layout 2 grows the panel upwards.
-    BrindleConfig::SetLayout(2);
+    // Standing on the bottom of its room (layout 2), a growing list grows
+    // the panel upwards; a list longer than the room fills the room and no
+    // more, its first rows at the room's top.
     const int bottom = group->GetRect().GetBottom();
+    group->set_room({2, 2, 160, bottom + 1 - 2, 1});
     group->update("1 1 1 1 1 1 A\n1 1 1 1 1 1 B\n1 1 1 1 1 1 C\n1 1 1 1 1 1 D");
     EXPECT_EQ(group->GetRect().GetBottom(), bottom);
+    EXPECT_EQ(group->GetSize().GetHeight(), group->get_ysize());
+    std::string many;
+    for (int i = 0; i < 64; i++) many += "1 1 1 1 1 1 M\n";
+    group->update(many.c_str());
+    EXPECT_GT(group->get_ysize(), bottom);
+    EXPECT_EQ(group->GetRect(), wxRect(2, 2, 160, bottom - 1));
+    // Hanging from the top of its room (layout 1) it ends at the room's bottom.
+    group->set_room({2, 300, 160, 100, 0});
+    EXPECT_EQ(group->GetRect(), wxRect(2, 300, 160, 100));
+    group->clear_room();
     BrindleConfig::SetLayout(0);
 
     std::string log = logged_by(2, [&] { EXPECT_EQ(group->update("1 2 x 4 5 6 Eve"), 0); });
