@@ -147,24 +147,15 @@ vask_layout_size compute_main_layout_minimum(const vask_layout_settings& s, cons
     const bool automap_docked_on = s.automap_docked && s.automap_enable;
     const bool side_layout = s.layout == 1 || s.layout == 2;
     const bool bottom_strip = s.fkey_button || s.popup_display;
-    const int ax = p.automap_w;
     const int ay = p.automap_h;
     vask_layout_size out;
 
-    // Across: the left column, the central column's widest row, the right column.
-    int left = 0;
-    if (side_layout) {
-        if (automap_docked_on)
-            left = ax + 4;
-        else if (s.group_status)
-            left = L::left_column_width + 4;
-    }
+    // Across: the side columns and the central column's widest row.
     int central = 1;
     if (s.fkey_button) central = std::max(central, p.fkey_w);
     if (s.status_bar) central = std::max(central, p.status_bar_min_w);
     if (s.enemy_hpbar_enable || s.hpbar_enable || s.exp_display) central = std::max(central, p.status_min_w);
-    const int right = s.direction_button || s.hint_button ? p.pad_w + 4 : 0;
-    out.w = left + central + right;
+    out.w = side_columns_width(s, p) + central;
 
     // Down the central column: the strip, status bar, input line and status
     // rows under a main view (and a channel window) of at least a pixel each.
@@ -200,6 +191,19 @@ vask_layout_size compute_main_layout_minimum(const vask_layout_settings& s, cons
         out.h = std::max(out.h, column);
     }
     return out;
+}
+
+int side_columns_width(const vask_layout_settings& s, const vask_layout_panel_sizes& p) {
+    using L = vask_main_layout;
+    int left = 0;
+    if (s.layout == 1 || s.layout == 2) {
+        if (s.automap_docked && s.automap_enable)
+            left = p.automap_w + 4;
+        else if (s.group_status)
+            left = L::left_column_width + 4;
+    }
+    const int right = s.direction_button || s.hint_button ? p.pad_w + 4 : 0;
+    return left + right;
 }
 
 vask_layout_rect automap_frame_first_place(const vask_layout_rect& main_window, int frame_w, int frame_h,

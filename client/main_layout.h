@@ -117,6 +117,10 @@ struct vask_layout_size {
 // rows: what the server sends must not change the window's size.
 vask_layout_size compute_main_layout_minimum(const vask_layout_settings& s, const vask_layout_panel_sizes& p);
 
+// The width the left and right columns take with their gaps: what a client
+// area of some width leaves to the central column is that width less this.
+int side_columns_width(const vask_layout_settings& s, const vask_layout_panel_sizes& p);
+
 // Where the floating automap frame opens the first time it is shown:
 // beside the main window's right edge when the display has room there, else
 // at (48, 48) as the popups do, below the main window's menu bar. The main

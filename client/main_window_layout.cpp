@@ -26,18 +26,18 @@ void vask_mw::resize() {
     s.channel_window = BrindleConfig::GetChannelWindow();
     s.popup_display = BrindleConfig::GetPopupDisplay();
     s.login_state = core->login_state;
+    const wxRect area = wxGetClientDisplayRect();
+    const wxSize frame_extra = GetSize() - GetClientSize();
     vask_layout_panel_sizes sizes;
-    panels->layout_inputs(s, sizes);
     sizes.automap_w = automap_display->get_x_size();
     sizes.automap_h = automap_display->get_y_size();
+    panels->layout_inputs(s, sizes, area.width - frame_extra.GetWidth());
     // Below this size the panels would overlap; the size hint keeps the
     // player from making the window smaller. Only the settings decide it:
     // the window never changes its size for what the server sends.
     vask_layout_size least = compute_main_layout_minimum(s, sizes);
     // Large fonts can ask for more than the screen has; the window must
     // still fit on it, so the minimum stops at the work area.
-    const wxRect area = wxGetClientDisplayRect();
-    const wxSize frame_extra = GetSize() - GetClientSize();
     if (area.width > 0 && area.height > 0) {
         least.w = std::max(1, std::min(least.w, area.width - frame_extra.GetWidth()));
         least.h = std::max(1, std::min(least.h, area.height - frame_extra.GetHeight()));

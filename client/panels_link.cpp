@@ -163,7 +163,7 @@ int vask_mw_panels_link::scrolling_enabled() { return mw.scrolling_enabled(); }
 
 int vask_mw_panels_link::login_state() { return mw.core->login_state; }
 
-void vask_mw_panels_link::layout_inputs(vask_layout_settings& s, vask_layout_panel_sizes& p) {
+void vask_mw_panels_link::layout_inputs(vask_layout_settings& s, vask_layout_panel_sizes& p, int widest) {
     s.direction_button = BrindleConfig::GetDirectionButton();
     s.hint_button = BrindleConfig::GetHintButton();
     s.fkey_button = BrindleConfig::GetFkeyButton();
@@ -177,7 +177,8 @@ void vask_mw_panels_link::layout_inputs(vask_layout_settings& s, vask_layout_pan
     p.fkey_w = fkey_manager->calc_min_xsize(vask_main_layout::strip_height);
     p.group_h = group_display->get_ysize();
     p.status_bar_min_w = status_bar->get_min_xsize();
-    p.status_min_w = status_display->get_min_xsize(s.hpbar_enable, s.exp_display, s.enemy_hpbar_enable);
+    const int central = widest - side_columns_width(s, p);
+    p.status_min_w = status_display->get_min_xsize(s.hpbar_enable, s.exp_display, s.enemy_hpbar_enable, central);
 }
 
 void vask_mw_panels_link::place(const vask_main_layout& l) {

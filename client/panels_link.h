@@ -34,7 +34,9 @@ public:
     void clear_seams(vask_mw_seams& seams);
 
     // The layout's part: the panels' settings and sizes in, their places out.
-    void layout_inputs(vask_layout_settings& s, vask_layout_panel_sizes& p);
+    // p holds the automap's size already; widest is the widest client area
+    // the screen has room for.
+    void layout_inputs(vask_layout_settings& s, vask_layout_panel_sizes& p, int widest);
     void place(const vask_main_layout& l);
     // In layouts 1 and 2 the group panel sits on the main window, else in
     // the main view's text area.

@@ -23,9 +23,9 @@ void vask_status_display::reset() {
     Hide();
 }
 
-int vask_status_display::get_min_xsize(int hpbar, int exp, int enemy) {
+int vask_status_display::get_min_xsize(int hpbar, int exp, int enemy, int widest) {
     vask_font* f = global_button_large_font;
-    return status_display_min_width(hpbar, exp, enemy, [f](const char* text) {
+    return status_display_min_width(hpbar, exp, enemy, widest, [f](const char* text) {
         int w = 0;
         if (f) f->GetTextSize(text, &w, nullptr);
         return w;

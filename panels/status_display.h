@@ -11,8 +11,9 @@ public:
     vask_status_display(wxWindow* parent, int id, const wxString& name);
 
     void resize(int changed) override;
-    // The narrowest width the layout may give the panel with these columns.
-    int get_min_xsize(int hpbar, int exp, int enemy);
+    // The narrowest width the layout may give the panel with these columns,
+    // when it can be given at most widest.
+    int get_min_xsize(int hpbar, int exp, int enemy, int widest);
     void repaint_dc(vask_bitmap& bmp) override;
     virtual void set_display_mode(int mode);
     virtual void reset();

@@ -113,8 +113,9 @@ void status_display_layout(status_display_geometry& g, int W, int H, int text_h,
     }
 }
 
-int status_display_min_width(int show_hpbar, int show_exp, int show_enemy, const text_width_fn& width) {
+int status_display_min_width(int show_hpbar, int show_exp, int show_enemy, int widest, const text_width_fn& width) {
     if (!show_hpbar && !show_exp && !show_enemy) return 0;
+    widest = std::max(widest, 1);
     // The layout measures the same few texts for every width tried.
     std::vector<std::pair<const char*, int>> measured;
     text_width_fn cached = [&](const char* text) {
@@ -123,24 +124,26 @@ int status_display_min_width(int show_hpbar, int show_exp, int show_enemy, const
         measured.emplace_back(text, width(text));
         return measured.back().second;
     };
-    auto fits = [&](int W) {
+    auto fits = [&](int W, bool bars_alone) {
         status_display_geometry g;
         status_display_layout(g, W, 0, 0, show_hpbar, show_exp, show_enemy, cached);
-        if (!show_enemy && !show_hpbar) return 10 + g.bar_width + 1 + cached(level_texts[0][3]) <= W - 2;
+        if (!show_enemy && !show_hpbar)
+            return 10 + g.bar_width + 1 + (bars_alone ? 1 : cached(level_texts[0][3])) <= W - 2;
         if (g.text_level <= 2) return true;
-        if (show_enemy) return false;
+        if (show_enemy && !bars_alone) return false;
         const int last_column = show_exp && !show_enemy && show_hpbar ? g.exp_x : g.move_x;
         return last_column + g.bar_width + 2 <= W - 2;
     };
     // Widths round down in the layout, so a width that fits may have a
     // narrower neighbour that does not: the minimum is where every wider
     // width fits.
-    constexpr int widest = 4000;
     constexpr int settle = 64;
-    int run = 0;
-    for (int W = 1; W <= widest; W++) {
-        run = fits(W) ? run + 1 : 0;
-        if (run > settle) return W - settle;
+    for (bool bars_alone : {false, true}) {
+        int run = 0;
+        for (int W = 1; W <= widest + settle; W++) {
+            run = fits(W, bars_alone) ? run + 1 : 0;
+            if (run > settle) return W - settle;
+        }
     }
     return widest;
 }

@@ -70,8 +70,11 @@ void status_display_layout(status_display_geometry& g, int W, int H, int text_h,
 
 // The narrowest panel (mode 0) whose texts stand clear of the bars: its
 // columns keep their texts, or, with no enemy's name to show, drop them and
-// still fit their bars inside the border.
-int status_display_min_width(int show_hpbar, int show_exp, int show_enemy, const text_width_fn& width);
+// still fit their bars inside the border. widest is the most the panel can
+// be given (what the screen leaves it); a font so large that the texts fit
+// in no width up to that leaves the panel its bars alone, and the narrowest
+// width that holds those is the answer. Never more than widest.
+int status_display_min_width(int show_hpbar, int show_exp, int show_enemy, int widest, const text_width_fn& width);
 
 // The texts of the lower row and the experience column at a text level.
 void status_hp_text(int level, int column, int value, int max, Buffer& out);

@@ -361,20 +361,29 @@ TEST(status_layout, the_narrowest_panels_keep_their_texts_clear) {
     EXPECT_GT(status_bar_layout(283, 19, 21, 56, 13, 56).width, 283);
 
     struct row {
-        int hpbar, exp, enemy, least;
+        int hpbar, exp, enemy, char_w, widest, least;
     };
     const row rows[] = {
         // The enemy's name needs the short texts' room: (W - 20 - 180) / 3 > W / 7.
-        {1, 0, 1, 353},
+        {1, 0, 1, 6, 1280, 353},
         // Without it the bars alone fit from 104 on.
-        {1, 1, 0, 104},
+        {1, 1, 0, 6, 1280, 104},
         // The experience bar alone, 2W / 3 wide, and " exp: FULL " after it.
-        {0, 1, 0, 235},
-        {0, 0, 0, 0},
+        {0, 1, 0, 6, 1280, 235},
+        {0, 0, 0, 6, 1280, 0},
+        // Texts that no width the panel can get holds: the bars alone, three
+        // of 15 pixels, or the experience bar inside the border.
+        {1, 0, 1, 6, 300, 79},
+        {1, 0, 1, 400, 1280, 79},
+        {0, 1, 0, 400, 1280, 40},
+        {1, 1, 0, 400, 1280, 104},
+        // Not even the bars: the most the panel can have.
+        {1, 0, 1, 6, 50, 50},
     };
     for (const row& r : rows) {
-        EXPECT_EQ(status_display_min_width(r.hpbar, r.exp, r.enemy, six_per_char), r.least)
-            << r.hpbar << r.exp << r.enemy;
+        auto width = [&r](const char* t) { return r.char_w * static_cast<int>(strlen(t)); };
+        EXPECT_EQ(status_display_min_width(r.hpbar, r.exp, r.enemy, r.widest, width), r.least)
+            << r.hpbar << r.exp << r.enemy << " at " << r.char_w << " per character, widest " << r.widest;
     }
     status_display_geometry g;
     status_display_layout(g, 352, 42, 13, 1, 0, 1, six_per_char);
