@@ -74,6 +74,12 @@ bool is_sendable_id(const char* id) {
     return true;
 }
 
+bool is_printable_text(const char* text) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++)
+        if (*p < ' ' || *p >= 127) return false;
+    return true;
+}
+
 }  // namespace
 
 BrindleConfig* BrindleConfig::Instance() {
@@ -187,7 +193,10 @@ void BrindleConfig::load_xml_system_config(vask_xml_reader* reader, Buffer& curr
             int v;
             if (reader->read_data(&v)) Instance()->system_audio_enable = v ? 1 : 0;
         } else if (wordcmp(tag, "uuid")) {
-            if (reader->read_data(text, sizeof text)) {
+            // Only printable text, as the reader has always given it: a
+            // character reference must not put a control byte into the
+            // hello line.
+            if (reader->read_data(text, sizeof text) && is_printable_text(text)) {
                 text[uuid_length] = 0;
                 memcpy(global_uuid, text, strlen(text) + 1);
                 if (vask_client_debug_log_level >= 3)

@@ -41,6 +41,58 @@ int hex_value(int c) {
     return -1;
 }
 
+// XML 1.0 has no form at all for the control characters other than TAB, line
+// feed and carriage return, so those bytes travel as references to the
+// private-use characters U+E001 .. U+E01F, which no settings text holds.
+constexpr int control_reference_base = 0xE000;
+
+bool xml_has_control(unsigned char c) { return c == '\t' || c == '\n' || c == '\r'; }
+
+// Element text as the file holds it: printable ASCII as it stands, the three
+// markup characters as entities, every other byte as a character reference
+// (the file is declared ISO-8859-1, so "&#233;" is the byte 0xE9). out needs
+// 10 bytes; returns the length written.
+int escape_text_byte(unsigned char c, char* out) {
+    const char* entity = c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : nullptr;
+    if (entity) {
+        size_t n = strlen(entity);
+        memcpy(out, entity, n);
+        return static_cast<int>(n);
+    }
+    if (is_printable(c)) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 32 && !xml_has_control(c)) return snprintf(out, 10, "&#x%X;", control_reference_base + c);
+    return snprintf(out, 10, "&#%d;", c);
+}
+
+// The byte of the character reference at text ("&#233;", "&#xE9;", or one of
+// the control forms), with the reference's length in *length; 0 when text
+// holds no reference to a byte the writer could have written.
+int character_reference_byte(const char* text, int* length) {
+    const char* p = text + 2;
+    if (text[0] != '&' || text[1] != '#') return 0;
+    int base = 10;
+    if (*p == 'x' || *p == 'X') {
+        base = 16;
+        p++;
+    }
+    long value = 0;
+    int digits = 0;
+    for (int d; (d = hex_value(*p)) >= 0 && d < base; p++) {
+        // Longer than any reference to a byte: not one of ours.
+        if (++digits > 6) return 0;
+        value = value * base + d;
+    }
+    if (!digits || *p != ';') return 0;
+    *length = static_cast<int>(p + 1 - text);
+    if (value >= 1 && value <= 255) return static_cast<int>(value);
+    if (value > control_reference_base && value < control_reference_base + 32)
+        return static_cast<int>(value - control_reference_base);
+    return 0;
+}
+
 }  // namespace
 
 vask_xml_reader::~vask_xml_reader() { delete_stack(stack_); }
@@ -337,6 +389,11 @@ void vask_xml_reader::compact_string(char* text) {
                 r += 5;
                 continue;
             }
+            if (int length = 0, byte = character_reference_byte(r, &length); byte > 0) {
+                *w++ = static_cast<char>(byte);
+                r += length;
+                continue;
+            }
             warn("Warning in vask_xml_reader::compact_string(), unknown '&' conversion found?");
         }
         *w++ = *r++;
@@ -363,22 +420,22 @@ void vask_xml_writer::print_indent() {
     for (int i = 0; i < level; i++) internal_print_function("  ");
 }
 
-// Escapes &, < and >, and writes characters the reader would refuse as '.'.
-void vask_xml_writer::write_escaped(const char* text) {
+// Escapes &, < and >. Element text keeps every other byte through a
+// character reference; a tag name, which cannot hold one, gets '.' for the
+// bytes the reader would refuse.
+void vask_xml_writer::write_escaped(const char* text, bool element_text) {
     char chunk[256];
     int n = 0;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
-        if (n > static_cast<int>(sizeof chunk) - 8) {
+        if (n > static_cast<int>(sizeof chunk) - 12) {
             chunk[n] = 0;
             internal_print_function(chunk);
             n = 0;
         }
-        const char* entity = *p == '&' ? "&amp;" : *p == '<' ? "&lt;" : *p == '>' ? "&gt;" : nullptr;
-        if (entity) {
-            while (*entity) chunk[n++] = *entity++;
-        } else {
+        if (element_text || *p == '&' || *p == '<' || *p == '>')
+            n += escape_text_byte(*p, chunk + n);
+        else
             chunk[n++] = is_printable(*p) ? static_cast<char>(*p) : '.';
-        }
     }
     chunk[n] = 0;
     if (n) internal_print_function(chunk);
@@ -392,7 +449,7 @@ void vask_xml_writer::start_tag(const char* name, int newline, const char* attri
     stack_ = new_entry(name, stack_);
     print_indent();
     internal_print_function("<");
-    write_escaped(name);
+    write_escaped(name, false);
     if (attributes) {
         internal_print_function(" ");
         write_attributes(attributes);
@@ -406,7 +463,7 @@ void vask_xml_writer::write_string(const char* text) {
         library_code_notify("Error in vask_xml_writer::write_string(), NULL data.\n", 4, source_xml);
         return;
     }
-    write_escaped(text);
+    write_escaped(text, true);
 }
 
 void vask_xml_writer::end_tag(const char* name, int indent) {
@@ -417,7 +474,7 @@ void vask_xml_writer::end_tag(const char* name, int indent) {
         library_code_notify("Error in vask_xml_writer::end_tag(), tag stack empty.\n", 4, source_xml);
         internal_print_function("_BOGUS_ENDING_TAG_");
     } else {
-        write_escaped(stack_->name);
+        write_escaped(stack_->name, false);
     }
     internal_print_function(">\n");
     if (!stack_) return;
@@ -435,7 +492,7 @@ void vask_xml_writer::write_isolated_tag(const char* name, const char* attribute
     }
     print_indent();
     internal_print_function("<");
-    write_escaped(name);
+    write_escaped(name, false);
     if (attributes) {
         internal_print_function(" ");
         write_attributes(attributes);

@@ -3,8 +3,9 @@
 #include <cstdio>
 
 // The small streaming XML dialect of the settings files: no attributes are
-// parsed, element text is printable ASCII on one line with only &, < and >
-// escaped, and raw bytes travel as hexadecimal pairs in a CDATA section.
+// parsed, element text is printable ASCII on one line with &, < and >
+// escaped and any other byte written as a character reference, and raw
+// bytes travel as hexadecimal pairs in a CDATA section.
 
 // One open element; the stacks are singly linked lists with their top first.
 struct vask_xml_tag_entry {
@@ -47,7 +48,9 @@ public:
     // 1 when line is an acceptable XML declaration with a version and an encoding.
     int check_xml_header_string(const char* line);
 
-    // Decodes "&lt;", "&gt;" and "&amp;" in place.
+    // Decodes "&lt;", "&gt;", "&amp;" and the character references that the
+    // writer makes ("&#233;" or "&#xE9;" for the byte 0xE9, "&#xE001;" ..
+    // "&#xE01F;" for the control bytes that XML cannot hold) in place.
     void compact_string(char* text);
 
     // Name of the innermost open element, or null.
@@ -93,8 +96,9 @@ public:
     // attributes (when not null) follow the name as given.
     void start_tag(const char* name, int newline, const char* attributes);
 
-    // Element text, escaped. Characters the reader would refuse (control
-    // characters and bytes from 127 up) are written as '.'.
+    // Element text, escaped so that the file stays printable ASCII and reads
+    // back byte for byte: control characters and bytes from 127 up become
+    // character references.
     void write_string(const char* text);
 
     // Closes the innermost open element; indent 1 for a container.
@@ -109,7 +113,7 @@ public:
     int level = 0;
 
 private:
-    void write_escaped(const char* text);
+    void write_escaped(const char* text, bool element_text);
     void write_attributes(const char* attributes);
 
     vask_xml_tag_entry* stack_ = nullptr;

@@ -24,15 +24,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 namespace {
 
-// The name as the settings file keeps it: characters the reader would refuse
-// are written as '.'.
-std::string as_written(const char* name) {
-    std::string out;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; p++)
-        out += *p < 32 || *p >= 127 ? '.' : static_cast<char>(*p);
-    return out;
-}
-
 void check_file_round_trip(const character_config& c) {
     char* text = nullptr;
     size_t length = 0;
@@ -60,7 +51,8 @@ void check_file_round_trip(const character_config& c) {
     for (const popup_data* p = loaded.popup_list; p; p = p->next) read++;
     FUZZ_CHECK(saved == read && saved <= BrindleConfig::popup_data_max);
     for (const popup_data* p = c.popup_list; p; p = p->next) {
-        const std::string name = as_written(p->name);
+        // The file keeps every byte of a name.
+        const std::string name = p->name;
         const popup_data* q = loaded.popup_list;
         while (q && (name != q->name || p->x != q->x || p->y != q->y || p->width != q->width || p->height != q->height))
             q = q->next;

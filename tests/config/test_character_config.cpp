@@ -114,6 +114,9 @@ TEST_F(character_config_test, record_with_every_field_changed_is_read_back_equal
     add_popup(c, "who", 10, 20, 80, 24, 640, 480);
     add_popup(c, "map & more", -5, 3000, 40, 10, 0, 0);
     add_popup(c, "score", 1, 2, 3, 4, 5, 6);
+    // The server's 8-bit names, in Latin-1 and in UTF-8.
+    add_popup(c, "Caf\xe9", 7, 8, 0, 0, 9, 10);
+    add_popup(c, "Caf\xc3\xa9 <\xa0>", 11, 12, 0, 0, 13, 14);
 
     ASSERT_EQ(c.save_config_xml(), 1);
     const std::string path = char_file("Ann-2_x");
@@ -128,7 +131,13 @@ TEST_F(character_config_test, record_with_every_field_changed_is_read_back_equal
     EXPECT_STREQ(back.font, "Mono & <Bold> 12");
     EXPECT_STREQ(back.button_font, "Sans > 7");
     // Loading reverses the list, and the text size is not kept.
-    EXPECT_EQ(popup_names(back), (std::vector<std::string>{"who", "map & more", "score"}));
+    EXPECT_EQ(popup_names(back),
+              (std::vector<std::string>{"who", "map & more", "score", "Caf\xe9", "Caf\xc3\xa9 <\xa0>"}));
+    for (unsigned char ch : text) EXPECT_TRUE(ch == '\n' || (ch >= 32 && ch < 127)) << "a 7-bit file";
+    const popup_data* last = back.popup_list;
+    while (last->next) last = last->next;
+    EXPECT_EQ(last->x, 11);
+    EXPECT_EQ(last->height, 14);
     const popup_data* p = back.popup_list->next;
     EXPECT_EQ(p->x, -5);
     EXPECT_EQ(p->y, 3000);
@@ -160,6 +169,32 @@ TEST_F(character_config_test, elements_are_written_in_file_order) {
     }
     EXPECT_NE(text.find("  <popup_window_list>\n  </popup_window_list>\n</single_config>\n"), std::string::npos);
     EXPECT_NE(text.find("  <automap_size>11</automap_size>\n"), std::string::npos);
+}
+
+// A file that the client wrote before 8-bit text was kept: its names and
+// fonts read as they did then, and are written back the same way.
+TEST(character_config_load, older_file_reads_as_before) {
+    const std::string older =
+        "<single_config>\n  <name>Ann</name>\n  <font>Mono &amp; &lt;Bold&gt; 12</font>\n"
+        "  <font_size>12</font_size>\n  <button_font>Caf. Sans</button_font>\n"
+        "  <popup_window_list>\n"
+        "    <single_popup_window>\n      <name>Caf.</name>\n      <x>5</x>\n      <y>6</y>\n"
+        "      <width>70</width>\n      <height>80</height>\n    </single_popup_window>\n"
+        "    <single_popup_window>\n      <name>&amp;#233; &gt; 1</name>\n      <x>9</x>\n"
+        "    </single_popup_window>\n"
+        "  </popup_window_list>\n</single_config>\n";
+    character_config c;
+    load_record_text(c, older);
+    EXPECT_STREQ(c.name, "Ann");
+    EXPECT_STREQ(c.font, "Mono & <Bold> 12");
+    EXPECT_STREQ(c.button_font, "Caf. Sans");
+    EXPECT_EQ(popup_names(c), (std::vector<std::string>{"&#233; > 1", "Caf."}));
+    EXPECT_EQ(c.popup_list->next->x, 5);
+    EXPECT_EQ(c.popup_list->next->height, 80);
+    const std::string again = record_text(c);
+    EXPECT_NE(again.find("<font>Mono &amp; &lt;Bold&gt; 12</font>"), std::string::npos) << again;
+    EXPECT_NE(again.find("<name>&amp;#233; &gt; 1</name>"), std::string::npos) << again;
+    EXPECT_NE(again.find("<name>Caf.</name>"), std::string::npos) << again;
 }
 
 TEST(character_config_load, clamping_and_obsolete_elements) {

@@ -314,6 +314,48 @@ TEST_F(registry_test, client_id_from_the_server) {
     EXPECT_NE(read_file(system_file()).find("<uuid>0123456789abcdef0123456789abcdef0</uuid>"), std::string::npos);
 }
 
+// A character reference in an edited file brings no control or 8-bit byte
+// into the id of the hello line.
+TEST_F(registry_test, client_id_from_the_file_stays_printable) {
+    for (const char* id : {"abc&#10;def", "caf&#233;", "esc&#xE01B;"}) {
+        reset_settings();
+        write_file(system_file(), std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                                              "<system_config_list>\n<uuid>") +
+                                      id + "</uuid>\n</system_config_list>\n");
+        load_system_config();
+        EXPECT_EQ(std::string(global_uuid, 4), "DFLT") << id;
+    }
+}
+
+// Popup placements under 8-bit names come back after a restart.
+TEST_F(registry_test, popup_placements_with_8_bit_names_survive_a_restart) {
+    load_system_config();
+    BrindleConfig::UseConfig("Ann");
+    const char* names[] = {"Caf\xe9", "Caf\xc3\xa9", "&#233; <\xff>"};
+    int i = 0;
+    for (const char* name : names) {
+        popup_data p = BrindleConfig::GetPopupData(name);
+        p.x = 100 + i;
+        p.y = 200 + i;
+        p.width = 300 + i;
+        p.height = 400 + i++;
+        BrindleConfig::SavePopupData(p);
+    }
+    save_system_config();
+    EXPECT_TRUE(xmllint_ok(char_file("Ann")));
+    reset_settings();
+    load_system_config();
+    ASSERT_STREQ(current()->name, "Ann");
+    i = 0;
+    for (const char* name : names) {
+        popup_data p = BrindleConfig::GetPopupData(name);
+        EXPECT_EQ(p.x, 100 + i) << name;
+        EXPECT_EQ(p.y, 200 + i) << name;
+        EXPECT_EQ(p.width, 300 + i) << name;
+        EXPECT_EQ(p.height, 400 + i++) << name;
+    }
+}
+
 TEST_F(registry_test, killed_system_save_leaves_old_or_new_file) {
     load_system_config();
     BrindleConfig::UseConfig("Ann");

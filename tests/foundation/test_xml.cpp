@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -167,12 +168,12 @@ TEST(XmlWriter, MisuseIsReportedAndStillClosesTheOpenTag) {
     EXPECT_NE(log.find("Error in vask_xml_writer::end_tag(), tag stack empty.\n"), std::string::npos);
 }
 
-TEST(XmlWriter, RefusedCharactersAreWrittenAsDots) {
+TEST(XmlWriter, TextKeepsEveryByteAsAReferenceAndNamesGetDots) {
     string_writer w;
     w.start_tag("n\tm", 0, "a=\"\x01\"");
-    w.write_string("tab\tlf\ncr\rhigh\xe9\x7f end");
+    w.write_string("tab\tlf\ncr\rhigh\xe9\x7f esc\x1b\x01 end");
     w.end_tag(nullptr, 0);
-    EXPECT_EQ(w.out, "<n.m a=\".\">tab.lf.cr.high.. end</n.m>\n");
+    EXPECT_EQ(w.out, "<n.m a=\".\">tab&#9;lf&#10;cr&#13;high&#233;&#127; esc&#xE01B;&#xE001; end</n.m>\n");
 }
 
 TEST(XmlFile, RoundTripThroughAFileThatXmllintAccepts) {
@@ -200,7 +201,7 @@ TEST(XmlFile, RoundTripThroughAFileThatXmllintAccepts) {
     fclose(f);
     EXPECT_EQ(log, "");
     EXPECT_EQ(s.name, "Rock & <Roll> > all");
-    EXPECT_EQ(s.note, "tab.here.newline..");
+    EXPECT_EQ(s.note, "tab\there\nnewline\x7f\xe9");
     EXPECT_EQ(s.font_size, -12);
     EXPECT_EQ(s.colorflash, 1);
     ASSERT_EQ(s.popups.size(), 2u);
@@ -418,10 +419,76 @@ TEST(XmlReader, DeclarationCheck) {
 }
 
 TEST(XmlReader, CompactString) {
+    struct {
+        const char* text;
+        const char* decoded;
+        bool warned;
+    } cases[] = {
+        {"&lt;&gt;&amp;lt;&&amp", "<>&lt;&&amp", true},
+        {"Caf&#233; &#xe9;&#XE9;&#9;&#255;&#1;", "Caf\xe9 \xe9\xe9\t\xff\x01", false},
+        {"esc&#xE01B;&#57345;&#xE01F;", "esc\x1b\x01\x1f", false},
+        // What an older file holds for the text "&#233;" stays that text.
+        {"&amp;#233;", "&#233;", false},
+        {"&#0;", "&#0;", true},
+        {"&#256;", "&#256;", true},
+        {"&#xE000;", "&#xE000;", true},
+        {"&#xE020;", "&#xE020;", true},
+        {"&#233", "&#233", true},
+        {"&#;&#x;&#12a;", "&#;&#x;&#12a;", true},
+    };
     string_reader r("");
-    char text[] = "&lt;&gt;&amp;lt;&&amp";
-    logged_by(0, [&] { r.compact_string(text); });
-    EXPECT_STREQ(text, "<>&lt;&&amp");
+    for (const auto& c : cases) {
+        std::vector<char> text(c.text, c.text + strlen(c.text) + 1);
+        std::string log = logged_by(2, [&] { r.compact_string(text.data()); });
+        EXPECT_STREQ(text.data(), c.decoded) << c.text;
+        EXPECT_EQ(log.find("Warning in vask_xml_reader::compact_string(), unknown '&' conversion found?") !=
+                      std::string::npos,
+                  c.warned)
+            << c.text;
+    }
+}
+
+// Every byte 1 to 255 in element text reads back as it was written, through
+// a file that stays printable ASCII and well-formed.
+TEST(XmlFile, EveryByteOfTextReadsBack) {
+    std::string all;
+    for (int c = 1; c <= 255; c++) all += static_cast<char>(c);
+    temp_dir dir;
+    std::string path = dir.file("bytes.cfg");
+    {
+        FILE* f = fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        vask_xml_file_writer w(f);
+        w.print_standard_header();
+        w.start_tag("list", 1, nullptr);
+        text_element(w, "all", all.c_str());
+        for (int c = 1; c <= 255; c++) text_element(w, "one", std::string(1, static_cast<char>(c)).c_str());
+        w.end_tag("list", 1);
+        ASSERT_EQ(w.finish(), 1);
+        fclose(f);
+    }
+    EXPECT_TRUE(xmllint_accepts(path));
+    std::string file = read_file(path);
+    for (unsigned char c : file) ASSERT_TRUE(c == '\n' || (c >= 32 && c < 127)) << static_cast<int>(c);
+
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char line[1000], tag[100], text[2000];
+    ASSERT_GT(fget_line(f, line, sizeof line), 0);
+    vask_xml_file_reader r(f);
+    std::string log = logged_by(2, [&] {
+        ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
+        ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
+        ASSERT_EQ(r.read_data(text, sizeof text), 1);
+        EXPECT_EQ(std::string(text), all);
+        for (int c = 1; c <= 255; c++) {
+            ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
+            ASSERT_EQ(r.read_data(text, sizeof text), 1) << c;
+            EXPECT_EQ(std::string(text), std::string(1, static_cast<char>(c))) << c;
+        }
+    });
+    fclose(f);
+    EXPECT_EQ(log, "");
 }
 
 // Overlong names are cut to the stack's 999 characters and the closing tags to
