@@ -59,10 +59,11 @@ int parse_window_create(const char* text, popup_definition& out) {
 
     const std::string& name = lines[0];
     bool plain = !name.empty() && name.size() <= static_cast<size_t>(popup_definition::name_max);
-    // The name keys the settings record, whose 7-bit file keeps only
-    // printable ASCII: any other byte would come back as another name.
+    // The name is shown on a button and a menu entry and sent back in
+    // "zqlwindow" lines: a control byte has no place there. 8-bit bytes are
+    // the server's to use; the settings file keeps them as they are.
     for (unsigned char c : name)
-        if (c < 32 || c >= 127) plain = false;
+        if (c < 32 || c == 127) plain = false;
     if (!plain) {
         log_create_error("bad name.");
         return 0;

@@ -34,8 +34,8 @@ struct popup_definition {
 
 // 1 when text describes a popup; otherwise logs why and returns 0. Carriage
 // returns are dropped from every line; a name that is empty, longer than 99
-// characters or holds a byte other than printable ASCII is refused; columns
-// and rows are clamped to 1 .. max.
+// bytes or holds a control byte (below 32, or 127) is refused; columns and
+// rows are clamped to 1 .. max.
 int parse_window_create(const char* text, popup_definition& out);
 
 struct popup_record {

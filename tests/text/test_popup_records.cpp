@@ -38,7 +38,9 @@ TEST(PopupRecords, WindowCreateData) {
         {"name too long", std::string(100, 'n') + "\nt\n1 1\nx\n", false, "bad name.", {}},
         {"control character in name", "a\tb\nt\n1 1\nx\n", false, "bad name.", {}},
         {"escape in name", "a\x1b[31m\nt\n1 1\nx\n", false, "bad name.", {}},
-        {"8-bit byte in name", "Caf\xe9\nt\n1 1\nx\n", false, "bad name.", {}},
+        {"delete in name", "Caf\x7f\nt\n1 1\nx\n", false, "bad name.", {}},
+        {"Latin-1 name", "Caf\xe9\nt\n1 1\nx\n", true, "", {"Caf\xe9", "t", 1, 1, "x", 0, 0, 0}},
+        {"UTF-8 name", "Caf\xc3\xa9\nt\n1 1\nx\n", true, "", {"Caf\xc3\xa9", "t", 1, 1, "x", 0, 0, 0}},
     };
     for (const create_case& c : cases) {
         log_capture log(2);

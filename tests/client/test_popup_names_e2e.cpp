@@ -1,0 +1,169 @@
+// Server popups whose names hold 8-bit bytes, in the real program on a
+// display of its own against the scripted TLS game server: they are made,
+// take the text diverted to them, and open where the player left them after
+// the program is started again on the same settings.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/private_display.h"
+#include "support/program_session.h"
+
+namespace {
+
+using namespace program_session;
+
+const own_display test_display("popup name tests", "1280x1024x24");
+
+// "Café" as the server may send it: UTF-8, and Latin-1.
+const std::string utf8_name = "Caf\xc3\xa9";
+const std::string latin1_name = "Caf\xe9";
+
+struct placement {
+    int x = -1, y = -1, w = -1, h = -1;
+    bool operator==(const placement&) const = default;
+};
+
+std::string window_titled(const std::string& title) {
+    std::string ids;
+    eventually([&] {
+        run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, &ids);
+        return !ids.empty();
+    }, 10s);
+    return ids.substr(0, ids.find('\n'));
+}
+
+placement placement_of(const std::string& window) {
+    std::string out;
+    run({"xdotool", "getwindowgeometry", window}, &out);
+    placement p;
+    size_t at = out.find("Position: ");
+    if (at != std::string::npos) sscanf(out.c_str() + at + 10, "%d,%d", &p.x, &p.y);
+    at = out.find("Geometry: ");
+    if (at != std::string::npos) sscanf(out.c_str() + at + 10, "%dx%d", &p.w, &p.h);
+    return p;
+}
+
+// Clicks the popup's strip button and waits for its window; its id.
+std::string open_popup(brindle_session& client, const std::string& name, const std::string& title) {
+    std::vector<std::string> row = panel_row(client, "POPUP", name);
+    if (row.size() != 10u) return "";
+    click(client.window, field(row, 4) + field(row, 6) / 2, field(row, 5) + field(row, 7) / 2);
+    if (!eventually([&] { return field(panel_row(client, "POPUP", name), 8) == 1; }, 10s)) return "";
+    return window_titled(title);
+}
+
+std::string script_for(const std::string& stream) {
+    return "[{\"expect\": 1}, {\"send\": " + json_text(stream) + ", \"pieces\": [7, 13, 5]}]";
+}
+
+class popup_names_e2e : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test_servers::ignore_sigpipe();
+        ASSERT_TRUE(certs.ok);
+    }
+
+    test_servers::test_certificates certs;
+};
+
+TEST_F(popup_names_e2e, popups_with_8_bit_names_keep_their_place_across_a_restart) {
+    const std::string created = tagged("login", "Tester") +
+                                tagged("window_create", utf8_name + "\nUTF-8 cafe\n30 6\nlook\n\n") +
+                                tagged("window_create", latin1_name + "\nLatin cafe\n20 4\nscore\n\n");
+    const std::string diverted = tagged("divert", utf8_name) + "Soup of the day\n" + tagged("undivert", "") +
+                                 tagged("append", latin1_name) + "Tea 2 coins\n" + tagged("unappend", "") +
+                                 "Ready.\n";
+    test_servers::scripted_game_server first(certs, {.cert = "server", .script = script_for(created + diverted)});
+    ASSERT_GT(first.port, 0);
+    std::string saved_settings = test_servers::make_temp_dir("popup-settings");
+    const placement utf8_place{420, 310, 360, 200};
+    const placement latin1_place{700, 520, -1, -1};
+    placement latin1_moved;
+    {
+        brindle_session client(certs);
+        ASSERT_FALSE(client.window.empty()) << "no main window";
+        client.type_line("connect " + std::to_string(first.port));
+        ASSERT_TRUE(client.shows("Ready.")) << client.text();
+        EXPECT_EQ(client.text().find("Sorry, no popup window by that name has been defined."), std::string::npos)
+            << client.text();
+        EXPECT_EQ(client.text().find("Soup of the day"), std::string::npos) << "the text went to the popup";
+        ASSERT_TRUE(eventually([&] {
+            return panel_row(client, "POPUP", utf8_name).size() == 10u &&
+                   panel_row(client, "POPUP", latin1_name).size() == 10u;
+        })) << "both popups are made";
+        EXPECT_NE(panel_row(client, "POPUP", utf8_name)[9].find("Soup of the day"), std::string::npos);
+        EXPECT_NE(panel_row(client, "POPUP", latin1_name)[9].find("Tea 2 coins"), std::string::npos);
+        EXPECT_EQ(field(panel_row(client, "POPUP", latin1_name), 3), 1) << "a button in the strip";
+        // Both have a Popups menu entry; the toolkit shows the name's bytes
+        // as Latin-1.
+        std::vector<std::string> labels;
+        for (const auto& row : panel_rows(client))
+            if (row.size() == 4 && row[0] == "MENU") labels.push_back(row[2]);
+        EXPECT_EQ(labels.size(), 2u);
+        EXPECT_NE(std::find(labels.begin(), labels.end(), "Caf\xc3\xa9"), labels.end()) << "the Latin-1 name";
+
+        int w = 0, h = 0;
+        client_area(client, &w, &h);
+        std::string utf8_window = open_popup(client, utf8_name, "UTF-8 cafe");
+        ASSERT_FALSE(utf8_window.empty());
+        ASSERT_TRUE(received(first, [](const std::string& l) { return l == "zqlwindow open Caf\xc3\xa9"; }));
+        std::string latin1_window = open_popup(client, latin1_name, "Latin cafe");
+        ASSERT_FALSE(latin1_window.empty());
+        ASSERT_TRUE(received(first, [](const std::string& l) { return l == "zqlwindow open Caf\xe9"; }));
+
+        // The player moves both and makes the first one bigger.
+        run({"xdotool", "windowsize", "--sync", utf8_window, std::to_string(utf8_place.w),
+             std::to_string(utf8_place.h)});
+        run({"xdotool", "windowmove", "--sync", utf8_window, std::to_string(utf8_place.x),
+             std::to_string(utf8_place.y)});
+        run({"xdotool", "windowmove", "--sync", latin1_window, std::to_string(latin1_place.x),
+             std::to_string(latin1_place.y)});
+        ASSERT_TRUE(eventually([&] { return placement_of(utf8_window) == utf8_place; }, 10s))
+            << placement_of(utf8_window).x;
+        ASSERT_TRUE(eventually([&] {
+            latin1_moved = placement_of(latin1_window);
+            return latin1_moved.x == latin1_place.x && latin1_moved.y == latin1_place.y;
+        }, 10s));
+
+        // Quitting saves the popups' places with the character's settings.
+        client.type_line("//quit");
+        ASSERT_EQ(client.exit_status(20000), 0);
+        const std::string settings = client.home + "/Library/Quellmoor";
+        const std::string file = settings + "/char_configs/Tester.cfg";
+        const std::string text = read_file(file);
+        EXPECT_NE(text.find("<name>Caf&#195;&#169;</name>"), std::string::npos) << text;
+        EXPECT_NE(text.find("<name>Caf&#233;</name>"), std::string::npos) << text;
+        EXPECT_TRUE(run({"xmllint", "--noout", file})) << "a well-formed file";
+        std::filesystem::copy(settings, saved_settings, std::filesystem::copy_options::recursive);
+    }
+
+    test_servers::scripted_game_server second(certs, {.cert = "server", .script = script_for(created + "Back.\n")});
+    ASSERT_GT(second.port, 0);
+    auto restore = [&](const std::string& home) {
+        std::filesystem::create_directories(home + "/Library");
+        std::filesystem::copy(saved_settings, home + "/Library/Quellmoor", std::filesystem::copy_options::recursive);
+    };
+    brindle_session client(certs, restore);
+    test_servers::remove_tree(saved_settings);
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    client.type_line("connect " + std::to_string(second.port));
+    ASSERT_TRUE(client.shows("Back.")) << client.text();
+    int w = 0, h = 0;
+    client_area(client, &w, &h);
+    std::string utf8_window = open_popup(client, utf8_name, "UTF-8 cafe");
+    ASSERT_FALSE(utf8_window.empty());
+    EXPECT_TRUE(eventually([&] { return placement_of(utf8_window) == utf8_place; }, 10s))
+        << placement_of(utf8_window).x << "," << placement_of(utf8_window).y << " "
+        << placement_of(utf8_window).w << "x" << placement_of(utf8_window).h;
+    std::string latin1_window = open_popup(client, latin1_name, "Latin cafe");
+    ASSERT_FALSE(latin1_window.empty());
+    EXPECT_TRUE(eventually([&] { return placement_of(latin1_window) == latin1_moved; }, 10s))
+        << placement_of(latin1_window).x << "," << placement_of(latin1_window).y;
+
+    client.type_line("//quit");
+    EXPECT_EQ(client.exit_status(20000), 0);
+}
+
+}  // namespace
