@@ -27,7 +27,10 @@ namespace {
 
 constexpr int tag_size = 10000;
 constexpr int text_size = 1000;
-constexpr int uuid_length = 32;
+constexpr int default_uuid_length = 32;
+// The longest id kept. The server's id and the one read back at start-up
+// are cut to the same length, so a restart brings back the id in use.
+constexpr int uuid_max_length = static_cast<int>(sizeof global_uuid) - 1;
 
 void config_file_path(const char* file_name, Buffer& out) {
     out.assign(vask_client_get_config_directory_path());
@@ -100,8 +103,8 @@ void save_system_config() { BrindleConfig::save_system_config_file(); }
 
 void create_default_uuid() {
     static const char digits[] = "0123456789abcdef";
-    for (int i = 0; i < uuid_length; i++) global_uuid[i] = digits[xrand() & 15];
-    global_uuid[uuid_length] = 0;
+    for (int i = 0; i < default_uuid_length; i++) global_uuid[i] = digits[xrand() & 15];
+    global_uuid[default_uuid_length] = 0;
     memcpy(global_uuid, "DFLT", 4);
     if (vask_client_debug_log_level >= 3)
         vask_client_debug_log_function("create_default_uuid() - created default uuid '%s'.\n", global_uuid);
@@ -118,7 +121,7 @@ void set_uuid(const char* id) {
             vask_client_debug_log_function("Error in set_uuid(), refusing id with a blank, control or 8-bit character.\n");
         return;
     }
-    safe_strcpy(global_uuid, id, sizeof global_uuid);
+    safe_strcpy(global_uuid, id, uuid_max_length + 1);
     if (vask_client_debug_log_level >= 3) vask_client_debug_log_function("Changed uuid to '%s'.\n", global_uuid);
     int now = static_cast<int>(time(nullptr));
     global_uuid_create_time = now;
@@ -197,7 +200,7 @@ void BrindleConfig::load_xml_system_config(vask_xml_reader* reader, Buffer& curr
             // character reference must not put a control byte into the
             // hello line.
             if (reader->read_data(text, sizeof text) && is_printable_text(text)) {
-                text[uuid_length] = 0;
+                text[uuid_max_length] = 0;
                 memcpy(global_uuid, text, strlen(text) + 1);
                 if (vask_client_debug_log_level >= 3)
                     vask_client_debug_log_function("load_xml_system_config() - loaded uuid '%s'.\n", global_uuid);

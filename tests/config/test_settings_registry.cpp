@@ -249,7 +249,7 @@ TEST_F(registry_test, system_file_values_and_older_layout_records) {
     std::string log = logged_by(1, [] { load_system_config(); });
     EXPECT_NE(log.find("BrindleConfig::load_system_config_file() got unknown tag 'stray'\n"), std::string::npos);
     EXPECT_NE(log.find("missing name for loaded config.  Ignoring.\n"), std::string::npos);
-    EXPECT_STREQ(global_uuid, "0123456789abcdef0123456789abcdef");
+    EXPECT_STREQ(global_uuid, "0123456789abcdef0123456789abcdefE");
     EXPECT_EQ(global_uuid_create_time, 11);
     EXPECT_EQ(global_last_voting_time, 12);
     EXPECT_EQ(global_last_voting_reminder_time, 13);
@@ -312,6 +312,22 @@ TEST_F(registry_test, client_id_from_the_server) {
     EXPECT_EQ(global_last_voting_time, global_uuid_create_time);
     EXPECT_EQ(global_last_voting_reminder_time, global_uuid_create_time);
     EXPECT_NE(read_file(system_file()).find("<uuid>0123456789abcdef0123456789abcdef0</uuid>"), std::string::npos);
+}
+
+// The id that set_uuid keeps is the id that the next start reads back.
+TEST_F(registry_test, client_id_survives_a_restart) {
+    const std::string digits = "0123456789abcdef0123456789abcdef0123456789";
+    for (size_t length : {1u, 31u, 32u, 33u, 34u, 40u}) {
+        reset_settings();
+        load_system_config();
+        const std::string id = digits.substr(0, length);
+        logged_by(0, [&] { set_uuid(id.c_str()); });
+        const std::string kept = global_uuid;
+        EXPECT_EQ(kept, id.substr(0, 33)) << length;
+        reset_settings();
+        load_system_config();
+        EXPECT_EQ(std::string(global_uuid), kept) << length;
+    }
 }
 
 // A character reference in an edited file brings no control or 8-bit byte
