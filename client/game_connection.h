@@ -36,9 +36,10 @@ public:
     // The hint column's server-defined buttons, disabled as a connect starts.
     virtual void disable_cmd_buttons() = 0;
 
-    // On disconnect, before the message: login state 0, the title
-    // "Quellmoor", the automap enabled, the function keys disabled, and the
-    // status bar, character status and group panels reset.
+    // On disconnect, before the message: login state 0, the input line out
+    // of password mode, the title "Quellmoor", the automap enabled, the
+    // function keys disabled, and the status bar, character status and
+    // group panels reset.
     virtual void reset_to_disconnected() = 0;
     // On disconnect, after the message: the direction pad disabled, the hint
     // column's disconnected buttons shown, the automap emptied, every popup

@@ -111,6 +111,7 @@ public:
     void enable_echo() override { mw.input_window->line_edit.enable_echo(); }
     void disable_echo() override { mw.input_window->line_edit.disable_echo(); }
     int local_echo_enabled() override { return mw.input_window->line_edit.local_echo_enabled(); }
+    void leave_password_mode() override { mw.input_window->line_edit.leave_password_mode(); }
     void history_display() override { mw.input_window->line_edit.history_display(); }
 
 private:

@@ -211,6 +211,9 @@ void vask_mw_core::reset_to_disconnected() {
     reset_output_routing();
     login_state = 0;
     ping_outstanding = 0;
+    // A prompt that hid the typing is gone with its connection: what is typed
+    // next (a "connect", the next name) must be seen, echoed and kept.
+    seams.input->leave_password_mode();
     seams.frame->set_title("Quellmoor");
     seams.frame->enable_automap();
     if (seams.fkeys) seams.fkeys->enable_buttons(false);

@@ -57,6 +57,8 @@ public:
     virtual void enable_echo() = 0;
     virtual void disable_echo() = 0;
     virtual int local_echo_enabled() = 0;
+    // Password mode off, and a password typed so far dropped unseen.
+    virtual void leave_password_mode() = 0;
     virtual void history_display() = 0;
 };
 

@@ -110,6 +110,8 @@ void vask_line_edit::enable_echo() { edit.enable_echo(); }
 
 void vask_line_edit::disable_echo() { edit.disable_echo(); }
 
+void vask_line_edit::leave_password_mode() { edit.leave_password_mode(); }
+
 int vask_line_edit::local_echo_enabled() { return edit.local_echo_enabled(); }
 
 void vask_line_edit::keyDownEvent(wxKeyEvent& event) {

@@ -39,6 +39,7 @@ public:
     void password_mouse_event(wxMouseEvent& event);
     void enable_echo();
     void disable_echo();
+    void leave_password_mode();
     int local_echo_enabled();
 
     void keyDownEvent(wxKeyEvent& event);

@@ -294,6 +294,12 @@ void line_edit_logic::disable_echo() {
     history.password_mode = 1;
 }
 
+void line_edit_logic::leave_password_mode() {
+    if (!history.password_mode) return;
+    control->clear();
+    enable_echo();
+}
+
 const char* line_edit_logic::get_keypad_command_string(int code) {
     if (code >= input_key::numpad1 && code <= input_key::numpad9) return keypad_words[code - input_key::numpad1];
     if (code == input_key::numpad_enter || code == input_key::numpad_subtract) return "down";

@@ -97,6 +97,10 @@ public:
     void mouse_wheel(int rotation, int delta);
     void enable_echo();
     void disable_echo();
+    // The end of a connection ends password entry: password mode off, and
+    // what was typed unseen is dropped rather than shown or kept. A line
+    // typed in normal mode stays.
+    void leave_password_mode();
     int local_echo_enabled() const { return history.password_mode ? 0 : 1; }
     // The colours of the current mode: a hidden line stays hidden whatever
     // re-applies them.

@@ -119,6 +119,10 @@ public:
         calls.add("disable_echo");
     }
     int local_echo_enabled() override { return !password_mode; }
+    void leave_password_mode() override {
+        password_mode = 0;
+        calls.add("leave_password_mode");
+    }
     void history_display() override { calls.add("history_display"); }
 };
 

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "client/game_connection.h"
+#include "client/game_connection_link.h"
 #include "client/stream_framing.h"
 #include "fixtures/test_servers.h"
 #include "foundation/debug_log.h"
 #include "net/server_addresses.h"
 #include "net/ssl_context.h"
+#include "mw_fakes.h"
 #include "support/tls_suite.h"
 
 namespace {
@@ -286,6 +288,42 @@ TEST_F(GameConnection, DisconnectCommandPrintsOneMessage) {
     EXPECT_EQ(window.count("Connection to server lost."), 0);
     EXPECT_EQ(socket_write_offset, 0);
     EXPECT_TRUE(server.wait_exit(5000));
+}
+
+// The main window's logic over the real connection: however the connection
+// ends at the password prompt, the input line leaves password mode, so that
+// "connect" and the next name are typed in sight.
+TEST_F(GameConnection, EveryEndAtThePasswordPromptEndsPasswordMode) {
+    struct Case {
+        const char* ending;  // the server's close, or the player's own disconnect
+        const char* message;
+    } cases[] = {{"notify", "Connection closed by server."},
+                 {"reset", "Connection to server lost."},
+                 {"", "Disconnecting."}};
+    for (const auto& c : cases) {
+        mw_world w;
+        vask_game_connection_link link{*w.mw, w.mw->framing};
+        w.mw->seams.connection = &link;
+        // The server closes once the password arrived.
+        std::string text = R"([{"expect": 1}, {"send": "\u00ff\u00fe\u0001Password: "}, {"expect": 2})";
+        text += *c.ending ? std::string(R"(, {"close": ")") + c.ending + R"("}])" : std::string("]");
+        scripted_game_server server(*certs, script(text));
+        ASSERT_GT(server.port, 0);
+        connect_port = server.port;
+        auto ticks_until = [&](auto done) {
+            for (int i = 0; i < 2000 && !done(); i++) {
+                link.socket_handler();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            return done();
+        };
+        ASSERT_TRUE(ticks_until([&] { return w.calls.has("disable_echo"); })) << c.ending;
+        w.mw->handle_async_control_command(*c.ending ? "hunter2" : "//disconnect", 1);
+        ASSERT_TRUE(ticks_until([&] { return w.display.main().find(c.message) != std::string::npos; }))
+            << c.ending << w.display.main();
+        EXPECT_EQ(w.input.password_mode, 0) << c.ending;
+        EXPECT_EQ(w.input.local_echo_enabled(), 1) << c.ending;
+    }
 }
 
 TEST_F(GameConnection, ConnectFailuresLeaveTheClientDisconnected) {

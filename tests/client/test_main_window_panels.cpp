@@ -269,6 +269,92 @@ TEST_F(main_window_panels, server_text_between_ticks_is_read_as_it_arrives) {
     EXPECT_EQ(mw->socket_watch, 0u);
 }
 
+// The columns of the input line in which the screen shows light (typed)
+// pixels; the caret alone lights one or two.
+int lit_columns_of_input_line(vask_line_edit& line) {
+    const wxRect r = line.GetScreenRect();
+    rgb_image shot;
+    if (!read_screen(r.x, r.y, r.width, r.height, shot)) return -1;
+    int columns = 0;
+    for (int x = 0; x < shot.width; x++)
+        for (int y = 0; y < shot.height; y++) {
+            const unsigned char* p = &shot.pixels[static_cast<size_t>((y * shot.width + x) * 3)];
+            if (p[0] > 160 && p[1] > 160 && p[2] > 160) {
+                columns++;
+                break;
+            }
+        }
+    return columns;
+}
+
+// A password prompt hides what is typed. However the connection ends there
+// (the server closes, resets, or the player disconnects), the player types in
+// sight again: "connect" and the next name are shown, echoed and kept, and a
+// password begun is gone.
+TEST_F(main_window_panels, typing_is_seen_again_after_the_connection_ends_at_the_password_prompt) {
+    ASSERT_TRUE(certs->ok);
+    vask_line_edit& line = mw->input_window->line_edit;
+    const std::string prompt = R"([{"expect": 1}, {"send": "\u00ff\u00fe\u0001Password: "}, )";
+    const struct {
+        const char* name;
+        std::string ending;
+        const char* typed;  // the password, sent with Return, or only begun
+        const char* message;
+        const char* next_name;
+    } cases[] = {
+        {"server close", R"({"expect": 2}, {"close": "notify"}])", "hunter2\n", "Connection closed by server.", "Ann"},
+        {"reset", R"({"expect": 2}, {"close": "reset"}])", "hunter2\n", "Connection to server lost.", "Bea"},
+        {"own disconnect", R"({"expect": 2}])", "hunt", "Disconnecting.", "Cal"},
+    };
+    for (const auto& c : cases) {
+        const int at = static_cast<int>(&c - cases);
+        test_servers::scripted_game_server server(*certs, {.cert = "server", .script = prompt + c.ending});
+        test_servers::scripted_game_server next(
+            *certs, {.cert = "server", .script = R"([{"expect": 1}, {"send": "Name: "}, {"expect": 2}])"});
+        ASSERT_GT(server.port, 0);
+        ASSERT_GT(next.port, 0);
+        const int ended_before = view_count(c.message);
+        const int prompts_before = view_count("Name: ");
+        const std::string name = c.next_name;
+        mw->socket_connect(server.port);
+        ASSERT_TRUE(pump_until([&] { return line.local_echo_enabled() == 0; }, 30000)) << c.name << view_text();
+        // A click where the pointer is not yet: xdotool waits for it to move.
+        ASSERT_TRUE(click_screen(middle(mw->input_window) - wxPoint(20 * (at + 1), 0)));
+        const std::string password = c.typed;
+        if (password.back() == '\n') {
+            ASSERT_TRUE(xdotool({"type", "--delay", "20", password.substr(0, password.size() - 1)}));
+            ASSERT_TRUE(xdotool({"key", "Return"}));
+        } else {
+            ASSERT_TRUE(xdotool({"type", "--delay", "20", password}));
+            ASSERT_TRUE(pump_until([&] { return line.GetValue() == password; }, 5000)) << c.name;
+            wxCommandEvent disconnect(wxEVT_MENU, menu_id::file_disconnect);
+            mw->GetEventHandler()->ProcessEvent(disconnect);
+        }
+        ASSERT_TRUE(pump_until([&] { return view_count(c.message) > ended_before; }, 10000)) << c.name << view_text();
+        EXPECT_EQ(line.GetValue(), "") << c.name;
+
+        const std::string connect = "connect " + std::to_string(next.port);
+        ASSERT_TRUE(xdotool({"type", "--delay", "20", connect}));
+        ASSERT_TRUE(xdotool({"key", "Return"}));
+        EXPECT_TRUE(pump_until([&] { return view_count(">" + connect + "<") == 1; }, 5000)) << c.name;
+        ASSERT_TRUE(pump_until([&] { return next.lines().size() == 1 && view_count("Name: ") > prompts_before; },
+                               30000))
+            << c.name << view_text();
+        ASSERT_TRUE(xdotool({"type", "--delay", "20", name}));
+        EXPECT_TRUE(pump_until([&] { return lit_columns_of_input_line(line) > 4; }, 5000)) << c.name;
+        ASSERT_TRUE(xdotool({"key", "Return"}));
+        EXPECT_TRUE(pump_until([&] { return next.lines().size() == 2; }, 10000)) << c.name;
+        EXPECT_EQ(next.lines().back(), name) << c.name;
+        EXPECT_TRUE(pump_until([&] { return view_count(">" + name + "<") == 1; }, 5000)) << c.name;
+        ASSERT_TRUE(xdotool({"key", "Up"}));
+        EXPECT_TRUE(pump_until([&] { return line.GetValue() == name; }, 5000)) << c.name;
+        EXPECT_EQ(view_text().find("hunt"), std::string::npos) << c.name;
+
+        mw->socket_disconnect("Disconnecting.");
+        line.Clear();
+    }
+}
+
 TEST_F(main_window_panels, server_button_lines_never_run_client_commands) {
     tag("b1", "Quit\n//quit");
     mw->core->login_state = 2;

@@ -366,4 +366,33 @@ TEST(InputLinePassword, TheLineStaysHiddenAfterReturnHistoryKeysAndFontChanges) 
     EXPECT_FALSE(rig.control.hidden);
 }
 
+// A connection that ends at the password prompt ends password entry: what
+// was typed unseen is dropped, and what is typed next is seen and kept.
+TEST(InputLinePassword, LeavingPasswordModeDropsTheHiddenTextOnly) {
+    input_line_rig rig;
+    rig.edit.swap_history(1);
+    rig.edit.disable_echo();
+    rig.control.type(L"hunt");
+    rig.edit.leave_password_mode();
+    EXPECT_EQ(rig.edit.local_echo_enabled(), 1);
+    EXPECT_FALSE(rig.control.hidden);
+    EXPECT_EQ(rig.control.value, L"");
+
+    rig.edit.swap_history(0);
+    rig.control.type(L"connect");
+    EXPECT_EQ(rig.control.shades, L"nnnnnnn");
+    rig.key(input_key::return_key);
+    rig.edit.swap_history(1);
+    rig.send(L"Ann");
+    EXPECT_EQ(rig.host.commands, (std::vector<std::string>{"connect|1", "Ann|1"}));
+    EXPECT_EQ(entries(rig.edit.history, 1), std::vector<std::wstring>{L"Ann"});
+    for (int set = 0; set < 3; set++)
+        for (const std::wstring& e : entries(rig.edit.history, set)) EXPECT_EQ(e.find(L"hunt"), std::wstring::npos);
+
+    // Out of password mode a line being typed stays.
+    rig.control.type(L"look");
+    rig.edit.leave_password_mode();
+    EXPECT_EQ(rig.control.value, L"look");
+}
+
 }  // namespace
