@@ -37,29 +37,29 @@ vask_image_button::vask_image_button(wxWindow* parent, int id)
 
 void vask_image_button::set_image_default(const vask_bitmap& bmp) {
     image_default = bmp;
-    repaint();
+    show_new_images();
 }
 
 void vask_image_button::set_image_default_hover(const vask_bitmap& bmp) {
     image_default_hover = bmp;
     has_default_hover = 1;
-    repaint();
+    show_new_images();
 }
 
 void vask_image_button::set_image_clicked(const vask_bitmap& bmp) {
     image_clicked = bmp;
-    repaint();
+    show_new_images();
 }
 
 void vask_image_button::set_image_clicked_hover(const vask_bitmap& bmp) {
     image_clicked_hover = bmp;
     has_clicked_hover = 1;
-    repaint();
+    show_new_images();
 }
 
 void vask_image_button::set_image_disabled(const vask_bitmap& bmp) {
     image_disabled = bmp;
-    repaint();
+    show_new_images();
 }
 
 void vask_image_button::set_enabled(int on) {
@@ -84,7 +84,13 @@ void vask_image_button::invalidate_images() {
 void vask_image_button::update_images() {
     if (!images_stale) return;
     images_stale = 0;
+    drawing_marked_images = 1;
     draw_images();
+    drawing_marked_images = 0;
+}
+
+void vask_image_button::show_new_images() {
+    if (!drawing_marked_images) repaint();
 }
 
 bool vask_image_button::Show(bool show) {
@@ -219,7 +225,7 @@ void vask_button::redraw_bitmaps() {
 
     draw_button_background(image_disabled, t[24], t[23], raised);
     draw_button_text(image_disabled, name, t[25]);
-    repaint();
+    show_new_images();
 }
 
 void vask_button::draw_button_text(vask_bitmap& bmp, const char* text, const vask_color& c) {

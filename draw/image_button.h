@@ -45,9 +45,14 @@ public:
 protected:
     // Draws the five images; buttons that draw their own images override it.
     virtual void draw_images() {}
+    // Asks for a paint to show images just drawn. Images drawn because they
+    // were marked need none: marking them asked for the paint that draws and
+    // shows them.
+    void show_new_images();
 
 private:
     int images_stale = 0;
+    int drawing_marked_images = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -103,7 +103,7 @@ void vask_fkey_button::redraw_bitmaps() {
     }
     has_clicked_hover = 1;
     has_default_hover = 1;
-    repaint();
+    show_new_images();
 }
 
 vask_fkey_manager::vask_fkey_manager(wxWindow* parent, int) : vask_transparent_window(parent) {
