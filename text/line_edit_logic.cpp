@@ -284,7 +284,11 @@ void line_edit_logic::mouse_wheel(int rotation, int delta) {
         host->scroll_down(3);
 }
 
+// Text typed while the echo was off is dropped, not shown: the server turns
+// the echo back on after the password line, and a half-typed password must
+// not appear in the player's colours.
 void line_edit_logic::enable_echo() {
+    if (history.password_mode) control->clear();
     control->set_normal_colors();
     history.password_mode = 0;
 }
@@ -295,9 +299,7 @@ void line_edit_logic::disable_echo() {
 }
 
 void line_edit_logic::leave_password_mode() {
-    if (!history.password_mode) return;
-    control->clear();
-    enable_echo();
+    if (history.password_mode) enable_echo();
 }
 
 const char* line_edit_logic::get_keypad_command_string(int code) {

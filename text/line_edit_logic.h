@@ -95,11 +95,12 @@ public:
     void manual_clipboard_paste();
     // The wheel over the line scrolls the main view, 3 lines a notch.
     void mouse_wheel(int rotation, int delta);
+    // Leaving password mode drops what was typed unseen rather than show it;
+    // a line typed in normal mode stays.
     void enable_echo();
     void disable_echo();
-    // The end of a connection ends password entry: password mode off, and
-    // what was typed unseen is dropped rather than shown or kept. A line
-    // typed in normal mode stays.
+    // The end of a connection ends password entry, as enable_echo does; out
+    // of password mode it changes nothing.
     void leave_password_mode();
     int local_echo_enabled() const { return history.password_mode ? 0 : 1; }
     // The colours of the current mode: a hidden line stays hidden whatever

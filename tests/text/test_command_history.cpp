@@ -393,6 +393,17 @@ TEST(InputLinePassword, LeavingPasswordModeDropsTheHiddenTextOnly) {
     rig.control.type(L"look");
     rig.edit.leave_password_mode();
     EXPECT_EQ(rig.control.value, L"look");
+    rig.edit.enable_echo();
+    EXPECT_EQ(rig.control.value, L"look");
+
+    // The server turning the echo back on while a password is half typed
+    // drops it too, rather than showing it.
+    rig.control.clear();
+    rig.edit.disable_echo();
+    rig.control.type(L"sekr");
+    rig.edit.enable_echo();
+    EXPECT_FALSE(rig.control.hidden);
+    EXPECT_EQ(rig.control.value, L"");
 }
 
 }  // namespace
