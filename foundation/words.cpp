@@ -64,6 +64,25 @@ int is_int(const char* s, int* out) {
     return 1;
 }
 
+int clamped_atoi(const char* s, const char** end) {
+    if (!s) {
+        if (end) *end = s;
+        return 0;
+    }
+    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) s++;
+    bool negative = false;
+    if (*s == '-' || *s == '+') negative = *s++ == '-';
+    long long value = 0;
+    for (; is_digit(*s); s++) {
+        value = value * 10 + (*s - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (end) *end = s;
+    if (negative) value = -value;
+    if (value > INT_MAX) value = INT_MAX;
+    return static_cast<int>(value);
+}
+
 const char* next_arg(const char* s) {
     if (!s) {
         notify_null("Error in next_arg(), NULL pointer passed in.");

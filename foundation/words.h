@@ -34,6 +34,13 @@ inline const char* skip_word_separators(const char* s) {
 // it ("42abc" gives 42).
 int is_int(const char* s, int* out);
 
+// atoi without its undefined overflow, for numbers that may be missing or
+// malformed and then count as 0: leading white space (blank, TAB, LF, VT, FF,
+// CR), a sign and digits; a value beyond the int range is clamped to it, no
+// digits read as 0. *end (when not null) gets the first character after the
+// digits.
+int clamped_atoi(const char* s, const char** end = nullptr);
+
 // The second word of s, or null when there is none.
 const char* next_arg(const char* s);
 

@@ -38,7 +38,7 @@ struct panels {
 // Up to n numbers from the words of text, as the panels read numbers.
 int numbers(const char* text, int* out, int n) {
     int count = 0;
-    for (const char* w = text; w && *w && count < n; w = next_arg(w)) out[count++] = panel_atoi(w);
+    for (const char* w = text; w && *w && count < n; w = next_arg(w)) out[count++] = clamped_atoi(w);
     return count;
 }
 
@@ -70,7 +70,7 @@ void apply(panels& p, const std::string& name, const std::string& data) {
         p.status.paint();
     } else if (name == "enemyhp") {
         const char* rest = nullptr;
-        p.status.values.enemy_percent = panel_atoi(d, &rest);
+        p.status.values.enemy_percent = clamped_atoi(d, &rest);
         p.status.values.enemy_name.assign(rest);
         p.status.paint();
     } else if (name == "switches") {
@@ -79,7 +79,7 @@ void apply(panels& p, const std::string& name, const std::string& data) {
         p.status.show_hpbar = data.size() > 2 && data[2] & 1;
         p.status.paint();
     } else if (name == "ping") {
-        p.status_bar.record_ping_time(panel_atoi(d));
+        p.status_bar.record_ping_time(clamped_atoi(d));
     } else if (name == "progress") {
         const double percent = strtod(d, nullptr);
         for (int W : {0, 1, 97, 300, 1 << 20}) {

@@ -1,26 +1,8 @@
 #include "panels/button_logic.h"
 
-#include <climits>
 #include <cstring>
 
-int panel_atoi(const char* s, const char** end) {
-    if (!s) {
-        if (end) *end = s;
-        return 0;
-    }
-    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) s++;
-    bool negative = false;
-    if (*s == '-' || *s == '+') negative = *s++ == '-';
-    long long value = 0;
-    for (; *s >= '0' && *s <= '9'; s++) {
-        value = value * 10 + (*s - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (end) *end = s;
-    if (negative) value = -value;
-    if (value > INT_MAX) value = INT_MAX;
-    return static_cast<int>(value);
-}
+#include "foundation/words.h"
 
 void drop_trailing_returns(Buffer& b) {
     while (b.len > 0 && b.len < Buffer::capacity && b.data[b.len - 1] == '\r') b.data[--b.len] = 0;
@@ -31,7 +13,7 @@ void parse_hint_button_tag(const char* tag, const char* data, hint_button_tag& o
     if (!tag || !tag[0]) return;
     if (!data) data = "";
     const char* after = nullptr;
-    out.number = panel_atoi(tag + 1, &after);
+    out.number = clamped_atoi(tag + 1, &after);
     if (out.number < 1 || out.number > hint_button_tag::button_count) {
         out.action = button_tag_action::bogus;
         return;
@@ -73,7 +55,7 @@ void parse_fkey_button_tag(const char* tag, const char* data, fkey_button_tag& o
     out = fkey_button_tag();
     if (!tag || !tag[0] || !tag[1]) return;
     if (!data) data = "";
-    out.number = panel_atoi(tag + 2);
+    out.number = clamped_atoi(tag + 2);
     if (out.number < 1 || out.number > 12) {
         out.action = button_tag_action::bogus;
         return;

@@ -7,11 +7,6 @@
 // without the toolkit: the hint column, the direction pad and the
 // function-key row.
 
-// atoi without its undefined overflow: leading blanks, a sign and digits; a
-// value beyond the int range is clamped to it; *end (when not null) gets the
-// first character after the digits.
-int panel_atoi(const char* s, const char** end = nullptr);
-
 // A label line without the carriage returns a server may leave at its end.
 void drop_trailing_returns(Buffer& b);
 

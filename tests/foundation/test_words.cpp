@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -112,6 +113,43 @@ TEST(IsInt, Table) {
         EXPECT_EQ(out, r.expected ? r.value : 12345) << (r.s ? r.s : "(null)");
         EXPECT_EQ(is_int(r.s, nullptr), r.expected) << (r.s ? r.s : "(null)");
     }
+}
+
+// The number of a tag or command word: what the server or player wrote that
+// is no number reads as 0, and no value wraps past the int range.
+TEST(ClampedAtoi, Table) {
+    struct Row {
+        const char* s;
+        int value;
+        int end;  // offset of *end
+    };
+    const Row rows[] = {
+        {"42", 42, 2},
+        {"42abc", 42, 2},
+        {"  \t\n\v\f\r-17 x", -17, 10},
+        {"+8", 8, 2},
+        {"- 5", 0, 1},  // the sign must touch the digits
+        {"+-5", 0, 1},
+        {"abc", 0, 0},
+        {"", 0, 0},
+        {"-", 0, 1},
+        {"2147483647", INT_MAX, 10},
+        {"2147483648", INT_MAX, 10},
+        {"-2147483648", INT_MIN, 11},
+        {"-2147483649", INT_MIN, 11},
+        {"99999999999999999999999 1", INT_MAX, 23},
+        {"-99999999999999999999999", INT_MIN, 24},
+        {"0007", 7, 4},
+    };
+    for (const auto& r : rows) {
+        const char* end = nullptr;
+        EXPECT_EQ(clamped_atoi(r.s, &end), r.value) << "'" << r.s << "'";
+        EXPECT_EQ(end - r.s, r.end) << "'" << r.s << "'";
+        EXPECT_EQ(clamped_atoi(r.s), r.value) << "'" << r.s << "'";
+    }
+    const char* end = "stale";
+    EXPECT_EQ(clamped_atoi(nullptr, &end), 0);
+    EXPECT_EQ(end, nullptr);
 }
 
 TEST(NextAndLastArg, Table) {
