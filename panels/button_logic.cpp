@@ -69,11 +69,9 @@ void parse_fkey_button_tag(const char* tag, const char* data, fkey_button_tag& o
 
 namespace {
 
-bool is_break(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-
 // Copies at most n characters of text, line feeds and tabs turned into blanks.
 void copy_blanked(Buffer& out, const char* text, int n) {
-    for (int i = 0; i < n && text[i]; i++) out.append_char(text[i] == '\t' || text[i] == '\n' ? ' ' : text[i]);
+    for (int i = 0; i < n && text[i]; i++) out.append_char(is_word_separator(text[i]) ? ' ' : text[i]);
 }
 
 }  // namespace
@@ -85,7 +83,7 @@ void fkey_label_lines(const glyph_metrics& font, const char* label, int w, Buffe
     const int length = static_cast<int>(strlen(label));
     const int n = font.max_char_count(label, w);
     int first_word = 0;
-    while (label[first_word] && !is_break(label[first_word])) first_word++;
+    while (label[first_word] && !is_word_separator(label[first_word])) first_word++;
 
     const char* rest;
     if (first_word <= n) {
@@ -95,21 +93,20 @@ void fkey_label_lines(const glyph_metrics& font, const char* label, int w, Buffe
         }
         int brk = 0;
         for (int i = n; i >= 0; i--)
-            if (is_break(label[i])) {
+            if (is_word_separator(label[i])) {
                 brk = i;
                 break;
             }
         int end = brk;
-        while (end > 0 && is_break(label[end - 1])) end--;
+        while (end > 0 && is_word_separator(label[end - 1])) end--;
         copy_blanked(line1, label, end);
         rest = label + brk;
     } else {
         copy_blanked(line1, label, n);
         rest = label + first_word;
-        while (is_break(*rest)) rest++;
     }
 
-    while (is_break(*rest)) rest++;
+    rest = skip_word_separators(rest);
     if (!*rest) return;
     int m = font.max_char_count(rest, w);
     copy_blanked(line2, rest, m < 98 ? m : 98);

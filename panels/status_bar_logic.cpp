@@ -12,7 +12,7 @@ void parse_sky_state(const char* data, sky_state& out) {
     if (!data) data = "";
     // The flags are read only within the first word.
     const char* p = data;
-    auto in_word = [](char c) { return c && c != ' ' && c != '\t' && c != '\n'; };
+    auto in_word = [](char c) { return c && !is_word_separator(c); };
     if (*p == '0' || *p == '1') out.open_sky = *p++ - '0';
     if (in_word(*p)) {
         out.sky_visible = *p == '1';

@@ -362,7 +362,7 @@ vask_color text_store::GetColorFromHexString(const char* text) {
 
 void text_store::parse_colorflash(const char* args) {
     if (!args) args = "";
-    while (*args == ' ' || *args == '\t' || *args == '\n') args++;
+    args = skip_word_separators(args);
     vask_color start = GetColorFromHexString(args);
     const char* word = next_arg(args);
     vask_color first = GetColorFromHexString(word);
