@@ -467,35 +467,32 @@ void pixel_view_polygon(const pixel_view& v, int n, const vask_point* pts, int x
     }
 }
 
+namespace {
+
+// The angle of (dx, dy) from a, the angle of (|dx|, |dy|) in degrees from 0
+// to 90: mirrored into the vector's quadrant, between -180 and 180.
+template <typename T>
+T angle_in_quadrant(T a, bool dx_negative, bool dy_negative) {
+    if (dy_negative) return dx_negative ? a - 180 : -a;
+    return dx_negative ? 180 - a : a;
+}
+
+}  // namespace
+
+// Two forms on purpose. The automap turns a click into one of eight
+// directions with the whole-degree form, whose rounding (half up, with an
+// approximate two pi and a thousandth added to dx) decides the direction of
+// a click near a boundary; the exact form has no rounding and keeps 360.
 int vask_calc_angle(int dx, int dy) {
     if (dx == 0 && dy == 0) return 90;
     int a = (int)std::floor(std::atan(std::fabs((double)dy / ((double)dx + 0.001))) * 360.0 / 6.2832 + 0.5);
-    int result;
-    if (dx >= 0 && dy < 0)
-        result = -a;
-    else if (dx < 0 && dy >= 0)
-        result = 180 - a;
-    else if (dx < 0 && dy < 0)
-        result = a - 180;
-    else
-        result = a;
-    if (result < 0) result += 360;
-    if (result >= 360) result -= 360;
-    return result;
+    int result = angle_in_quadrant(a, dx < 0, dy < 0);
+    return result < 0 ? result + 360 : result;
 }
 
 double vask_calc_angle(double dx, double dy) {
     if (dx == 0) return dy >= 0 ? 90.0 : 270.0;
-    double a = std::atan(std::fabs(dy / dx)) * 180.0 / 3.141592654;
-    double result;
-    if (dx >= 0 && dy < 0)
-        result = -a;
-    else if (dx < 0 && dy >= 0)
-        result = 180.0 - a;
-    else if (dx < 0 && dy < 0)
-        result = a - 180.0;
-    else
-        result = a;
+    double result = angle_in_quadrant(std::atan(std::fabs(dy / dx)) * 180.0 / 3.141592654, dx < 0, dy < 0);
     while (result < 0) result += 360.0;
     while (result > 360.0) result -= 360.0;
     return result;

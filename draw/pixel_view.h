@@ -62,6 +62,8 @@ void pixel_view_polygon(const pixel_view& v, int n, const vask_point* pts, int x
 void pixel_view_to_xrgb(const pixel_view& src, uint32_t* dst, int dst_stride, int x, int y, int w, int h);
 
 // Direction of (dx, dy) in whole degrees 0 to 359, counter-clockwise from +x
-// with y pointing up.
+// with y pointing up; (0, 0) gives 90.
 int vask_calc_angle(int dx, int dy);
+// The same without rounding, from 0 to 360; dx 0 gives 90 or, below the
+// axis, 270.
 double vask_calc_angle(double dx, double dy);

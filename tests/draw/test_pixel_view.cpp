@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <random>
 #include <utility>
 #include <vector>
@@ -288,6 +289,16 @@ TEST(PixelView, AnglesInWholeDegrees) {
     EXPECT_NEAR(vask_calc_angle(1.0, 1.0), 45.0, 1e-6);
     EXPECT_NEAR(vask_calc_angle(-1.0, -1.0), 225.0, 1e-6);
     EXPECT_NEAR(vask_calc_angle(1.0, -1.0), 315.0, 1e-6);
+}
+
+// The two forms differ only in their rounding: all around the circle the
+// whole degrees lie within a degree of the exact angle.
+TEST(PixelView, WholeAndExactAnglesAgreeAllAround) {
+    for (int dx = -30; dx <= 30; dx++)
+        for (int dy = -30; dy <= 30; dy++) {
+            double apart = std::fabs(vask_calc_angle(dx, dy) - vask_calc_angle((double)dx, (double)dy));
+            EXPECT_LE(std::min(apart, 360.0 - apart), 1.0) << dx << "," << dy;
+        }
 }
 
 // The line rules walked step by step over every point, keeping the points
