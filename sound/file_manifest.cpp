@@ -56,6 +56,34 @@ int decimal_width(int n) {
     return snprintf(text, sizeof text, "%d", n);
 }
 
+// Appends to the list at *head, in file order, the entry that take makes of
+// each line of path (none for a line it skips). The number appended, or -1
+// when the file cannot be opened or take refuses a line (the entries before
+// it stay).
+template <typename Take>
+int load_entries(const char* path, pell_file_manifest_entry** head, Take take) {
+    FILE* f = path ? fopen(path, "rb") : nullptr;
+    if (!f) return -1;
+    // Appending walks to the end once; the rest of the file follows it.
+    pell_file_manifest_entry** tail = head;
+    while (*tail) tail = &(*tail)->next;
+    char line[pell_manifest_line_max + 1];
+    int count = 0;
+    while (fget_line(f, line, sizeof line)) {
+        pell_file_manifest_entry* entry = nullptr;
+        if (!take(line, &entry)) {
+            fclose(f);
+            return -1;
+        }
+        if (!entry) continue;
+        *tail = entry;
+        tail = &entry->next;
+        count++;
+    }
+    fclose(f);
+    return count;
+}
+
 }  // namespace
 
 pell_file_manifest_entry::~pell_file_manifest_entry() {
@@ -125,35 +153,12 @@ pell_file_manifest::~pell_file_manifest() {
     pell_free_entry_list(head);
 }
 
-void pell_file_manifest::append(pell_file_manifest_entry* entry) {
-    pell_file_manifest_entry** tail = &head;
-    while (*tail) tail = &(*tail)->next;
-    *tail = entry;
-    table.add(reinterpret_cast<hash_table_thing*>(entry));
-}
-
 int pell_file_manifest::load_file(const char* path) {
-    FILE* f = path ? fopen(path, "rb") : nullptr;
-    if (!f) return -1;
-    // Appending walks to the end once; the rest of the file follows it.
-    pell_file_manifest_entry** tail = &head;
-    while (*tail) tail = &(*tail)->next;
-    char line[pell_manifest_line_max + 1];
-    int count = 0;
-    while (fget_line(f, line, sizeof line)) {
-        pell_file_manifest_entry* entry = nullptr;
-        if (!parse_manifest_entry("file manifest", line, &entry)) {
-            fclose(f);
-            return -1;
-        }
-        if (!entry) continue;
-        *tail = entry;
-        tail = &entry->next;
-        table.add(reinterpret_cast<hash_table_thing*>(entry));
-        count++;
-    }
-    fclose(f);
-    return count;
+    return load_entries(path, &head, [this](const char* line, pell_file_manifest_entry** entry) {
+        if (!parse_manifest_entry("file manifest", line, entry)) return 0;
+        if (*entry) table.add(reinterpret_cast<hash_table_thing*>(*entry));
+        return 1;
+    });
 }
 
 int pell_file_manifest::save_file(const char* path) {
@@ -230,23 +235,14 @@ int pell_file_manifest::remove_entries_for_deleted_files(const char* dir) {
 pell_exclude_manifest::~pell_exclude_manifest() { pell_free_entry_list(head); }
 
 int pell_exclude_manifest::load_file(const char* path) {
-    FILE* f = path ? fopen(path, "rb") : nullptr;
-    if (!f) return -1;
-    pell_file_manifest_entry** tail = &head;
-    while (*tail) tail = &(*tail)->next;
-    char line[pell_manifest_line_max + 1];
-    int count = 0;
-    while (fget_line(f, line, sizeof line)) {
+    return load_entries(path, &head, [](const char* line, pell_file_manifest_entry** entry) {
         const char* name = skip_blanks(line);
-        if (!*name || *name == '#') continue;
-        auto* entry = new pell_file_manifest_entry;
-        entry->name = vask_string_dup(name);
-        *tail = entry;
-        tail = &entry->next;
-        count++;
-    }
-    fclose(f);
-    return count;
+        if (*name && *name != '#') {
+            *entry = new pell_file_manifest_entry;
+            (*entry)->name = vask_string_dup(name);
+        }
+        return 1;
+    });
 }
 
 int pell_exclude_manifest::contains(const pell_file_manifest_entry* entry) const {

@@ -67,9 +67,6 @@ public:
 
     // Drops the entries whose files are gone from dir; the number kept.
     int remove_entries_for_deleted_files(const char* dir);
-
-private:
-    void append(pell_file_manifest_entry* entry);
 };
 
 class pell_exclude_manifest {
