@@ -104,15 +104,8 @@ int vask_download::http_download_single(download_item* item) {
     // download never replaces a good copy.
     Buffer temporary(local.text());
     temporary += ".download";
-    if (temporary.len >= Buffer::capacity - 1 || !downloader.download(web_host, remote.text(), temporary.text())) {
-        unlink(temporary.text());
-        if (vask_client_debug_log_level >= 1)
-            vask_client_debug_log_function(
-                "vask_download::http_download_single() - download failed for url '%s', file '%s'.\n", remote.text(),
-                local.text());
-        return 1;
-    }
-    if (rename(temporary.text(), local.text()) != 0) {
+    if (temporary.len >= Buffer::capacity - 1 || !downloader.download(web_host, remote.text(), temporary.text()) ||
+        rename(temporary.text(), local.text()) != 0) {
         unlink(temporary.text());
         if (vask_client_debug_log_level >= 1)
             vask_client_debug_log_function(
