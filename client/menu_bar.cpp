@@ -274,36 +274,8 @@ wxMenuBar* build() {
 }
 
 void set_initial_check_marks(wxMenuBar* bar) {
-    using bc = BrindleConfig;
-    const struct {
-        menu_id::item id;
-        int (*get)();
-    } marks[] = {
-        {menu_id::view_hint_buttons, bc::GetHintButton},
-        {menu_id::view_direction_buttons, bc::GetDirectionButton},
-        {menu_id::view_fkey_buttons, bc::GetFkeyButton},
-        {menu_id::pref_status_bar, bc::GetStatusBar},
-        {menu_id::pref_sky_bar, bc::GetSkyBar},
-        {menu_id::pref_hpbar, bc::GetHpbarEnable},
-        {menu_id::pref_enemy_hpbar, bc::GetEnemyHpbarEnable},
-        {menu_id::pref_exp_display, bc::GetExpDisplay},
-        {menu_id::pref_colorflash, bc::GetColorFlash},
-        {menu_id::pref_channel_window, bc::GetChannelWindow},
-        {menu_id::pref_channel_dupe, bc::GetChannelDupe},
-        {menu_id::view_popup_display, bc::GetPopupDisplay},
-        {menu_id::view_command_pushthrough, bc::GetCommandPushthrough},
-        {menu_id::view_command_separator, bc::GetCommandSeparator},
-        {menu_id::view_local_echo, bc::GetLocalEcho},
-        {menu_id::view_keypad_walking, bc::GetKeypadWalking},
-        {menu_id::view_mw_scrollbar, bc::GetMwScrollbar},
-        {menu_id::view_locking_scrollback, bc::GetLockingScrollback},
-        {menu_id::view_url_hotlinking, bc::GetUrlHotlinking},
-        {menu_id::pref_compact_mode, bc::GetCompactMode},
-        {menu_id::view_audio_enable, bc::GetSystemAudio},
-        {menu_id::view_automap_display, bc::GetAutomapEnable},
-        {menu_id::view_automap_docked, bc::GetAutomapDocked},
-    };
-    for (const auto& m : marks) check(bar, m.id, m.get() != 0);
+    for (const settings_menu_row& row : settings_menu_rows())
+        if (row.get) check(bar, row.id, row.get() != 0);
 }
 
 void check(wxMenuBar* bar, int id, bool on) {

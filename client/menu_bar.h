@@ -13,7 +13,8 @@ namespace vask_menu_bar {
 // go with the server's popup windows.
 wxMenuBar* build();
 
-// The 23 check marks of the settings switches, set once the bar is attached.
+// The check marks of the settings switches (settings_menu_rows,
+// config/settings_menu_items.h), set once the bar is attached.
 void set_initial_check_marks(wxMenuBar* bar);
 
 // Every item that carries id (an item may stand in more than one menu) gets

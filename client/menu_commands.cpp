@@ -3,6 +3,7 @@
 #include "client/main_window_core.h"
 #include "config/brindle_config.h"
 #include "config/menu_ids.h"
+#include "config/settings_menu_items.h"
 #include "foundation/debug_log.h"
 
 namespace {
@@ -10,82 +11,6 @@ namespace {
 void log2(const char* line) {
     if (vask_client_debug_log_level >= 2) vask_client_debug_log_function("%s", line);
 }
-
-// How a settings item calls its setter.
-enum class item_kind {
-    // Passes the current value XOR 1.
-    toggle_xor,
-    // Passes 1 when the current value is 0, else 0.
-    toggle_zero,
-    // Passes the fixed value.
-    value,
-};
-
-struct setting_row {
-    menu_id::item id;
-    item_kind kind;
-    int (*get)();
-    void (*set)(int);
-    int value;
-};
-
-using bc = BrindleConfig;
-
-constexpr setting_row setting_rows[] = {
-    {menu_id::view_layout_embedded, item_kind::value, nullptr, bc::SetLayout, 0},
-    {menu_id::view_layout_left, item_kind::value, nullptr, bc::SetLayout, 1},
-    {menu_id::view_layout_left_bottom, item_kind::value, nullptr, bc::SetLayout, 2},
-    {menu_id::view_popup_display, item_kind::toggle_zero, bc::GetPopupDisplay, bc::SetPopupDisplay, 0},
-    {menu_id::view_hint_buttons, item_kind::toggle_zero, bc::GetHintButton, bc::SetHintButton, 0},
-    {menu_id::view_direction_buttons, item_kind::toggle_zero, bc::GetDirectionButton, bc::SetDirectionButton, 0},
-    {menu_id::view_fkey_buttons, item_kind::toggle_zero, bc::GetFkeyButton, bc::SetFkeyButton, 0},
-    {menu_id::pref_status_bar, item_kind::toggle_zero, bc::GetStatusBar, bc::SetStatusBar, 0},
-    {menu_id::pref_sky_bar, item_kind::toggle_zero, bc::GetSkyBar, bc::SetSkyBar, 0},
-    {menu_id::pref_hpbar, item_kind::toggle_zero, bc::GetHpbarEnable, bc::SetHpbarEnable, 0},
-    {menu_id::pref_exp_display, item_kind::toggle_zero, bc::GetExpDisplay, bc::SetExpDisplay, 0},
-    {menu_id::pref_enemy_hpbar, item_kind::toggle_zero, bc::GetEnemyHpbarEnable, bc::SetEnemyHpbarEnable, 0},
-    {menu_id::view_group_status_off, item_kind::value, nullptr, bc::SetGroupStatus, 0},
-    {menu_id::view_group_status_horizontal, item_kind::value, nullptr, bc::SetGroupStatus, 2},
-    {menu_id::view_group_status_vertical, item_kind::value, nullptr, bc::SetGroupStatus, 1},
-    {menu_id::view_group_status_inverted_bars, item_kind::toggle_xor, bc::UseGroupStatusInvertedBars,
-     bc::SetGroupStatusInvertedBars, 0},
-    {menu_id::pref_channel_window, item_kind::toggle_zero, bc::GetChannelWindow, bc::SetChannelWindow, 0},
-    {menu_id::pref_channel_dupe, item_kind::toggle_zero, bc::GetChannelDupe, bc::SetChannelDupe, 0},
-    {menu_id::pref_colorflash, item_kind::toggle_zero, bc::GetColorFlash, bc::SetColorFlash, 0},
-    {menu_id::view_command_pushthrough, item_kind::toggle_xor, bc::GetCommandPushthrough, bc::SetCommandPushthrough, 0},
-    {menu_id::view_command_separator, item_kind::toggle_xor, bc::GetCommandSeparator, bc::SetCommandSeparator, 0},
-    {menu_id::view_local_echo, item_kind::toggle_xor, bc::GetLocalEcho, bc::SetLocalEcho, 0},
-    {menu_id::view_keypad_walking, item_kind::toggle_xor, bc::GetKeypadWalking, bc::SetKeypadWalking, 0},
-    {menu_id::view_mw_scrollbar, item_kind::toggle_zero, bc::GetMwScrollbar, bc::SetMwScrollbar, 0},
-    {menu_id::view_locking_scrollback, item_kind::toggle_xor, bc::GetLockingScrollback, bc::SetLockingScrollback, 0},
-    {menu_id::view_url_hotlinking, item_kind::toggle_xor, bc::GetUrlHotlinking, bc::SetUrlHotlinking, 0},
-    {menu_id::pref_compact_mode, item_kind::toggle_zero, bc::GetCompactMode, bc::SetCompactMode, 0},
-    {menu_id::view_audio_enable, item_kind::toggle_xor, bc::GetSystemAudio, bc::SetSystemAudio, 0},
-    {menu_id::theme_background_red, item_kind::value, nullptr, bc::SetBackgroundColor, 2},
-    {menu_id::theme_background_brown, item_kind::value, nullptr, bc::SetBackgroundColor, 40},
-    {menu_id::theme_background_yellow, item_kind::value, nullptr, bc::SetBackgroundColor, 0},
-    {menu_id::theme_background_ygreen, item_kind::value, nullptr, bc::SetBackgroundColor, 50},
-    {menu_id::theme_background_green, item_kind::value, nullptr, bc::SetBackgroundColor, 60},
-    {menu_id::theme_background_cyan, item_kind::value, nullptr, bc::SetBackgroundColor, 70},
-    {menu_id::theme_background_blue, item_kind::value, nullptr, bc::SetBackgroundColor, 1},
-    {menu_id::theme_background_purple, item_kind::value, nullptr, bc::SetBackgroundColor, 80},
-    {menu_id::theme_background_grey, item_kind::value, nullptr, bc::SetBackgroundColor, 90},
-    {menu_id::theme_buttons_red, item_kind::value, nullptr, bc::SetButtonTheme, 2},
-    {menu_id::theme_buttons_brown, item_kind::value, nullptr, bc::SetButtonTheme, 40},
-    {menu_id::theme_buttons_yellow, item_kind::value, nullptr, bc::SetButtonTheme, 0},
-    {menu_id::theme_buttons_ygreen, item_kind::value, nullptr, bc::SetButtonTheme, 50},
-    {menu_id::theme_buttons_green, item_kind::value, nullptr, bc::SetButtonTheme, 60},
-    {menu_id::theme_buttons_cyan, item_kind::value, nullptr, bc::SetButtonTheme, 70},
-    {menu_id::theme_buttons_blue, item_kind::value, nullptr, bc::SetButtonTheme, 1},
-    {menu_id::theme_buttons_purple, item_kind::value, nullptr, bc::SetButtonTheme, 80},
-    {menu_id::theme_buttons_grey, item_kind::value, nullptr, bc::SetButtonTheme, 90},
-    {menu_id::theme_bg_none, item_kind::value, nullptr, bc::SetBackgroundStyle, 0},
-    {menu_id::theme_bg_solid, item_kind::value, nullptr, bc::SetBackgroundStyle, 1},
-    {menu_id::theme_bg_maze1, item_kind::value, nullptr, bc::SetBackgroundStyle, 2},
-    {menu_id::theme_bg_maze2, item_kind::value, nullptr, bc::SetBackgroundStyle, 3},
-    {menu_id::theme_bg_maze3, item_kind::value, nullptr, bc::SetBackgroundStyle, 5},
-    {menu_id::theme_bg_bubbles, item_kind::value, nullptr, bc::SetBackgroundStyle, 4},
-};
 
 struct font_color_row {
     menu_id::item id;
@@ -191,20 +116,21 @@ int vask_menu_commands::setting_item(int id) {
         BrindleConfig::SetBackgroundStyle(3);
         return 1;
     }
-    for (const setting_row& row : setting_rows) {
+    for (const settings_menu_row& row : settings_menu_rows()) {
         if (row.id != id) continue;
         switch (row.kind) {
-        case item_kind::toggle_xor:
+        case settings_item_kind::toggle_xor:
             row.set(row.get() ^ 1);
-            break;
-        case item_kind::toggle_zero:
+            return 1;
+        case settings_item_kind::toggle_zero:
             row.set(row.get() == 0 ? 1 : 0);
-            break;
-        case item_kind::value:
+            return 1;
+        case settings_item_kind::value:
             row.set(row.value);
-            break;
+            return 1;
+        case settings_item_kind::window:
+            return 0;
         }
-        return 1;
     }
     return 0;
 }
