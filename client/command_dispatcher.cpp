@@ -184,7 +184,7 @@ void vask_command_dispatcher::offline_word(const char* line) {
     if (is_abbrev(line, "connect") || is_abbrev(line, "restart", 2) || is_abbrev(line, "start", 2) ||
         is_abbrev(line, "login", 4)) {
         const char* arg = next_arg(line);
-        int port = arg ? vask_mw_atoi(arg) : 0;
+        int port = arg ? clamped_atoi(arg) : 0;
         if (port > highest_port) {
             // No such port: the default one is meant rather than a number
             // that wraps around to some other port.
@@ -232,7 +232,7 @@ void vask_command_dispatcher::dump_debug_logfile_status() {
 void vask_command_dispatcher::handle_debug_level_command(const char* arg) {
     if (arg) {
         int old_level = vask_client_debug_log_level;
-        int new_level = vask_mw_atoi(arg);
+        int new_level = clamped_atoi(arg);
         vask_client_debug_log_level = new_level;
         char text[80];
         snprintf(text, sizeof text, "Debug level changed from %d to %d.\n", old_level, new_level);

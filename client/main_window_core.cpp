@@ -1,26 +1,9 @@
 #include "client/main_window_core.h"
 
-#include <climits>
-
 #include "client/settings_report.h"
 #include "foundation/child_process.h"
 #include "foundation/debug_log.h"
 #include "foundation/threads.h"
-
-int vask_mw_atoi(const char* s) {
-    if (!s) return 0;
-    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) s++;
-    int negative = 0;
-    if (*s == '-' || *s == '+') negative = *s++ == '-';
-    long long value = 0;
-    for (; *s >= '0' && *s <= '9'; s++) {
-        value = value * 10 + (*s - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative) value = -value;
-    if (value > INT_MAX) value = INT_MAX;
-    return static_cast<int>(value);
-}
 
 vask_mw_core::vask_mw_core(const vask_mw_seams& seams, vask_ansi_display* main_view)
     : seams(seams),

@@ -12,10 +12,6 @@
 #include "client/tag_dispatcher.h"
 #include "foundation/buffer.h"
 
-// atoi without its undefined overflow: leading blanks, a sign and digits;
-// a value beyond the int range is clamped to it, no digits read as 0.
-int vask_mw_atoi(const char* s);
-
 // The main window's logic without the toolkit: its state, the stream sink of
 // the framing, the window side of the game connection and the small
 // operations that the rest of the client calls. The toolkit main window owns

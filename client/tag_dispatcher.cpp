@@ -93,12 +93,12 @@ void vask_tag_dispatcher::process_tagged_data(const char* name, const char* data
         }
     }
     vask_mw_seams& s = mw.seams;
-    if (name[0] == 'b' && name[1] == 'f' && vask_mw_atoi(name + 2) > 0) {
+    if (name[0] == 'b' && name[1] == 'f' && clamped_atoi(name + 2) > 0) {
         if (s.fkeys)
             s.fkeys->setup_button(name, data);
         else
             nothing_handles(name);
-    } else if (name[0] == 'b' && vask_mw_atoi(name + 1) > 0) {
+    } else if (name[0] == 'b' && clamped_atoi(name + 1) > 0) {
         if (s.hint_buttons)
             s.hint_buttons->setup_button(name, data);
         else
@@ -320,7 +320,7 @@ void vask_tag_dispatcher::display_hp(const char* data) {
     int changed = 0;
     for (int i = 0; i < vask_mw_status_display_seam::hp_value_count; i++) {
         if (!word || !*word) return;
-        int value = vask_mw_atoi(word);
+        int value = clamped_atoi(word);
         if (panel->hp_value(i) != value) changed = 1;
         panel->set_hp_value(i, value);
         word = next_arg(word);
@@ -341,7 +341,7 @@ void vask_tag_dispatcher::display_enemy_hp(const char* data) {
             panel->set_show_enemy(0);
         return;
     }
-    int percent = vask_mw_atoi(data);
+    int percent = clamped_atoi(data);
     int health_changed = panel->enemy_percent() != percent;
     panel->set_enemy_percent(percent);
     const char* rest = next_arg(data);
@@ -364,7 +364,7 @@ void vask_tag_dispatcher::display_xp_percentages(const char* data) {
     for (int i = 0; i < vask_mw_status_display_seam::exp_value_count; i++) {
         int value = 0;
         if (word && *word) {
-            value = vask_mw_atoi(word);
+            value = clamped_atoi(word);
             word = next_arg(word);
         }
         if (panel->exp_value(i) != value) changed = 1;

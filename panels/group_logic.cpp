@@ -9,8 +9,7 @@ int parse_group_line_into(const char* line, hpbar_display_data& m, int* bad_offs
     if (bad_offset) *bad_offset = -1;
     if (!line || !line[0] || line[0] == '\n') return 0;
     int values[6];
-    const char* word = line;
-    while (*word == ' ' || *word == '\t') word++;
+    const char* word = skip_blanks(line);
     for (int i = 0; i < 6; i++) {
         // A number on the next line belongs to the next member.
         if (!word || *word == '\n' || !is_int(word, &values[i])) {

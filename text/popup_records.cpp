@@ -1,6 +1,5 @@
 #include "text/popup_records.h"
 
-#include <climits>
 #include <cstring>
 
 #include "foundation/buffer.h"
@@ -24,19 +23,6 @@ const char* read_line(const char* p, std::string& out) {
     }
     out.assign(line.text());
     return *p == '\n' ? p + 1 : nullptr;
-}
-
-// atoi without its overflow: a number beyond the int range is clamped.
-int clamped_number(const char* s) {
-    if (!s) return 0;
-    while (*s == ' ' || *s == '\t') s++;
-    int negative = 0;
-    if (*s == '-' || *s == '+') negative = *s++ == '-';
-    long long v = 0;
-    for (; *s >= '0' && *s <= '9'; s++)
-        if (v < INT_MAX) v = v * 10 + (*s - '0');
-    if (v > INT_MAX) v = INT_MAX;
-    return static_cast<int>(negative ? -v : v);
 }
 
 int clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
@@ -73,11 +59,11 @@ int parse_window_create(const char* text, popup_definition& out) {
     // The title goes to the window system as 7-bit text.
     for (unsigned char c : lines[1]) out.title += (c < 32 || c >= 127) ? '.' : static_cast<char>(c);
     const char* size = lines[2].c_str();
-    out.cols = clamp(clamped_number(size), 1, popup_definition::max_cols);
-    out.rows = clamp(clamped_number(next_arg(size)), 1, popup_definition::max_rows);
+    out.cols = clamp(clamped_atoi(size), 1, popup_definition::max_cols);
+    out.rows = clamp(clamped_atoi(next_arg(size)), 1, popup_definition::max_rows);
     out.refresh_command = lines[3].substr(0, popup_definition::refresh_max);
     for (const char* word = options.c_str(); word && *word; word = next_arg(word)) {
-        while (*word == ' ' || *word == '\t') word++;
+        word = skip_blanks(word);
         if (!*word) break;
         if (wordcmp(word, "noscroll"))
             out.noscroll = 1;
