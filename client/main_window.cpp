@@ -20,6 +20,7 @@
 #include "client/panels_link.h"
 #include "client/quit_dialogs.h"
 #include "client/sound_link.h"
+#include "client/window_stacking.h"
 #include "config/brindle_config.h"
 #include "config/menu_ids.h"
 #include "config/settings_seams.h"
@@ -412,21 +413,24 @@ void vask_mw::raise_dialog(wxDialog* dialog) {
 }
 
 // Without a window manager nothing keeps the other top-level windows above
-// this one once it is raised. They are restacked above it in the order they
-// were last seen appearing (a window newly shown is on top), through GDK,
-// since the toolkit's raise of a frame would also move the keyboard focus
-// to it.
+// this one once it is raised. They go back above it in the order they stand
+// on the screen now, which the player may have changed by raising one of
+// them; only a window shown since the last time comes to the front. They
+// are restacked through GDK, since the toolkit's raise of a frame would also
+// move the keyboard focus to it.
 void vask_mw::raise_with_floating_windows() {
+    std::vector<wxWindow*> kept;
+    std::vector<wxWindow*> opened;
+    for (wxWindow* w : GetChildren()) {
+        if (!w->IsTopLevel() || !w->IsShown()) continue;
+        const bool seen = std::find(floating_shown.begin(), floating_shown.end(), w) != floating_shown.end();
+        (seen ? kept : opened).push_back(w);
+    }
+    sort_by_screen_stacking(kept);
     Raise();
-    std::vector<wxWindow*> order;
-    const wxWindowList& children = GetChildren();
-    for (wxWindow* w : floating_order)
-        if (children.Find(w) && w->IsShown()) order.push_back(w);
-    for (wxWindow* w : children)
-        if (w->IsTopLevel() && w->IsShown() && std::find(order.begin(), order.end(), w) == order.end())
-            order.push_back(w);
-    floating_order = order;
-    for (wxWindow* w : floating_order)
+    floating_shown = kept;
+    floating_shown.insert(floating_shown.end(), opened.begin(), opened.end());
+    for (wxWindow* w : floating_shown)
         if (GdkWindow* window = gtk_widget_get_window(static_cast<GtkWidget*>(w->GetHandle())))
             gdk_window_raise(window);
 }

@@ -386,9 +386,9 @@ public:
     std::unique_ptr<vask_config_words> config_words;
     std::unique_ptr<vask_mw_automap_link> automap_link;
 
-    // The shown top-level children, bottom first, in the order they were
-    // last seen appearing.
-    std::vector<wxWindow*> floating_order;
+    // The shown top-level children at the last raise, bottom first: a child
+    // shown since is one the player has just opened.
+    std::vector<wxWindow*> floating_shown;
     int automap_frame_placed = 0;
 
     wxTimer pump_timer;

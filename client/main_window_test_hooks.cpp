@@ -6,10 +6,15 @@
 #include <cstdlib>
 #include <string>
 
+#include <gtk/gtk.h>
 #include <wx/menu.h>
 
 #include "client/main_window.h"
+#include "client/panels_link.h"
 #include "config/menu_ids.h"
+#include "panels/command_buttons.h"
+#include "panels/direction_buttons.h"
+#include "panels/fkey_buttons.h"
 #include "text/channel_window.h"
 #include "text/main_text_view.h"
 #include "text/popup_button.h"
@@ -55,8 +60,15 @@ void vask_mw::write_test_panel_dump(const std::string& path) {
     std::string temporary = path + ".tmp";
     FILE* file = fopen(temporary.c_str(), "w");
     if (!file) return;
-    // Where the client area starts inside the frame's own window (below a menu bar).
+    // Where the client area starts inside the frame's own window (below a
+    // menu bar). The frame's position would count a window manager's title
+    // bar as well, so the window's own origin comes from GDK.
     wxPoint client = ClientToScreen(wxPoint(0, 0)) - GetScreenPosition();
+    if (GdkWindow* own = gtk_widget_get_window(static_cast<GtkWidget*>(GetHandle()))) {
+        int x = 0, y = 0;
+        gdk_window_get_origin(own, &x, &y);
+        client = ClientToScreen(wxPoint(0, 0)) - wxPoint(x, y);
+    }
     fprintf(file, "CLIENT\t%d\t%d\n", client.x, client.y);
     wxRect view = main_view->GetRect();
     fprintf(file, "MAINVIEW\t%d\t%d\t%d\t%d\n", view.x, view.y, view.width, view.height);
@@ -69,6 +81,15 @@ void vask_mw::write_test_panel_dump(const std::string& path) {
                 e->tab->state, e->tab->IsShown() ? 1 : 0, at.x, at.y, size.GetWidth(), size.GetHeight(),
                 one_line_text(e->display).c_str());
     }
+    // The hint buttons, the pad and the function keys by their labels (the
+    // function keys by their key names), where a player clicks them.
+    auto button_row = [&](const char* name, wxWindow* b) {
+        wxRect r = b->GetRect();
+        fprintf(file, "BUTTON\t%s\t%d\t%d\t%d\t%d\t%d\n", name, r.x, r.y, r.width, r.height, b->IsShown() ? 1 : 0);
+    };
+    for (vask_command_button* b : panels->hint_buttons->buttons) button_row(b->name, b);
+    for (vask_command_button* b : panels->direction_buttons->buttons) button_row(b->name, b);
+    for (vask_fkey_button* b : panels->fkey_manager->buttons) button_row(b->key_name.text(), b);
     for (auto* list : {&popup_manager->records.button_list, &popup_manager->records.menu_only_list})
         for (popup_record& r : *list) {
             wxPoint at = r.button->GetPosition();
