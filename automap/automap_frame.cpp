@@ -2,6 +2,7 @@
 
 #include "automap/automap_display.h"
 #include "automap/automap_host.h"
+#include "text/floating_keys.h"
 
 vask_automap_frame* global_automap_frame = nullptr;
 
@@ -16,6 +17,9 @@ vask_automap_frame::vask_automap_frame(wxWindow* parent, int id, const wxString&
                  wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT |
                      wxCLIP_CHILDREN) {
     SetBackgroundColour(*wxBLACK);
+    // The map takes clicks only: every key typed here is meant for the
+    // input line.
+    forward_floating_keys(this, nullptr);
 }
 
 vask_automap_frame::~vask_automap_frame() {

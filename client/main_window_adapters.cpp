@@ -203,6 +203,13 @@ public:
     void repaint_status_bar() override { mw.repaint_status_bar(); }
     void open_url(const char* url) override { mw.open_url(url); }
     int login_state() override { return mw.login_state(); }
+    wxWindow* input_line_for_keys(int take_focus) override {
+        if (take_focus) {
+            mw.input_window->SetFocus();
+            mw.raise_with_floating_windows();
+        }
+        return &mw.input_window->line_edit;
+    }
     vask_embedded_window* automap_panel(vask_automap_display* automap) override { return automap; }
     int automap_cell_size(vask_automap_display* automap) override { return automap->renderer->cell_size(); }
     vask_embedded_window* group_panel(vask_group_display* group) override { return group; }

@@ -34,6 +34,7 @@ vask_popup_window::vask_popup_window(wxWindow* parent, int id, const wxString& t
     display = new vask_ansi_display(this, id, "popup window " + title + " display");
     display->set_initial_font(global_font);
     refresh_command[0] = 0;
+    forward_floating_keys(this, [this](floating_key key) { return own_key(key); });
 }
 
 vask_popup_window::~vask_popup_window() {
@@ -66,6 +67,29 @@ void vask_popup_window::set_text_size(int cols, int rows) {
 }
 
 void vask_popup_window::change_font(vask_font* font) { display->change_font(font); }
+
+int vask_popup_window::own_key(floating_key key) {
+    switch (key) {
+    case floating_key::page_up:
+    case floating_key::page_down:
+        // As the wheel does: a popup's view never pauses.
+        if (display->following) display->disable_scrolling();
+        if (key == floating_key::page_up)
+            display->scroll_up();
+        else
+            display->scroll_down();
+        return 1;
+    case floating_key::copy:
+        // The selection went to the clipboard when it was made, but another
+        // program may have taken the clipboard since; in the input line the
+        // same keys would send a break.
+        if (!display->textctrl->has_mouse_selection()) return 0;
+        display->textctrl->copy_selection_to_clipboard();
+        return 1;
+    case floating_key::other: break;
+    }
+    return 0;
+}
 
 bool vask_popup_window::Show(bool show) {
     if (show && IsIconized()) Iconize(false);

@@ -4,6 +4,7 @@
 
 #include "draw/frame.h"
 #include "text/ansi_display.h"
+#include "text/floating_keys.h"
 
 class vask_popup_button;
 
@@ -38,6 +39,9 @@ public:
 
 private:
     void close_request();
+    // Page Up and Page Down scroll the text; Control+C copies a selection
+    // in it again. Every other key goes on to the input line.
+    int own_key(floating_key key);
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -20,6 +20,11 @@ public:
     virtual void open_url(const char* url) = 0;
     // 2 while a character is playing.
     virtual int login_state() = 0;
+    // The command input line, for a key typed into a floating frame that
+    // the frame does not use; with take_focus the input line first takes
+    // the keyboard focus and its window comes to the front. Null when there
+    // is none.
+    virtual wxWindow* input_line_for_keys(int take_focus) = 0;
 
     // The panels that can be docked in the main view's text area.
     virtual vask_embedded_window* automap_panel(vask_automap_display* automap) = 0;

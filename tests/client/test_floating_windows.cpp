@@ -36,6 +36,52 @@ std::string first_window(const std::string& title) {
     return ids.substr(0, ids.find('\n'));
 }
 
+int count_lines(const test_servers::scripted_game_server& server, const std::string& line) {
+    int n = 0;
+    for (const std::string& l : server.lines()) n += l == line;
+    return n;
+}
+
+// Where a window's client area starts on the screen.
+void window_origin(const std::string& window, int* x, int* y) {
+    std::string out;
+    run({"xdotool", "getwindowgeometry", window}, &out);
+    size_t at = out.find("Position: ");
+    *x = *y = 0;
+    if (at != std::string::npos) sscanf(out.c_str() + at + 10, "%d,%d", x, y);
+}
+
+std::string active_window() {
+    std::string out;
+    run({"xdotool", "getactivewindow"}, &out);
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+// Clicks a point of a window's client area, as the pointer reaches it.
+void click_in(const std::string& window, int x, int y) {
+    run({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+    run({"xdotool", "click", "1"});
+}
+
+// Types into whatever window has the keyboard focus now, as a player does.
+void type_blind(const std::string& line) {
+    run({"xdotool", "type", "--delay", "20", line});
+    run({"xdotool", "key", "Return"});
+}
+
+// Whether two pictures of a popup show the same text: its left half, away
+// from the scroll bar, which the toolkit draws anew when the window gains
+// or loses the focus.
+bool same_text(const rgb_image& a, const rgb_image& b) {
+    if (a.width != b.width || a.height != b.height) return false;
+    const size_t row = static_cast<size_t>(a.width) * 3;
+    for (size_t y = 0; y < static_cast<size_t>(a.height); y++)
+        if (!std::equal(a.pixels.begin() + y * row, a.pixels.begin() + y * row + row / 2, b.pixels.begin() + y * row))
+            return false;
+    return true;
+}
+
 class floating_windows : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
@@ -49,6 +95,14 @@ protected:
     void TearDown() override { park_pointer(); }
 
     bool managed() const { return GetParam(); }
+
+    // Under a window manager a click on a window makes it the active one
+    // before any key goes to it; without one the keyboard focus stays put.
+    void wait_active(const std::string& window) {
+        if (managed()) {
+            EXPECT_TRUE(eventually([&] { return active_window() == window; }, 10s)) << window;
+        }
+    }
 
     test_servers::test_certificates certs;
     std::unique_ptr<window_manager> manager;
@@ -129,6 +183,117 @@ TEST_P(floating_windows, a_click_on_a_panel_keeps_the_order_the_player_gave_the_
         ASSERT_TRUE(received(server, [&](const std::string& l) { return l == p.sends; })) << p.button;
         EXPECT_EQ(settled_stacking({client.window, older, newer}), older_on_top) << "after a click on " << p.button;
     }
+
+    client.type_line("//quit");
+    EXPECT_EQ(client.exit_status(20000), 0);
+}
+
+// The rows of an empty map: nothing there, but a click still walks.
+std::string empty_map_text() {
+    std::string text = "@";
+    auto rows = [&](int count, int width) {
+        for (int i = 0; i < count; i++) text += std::string(static_cast<size_t>(width), '@') + "\n";
+    };
+    rows(12, 11);
+    rows(11, 12);
+    rows(24, 12);
+    rows(11, 44);
+    return text;
+}
+
+TEST_P(floating_windows, keys_typed_after_a_click_in_a_popup_or_the_map_reach_the_input_line) {
+    std::string lines;
+    for (int i = 1; i <= 40; i++) lines += "Note line " + std::to_string(i) + "\n";
+    std::string session = tagged("login", "Tester") + "Welcome, Tester.\n" + tagged("areaname", "Old Town") +
+                          tagged("map", empty_map_text()) +
+                          tagged("window_create", "notes\nNotes\n30 6\nnotes\n\n") + tagged("divert", "notes") +
+                          lines + tagged("undivert", "") + "The notes are ready.\n";
+    test_servers::scripted_game_server server(
+        certs, {.cert = "server", .script = "[{\"expect\": 1}, {\"send\": " + json_text(session) + "}]"});
+    ASSERT_GT(server.port, 0);
+    brindle_session client(certs, character_settings("<popup_display>1</popup_display>\n"
+                                                     "<automap_display>1</automap_display>\n"
+                                                     "<automap_docked>0</automap_docked>\n"));
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    client.type_line("connect " + std::to_string(server.port));
+    ASSERT_TRUE(client.shows("The notes are ready.")) << client.text();
+    int w = 0, h = 0;
+    client_area(client, &w, &h);
+    const std::string popup = open_popup(client, "notes", "Notes");
+    ASSERT_FALSE(popup.empty());
+    const std::string map = first_window("Quellmoor Map");
+    ASSERT_FALSE(map.empty());
+    // Both open at the same place; the player moves the map aside.
+    run({"xdotool", "windowmove", "--sync", map, "700", "60"});
+
+    // Each line once, and nothing else typed reaches the server.
+    auto reaches_once = [&](const std::string& line) {
+        EXPECT_TRUE(received(server, [&](const std::string& l) { return l == line; })) << line;
+        EXPECT_EQ(count_lines(server, line), 1) << line;
+    };
+
+    // A click on the popup's text keeps it there for selecting; the keys go
+    // on to the input line, which keeps the focus from then on.
+    click_in(popup, 60, 30);
+    wait_active(popup);
+    type_blind("say x");
+    reaches_once("say x");
+    if (managed()) {
+        EXPECT_TRUE(eventually([&] { return active_window() == client.window; }, 10s)) << "the input line has the keys";
+    }
+    type_blind("say again");
+    reaches_once("say again");
+
+    // The popup's title bar, which only a window manager draws.
+    if (managed()) {
+        int x = 0, y = 0;
+        window_origin(popup, &x, &y);
+        run({"xdotool", "mousemove", std::to_string(x + 40), std::to_string(y - 8)});
+        run({"xdotool", "click", "1"});
+        wait_active(popup);
+        type_blind("say title");
+        reaches_once("say title");
+    }
+
+    // A room north of the map's centre walks there; the next line typed
+    // reaches the server after it.
+    const int map_centre = 1 + (18 * 11 + 3) / 2;
+    click_in(map, map_centre, 22 + map_centre - 30);
+    ASSERT_TRUE(received(server, [](const std::string& l) { return l == "north"; }));
+    wait_active(map);
+    type_blind("say map");
+    reaches_once("say map");
+
+    // The page keys are the popup's own: they scroll its text (it shows
+    // the first lines), and the typing after them still reaches the input
+    // line. Without a window manager a click gives a popup no keyboard
+    // focus at all.
+    if (managed()) {
+        click_in(popup, 60, 30);
+        wait_active(popup);
+        rgb_image top, scrolled, back;
+        ASSERT_TRUE(settled_picture(popup, top, [](const rgb_image&) { return true; }));
+        run({"xdotool", "key", "Next"});
+        EXPECT_TRUE(settled_picture(popup, scrolled, [&](const rgb_image& shot) { return !same_text(shot, top); }))
+            << "Page Down did not scroll the popup";
+        run({"xdotool", "key", "Prior"});
+        EXPECT_TRUE(settled_picture(popup, back, [&](const rgb_image& shot) { return same_text(shot, top); }))
+            << "Page Up did not scroll the popup back";
+        // Control+C copies a selection made there: in the input line the
+        // same keys would send the server a break.
+        run({"xdotool", "mousemove", "--window", popup, "10", "8"});
+        run({"xdotool", "mousedown", "1"});
+        run({"xdotool", "mousemove", "--window", popup, "120", "40"});
+        run({"xdotool", "mouseup", "1"});
+        run({"xdotool", "key", "ctrl+c"});
+        type_blind("say scrolled");
+        reaches_once("say scrolled");
+        EXPECT_EQ(count_lines(server, "\x03"), 0) << "Control+C sent a break";
+    }
+
+    const std::vector<std::string> sent = server.lines();
+    for (const std::string& l : sent)
+        EXPECT_TRUE(l.find("ay") == std::string::npos || l.rfind("say ", 0) == 0) << "stray line: " << l;
 
     client.type_line("//quit");
     EXPECT_EQ(client.exit_status(20000), 0);

@@ -283,6 +283,7 @@ public:
     void repaint_status_bar() override {}
     void open_url(const char*) override {}
     int login_state() override { return login; }
+    wxWindow* input_line_for_keys(int) override { return nullptr; }
     vask_embedded_window* automap_panel(vask_automap_display*) override { return automap; }
     int automap_cell_size(vask_automap_display*) override { return 8; }
     vask_embedded_window* group_panel(vask_group_display*) override { return group; }
