@@ -170,31 +170,20 @@ vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
       save_timer(this, save_timer_id),
       ping_timer(this, ping_timer_id) {
     hosts.install(main_window, this);
-    vask_mw_seams seams;
-    seams.display = adapters->display();
-    seams.input = adapters->input();
-    seams.frame = adapters->frame();
-    seams.settings = adapters->settings();
-    seams.sound = vask_sound_link();
-    core = std::make_unique<vask_mw_core>(seams, nullptr);
-    connection = std::make_unique<vask_game_connection_link>(*core, core->framing);
-    make_config_words();
-
     // The children, each at its own default size until the first layout.
+    // The core is made with the view it writes to; its seams, like every
+    // other way back into this window, go in through install_collaborators.
     input_window = new vask_input_window(this, wxID_ANY, "main input window");
     main_view = new vask_main_window(this, wxID_ANY, "");
-    core->main_view = main_view;
-    core->output_display = main_view;
+    core = std::make_unique<vask_mw_core>(vask_mw_seams{}, main_view);
+    connection = std::make_unique<vask_game_connection_link>(*core, core->framing);
+    make_config_words();
     channel_window = new vask_channel_window(this);
     popup_manager = new vask_popup_manager(this, wxID_ANY);
     panels = std::make_unique<vask_mw_panels_link>(*this);
     panels->create_panels();
-    main_view->group_display = panels->group_display;
     automap_frame = new vask_automap_frame(this, wxID_ANY, "Quellmoor Map");
-    global_automap_frame = automap_frame;
     automap_display = new vask_automap_display(this, wxID_ANY, "main automap");
-    main_view->docked_automap = automap_display;
-    global_automap_display = automap_display;
     automap_link = std::make_unique<vask_mw_automap_link>(*this, *automap_display);
 
     newbie_quit_dialog = new vask_newbie_quit_dialog(this, wxID_ANY, "Quit Quellmoor?");
@@ -248,16 +237,25 @@ vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
 }
 
 // Everything that calls back into this window, in one list: the core's
-// seams onto the children, the input line's host, and the process-wide
-// hosts of the libraries below. The destructor takes them back, newest
-// first, before any child goes.
+// seams onto the children, the main view's docked panels, the input line's
+// host, and the process-wide hosts of the libraries below. The destructor
+// takes them back, newest first, before any child goes.
 void vask_mw::install_collaborators() {
+    hosts.install(core->seams.display, adapters->display());
+    hosts.install(core->seams.input, adapters->input());
+    hosts.install(core->seams.frame, adapters->frame());
+    hosts.install(core->seams.settings, adapters->settings());
+    hosts.install(core->seams.sound, vask_sound_link());
     hosts.install(core->seams.connection, connection.get());
     hosts.install(core->seams.config_words, config_words.get());
     hosts.install(core->seams.channels, adapters->channels());
     hosts.install(core->seams.popups, adapters->popups());
     hosts.install(core->seams.automap, automap_link.get());
     hosts.install([this] { panels->fill_seams(core->seams); }, [this] { panels->clear_seams(core->seams); });
+    hosts.install(main_view->group_display, panels->group_display);
+    hosts.install(main_view->docked_automap, automap_display);
+    hosts.install(global_automap_frame, automap_frame);
+    hosts.install(global_automap_display, automap_display);
     hosts.install([this] { input_window->line_edit.set_host(this); },
                   [this] { input_window->line_edit.set_host(nullptr); });
     hosts.install(set_panels_main_window, get_panels_main_window, panels.get());
