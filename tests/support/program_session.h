@@ -9,6 +9,7 @@
 // (Xlib's macros clash with them).
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -78,13 +79,19 @@ public:
     program_process& operator=(const program_process&) = delete;
     ~program_process() { stop(); }
 
-    // env: variables set for the program only; dir: its working folder.
+    // env: variables set for the program only; dir: its working folder;
+    // errors: a file that takes its standard error instead of the test's.
     bool start(const std::vector<std::string>& argv,
-               const std::vector<std::pair<std::string, std::string>>& env = {}, const std::string& dir = "") {
+               const std::vector<std::pair<std::string, std::string>>& env = {}, const std::string& dir = "",
+               const std::string& errors = "") {
         pid = fork();
         if (pid == 0) {
             for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
             if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
+            if (!errors.empty()) {
+                int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) _exit(127);
+            }
             std::vector<char*> args;
             for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
             args.push_back(nullptr);
@@ -125,13 +132,17 @@ private:
 class brindle_session {
 public:
     // prepare may put files into the fresh home before the program starts;
-    // env is set for the program only.
+    // env is set for the program only. With keep_errors the program's
+    // standard error goes to a file in its home, which errors() reads; it
+    // is copied to the test's own when the session ends.
     explicit brindle_session(const test_servers::test_certificates& certs,
                              const std::function<void(const std::string& home)>& prepare = {},
-                             const std::vector<std::pair<std::string, std::string>>& env = {}) {
+                             const std::vector<std::pair<std::string, std::string>>& env = {},
+                             bool keep_errors = false) {
         home = test_servers::make_temp_dir("e2e-home");
         if (prepare) prepare(home);
         view = home + "/view.txt";
+        if (keep_errors) errors_file = home + "/stderr.txt";
         std::string suppressions = home + "/lsan.supp";
         std::ofstream(suppressions) << toolkit_leaks;
         setenv("HOME", home.c_str(), 1);
@@ -142,7 +153,7 @@ public:
         // that this session makes goes with it.
         own_program_log = access(program_log, F_OK) != 0;
         // Started in its home, where the file chooser opens.
-        started = program.start({BRINDLE_EXECUTABLE}, env, home);
+        started = program.start({BRINDLE_EXECUTABLE}, env, home, errors_file);
         if (!started) return;
         std::string ids;
         // The window shows itself and the first tick tries the built-in port.
@@ -154,11 +165,14 @@ public:
     }
     ~brindle_session() {
         program.stop();
+        if (!errors_file.empty()) fputs(errors().c_str(), stderr);
         test_servers::remove_tree(home);
         if (own_program_log) unlink(program_log);
     }
 
     std::string text() const { return read_file(view); }
+    // What the program wrote to standard error so far (with keep_errors).
+    std::string errors() const { return errors_file.empty() ? "" : read_file(errors_file); }
     bool shows(const std::string& s, std::chrono::milliseconds timeout = 20s) const {
         return eventually([&] { return text().find(s) != std::string::npos; }, timeout);
     }
@@ -187,6 +201,7 @@ public:
 
     std::string home;
     std::string view;
+    std::string errors_file;
     std::string window;
     bool started = false;
     bool own_program_log = false;
