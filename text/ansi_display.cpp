@@ -1,5 +1,7 @@
 #include "text/ansi_display.h"
 
+#include <algorithm>
+
 #include <wx/filefn.h>
 #include <wx/settings.h>
 
@@ -128,22 +130,28 @@ void vask_ansi_display::set_scrollbar_enable(int on) {
     vask_ansi_display::resize(0);
 }
 
-int vask_ansi_display::get_scrollbar_width() { return scrollbar_enabled ? scrollbar_pixel_width() : 0; }
+int vask_ansi_display::get_scrollbar_width() { return scrollbar->IsShown() ? scrollbar_pixel_width() : 0; }
 
 void vask_ansi_display::resize(int) {
     wxSize size = GetClientSize();
     int sbw = scrollbar_pixel_width();
-    ansi_display_layout l = layout_ansi_display(size.GetWidth(), size.GetHeight(), sbw, scrollbar_enabled,
+    int least = std::max(scrollbar->GetBestSize().GetHeight(), 1);
+    ansi_display_layout l = layout_ansi_display(size.GetWidth(), size.GetHeight(), sbw, least, scrollbar_enabled,
                                                 border_enabled);
-    scrollbar->SetSize(l.scrollbar.x, l.scrollbar.y, l.scrollbar.w, l.scrollbar.h, wxSIZE_AUTO);
+    // Only a bar that shows is sized: a hidden one keeps its last size,
+    // which the toolkit could draw.
+    if (l.scrollbar_shown)
+        scrollbar->SetSize(l.scrollbar.x, l.scrollbar.y, l.scrollbar.w, l.scrollbar.h, wxSIZE_AUTO);
+    else
+        scrollbar->Hide();
     resize_resume();
-    scrollbar->Show(l.scrollbar_shown);
+    if (l.scrollbar_shown) scrollbar->Show();
     textctrl->SetSize(l.text.x, l.text.y, l.text.w, l.text.h);
     set_scrollbar();
 }
 
 void vask_ansi_display::repaint_dc(vask_bitmap& bmp) {
-    int w = GetSize().GetWidth() - (scrollbar_enabled ? scrollbar_pixel_width() : 0);
+    int w = GetSize().GetWidth() - get_scrollbar_width();
     int h = GetSize().GetHeight();
     vask_color inner, outer;
     ansi_border_colors(border_enabled, flash, following, &inner, &outer);

@@ -8,11 +8,11 @@ int at_least_1(int v) { return v < 1 ? 1 : v; }
 
 }  // namespace
 
-ansi_display_layout layout_ansi_display(int width, int height, int scrollbar_width, int scrollbar_enabled,
-                                        int border_enabled) {
+ansi_display_layout layout_ansi_display(int width, int height, int scrollbar_width, int scrollbar_min_height,
+                                        int scrollbar_enabled, int border_enabled) {
     ansi_display_layout l;
     l.scrollbar = {width - scrollbar_width, 0, at_least_1(scrollbar_width), at_least_1(height)};
-    l.scrollbar_shown = scrollbar_enabled != 0;
+    l.scrollbar_shown = scrollbar_enabled != 0 && height >= scrollbar_min_height;
     int b = border_enabled ? 2 : 0;
     int s = l.scrollbar_shown ? scrollbar_width : 0;
     l.text = {b, b, at_least_1(width - 2 * b - s), at_least_1(height - 2 * b)};

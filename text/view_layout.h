@@ -12,14 +12,16 @@ struct view_rect {
 };
 
 // Where a text view puts its scroll bar and its text store inside a client
-// area of width x height; every size is at least 1.
+// area of width x height; every size is at least 1. The toolkit cannot draw
+// a scroll bar shorter than scrollbar_min_height, so a view lower than that
+// hides its bar and gives the text the bar's room.
 struct ansi_display_layout {
     view_rect scrollbar;
     view_rect text;
     bool scrollbar_shown = false;
 };
-ansi_display_layout layout_ansi_display(int width, int height, int scrollbar_width, int scrollbar_enabled,
-                                        int border_enabled);
+ansi_display_layout layout_ansi_display(int width, int height, int scrollbar_width, int scrollbar_min_height,
+                                        int scrollbar_enabled, int border_enabled);
 
 // The two border colours of a text view. With the border off the shown phase
 // first catches up with the phases left, as the view draws nothing then.

@@ -7,7 +7,7 @@ namespace {
 int rgb(const vask_color& c) { return (c.red << 16) | (c.green << 8) | c.blue; }
 
 TEST(DisplayLayout, ScrollBarAndBorderInset) {
-    auto l = layout_ansi_display(400, 300, 15, 1, 1);
+    auto l = layout_ansi_display(400, 300, 15, 46, 1, 1);
     EXPECT_EQ(l.scrollbar.x, 385);
     EXPECT_EQ(l.scrollbar.h, 300);
     EXPECT_TRUE(l.scrollbar_shown);
@@ -16,14 +16,29 @@ TEST(DisplayLayout, ScrollBarAndBorderInset) {
     EXPECT_EQ(l.text.w, 400 - 4 - 15);
     EXPECT_EQ(l.text.h, 296);
 
-    l = layout_ansi_display(400, 300, 15, 0, 0);
+    l = layout_ansi_display(400, 300, 15, 46, 0, 0);
     EXPECT_FALSE(l.scrollbar_shown);
     EXPECT_EQ(l.text.x, 0);
     EXPECT_EQ(l.text.w, 400);
 
-    l = layout_ansi_display(3, 2, 15, 1, 1);
+    l = layout_ansi_display(3, 2, 15, 1, 1, 1);
     EXPECT_EQ(l.text.w, 1);
     EXPECT_EQ(l.text.h, 1);
+}
+
+// A view lower than the smallest scroll bar the toolkit draws shows none,
+// and its text takes the bar's room; from that height on the bar is back.
+TEST(DisplayLayout, ScrollBarOnlyWhereItFits) {
+    const struct {
+        int height;
+        bool shown;
+        int text_w;
+    } cases[] = {{1, false, 396}, {45, false, 396}, {46, true, 381}, {300, true, 381}};
+    for (const auto& c : cases) {
+        auto l = layout_ansi_display(400, c.height, 15, 46, 1, 1);
+        EXPECT_EQ(l.scrollbar_shown, c.shown) << c.height;
+        EXPECT_EQ(l.text.w, c.text_w) << c.height;
+    }
 }
 
 struct border_case {
