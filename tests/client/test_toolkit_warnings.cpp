@@ -1,0 +1,191 @@
+// The real program of the test build on a display of its own, once under a
+// window manager and once without one, as a player uses it: logged in with
+// the channel window, a popup, the group and status panels, the buttons and
+// the map showing, switched through the three layouts, shrunk as far as it
+// goes in each and made big again. The toolkit complains on standard error
+// whenever one of its widgets is given less room than it needs; no such
+// complaint may appear.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "support/private_display.h"
+#include "support/program_session.h"
+
+#include <X11/Xutil.h>
+
+namespace {
+
+using namespace program_session;
+
+own_display display("toolkit warning tests", "1280x1024x24");
+
+// Each character keeps a layout of its own, so that every login switches the
+// layout as the settings file says; the floating map of the middle one is a
+// frame of its own.
+struct character {
+    const char* name;
+    int layout;
+    int automap_docked;
+};
+const character characters[] = {{"Ann", 1, 1}, {"Bob", 2, 0}, {"Cid", 0, 1}};
+
+void write_settings(const std::string& home) {
+    std::string dir = home + "/Library";
+    mkdir(dir.c_str(), 0700);
+    dir += "/Quellmoor";
+    mkdir(dir.c_str(), 0700);
+    dir += "/char_configs";
+    mkdir(dir.c_str(), 0700);
+    for (const character& c : characters)
+        std::ofstream(dir + "/" + c.name + ".cfg")
+            << "<single_config>\n<name>" << c.name << "</name>\n<current_layout>" << c.layout
+            << "</current_layout>\n<automap_docked>" << c.automap_docked
+            << "</automap_docked>\n<channel_window_enable>1</channel_window_enable>\n"
+               "<direction_button_enable>1</direction_button_enable>\n"
+               "<fkey_button_display>1</fkey_button_display>\n</single_config>\n";
+}
+
+// What a login brings: every panel gets something to show.
+std::string login_text(const character& c) {
+    std::string members;
+    for (int i = 0; i < 6; i++) members += (i ? "\n" : "") + std::string("100 100 50 80 60 60 Member") + char('A' + i);
+    return tagged("login", c.name) + tagged("skystate", "110 3 1350 10:30 pm") + tagged("icons", "10101") +
+           tagged("hp", "50 100 20 40 30 60") + tagged("enemyhp", "75 wolf") + tagged("xpp", "5 900 30") +
+           tagged("group", members) + tagged("areaname", "Old Town") + tagged("dirs", "on AB") +
+           tagged("b1", "Look\nlook") + tagged("bf2", "Cast heal") +
+           tagged("window_create", "who\nWho is online\n30 6\nwho\n\n") + tagged("divert", "who") +
+           "Ann\nBob\nCid\n" + tagged("undivert", "") + tagged("chdiv", "gossip") + "Bob gossips: hello\n" +
+           tagged("chudiv", "") + c.name + " is here.\n";
+}
+
+// The size of a top-level window as the X server has it.
+bool window_size(const std::string& window, int* w, int* h) {
+    std::string out;
+    run({"xdotool", "getwindowgeometry", window}, &out);
+    size_t at = out.find("Geometry: ");
+    return at != std::string::npos && sscanf(out.c_str() + at + 10, "%dx%d", w, h) == 2;
+}
+
+// Asks for a size and waits until the window has taken one that check
+// accepts and keeps it from one look to the next.
+template <typename F>
+bool resize_to(const std::string& window, int w, int h, F check) {
+    run({"xdotool", "windowsize", window, std::to_string(w), std::to_string(h)});
+    int last_w = -1, last_h = -1;
+    return eventually([&] {
+        int now_w = 0, now_h = 0;
+        if (!window_size(window, &now_w, &now_h) || !check(now_w, now_h)) return false;
+        bool settled = now_w == last_w && now_h == last_h;
+        last_w = now_w;
+        last_h = now_h;
+        return settled;
+    });
+}
+
+// The smallest size that the window's hints allow, 1 x 1 when they set none.
+void least_size(const std::string& window, int* w, int* h) {
+    *w = *h = 1;
+    Display* x = XOpenDisplay(nullptr);
+    if (!x) return;
+    XSizeHints hints{};
+    long supplied = 0;
+    if (XGetWMNormalHints(x, std::stoul(window), &hints, &supplied) && (hints.flags & PMinSize)) {
+        *w = std::max(1, hints.min_width);
+        *h = std::max(1, hints.min_height);
+    }
+    XCloseDisplay(x);
+}
+
+// The line of text that holds what, or "".
+std::string line_with(const std::string& text, const std::string& what) {
+    size_t at = text.find(what);
+    if (at == std::string::npos) return "";
+    size_t start = text.rfind('\n', at);
+    start = start == std::string::npos ? 0 : start + 1;
+    return text.substr(start, text.find('\n', at) - start);
+}
+
+class toolkit_warnings : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        test_servers::ignore_sigpipe();
+        ASSERT_TRUE(certs.ok);
+    }
+
+    test_servers::test_certificates certs;
+};
+
+TEST_P(toolkit_warnings, none_through_logins_layouts_and_the_smallest_size) {
+    std::unique_ptr<window_manager> manager;
+    if (GetParam()) {
+        manager = std::make_unique<window_manager>();
+        ASSERT_TRUE(manager->running()) << "openbox did not take the display";
+    }
+    // A server of its own for each character: the player disconnects and
+    // logs in as the next one.
+    std::vector<std::unique_ptr<test_servers::scripted_game_server>> servers;
+    for (const character& c : characters) {
+        std::string script = "[{\"expect\": 1}, {\"send\": " + json_text(login_text(c)) + "}]";
+        servers.push_back(std::make_unique<test_servers::scripted_game_server>(
+            certs, test_servers::scripted_game_server::options{.cert = "server", .script = script, .lifetime_s = 240}));
+        ASSERT_GT(servers.back()->port, 0);
+    }
+    brindle_session client(certs, write_settings, {}, true);
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    int start_w = 0, start_h = 0;
+    ASSERT_TRUE(window_size(client.window, &start_w, &start_h));
+
+    // A player drags the window as small as it goes, where the manager
+    // holds it at the size hints' minimum, and back. With no manager nothing
+    // holds it, and a size below every widget's minimum reaches the toolkit
+    // as it is (which it answers with warnings from its own menu bar, in any
+    // program); so there the test asks for the hints' minimum itself.
+    auto shrink_and_grow = [&](const std::string& when) {
+        int least_w = 1, least_h = 1;
+        if (!manager) least_size(client.window, &least_w, &least_h);
+        EXPECT_TRUE(resize_to(client.window, least_w, least_h,
+                              [&](int w, int h) { return w < start_w && h < start_h; }))
+            << when << ": the window did not shrink";
+        EXPECT_TRUE(resize_to(client.window, start_w, start_h,
+                              [&](int w, int h) { return w == start_w && h == start_h; }))
+            << when << ": the window did not grow back";
+    };
+    shrink_and_grow("before a login");
+    for (size_t i = 0; i < std::size(characters); i++) {
+        const character& c = characters[i];
+        if (i > 0) {
+            client.type_line("//disconnect");
+            ASSERT_TRUE(eventually([&] { return client.title() == "Quellmoor"; }));
+        }
+        client.type_line("connect " + std::to_string(servers[i]->port));
+        ASSERT_TRUE(client.shows(std::string(c.name) + " is here.")) << client.text();
+        ASSERT_TRUE(eventually([&] { return client.title() == std::string("Quellmoor - Player ") + c.name; }));
+        if (i == 0) {
+            // The popup opens from the keyboard, as its own frame.
+            run({"xdotool", "windowfocus", "--sync", client.window});
+            run({"xdotool", "key", "ctrl+1"});
+            std::string popup;
+            EXPECT_TRUE(eventually([&] {
+                run({"xdotool", "search", "--onlyvisible", "--name", "^Who is online$"}, &popup);
+                return !popup.empty();
+            })) << "no popup";
+        }
+        shrink_and_grow(c.name);
+    }
+
+    client.type_line("//quit");
+    EXPECT_EQ(client.exit_status(20000), 0);
+    // The whole of standard error follows when the session ends.
+    std::string errors = client.errors();
+    for (const char* kind : {"Gtk-CRITICAL", "Gtk-WARNING"})
+        EXPECT_EQ(errors.find(kind), std::string::npos) << line_with(errors, kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(, toolkit_warnings, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "under_a_window_manager" : "without_a_window_manager";
+                         });
+
+}  // namespace
