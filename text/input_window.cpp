@@ -10,7 +10,9 @@ vask_input_window::vask_input_window(wxWindow* parent, int id, const wxString& n
 
 void vask_input_window::resize(int) {
     wxSize client = GetClientSize();
-    line_edit.SetSize(2, 1, std::max(client.GetWidth() - 4, 1), std::max(client.GetHeight() - 2, 1), wxSIZE_AUTO);
+    const int height = std::max(client.GetHeight() - 2, 1);
+    line_edit.fit_scroll_bar(height);
+    line_edit.SetSize(2, 1, std::max(client.GetWidth() - 4, 1), height, wxSIZE_AUTO);
 }
 
 void vask_input_window::repaint_dc(vask_bitmap& bmp) {

@@ -2,6 +2,8 @@
 
 #include <wx/colour.h>
 
+#include <gtk/gtk.h>
+
 #include "draw/font.h"
 #include "foundation/debug_log.h"
 #include "text/clipboard.h"
@@ -45,6 +47,25 @@ vask_line_edit::vask_line_edit(wxWindow* parent, int id, const wxString& name)
                  wxTE_MULTILINE | wxTE_RICH | wxTE_PROCESS_ENTER | wxTE_NOHIDESEL | wxBORDER_NONE, wxDefaultValidator,
                  name),
       edit(this, nullptr) {}
+
+// The control shows a scroll bar of its own once the typed text wraps past
+// its height. A line lower than the toolkit's smallest scroll bar would
+// squeeze the bar below its minimum (the toolkit warns on the terminal), so
+// such a line scrolls with the cursor and shows no bar.
+void vask_line_edit::fit_scroll_bar(int height) {
+    auto* widget = static_cast<GtkWidget*>(GetHandle());
+    if (!widget || !GTK_IS_SCROLLED_WINDOW(widget)) return;
+    GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(widget);
+    int least = 0;
+    int natural = 0;
+    if (GtkWidget* bar = gtk_scrolled_window_get_vscrollbar(scrolled))
+        gtk_widget_get_preferred_height(bar, &least, &natural);
+    GtkPolicyType across = GTK_POLICY_NEVER;
+    GtkPolicyType down = GTK_POLICY_AUTOMATIC;
+    gtk_scrolled_window_get_policy(scrolled, &across, &down);
+    const GtkPolicyType wanted = height < least ? GTK_POLICY_EXTERNAL : GTK_POLICY_AUTOMATIC;
+    if (down != wanted) gtk_scrolled_window_set_policy(scrolled, across, wanted);
+}
 
 void vask_line_edit::set_host(input_line_host* h) {
     host = h;

@@ -19,6 +19,8 @@ public:
     // window sets it right after construction; until then keys and wheel
     // events go to the control unhandled.
     void set_host(input_line_host* host);
+    // Called with the control's height whenever its panel lays it out.
+    void fit_scroll_bar(int height);
 
     void set_initial_font(vask_font* font);
     void change_font(vask_font* font);

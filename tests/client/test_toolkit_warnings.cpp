@@ -28,8 +28,10 @@ struct character {
     const char* name;
     int layout;
     int automap_docked;
+    int input_height;
 };
-const character characters[] = {{"Ann", 1, 1}, {"Bob", 2, 0}, {"Cid", 0, 1}};
+// Cid's input line is the lowest there is, one text row high.
+const character characters[] = {{"Ann", 1, 1, 48}, {"Bob", 2, 0, 48}, {"Cid", 0, 1, 24}};
 
 void write_settings(const std::string& home) {
     std::string dir = home + "/Library";
@@ -42,7 +44,8 @@ void write_settings(const std::string& home) {
         std::ofstream(dir + "/" + c.name + ".cfg")
             << "<single_config>\n<name>" << c.name << "</name>\n<current_layout>" << c.layout
             << "</current_layout>\n<automap_docked>" << c.automap_docked
-            << "</automap_docked>\n<channel_window_enable>1</channel_window_enable>\n"
+            << "</automap_docked>\n<input_height>" << c.input_height
+            << "</input_height>\n<channel_window_enable>1</channel_window_enable>\n"
                "<direction_button_enable>1</direction_button_enable>\n"
                "<fkey_button_display>1</fkey_button_display>\n</single_config>\n";
 }
@@ -173,6 +176,10 @@ TEST_P(toolkit_warnings, none_through_logins_layouts_and_the_smallest_size) {
             })) << "no popup";
         }
         shrink_and_grow(c.name);
+        // A line longer than the input line is wide wraps below its first
+        // row while it is typed.
+        client.type_line("say " + std::string(150, 'x'));
+        ASSERT_TRUE(received(*servers[i], [](const std::string& l) { return l.rfind("say xxxx", 0) == 0; }));
     }
 
     client.type_line("//quit");
