@@ -1,5 +1,7 @@
 #include "client/config_words.h"
 
+#include <iterator>
+
 #include "foundation/debug_log.h"
 #include "foundation/words.h"
 
@@ -20,59 +22,42 @@ void bad_command(const char* operation, const char* argument) {
         vask_client_debug_log_function("Error in vask_mw::%s(), bad command '%s'.\n", operation, argument);
 }
 
-// The elements whose switch is one setter and whose flash, where taken,
-// switches them on first.
-void switch_element(const char* operation, const char* argument, void (vask_config_words_target::*set)(int),
-                    void (vask_config_words_target::*flash)(), vask_config_words_target& target) {
-    switch (read_argument(argument)) {
-    case argument_none:
-        return;
-    case argument_enable:
-        (target.*set)(1);
-        return;
-    case argument_disable:
-        (target.*set)(0);
-        return;
-    case argument_flash:
-        if (flash) {
-            (target.*set)(1);
-            (target.*flash)();
-            return;
-        }
-        break;
-    case argument_unknown:
-        break;
-    }
-    bad_command(operation, argument);
-}
+using target_type = vask_config_words_target;
 
-// The elements that only flash.
-void flash_element(const char* operation, const char* argument, void (vask_config_words_target::*flash)(),
-                   vask_config_words_target& target) {
-    config_argument a = read_argument(argument);
-    if (a == argument_none) return;
-    if (a == argument_flash)
-        (target.*flash)();
-    else
-        bad_command(operation, argument);
-}
-
-struct config_word {
+// One element: the word that names it, the operation that reports its bad
+// arguments, the setter that switches it (none for the elements that only
+// flash), the getter that tells whether it is on when a switch that changes
+// nothing must not reach the setter, and the flash (none for the elements
+// that cannot flash). A flash switches the element on first.
+struct element_row {
     const char* word;
-    void (vask_config_words::*operation)(const char* argument);
+    const char* operation;
+    void (target_type::*set)(int);
+    int (target_type::*get)();
+    void (target_type::*flash)();
 };
 
-const config_word config_word_table[] = {
-    {"automap", &vask_config_words::parse_cmd_automap},
-    {"hint_buttons", &vask_config_words::parse_cmd_hint_buttons},
-    {"fkey_buttons", &vask_config_words::parse_cmd_fkey_buttons},
-    {"status_bar", &vask_config_words::parse_cmd_status_bar},
-    {"popup_buttons", &vask_config_words::parse_cmd_popup_display},
-    {"main_window", &vask_config_words::parse_cmd_main_display},
-    {"input_window", &vask_config_words::parse_cmd_input_window},
-    {"direction_buttons", &vask_config_words::parse_cmd_direction_buttons},
-    {"exp_bar", &vask_config_words::parse_cmd_exp_bar},
+// In the order of config_element.
+const element_row element_rows[] = {
+    {"automap", "parse_cmd_automap", &target_type::set_automap_display_enable, &target_type::automap_enable,
+     &target_type::flash_automap},
+    {"hint_buttons", "parse_cmd_hint_buttons", &target_type::set_hint_button, nullptr,
+     &target_type::flash_hint_buttons},
+    {"fkey_buttons", "parse_cmd_fkey_buttons", &target_type::set_fkey_button, nullptr, nullptr},
+    {"status_bar", "parse_cmd_status_bar", &target_type::set_hpbar_enable, nullptr, &target_type::flash_status_display},
+    {"popup_buttons", "parse_cmd_popup_display", &target_type::set_popup_display, nullptr,
+     &target_type::flash_popup_buttons},
+    {"main_window", "parse_cmd_main_display", nullptr, nullptr, &target_type::flash_main_view},
+    {"input_window", "parse_cmd_input_window", nullptr, nullptr, &target_type::flash_input_window},
+    {"direction_buttons", "parse_cmd_direction_buttons", &target_type::set_direction_button, nullptr, nullptr},
+    {"exp_bar", "parse_cmd_exp_bar", &target_type::set_exp_display, nullptr, nullptr},
 };
+static_assert(std::size(element_rows) == static_cast<size_t>(config_element::exp_bar) + 1);
+
+void switch_element(const element_row& row, int on, target_type& target) {
+    if (row.get && ((target.*row.get)() != 0) == (on != 0)) return;
+    (target.*row.set)(on);
+}
 
 }  // namespace
 
@@ -82,68 +67,37 @@ void vask_config_words::config_cmd_process(const char* data) {
             vask_client_debug_log_function("Warning in vask_mw::config_cmd_process() - got null string?\n");
         return;
     }
-    for (const config_word& entry : config_word_table) {
-        if (wordcmp(data, entry.word)) {
-            (this->*entry.operation)(next_arg(data));
+    for (size_t i = 0; i < std::size(element_rows); i++) {
+        if (wordcmp(data, element_rows[i].word)) {
+            apply(static_cast<config_element>(i), next_arg(data));
             return;
         }
     }
     if (vask_client_debug_log_level >= 2)
-        vask_client_debug_log_function("Warning in vask_mw::config_cmd_process() - got unknown command '%s'.\n", data);
+        vask_client_debug_log_function(
+            "Warning in vask_mw::config_cmd_process() - "
+            "got unknown command '%s'.\n",
+            data);
 }
 
-void vask_config_words::parse_cmd_automap(const char* argument) {
-    switch (read_argument(argument)) {
+void vask_config_words::apply(config_element element, const char* argument) {
+    const element_row& row = element_rows[static_cast<size_t>(element)];
+    const config_argument given = read_argument(argument);
+    switch (given) {
     case argument_none:
         return;
     case argument_enable:
-        if (!target.automap_enable()) target.set_automap_display_enable(1);
-        return;
     case argument_disable:
-        if (target.automap_enable()) target.set_automap_display_enable(0);
+        if (!row.set) break;
+        switch_element(row, given == argument_enable ? 1 : 0, target);
         return;
     case argument_flash:
-        if (!target.automap_enable()) target.set_automap_display_enable(1);
-        target.flash_automap();
+        if (!row.flash) break;
+        if (row.set) switch_element(row, 1, target);
+        (target.*row.flash)();
         return;
     case argument_unknown:
-        bad_command("parse_cmd_automap", argument);
-        return;
+        break;
     }
-}
-
-void vask_config_words::parse_cmd_hint_buttons(const char* argument) {
-    switch_element("parse_cmd_hint_buttons", argument, &vask_config_words_target::set_hint_button,
-                   &vask_config_words_target::flash_hint_buttons, target);
-}
-
-void vask_config_words::parse_cmd_fkey_buttons(const char* argument) {
-    switch_element("parse_cmd_fkey_buttons", argument, &vask_config_words_target::set_fkey_button, nullptr, target);
-}
-
-void vask_config_words::parse_cmd_status_bar(const char* argument) {
-    switch_element("parse_cmd_status_bar", argument, &vask_config_words_target::set_hpbar_enable,
-                   &vask_config_words_target::flash_status_display, target);
-}
-
-void vask_config_words::parse_cmd_popup_display(const char* argument) {
-    switch_element("parse_cmd_popup_display", argument, &vask_config_words_target::set_popup_display,
-                   &vask_config_words_target::flash_popup_buttons, target);
-}
-
-void vask_config_words::parse_cmd_main_display(const char* argument) {
-    flash_element("parse_cmd_main_display", argument, &vask_config_words_target::flash_main_view, target);
-}
-
-void vask_config_words::parse_cmd_input_window(const char* argument) {
-    flash_element("parse_cmd_input_window", argument, &vask_config_words_target::flash_input_window, target);
-}
-
-void vask_config_words::parse_cmd_direction_buttons(const char* argument) {
-    switch_element("parse_cmd_direction_buttons", argument, &vask_config_words_target::set_direction_button, nullptr,
-                   target);
-}
-
-void vask_config_words::parse_cmd_exp_bar(const char* argument) {
-    switch_element("parse_cmd_exp_bar", argument, &vask_config_words_target::set_exp_display, nullptr, target);
+    bad_command(row.operation, argument);
 }

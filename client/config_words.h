@@ -26,6 +26,19 @@ public:
     virtual void flash_input_window() = 0;
 };
 
+// The interface elements that configuration words name.
+enum class config_element {
+    automap,
+    hint_buttons,
+    fkey_buttons,
+    status_bar,
+    popup_buttons,
+    main_window,
+    input_window,
+    direction_buttons,
+    exp_bar,
+};
+
 // The "config" tag: a word naming an interface element and an argument
 // "enable", "disable" or "flash". Words and arguments that match nothing
 // are logged and ignored.
@@ -37,16 +50,9 @@ public:
 
     void config_cmd_process(const char* data) override;
 
-    // Each takes the argument from its first word on; null does nothing.
-    void parse_cmd_automap(const char* argument);
-    void parse_cmd_hint_buttons(const char* argument);
-    void parse_cmd_fkey_buttons(const char* argument);
-    void parse_cmd_status_bar(const char* argument);
-    void parse_cmd_popup_display(const char* argument);
-    void parse_cmd_main_display(const char* argument);
-    void parse_cmd_input_window(const char* argument);
-    void parse_cmd_direction_buttons(const char* argument);
-    void parse_cmd_exp_bar(const char* argument);
+    // What the word naming element does with argument (its first word on);
+    // a null argument does nothing.
+    void apply(config_element element, const char* argument);
 
 private:
     vask_config_words_target& target;

@@ -36,14 +36,25 @@ void vask_mw::make_config_words() {
 }
 
 void vask_mw::config_cmd_process(const char* data) { config_words->config_cmd_process(data); }
-void vask_mw::parse_cmd_automap(const char* argument) { config_words->parse_cmd_automap(argument); }
-void vask_mw::parse_cmd_hint_buttons(const char* argument) { config_words->parse_cmd_hint_buttons(argument); }
-void vask_mw::parse_cmd_fkey_buttons(const char* argument) { config_words->parse_cmd_fkey_buttons(argument); }
-void vask_mw::parse_cmd_status_bar(const char* argument) { config_words->parse_cmd_status_bar(argument); }
-void vask_mw::parse_cmd_popup_display(const char* argument) { config_words->parse_cmd_popup_display(argument); }
-void vask_mw::parse_cmd_main_display(const char* argument) { config_words->parse_cmd_main_display(argument); }
-void vask_mw::parse_cmd_input_window(const char* argument) { config_words->parse_cmd_input_window(argument); }
-void vask_mw::parse_cmd_direction_buttons(const char* argument) {
-    config_words->parse_cmd_direction_buttons(argument);
+// One operation a configuration word, each the element's row of the words' table.
+void vask_mw::parse_cmd_automap(const char* argument) { config_words->apply(config_element::automap, argument); }
+void vask_mw::parse_cmd_hint_buttons(const char* argument) {
+    config_words->apply(config_element::hint_buttons, argument);
 }
-void vask_mw::parse_cmd_exp_bar(const char* argument) { config_words->parse_cmd_exp_bar(argument); }
+void vask_mw::parse_cmd_fkey_buttons(const char* argument) {
+    config_words->apply(config_element::fkey_buttons, argument);
+}
+void vask_mw::parse_cmd_status_bar(const char* argument) { config_words->apply(config_element::status_bar, argument); }
+void vask_mw::parse_cmd_popup_display(const char* argument) {
+    config_words->apply(config_element::popup_buttons, argument);
+}
+void vask_mw::parse_cmd_main_display(const char* argument) {
+    config_words->apply(config_element::main_window, argument);
+}
+void vask_mw::parse_cmd_input_window(const char* argument) {
+    config_words->apply(config_element::input_window, argument);
+}
+void vask_mw::parse_cmd_direction_buttons(const char* argument) {
+    config_words->apply(config_element::direction_buttons, argument);
+}
+void vask_mw::parse_cmd_exp_bar(const char* argument) { config_words->apply(config_element::exp_bar, argument); }
