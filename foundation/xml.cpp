@@ -447,6 +447,13 @@ void vask_xml_writer::start_tag(const char* name, int newline, const char* attri
         return;
     }
     stack_ = new_entry(name, stack_);
+    open_tag(name, attributes);
+    internal_print_function(newline ? ">\n" : ">");
+    level++;
+}
+
+// An indented "<" with the name and the attributes, left open for its end.
+void vask_xml_writer::open_tag(const char* name, const char* attributes) {
     print_indent();
     internal_print_function("<");
     write_escaped(name, false);
@@ -454,8 +461,6 @@ void vask_xml_writer::start_tag(const char* name, int newline, const char* attri
         internal_print_function(" ");
         write_attributes(attributes);
     }
-    internal_print_function(newline ? ">\n" : ">");
-    level++;
 }
 
 void vask_xml_writer::write_string(const char* text) {
@@ -490,13 +495,7 @@ void vask_xml_writer::write_isolated_tag(const char* name, const char* attribute
         library_code_notify("Error in vask_xml_writer::write_tag(), NULL tag.\n", 4, source_xml);
         return;
     }
-    print_indent();
-    internal_print_function("<");
-    write_escaped(name, false);
-    if (attributes) {
-        internal_print_function(" ");
-        write_attributes(attributes);
-    }
+    open_tag(name, attributes);
     internal_print_function(" />\n");
 }
 

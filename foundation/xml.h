@@ -114,6 +114,7 @@ public:
 
 private:
     void write_escaped(const char* text, bool element_text);
+    void open_tag(const char* name, const char* attributes);
     void write_attributes(const char* attributes);
 
     vask_xml_tag_entry* stack_ = nullptr;
