@@ -199,20 +199,6 @@ std::string settings_report(const test_servers::scripted_game_server& server) {
     return last;
 }
 
-// An empty map: the slide letter, then the rows of the map text with every
-// cell '@' (nothing there).
-std::string empty_map_text() {
-    std::string text = "@";
-    auto rows = [&](int count, int width) {
-        for (int i = 0; i < count; i++) text += std::string(static_cast<size_t>(width), '@') + "\n";
-    };
-    rows(12, 11);
-    rows(11, 12);
-    rows(24, 12);
-    rows(11, 44);
-    return text;
-}
-
 // After the login, one of every kind of tag the client takes: the panels',
 // the map's, popups and channels, a sound, configuration words and flashes.
 std::string every_kind_of_tag() {

@@ -188,19 +188,6 @@ TEST_P(floating_windows, a_click_on_a_panel_keeps_the_order_the_player_gave_the_
     EXPECT_EQ(client.exit_status(20000), 0);
 }
 
-// The rows of an empty map: nothing there, but a click still walks.
-std::string empty_map_text() {
-    std::string text = "@";
-    auto rows = [&](int count, int width) {
-        for (int i = 0; i < count; i++) text += std::string(static_cast<size_t>(width), '@') + "\n";
-    };
-    rows(12, 11);
-    rows(11, 12);
-    rows(24, 12);
-    rows(11, 44);
-    return text;
-}
-
 TEST_P(floating_windows, keys_typed_after_a_click_in_a_popup_or_the_map_reach_the_input_line) {
     std::string lines;
     for (int i = 1; i <= 40; i++) lines += "Note line " + std::to_string(i) + "\n";

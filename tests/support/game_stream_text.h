@@ -27,3 +27,17 @@ inline std::string json_text(const std::string& text) {
     }
     return out + "\"";
 }
+
+// An empty map: the slide letter, then the rows of the map text with every
+// cell '@' (nothing there).
+inline std::string empty_map_text() {
+    std::string text = "@";
+    auto rows = [&](int count, int width) {
+        for (int i = 0; i < count; i++) text += std::string(static_cast<size_t>(width), '@') + "\n";
+    };
+    rows(12, 11);
+    rows(11, 12);
+    rows(24, 12);
+    rows(11, 44);
+    return text;
+}
