@@ -1,5 +1,8 @@
 #pragma once
 
+#include "panels/status_bar_logic.h"
+#include "panels/status_display_logic.h"
+
 // What the main window's toolkit-free logic reaches outside itself. The
 // toolkit main window fills every one of these at construction.
 
@@ -147,8 +150,8 @@ public:
 class vask_mw_status_bar_seam {
 public:
     virtual ~vask_mw_status_bar_seam() = default;
-    virtual void update_sky_display(const char* data) = 0;
-    virtual void update_icon_display(const char* data) = 0;
+    // The panel reads the tag's data and repaints itself.
+    virtual void take_tag(status_bar_tag tag, const char* data) = 0;
     virtual void record_ping_time(int ms) = 0;
     virtual void repaint() = 0;
     virtual void show(int on) = 0;
@@ -159,19 +162,10 @@ public:
 // The character status panel.
 class vask_mw_status_display_seam {
 public:
-    enum { hp, hp_max, mana, mana_max, move, move_max, hp_value_count };
-    static constexpr int exp_value_count = 8;
-
     virtual ~vask_mw_status_display_seam() = default;
-    virtual int hp_value(int index) = 0;
-    virtual void set_hp_value(int index, int value) = 0;
-    virtual int exp_value(int index) = 0;
-    virtual void set_exp_value(int index, int value) = 0;
-    virtual void sort_exp_array() = 0;
-    virtual int enemy_percent() = 0;
-    virtual void set_enemy_percent(int percent) = 0;
-    virtual const char* enemy_name() = 0;
-    virtual void set_enemy_name(const char* name) = 0;
+    // Stores what the tag's data says into the panel's values; the caller
+    // decides on the repaint.
+    virtual status_tag_result take_tag(status_display_tag tag, const char* data) = 0;
     // The panel's own copies of the three bar switches.
     virtual void set_show_enemy(int on) = 0;
     virtual void set_show_exp(int on) = 0;

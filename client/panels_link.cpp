@@ -14,8 +14,7 @@
 class vask_mw_panels_link::status_bar_seam final : public vask_mw_status_bar_seam {
 public:
     explicit status_bar_seam(vask_status_bar& bar) : bar(bar) {}
-    void update_sky_display(const char* data) override { bar.update_sky_display(data); }
-    void update_icon_display(const char* data) override { bar.update_icon_display(data); }
+    void take_tag(status_bar_tag tag, const char* data) override { bar.take_tag(tag, data); }
     void record_ping_time(int ms) override { bar.record_ping_time(ms); }
     void repaint() override { bar.repaint(); }
     void show(int on) override { bar.Show(on != 0); }
@@ -29,25 +28,9 @@ private:
 class vask_mw_panels_link::status_display_seam final : public vask_mw_status_display_seam {
 public:
     explicit status_display_seam(vask_status_display& panel) : panel(panel) {}
-    int hp_value(int index) override {
-        int* v = panel.values.hp_field(index);
-        return v ? *v : 0;
+    status_tag_result take_tag(status_display_tag tag, const char* data) override {
+        return panel.values.take_tag(tag, data);
     }
-    void set_hp_value(int index, int v) override {
-        if (int* field = panel.values.hp_field(index)) *field = v;
-    }
-    int exp_value(int index) override {
-        int* v = panel.values.exp_field(index);
-        return v ? *v : 0;
-    }
-    void set_exp_value(int index, int v) override {
-        if (int* field = panel.values.exp_field(index)) *field = v;
-    }
-    void sort_exp_array() override { panel.sort_exp_array(); }
-    int enemy_percent() override { return panel.values.enemy_percent; }
-    void set_enemy_percent(int percent) override { panel.values.enemy_percent = percent; }
-    const char* enemy_name() override { return panel.values.enemy_name.text(); }
-    void set_enemy_name(const char* name) override { panel.values.enemy_name.assign(name ? name : ""); }
     void set_show_enemy(int on) override { set_switch(panel.show_enemy, on); }
     void set_show_exp(int on) override { set_switch(panel.show_exp, on); }
     void set_show_hpbar(int on) override { set_switch(panel.show_hpbar, on); }

@@ -43,6 +43,14 @@ void vask_tag_dispatcher::display_socket_data(const char* text, int n) {
     s.display->display_socket_data(mw.output_display, text, n);
 }
 
+template <status_bar_tag tag>
+void vask_tag_dispatcher::tag_status_bar(const char* data, int) {
+    if (mw.seams.status_bar)
+        mw.seams.status_bar->take_tag(tag, data);
+    else
+        nothing_handles(status_bar_tag_name(tag));
+}
+
 namespace {
 
 using tag_handler = void (vask_tag_dispatcher::*)(const char* data, int length);
@@ -77,8 +85,8 @@ const tag_row tag_table[] = {
     {"divert", &vask_tag_dispatcher::tag_divert},
     {"undivert", &vask_tag_dispatcher::tag_undivert},
     {"config", &vask_tag_dispatcher::tag_config},
-    {"skystate", &vask_tag_dispatcher::tag_skystate},
-    {"icons", &vask_tag_dispatcher::tag_icons},
+    {"skystate", &vask_tag_dispatcher::tag_status_bar<status_bar_tag::sky_state>},
+    {"icons", &vask_tag_dispatcher::tag_status_bar<status_bar_tag::icons>},
 };
 
 }  // namespace
@@ -241,20 +249,6 @@ void vask_tag_dispatcher::tag_config(const char* data, int) {
         nothing_handles("config");
 }
 
-void vask_tag_dispatcher::tag_skystate(const char* data, int) {
-    if (mw.seams.status_bar)
-        mw.seams.status_bar->update_sky_display(data);
-    else
-        nothing_handles("skystate");
-}
-
-void vask_tag_dispatcher::tag_icons(const char* data, int) {
-    if (mw.seams.status_bar)
-        mw.seams.status_bar->update_icon_display(data);
-    else
-        nothing_handles("icons");
-}
-
 void vask_tag_dispatcher::login(const char* data) {
     vask_mw_seams& s = mw.seams;
     if (data[0]) {
@@ -316,62 +310,33 @@ void vask_tag_dispatcher::dirs(const char* data) {
 void vask_tag_dispatcher::display_hp(const char* data) {
     vask_mw_status_display_seam* panel = mw.seams.status_display;
     if (!panel || !data) return;
-    const char* word = skip_word_separators(data);
-    int changed = 0;
-    for (int i = 0; i < vask_mw_status_display_seam::hp_value_count; i++) {
-        if (!word || !*word) return;
-        int value = clamped_atoi(word);
-        if (panel->hp_value(i) != value) changed = 1;
-        panel->set_hp_value(i, value);
-        word = next_arg(word);
-    }
-    if (changed) panel->repaint();
+    status_tag_result r = panel->take_tag(status_display_tag::hp, data);
+    if (r.complete && r.changed) panel->repaint();
 }
 
 void vask_tag_dispatcher::display_enemy_hp(const char* data) {
     vask_mw_status_display_seam* panel = mw.seams.status_display;
     if (!panel) return;
     vask_mw_settings_seam& settings = *mw.seams.settings;
+    status_tag_result r = panel->take_tag(status_display_tag::enemy_hp, data);
     if (!data || !*data) {
-        panel->set_enemy_percent(-1);
-        panel->set_enemy_name("(no enemy)");
+        // No enemy: a hidden enemy bar is switched off rather than repainted.
         if (settings.enemy_hpbar_enable())
             panel->repaint();
         else
             panel->set_show_enemy(0);
         return;
     }
-    int percent = clamped_atoi(data);
-    int health_changed = panel->enemy_percent() != percent;
-    panel->set_enemy_percent(percent);
-    const char* rest = next_arg(data);
-    if (!rest) return;
-    Buffer name(rest);
-    if (strcmp(name.text(), panel->enemy_name()) != 0) {
-        panel->set_enemy_name(name.text());
-        panel->repaint();
-    } else if (health_changed) {
-        panel->repaint();
-    }
+    if (!r.complete) return;
+    if (r.changed) panel->repaint();
     panel->show(any_bar_on(settings) ? 1 : 0);
 }
 
 void vask_tag_dispatcher::display_xp_percentages(const char* data) {
     vask_mw_status_display_seam* panel = mw.seams.status_display;
     if (!panel) return;
-    const char* word = data ? skip_word_separators(data) : nullptr;
-    int changed = 0;
-    for (int i = 0; i < vask_mw_status_display_seam::exp_value_count; i++) {
-        int value = 0;
-        if (word && *word) {
-            value = clamped_atoi(word);
-            word = next_arg(word);
-        }
-        if (panel->exp_value(i) != value) changed = 1;
-        panel->set_exp_value(i, value);
-    }
-    panel->sort_exp_array();
-    if (changed && mw.seams.settings->exp_display()) panel->repaint();
+    status_tag_result r = panel->take_tag(status_display_tag::xp_percentages, data);
+    if (r.changed && mw.seams.settings->exp_display()) panel->repaint();
 }
 
 void vask_tag_dispatcher::display_group(const char* data) {

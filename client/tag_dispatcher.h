@@ -1,5 +1,7 @@
 #pragma once
 
+#include "panels/status_bar_logic.h"
+
 class vask_mw_core;
 
 // Hands every tag of the server's stream to its consumer and routes plain
@@ -49,8 +51,9 @@ public:
     void tag_divert(const char* data, int length);
     void tag_undivert(const char* data, int length);
     void tag_config(const char* data, int length);
-    void tag_skystate(const char* data, int length);
-    void tag_icons(const char* data, int length);
+    // A tag the status bar reads and draws by itself.
+    template <status_bar_tag tag>
+    void tag_status_bar(const char* data, int length);
 
 private:
     void login(const char* data);

@@ -3,8 +3,8 @@
 // The main window's panel seams filled with the toolkit-free models of
 // fuzz_models.h instead of recorders, so that the whole inbound path runs the
 // real tag-data parsers, the automap model, the popup records, the channel
-// list and the configuration words behind the dispatcher. The status-display seam keeps its values as the
-// real one does (fields by index, out-of-range indexes ignored).
+// list and the configuration words behind the dispatcher. The status-display
+// seam hands the tags to the panel's own values, as the real one does.
 
 #include "client/config_words.h"
 #include "client/main_window_seams.h"
@@ -15,8 +15,12 @@
 class fuzz_status_bar_seam final : public vask_mw_status_bar_seam {
 public:
     fuzz_status_bar_model model;
-    void update_sky_display(const char* data) override { model.update_sky_display(data); }
-    void update_icon_display(const char* data) override { model.update_icon_display(data); }
+    void take_tag(status_bar_tag tag, const char* data) override {
+        if (tag == status_bar_tag::icons)
+            model.update_icon_display(data);
+        else
+            model.update_sky_display(data);
+    }
     void record_ping_time(int ms) override { model.record_ping_time(ms); }
     void repaint() override { model.paint(); }
     void show(int) override {}
@@ -27,29 +31,11 @@ public:
 class fuzz_status_display_seam final : public vask_mw_status_display_seam {
 public:
     fuzz_status_display_model model;
-    int hp_value(int index) override {
-        int* v = model.values.hp_field(index);
-        return v ? *v : 0;
+    status_tag_result take_tag(status_display_tag tag, const char* data) override {
+        status_tag_result r = model.values.take_tag(tag, data);
+        model.check_values();
+        return r;
     }
-    void set_hp_value(int index, int v) override {
-        if (int* field = model.values.hp_field(index)) *field = v;
-    }
-    int exp_value(int index) override {
-        int* v = model.values.exp_field(index);
-        return v ? *v : 0;
-    }
-    void set_exp_value(int index, int v) override {
-        if (int* field = model.values.exp_field(index)) *field = v;
-    }
-    void sort_exp_array() override {
-        model.values.sort_exp_array();
-        for (int i = 1; i < status_values::exp_count; i++)
-            FUZZ_CHECK(model.values.exp_values[i - 1] >= model.values.exp_values[i]);
-    }
-    int enemy_percent() override { return model.values.enemy_percent; }
-    void set_enemy_percent(int percent) override { model.values.enemy_percent = percent; }
-    const char* enemy_name() override { return model.values.enemy_name.text(); }
-    void set_enemy_name(const char* name) override { model.values.enemy_name.assign(name ? name : ""); }
     void set_show_enemy(int on) override { model.show_enemy = on; }
     void set_show_exp(int on) override { model.show_exp = on; }
     void set_show_hpbar(int on) override { model.show_hpbar = on; }

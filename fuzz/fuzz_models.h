@@ -148,6 +148,20 @@ struct fuzz_status_display_model {
     int show_enemy = 1, show_exp = 1, show_hpbar = 1;
     status_display_geometry geometry;
 
+    // What every tag leaves: the experience list sorted, largest first.
+    void check_values() const {
+        for (int i = 1; i < status_values::exp_count; i++)
+            FUZZ_CHECK(values.exp_values[i - 1] >= values.exp_values[i]);
+    }
+
+    void take_tag(status_display_tag tag, const char* data) {
+        status_tag_result r = values.take_tag(tag, data);
+        FUZZ_CHECK(r.changed == 0 || r.changed == 1);
+        check_values();
+        FUZZ_CHECK(static_cast<int>(strlen(values.enemy_name.text())) == values.enemy_name.length());
+        paint();
+    }
+
     void paint() {
         status_display_layout(geometry, sizes.W, sizes.H, sizes.text_h, show_hpbar, show_exp, show_enemy,
                               [](const char* t) { return fuzz_text_width(t); });

@@ -35,13 +35,6 @@ struct panels {
     }
 };
 
-// Up to n numbers from the words of text, as the panels read numbers.
-int numbers(const char* text, int* out, int n) {
-    int count = 0;
-    for (const char* w = text; w && *w && count < n; w = next_arg(w)) out[count++] = clamped_atoi(w);
-    return count;
-}
-
 void apply(panels& p, const std::string& name, const std::string& data) {
     const char* d = data.c_str();
     if (name == "group") {
@@ -55,24 +48,11 @@ void apply(panels& p, const std::string& name, const std::string& data) {
     } else if (name[0] == 'b') {
         p.hints.setup_button(name.c_str(), d);
     } else if (name == "hp") {
-        int v[6];
-        int n = numbers(d, v, 6);
-        int* fields[6] = {&p.status.values.hp, &p.status.values.hp_max, &p.status.values.mana,
-                          &p.status.values.mana_max, &p.status.values.move, &p.status.values.move_max};
-        for (int i = 0; i < n; i++) *fields[i] = v[i];
-        p.status.paint();
+        p.status.take_tag(status_display_tag::hp, d);
     } else if (name == "xpp") {
-        int n = numbers(d, p.status.values.exp_values, status_values::exp_count);
-        (void)n;
-        p.status.values.sort_exp_array();
-        for (int i = 1; i < status_values::exp_count; i++)
-            FUZZ_CHECK(p.status.values.exp_values[i - 1] >= p.status.values.exp_values[i]);
-        p.status.paint();
+        p.status.take_tag(status_display_tag::xp_percentages, d);
     } else if (name == "enemyhp") {
-        const char* rest = nullptr;
-        p.status.values.enemy_percent = clamped_atoi(d, &rest);
-        p.status.values.enemy_name.assign(rest);
-        p.status.paint();
+        p.status.take_tag(status_display_tag::enemy_hp, d);
     } else if (name == "switches") {
         p.status.show_enemy = data.size() > 0 && data[0] & 1;
         p.status.show_exp = data.size() > 1 && data[1] & 1;

@@ -246,6 +246,13 @@ void vask_status_bar::update_icon_display(const char* data) {
     repaint();
 }
 
+void vask_status_bar::take_tag(status_bar_tag tag, const char* data) {
+    switch (tag) {
+    case status_bar_tag::sky_state: update_sky_display(data); break;
+    case status_bar_tag::icons: update_icon_display(data); break;
+    }
+}
+
 int vask_status_bar::record_ping_time(int ms) { return pings.record(ms); }
 
 void vask_status_bar::mouse_event_handler(wxMouseEvent& event) {

@@ -5,6 +5,11 @@
 
 // The status bar's and sky bar's data and arithmetic without the toolkit.
 
+// The tags that feed the bar: "skystate" and "icons".
+enum class status_bar_tag { sky_state, icons };
+// The tag's name in the server's stream.
+const char* status_bar_tag_name(status_bar_tag tag);
+
 // The "skystate" tag: a flags word, the terrain, the minute and the clock
 // text. ok is 0 when the tag is to be dropped; error then holds the log line.
 struct sky_state {

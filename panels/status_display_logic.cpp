@@ -4,8 +4,11 @@
 #include <iterator>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
+
+#include "foundation/words.h"
 
 int bar_fill(long long value, long long max, int w) {
     if (w < 1) return 0;
@@ -53,6 +56,67 @@ int* status_values::hp_field(int index) {
 }
 
 int* status_values::exp_field(int index) { return index >= 0 && index < exp_count ? &exp_values[index] : nullptr; }
+
+status_tag_result status_values::take_tag(status_display_tag tag, const char* data) {
+    if (!data) data = "";
+    status_tag_result r;
+    switch (tag) {
+    case status_display_tag::hp: {
+        // Stored as read; a short list stops where it ends.
+        const char* word = skip_word_separators(data);
+        for (int i = 0; i < 6; i++) {
+            if (!word || !*word) {
+                r.complete = 0;
+                return r;
+            }
+            int value = clamped_atoi(word);
+            int* field = hp_field(i);
+            if (*field != value) r.changed = 1;
+            *field = value;
+            word = next_arg(word);
+        }
+        return r;
+    }
+    case status_display_tag::enemy_hp: {
+        if (!*data) {
+            r.changed = enemy_percent != -1 || strcmp(enemy_name.text(), "(no enemy)") != 0;
+            enemy_percent = -1;
+            enemy_name.assign("(no enemy)");
+            return r;
+        }
+        int percent = clamped_atoi(data);
+        r.changed = enemy_percent != percent;
+        enemy_percent = percent;
+        const char* rest = next_arg(data);
+        if (!rest) {
+            r.complete = 0;
+            return r;
+        }
+        // Compared as it will be stored, cut to a buffer's length.
+        Buffer name(rest);
+        if (strcmp(name.text(), enemy_name.text()) != 0) {
+            enemy_name.assign(name.text());
+            r.changed = 1;
+        }
+        return r;
+    }
+    case status_display_tag::xp_percentages: {
+        const char* word = skip_word_separators(data);
+        for (int& field : exp_values) {
+            int value = 0;
+            if (word && *word) {
+                value = clamped_atoi(word);
+                word = next_arg(word);
+            }
+            if (field != value) r.changed = 1;
+            field = value;
+        }
+        sort_exp_array();
+        return r;
+    }
+    }
+    return r;
+}
 
 namespace {
 

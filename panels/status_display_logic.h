@@ -29,6 +29,17 @@ void for_each_bar_mark(long long value, long long max, int w, F f) {
 vask_color exp_layer_fill(int i);
 vask_color exp_layer_edge(int i);
 
+// The tags that feed the panel: "hp", "enemyhp" and "xpp".
+enum class status_display_tag { hp, enemy_hp, xp_percentages };
+
+// What a tag did to the values. complete is 0 when the data ended before the
+// panel has more to do: fewer than six hit-point numbers, or an enemy's
+// health without a name.
+struct status_tag_result {
+    int changed = 0;
+    int complete = 1;
+};
+
 // The values the tags store, kept within range.
 struct status_values {
     static constexpr int exp_count = 8;
@@ -46,6 +57,11 @@ struct status_values {
     // move, move_max; the experience values by index. Null out of range.
     int* hp_field(int index);
     int* exp_field(int index);
+
+    // Reads a tag's data (null reads as empty) into the values. Numbers are
+    // clamped to the int range; "xpp" values the data does not reach become
+    // 0 and the list is sorted; empty "enemyhp" data means no enemy.
+    status_tag_result take_tag(status_display_tag tag, const char* data);
 };
 
 // Text widths measured in the large button font.

@@ -215,8 +215,10 @@ class fake_status_bar : public vask_mw_status_bar_seam {
 public:
     explicit fake_status_bar(fake_calls& calls) : calls(calls) {}
     fake_calls& calls;
-    void update_sky_display(const char* d) override { calls.add(std::string("update_sky_display '") + d + "'"); }
-    void update_icon_display(const char* d) override { calls.add(std::string("update_icon_display '") + d + "'"); }
+    void take_tag(status_bar_tag tag, const char* d) override {
+        calls.add(std::string(tag == status_bar_tag::icons ? "update_icon_display '" : "update_sky_display '") + d +
+                  "'");
+    }
     void record_ping_time(int ms) override { calls.add("record_ping_time " + std::to_string(ms)); }
     void repaint() override { calls.add("status_bar repaint"); }
     void show(int on) override { calls.add("status_bar show " + std::to_string(on)); }
@@ -228,22 +230,22 @@ class fake_status_display : public vask_mw_status_display_seam {
 public:
     explicit fake_status_display(fake_calls& calls) : calls(calls) {}
     fake_calls& calls;
+    // The panel's real values behind views the tests read and preset.
+    static constexpr int hp_value_count = 6;
+    static constexpr int exp_value_count = status_values::exp_count;
+    status_values values;
     int hp_values[hp_value_count] = {-1, 1, -1, 1, -1, 1};
-    int exp_values[exp_value_count] = {};
+    int (&exp_values)[exp_value_count] = values.exp_values;
     int percent = -1;
     std::string name = "(no enemy)";
-    int hp_value(int i) override { return hp_values[i]; }
-    void set_hp_value(int i, int v) override { hp_values[i] = v; }
-    int exp_value(int i) override { return exp_values[i]; }
-    void set_exp_value(int i, int v) override { exp_values[i] = v; }
-    void sort_exp_array() override {
-        std::sort(exp_values, exp_values + exp_value_count, [](int a, int b) { return a > b; });
-        calls.add("sort_exp_array");
+    status_tag_result take_tag(status_display_tag tag, const char* d) override {
+        status_tag_result r = values.take_tag(tag, d);
+        for (int i = 0; i < hp_value_count; i++) hp_values[i] = *values.hp_field(i);
+        percent = values.enemy_percent;
+        name = values.enemy_name.text();
+        if (tag == status_display_tag::xp_percentages) calls.add("sort_exp_array");
+        return r;
     }
-    int enemy_percent() override { return percent; }
-    void set_enemy_percent(int p) override { percent = p; }
-    const char* enemy_name() override { return name.c_str(); }
-    void set_enemy_name(const char* n) override { name = n; }
     void set_show_enemy(int on) override { calls.add("set_show_enemy " + std::to_string(on)); }
     void set_show_exp(int on) override { calls.add("set_show_exp " + std::to_string(on)); }
     void set_show_hpbar(int on) override { calls.add("set_show_hpbar " + std::to_string(on)); }

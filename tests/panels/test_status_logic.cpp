@@ -294,6 +294,50 @@ TEST(status_values, reset_and_sort) {
     EXPECT_EQ(v.enemy_percent, -1);
 }
 
+// The panel's tags read into its values, and what each says changed.
+TEST(status_values, tags_read_into_the_values) {
+    struct row {
+        status_display_tag tag;
+        const char* data;
+        int changed, complete;
+    };
+    status_values v;
+    const row rows[] = {
+        {status_display_tag::hp, "10 20 30 40 50", 1, 0},
+        {status_display_tag::hp, "10 20 30 40 50 60", 1, 1},
+        {status_display_tag::hp, "10 20 30 40 50 60", 0, 1},
+        {status_display_tag::hp, nullptr, 0, 0},
+        {status_display_tag::enemy_hp, "75", 1, 0},
+        {status_display_tag::enemy_hp, "75 the  grey wolf", 1, 1},
+        {status_display_tag::enemy_hp, "75 the  grey wolf", 0, 1},
+        {status_display_tag::xp_percentages, "5 900 30", 1, 1},
+        {status_display_tag::xp_percentages, "900 30 5", 0, 1},
+    };
+    for (const row& r : rows) {
+        status_tag_result got = v.take_tag(r.tag, r.data);
+        EXPECT_EQ(got.changed, r.changed) << static_cast<int>(r.tag) << " " << (r.data ? r.data : "null");
+        EXPECT_EQ(got.complete, r.complete) << static_cast<int>(r.tag) << " " << (r.data ? r.data : "null");
+    }
+    EXPECT_EQ(v.move_max, 60);
+    EXPECT_EQ(v.enemy_percent, 75);
+    EXPECT_STREQ(v.enemy_name.text(), "the  grey wolf");
+    EXPECT_EQ(std::vector<int>(v.exp_values, v.exp_values + 4), (std::vector<int>{900, 30, 5, 0}));
+
+    // Out-of-range numbers are clamped; empty enemy data means no enemy; a
+    // name past a buffer's length is kept cut, and the same cut name again
+    // is no change.
+    v.take_tag(status_display_tag::hp, "99999999999999999999 -99999999999999999999 0 0 0 0");
+    EXPECT_EQ(v.hp, INT_MAX);
+    EXPECT_EQ(v.hp_max, INT_MIN);
+    v.take_tag(status_display_tag::enemy_hp, "");
+    EXPECT_EQ(v.enemy_percent, -1);
+    EXPECT_STREQ(v.enemy_name.text(), "(no enemy)");
+    const std::string long_enemy = "50 " + std::string(7000, 'r');
+    EXPECT_EQ(v.take_tag(status_display_tag::enemy_hp, long_enemy.c_str()).changed, 1);
+    EXPECT_EQ(static_cast<int>(strlen(v.enemy_name.text())), Buffer::capacity - 1);
+    EXPECT_EQ(v.take_tag(status_display_tag::enemy_hp, long_enemy.c_str()).changed, 0);
+}
+
 TEST(status_texts, levels_and_percentages) {
     Buffer b;
     status_hp_text(0, 0, -1, 1, b);
