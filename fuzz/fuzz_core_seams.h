@@ -15,12 +15,7 @@
 class fuzz_status_bar_seam final : public vask_mw_status_bar_seam {
 public:
     fuzz_status_bar_model model;
-    void take_tag(status_bar_tag tag, const char* data) override {
-        if (tag == status_bar_tag::icons)
-            model.update_icon_display(data);
-        else
-            model.update_sky_display(data);
-    }
+    void take_tag(status_bar_tag tag, const char* data) override { model.take_tag(tag, data); }
     void record_ping_time(int ms) override { model.record_ping_time(ms); }
     void repaint() override { model.paint(); }
     void show(int) override {}

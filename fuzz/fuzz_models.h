@@ -106,6 +106,13 @@ struct fuzz_status_bar_model {
         paint();
     }
 
+    void take_tag(status_bar_tag tag, const char* data) {
+        switch (tag) {
+        case status_bar_tag::sky_state: update_sky_display(data); break;
+        case status_bar_tag::icons: update_icon_display(data); break;
+        }
+    }
+
     void record_ping_time(int ms) {
         int average = pings.record(ms);
         FUZZ_CHECK(average >= 0 && average <= ping_ring::max_ms);

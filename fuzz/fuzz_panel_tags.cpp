@@ -40,9 +40,9 @@ void apply(panels& p, const std::string& name, const std::string& data) {
     if (name == "group") {
         p.group.update(d);
     } else if (name == "skystate") {
-        p.status_bar.update_sky_display(d);
+        p.status_bar.take_tag(status_bar_tag::sky_state, d);
     } else if (name == "icons") {
-        p.status_bar.update_icon_display(d);
+        p.status_bar.take_tag(status_bar_tag::icons, d);
     } else if (name.compare(0, 2, "bf") == 0) {
         p.fkeys.setup_button(name.c_str(), d);
     } else if (name[0] == 'b') {
