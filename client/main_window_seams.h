@@ -3,8 +3,7 @@
 #include "panels/status_bar_logic.h"
 #include "panels/status_display_logic.h"
 
-// What the main window's toolkit-free logic reaches outside itself. The
-// toolkit main window fills every one of these at construction.
+// What the main window's toolkit-free logic reaches outside itself.
 
 // A text view of the toolkit (main view, popup displays); only passed through.
 class vask_ansi_display;
@@ -267,11 +266,14 @@ public:
     virtual void config_cmd_process(const char* data) = 0;
 };
 
-// The seams of one main window. The first five must be filled. The logic
-// skips a null panel seam (a tag for it is logged as unhandled), so that
-// tests and fuzzing can drive it without the panels; the main window fills
-// them all, and empties the automap, popup and channel seams again before
-// it takes those collaborators down.
+// The seams of one main window. The core starts with none; the toolkit main
+// window fills every one at the end of its construction, in its one list of
+// collaborators (vask_mw::install_collaborators), and empties them all again
+// first thing in its destructor, before any child goes. Display, input,
+// frame, connection and settings must be filled whenever the core runs: it
+// calls them unchecked. The core skips any other seam that is null (a tag
+// for a missing panel is logged as unhandled), so that tests and fuzzing can
+// drive it without the panels.
 struct vask_mw_seams {
     vask_mw_display_seam* display = nullptr;
     vask_mw_input_seam* input = nullptr;
