@@ -399,12 +399,7 @@ TEST_F(brindle_e2e, a_drag_copies_the_text_and_a_link_click_starts_the_opener) {
 TEST_F(brindle_e2e, channels_get_their_tabs_and_popups_open_from_button_and_keys) {
     // The character's settings switch the channel window on.
     auto prepare = [](const std::string& home) {
-        std::string dir = home + "/Library";
-        mkdir(dir.c_str(), 0700);
-        dir += "/Quellmoor";
-        mkdir(dir.c_str(), 0700);
-        dir += "/char_configs";
-        mkdir(dir.c_str(), 0700);
+        const std::string dir = character_settings_dir(home);
         std::ofstream(dir + "/Tester.cfg") << "<single_config>\n<name>Tester</name>\n"
                                               "<channel_window_enable>1</channel_window_enable>\n"
                                               "<popup_display>1</popup_display>\n</single_config>\n";

@@ -16,24 +16,10 @@ own_display display("floating window tests", "1280x1024x24");
 // The character's settings file, written into the fresh home before start.
 std::function<void(const std::string&)> character_settings(const std::string& settings) {
     return [settings](const std::string& home) {
-        std::string dir = home + "/Library";
-        mkdir(dir.c_str(), 0700);
-        dir += "/Quellmoor";
-        mkdir(dir.c_str(), 0700);
-        dir += "/char_configs";
-        mkdir(dir.c_str(), 0700);
+        const std::string dir = character_settings_dir(home);
         std::ofstream(dir + "/Tester.cfg") << "<single_config>\n<name>Tester</name>\n" << settings
                                            << "</single_config>\n";
     };
-}
-
-std::string first_window(const std::string& title) {
-    std::string ids;
-    eventually([&] {
-        run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, &ids);
-        return !ids.empty();
-    }, 10s);
-    return ids.substr(0, ids.find('\n'));
 }
 
 int count_lines(const test_servers::scripted_game_server& server, const std::string& line) {
@@ -116,7 +102,7 @@ std::string open_popup(const brindle_session& client, const std::string& name, c
     });
     click(client.window, field(button, 4) + field(button, 6) / 2, field(button, 5) + field(button, 7) / 2);
     eventually([&] { return field(panel_row(client, "POPUP", name), 8) == 1; }, 10s);
-    return first_window(title);
+    return window_titled(title);
 }
 
 // The stacking of the windows, top first, once it stays the same for a
@@ -208,7 +194,7 @@ TEST_P(floating_windows, keys_typed_after_a_click_in_a_popup_or_the_map_reach_th
     client_area(client, &w, &h);
     const std::string popup = open_popup(client, "notes", "Notes");
     ASSERT_FALSE(popup.empty());
-    const std::string map = first_window("Quellmoor Map");
+    const std::string map = window_titled("Quellmoor Map");
     ASSERT_FALSE(map.empty());
     // Both open at the same place; the player moves the map aside.
     run({"xdotool", "windowmove", "--sync", map, "700", "60"});

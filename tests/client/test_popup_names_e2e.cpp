@@ -25,15 +25,6 @@ struct placement {
     bool operator==(const placement&) const = default;
 };
 
-std::string window_titled(const std::string& title) {
-    std::string ids;
-    eventually([&] {
-        run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, &ids);
-        return !ids.empty();
-    }, 10s);
-    return ids.substr(0, ids.find('\n'));
-}
-
 placement placement_of(const std::string& window) {
     std::string out;
     run({"xdotool", "getwindowgeometry", window}, &out);

@@ -34,12 +34,7 @@ struct character {
 const character characters[] = {{"Ann", 1, 1, 48}, {"Bob", 2, 0, 48}, {"Cid", 0, 1, 24}};
 
 void write_settings(const std::string& home) {
-    std::string dir = home + "/Library";
-    mkdir(dir.c_str(), 0700);
-    dir += "/Quellmoor";
-    mkdir(dir.c_str(), 0700);
-    dir += "/char_configs";
-    mkdir(dir.c_str(), 0700);
+    const std::string dir = character_settings_dir(home);
     for (const character& c : characters)
         std::ofstream(dir + "/" + c.name + ".cfg")
             << "<single_config>\n<name>" << c.name << "</name>\n<current_layout>" << c.layout

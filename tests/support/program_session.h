@@ -208,6 +208,29 @@ public:
     program_process program;
 };
 
+// The folder of the character settings files in a fresh home, made for a
+// test to write files into before the program starts.
+inline std::string character_settings_dir(const std::string& home) {
+    std::string dir = home + "/Library";
+    mkdir(dir.c_str(), 0700);
+    dir += "/Quellmoor";
+    mkdir(dir.c_str(), 0700);
+    dir += "/char_configs";
+    mkdir(dir.c_str(), 0700);
+    return dir;
+}
+
+// The first shown top-level window with exactly this title, or "" when none
+// shows within the time-out.
+inline std::string window_titled(const std::string& title, std::chrono::milliseconds timeout = 10s) {
+    std::string ids;
+    eventually([&] {
+        run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, &ids);
+        return !ids.empty();
+    }, timeout);
+    return ids.substr(0, ids.find('\n'));
+}
+
 // Reads what the X server shows of a window.
 inline bool capture_window(const std::string& window, rgb_image& image) {
     return read_window(std::stoul(window), image);
