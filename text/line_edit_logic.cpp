@@ -204,6 +204,7 @@ void line_edit_logic::handle_line_input() {
     else
         control->clear();
     if (!line.empty()) history_store(std::wstring(converted.begin(), converted.end()));
+    if (history.password_mode) hidden_line_sent = 1;
     host->handle_async_control_command(line.c_str(), 1);
     apply_mode_colors();
 }
@@ -284,11 +285,12 @@ void line_edit_logic::mouse_wheel(int rotation, int delta) {
         host->scroll_down(3);
 }
 
-// Text typed while the echo was off is dropped, not shown: the server turns
-// the echo back on after the password line, and a half-typed password must
-// not appear in the player's colours.
+// The server turns the echo back on after the password line; a password
+// still being typed then must not appear in the player's colours, so it is
+// dropped. Once the password line went, what follows is typed ahead and
+// shows.
 void line_edit_logic::enable_echo() {
-    if (history.password_mode) control->clear();
+    if (history.password_mode && !hidden_line_sent) control->clear();
     control->set_normal_colors();
     history.password_mode = 0;
 }
@@ -296,10 +298,13 @@ void line_edit_logic::enable_echo() {
 void line_edit_logic::disable_echo() {
     control->set_hidden_colors();
     history.password_mode = 1;
+    hidden_line_sent = 0;
 }
 
 void line_edit_logic::leave_password_mode() {
-    if (history.password_mode) enable_echo();
+    if (!history.password_mode) return;
+    control->clear();
+    enable_echo();
 }
 
 const char* line_edit_logic::get_keypad_command_string(int code) {

@@ -95,12 +95,13 @@ public:
     void manual_clipboard_paste();
     // The wheel over the line scrolls the main view, 3 lines a notch.
     void mouse_wheel(int rotation, int delta);
-    // Leaving password mode drops what was typed unseen rather than show it;
-    // a line typed in normal mode stays.
+    // Leaving password mode drops the password being typed unseen rather
+    // than show it; what is typed ahead after a line was sent, and a line
+    // typed in normal mode, stay.
     void enable_echo();
     void disable_echo();
-    // The end of a connection ends password entry, as enable_echo does; out
-    // of password mode it changes nothing.
+    // The end of a connection ends password entry and drops whatever was
+    // typed unseen; out of password mode it changes nothing.
     void leave_password_mode();
     int local_echo_enabled() const { return history.password_mode ? 0 : 1; }
     // The colours of the current mode: a hidden line stays hidden whatever
@@ -120,6 +121,9 @@ public:
     int last_key_control = -1;
     int last_key_code = -1;
     int wheel_rotation = 0;
+    // A line went to the server since the echo went off: what is typed
+    // after it is typed ahead, not the password.
+    int hidden_line_sent = 0;
 
 private:
     int run_key_action(input_key_action action, const input_key_press& key);

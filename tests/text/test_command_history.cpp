@@ -397,13 +397,20 @@ TEST(InputLinePassword, LeavingPasswordModeDropsTheHiddenTextOnly) {
     EXPECT_EQ(rig.control.value, L"look");
 
     // The server turning the echo back on while a password is half typed
-    // drops it too, rather than showing it.
+    // drops it too, rather than showing it; what is typed ahead after the
+    // password line went stays and shows.
     rig.control.clear();
     rig.edit.disable_echo();
     rig.control.type(L"sekr");
     rig.edit.enable_echo();
     EXPECT_FALSE(rig.control.hidden);
     EXPECT_EQ(rig.control.value, L"");
+    rig.edit.disable_echo();
+    rig.send(L"sekrit");
+    rig.control.type(L"look");
+    rig.edit.enable_echo();
+    EXPECT_FALSE(rig.control.hidden);
+    EXPECT_EQ(rig.control.value, L"look");
 }
 
 }  // namespace
