@@ -169,6 +169,16 @@ vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
       pump_timer(this, pump_timer_id),
       save_timer(this, save_timer_id),
       ping_timer(this, ping_timer_id) {
+#ifdef __WXGTK__
+    // Under a window manager the toolkit holds a frame's first show back
+    // until it has learnt the size of the decorations, and then lays the
+    // frame out once at its 2 x 1 placeholder size before the real one: the
+    // menu bar gets less than its minimum. Shown at once, the main window is
+    // laid out at its real size from the start. The floating frames keep the
+    // held-back show: the outer sizes saved for the popups come back only
+    // once the decorations are known.
+    m_deferShow = false;
+#endif
     hosts.install(main_window, this);
     // The children, each at its own default size until the first layout.
     // The core is made with the view it writes to; its seams, like every

@@ -8,15 +8,6 @@
 vask_frame::vask_frame(wxWindow* parent, int id, const wxString& title, const wxPoint& pos, const wxSize& size,
                        long style)
     : wxFrame(parent, id, title, pos, size, style, title) {
-#ifdef __WXGTK__
-    // Under a window manager the toolkit holds a frame's first show back
-    // until it has learnt the size of the decorations, and then lays the
-    // frame out once at its 2 x 1 placeholder size before the real one: the
-    // menu bar and every scroll bar inside get less than their minimum.
-    // Shown at once, the frame is laid out at its real size from the start
-    // and keeps its client size when the decorations become known.
-    m_deferShow = false;
-#endif
     SetName("vask frame " + title);
     if (wxIconBundle* icons = vask_gui_app_services::vask_gui_app_get_frame_icon_bundle()) SetIcons(*icons);
 }

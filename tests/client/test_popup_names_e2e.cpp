@@ -49,7 +49,7 @@ std::string script_for(const std::string& stream) {
     return "[{\"expect\": 1}, {\"send\": " + json_text(stream) + ", \"pieces\": [7, 13, 5]}]";
 }
 
-class popup_names_e2e : public ::testing::Test {
+class popup_names_e2e : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         test_servers::ignore_sigpipe();
@@ -59,7 +59,25 @@ protected:
     test_servers::test_certificates certs;
 };
 
-TEST_F(popup_names_e2e, popups_with_8_bit_names_keep_their_place_across_a_restart) {
+// Under a window manager the popups come back as big as the player left
+// them too, not a decoration bigger at every restart.
+TEST_P(popup_names_e2e, popups_with_8_bit_names_keep_their_place_across_a_restart) {
+    std::unique_ptr<window_manager> manager;
+    if (GetParam()) {
+        manager = std::make_unique<window_manager>();
+        ASSERT_TRUE(manager->running()) << "openbox did not take the display";
+    }
+    // A window manager places the moved frame by its decorations: there the
+    // place to come back to is the one the popup took, read back steady.
+    auto settled_place = [&](const std::string& window, placement& seen, const placement& asked) {
+        return eventually([&] {
+            const placement now = placement_of(window);
+            const bool steady = now == seen;
+            seen = now;
+            if (!manager) return now.x == asked.x && now.y == asked.y && (asked.w < 0 || now == asked);
+            return steady && (asked.w < 0 || (now.w == asked.w && now.h == asked.h));
+        }, 10s);
+    };
     const std::string created = tagged("login", "Tester") +
                                 tagged("window_create", utf8_name + "\nUTF-8 cafe\n30 6\nlook\n\n") +
                                 tagged("window_create", latin1_name + "\nLatin cafe\n20 4\nscore\n\n");
@@ -71,6 +89,7 @@ TEST_F(popup_names_e2e, popups_with_8_bit_names_keep_their_place_across_a_restar
     std::string saved_settings = test_servers::make_temp_dir("popup-settings");
     const placement utf8_place{420, 310, 360, 200};
     const placement latin1_place{700, 520, -1, -1};
+    placement utf8_moved;
     placement latin1_moved;
     {
         brindle_session client(certs);
@@ -111,12 +130,8 @@ TEST_F(popup_names_e2e, popups_with_8_bit_names_keep_their_place_across_a_restar
              std::to_string(utf8_place.y)});
         run({"xdotool", "windowmove", "--sync", latin1_window, std::to_string(latin1_place.x),
              std::to_string(latin1_place.y)});
-        ASSERT_TRUE(eventually([&] { return placement_of(utf8_window) == utf8_place; }, 10s))
-            << placement_of(utf8_window).x;
-        ASSERT_TRUE(eventually([&] {
-            latin1_moved = placement_of(latin1_window);
-            return latin1_moved.x == latin1_place.x && latin1_moved.y == latin1_place.y;
-        }, 10s));
+        ASSERT_TRUE(settled_place(utf8_window, utf8_moved, utf8_place)) << utf8_moved.x;
+        ASSERT_TRUE(settled_place(latin1_window, latin1_moved, latin1_place)) << latin1_moved.x;
 
         // Quitting saves the popups' places with the character's settings.
         client.type_line("//quit");
@@ -145,16 +160,26 @@ TEST_F(popup_names_e2e, popups_with_8_bit_names_keep_their_place_across_a_restar
     client_area(client, &w, &h);
     std::string utf8_window = open_popup(client, utf8_name, "UTF-8 cafe");
     ASSERT_FALSE(utf8_window.empty());
-    EXPECT_TRUE(eventually([&] { return placement_of(utf8_window) == utf8_place; }, 10s))
+    // Where a window manager shows a frame is its own policy (openbox's here
+    // puts new frames by its own rule); the size is the program's.
+    auto same_place = [&](const placement& now, const placement& left) {
+        return manager ? now.w == left.w && now.h == left.h : now == left;
+    };
+    EXPECT_TRUE(eventually([&] { return same_place(placement_of(utf8_window), utf8_moved); }, 10s))
         << placement_of(utf8_window).x << "," << placement_of(utf8_window).y << " "
         << placement_of(utf8_window).w << "x" << placement_of(utf8_window).h;
     std::string latin1_window = open_popup(client, latin1_name, "Latin cafe");
     ASSERT_FALSE(latin1_window.empty());
-    EXPECT_TRUE(eventually([&] { return placement_of(latin1_window) == latin1_moved; }, 10s))
+    EXPECT_TRUE(eventually([&] { return same_place(placement_of(latin1_window), latin1_moved); }, 10s))
         << placement_of(latin1_window).x << "," << placement_of(latin1_window).y;
 
     client.type_line("//quit");
     EXPECT_EQ(client.exit_status(20000), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(, popup_names_e2e, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "under_a_window_manager" : "without_a_window_manager";
+                         });
 
 }  // namespace
