@@ -459,15 +459,34 @@ public:
                                              "<focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>"
                                              "<placement><policy>Smart</policy></placement>"
                                              "</openbox_config>\n";
-        started = process.start({"/usr/bin/openbox", "--sm-disable", "--config-file", config + "/rc.xml"},
-                                {{"XDG_CONFIG_HOME", config}, {"XDG_CACHE_HOME", config}});
-        if (started) managing = eventually([] { return manager_present(); }, 20s);
+        // A manager stopped before leaves its check window's name on the
+        // root; it must not pass for this one.
+        forget_manager();
+        // On a loaded machine openbox now and then fails to open the display
+        // and exits: it gets another try.
+        for (int attempt = 0; attempt < 3 && !managing; attempt++) {
+            started = process.start({"/usr/bin/openbox", "--sm-disable", "--config-file", config + "/rc.xml"},
+                                    {{"XDG_CONFIG_HOME", config}, {"XDG_CACHE_HOME", config}});
+            if (!started) break;
+            bool ended = false;
+            managing = eventually([&] { return manager_present() || (ended = process.wait_exit(0)); }, 30s) && !ended;
+            if (!managing) process.stop();
+        }
     }
     ~window_manager() {
         process.stop();
         test_servers::remove_tree(config);
     }
     bool running() const { return started && managing; }
+
+    static void forget_manager() {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display) return;
+        Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+        XDeleteProperty(display, DefaultRootWindow(display), check);
+        XSync(display, False);
+        XCloseDisplay(display);
+    }
 
     // Whether a window manager has taken the screen (it set the EWMH check
     // window on the root).
