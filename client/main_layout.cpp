@@ -2,17 +2,18 @@
 
 #include <algorithm>
 
+#include "panels/group_logic.h"
+
 namespace {
 
 int at_least_1(int v) { return v < 1 ? 1 : v; }
 
 vask_layout_rect rect(int x, int y, int w, int h) { return {x, y, at_least_1(w), at_least_1(h)}; }
 
-// The group panel in its room: as tall as its rows and no taller than the
-// room, hanging from the room's top or standing on its bottom.
+// The group panel where it stands in its room, as the panel fits itself.
 vask_layout_rect group_in_room(const vask_layout_rect& room, bool from_bottom, int rows_h) {
-    const int h = at_least_1(std::min(rows_h, room.h));
-    return {room.x, from_bottom ? room.y + room.h - h : room.y, at_least_1(room.w), h};
+    const group_panel_place p = group_panel_in_room({room.x, room.y, room.w, room.h, from_bottom ? 1 : 0}, rows_h);
+    return {p.x, p.y, p.w, p.h};
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/private_display.h"
-#include "support/program_session.h"
+#include "support/program_test.h"
 
 namespace {
 
@@ -68,16 +68,8 @@ bool same_text(const rgb_image& a, const rgb_image& b) {
     return true;
 }
 
-class floating_windows : public ::testing::TestWithParam<bool> {
+class floating_windows : public with_and_without_window_manager {
 protected:
-    void SetUp() override {
-        test_servers::ignore_sigpipe();
-        ASSERT_TRUE(certs.ok);
-        if (GetParam()) {
-            manager = std::make_unique<window_manager>();
-            ASSERT_TRUE(manager->running()) << "openbox did not take the display";
-        }
-    }
     void TearDown() override { park_pointer(); }
 
     bool managed() const { return GetParam(); }
@@ -89,9 +81,6 @@ protected:
             EXPECT_TRUE(eventually([&] { return active_window() == window; }, 10s)) << window;
         }
     }
-
-    test_servers::test_certificates certs;
-    std::unique_ptr<window_manager> manager;
 };
 
 std::string open_popup(const brindle_session& client, const std::string& name, const std::string& title) {

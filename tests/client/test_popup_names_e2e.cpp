@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "support/private_display.h"
-#include "support/program_session.h"
+#include "support/program_test.h"
 
 namespace {
 
@@ -49,24 +49,11 @@ std::string script_for(const std::string& stream) {
     return "[{\"expect\": 1}, {\"send\": " + json_text(stream) + ", \"pieces\": [7, 13, 5]}]";
 }
 
-class popup_names_e2e : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override {
-        test_servers::ignore_sigpipe();
-        ASSERT_TRUE(certs.ok);
-    }
-
-    test_servers::test_certificates certs;
-};
+using popup_names_e2e = with_and_without_window_manager;
 
 // Under a window manager the popups come back as big as the player left
 // them too, not a decoration bigger at every restart.
 TEST_P(popup_names_e2e, popups_with_8_bit_names_keep_their_place_across_a_restart) {
-    std::unique_ptr<window_manager> manager;
-    if (GetParam()) {
-        manager = std::make_unique<window_manager>();
-        ASSERT_TRUE(manager->running()) << "openbox did not take the display";
-    }
     // A window manager places the moved frame by its decorations: there the
     // place to come back to is the one the popup took, read back steady.
     auto settled_place = [&](const std::string& window, placement& seen, const placement& asked) {

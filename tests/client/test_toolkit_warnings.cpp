@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "support/private_display.h"
-#include "support/program_session.h"
+#include "support/program_test.h"
 
 #include <X11/Xutil.h>
 
@@ -105,22 +105,9 @@ std::string line_with(const std::string& text, const std::string& what) {
     return text.substr(start, text.find('\n', at) - start);
 }
 
-class toolkit_warnings : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override {
-        test_servers::ignore_sigpipe();
-        ASSERT_TRUE(certs.ok);
-    }
-
-    test_servers::test_certificates certs;
-};
+using toolkit_warnings = with_and_without_window_manager;
 
 TEST_P(toolkit_warnings, none_through_logins_layouts_and_the_smallest_size) {
-    std::unique_ptr<window_manager> manager;
-    if (GetParam()) {
-        manager = std::make_unique<window_manager>();
-        ASSERT_TRUE(manager->running()) << "openbox did not take the display";
-    }
     // A server of its own for each character: the player disconnects and
     // logs in as the next one.
     std::vector<std::unique_ptr<test_servers::scripted_game_server>> servers;

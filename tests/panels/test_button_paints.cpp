@@ -13,6 +13,7 @@
 #include "draw/themes.h"
 #include "panels/command_buttons.h"
 #include "panels/fkey_buttons.h"
+#include "support/button_fonts.h"
 #include "support/private_display.h"
 #include "support/window_testing.h"
 
@@ -73,12 +74,7 @@ protected:
         initialize_themes();
         set_theme_settings(nullptr);
         reset_theme();
-        if (!global_button_small_font)
-            global_button_small_font = new vask_font(7, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL,
-                                                     wxFONTWEIGHT_NORMAL, false, wxEmptyString, wxFONTENCODING_DEFAULT);
-        if (!global_button_large_font)
-            global_button_large_font = new vask_font(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL,
-                                                     wxFONTWEIGHT_NORMAL, false, wxEmptyString, wxFONTENCODING_DEFAULT);
+        make_button_fonts();
         set_click_sound(nullptr);
     }
 

@@ -25,6 +25,7 @@
 #include "panels/progress_bar.h"
 #include "panels/status_bar.h"
 #include "panels/status_display.h"
+#include "support/button_fonts.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -100,12 +101,7 @@ protected:
         initialize_themes();
         reset_theme();
         construct_all_images();
-        if (!global_button_small_font)
-            global_button_small_font = new vask_font(7, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL,
-                                                     wxFONTWEIGHT_NORMAL, false, wxEmptyString, wxFONTENCODING_DEFAULT);
-        if (!global_button_large_font)
-            global_button_large_font = new vask_font(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL,
-                                                     wxFONTWEIGHT_NORMAL, false, wxEmptyString, wxFONTENCODING_DEFAULT);
+        make_button_fonts();
         // The settings of one character, as after a login.
         static temp_dir home;
         setenv("HOME", home.path().c_str(), 1);
