@@ -73,44 +73,23 @@ struct fuzz_panel_sizes {
 // The status bar and its sky bar.
 struct fuzz_status_bar_model {
     fuzz_panel_sizes sizes;
-    int icon_flags[status_icon_count] = {};
+    status_bar_values values;
     ping_ring pings;
-    Buffer clock_text;
-    int open_sky = 0, sky_visible = 0, overcast = 0, terrain = 0, minute = 0;
     sky_star stars[sky_star_count];
 
     fuzz_status_bar_model() { make_sky_stars(stars); }
 
-    void update_sky_display(const char* data) {
-        sky_state s;
-        if (!read_sky_state(data, s)) {
-            FUZZ_CHECK(s.error);
-            return;
-        }
-        FUZZ_CHECK(s.minute >= 0 && s.minute <= 1439);
-        FUZZ_CHECK(static_cast<int>(strlen(s.clock_text.text())) == s.clock_text.length());
-        FUZZ_CHECK(!strchr(s.clock_text.text(), '\n'));
-        clock_text.assign(s.clock_text.text());
-        open_sky = s.open_sky;
-        sky_visible = s.sky_visible;
-        overcast = s.overcast;
-        terrain = s.terrain;
-        minute = s.minute;
-        FUZZ_CHECK(sky_tooltip(open_sky, sky_visible, overcast));
-        paint();
-    }
-
-    void update_icon_display(const char* data) {
-        parse_icon_flags(data, icon_flags);
-        for (int f : icon_flags) FUZZ_CHECK(f == 0 || f == 1);
-        paint();
-    }
-
     void take_tag(status_bar_tag tag, const char* data) {
-        switch (tag) {
-        case status_bar_tag::sky_state: update_sky_display(data); break;
-        case status_bar_tag::icons: update_icon_display(data); break;
-        }
+        const int minute_before = values.minute;
+        status_bar_change c = values.take_tag(tag, data);
+        FUZZ_CHECK(!c.clock || c.sky);
+        if (tag == status_bar_tag::sky_state && !c.sky) FUZZ_CHECK(values.minute == minute_before);
+        FUZZ_CHECK(values.minute >= 0 && values.minute <= 1439);
+        FUZZ_CHECK(static_cast<int>(strlen(values.clock_text.text())) == values.clock_text.length());
+        FUZZ_CHECK(!strchr(values.clock_text.text(), '\n'));
+        for (int f : values.icon_flags) FUZZ_CHECK(f == 0 || f == 1);
+        FUZZ_CHECK(sky_tooltip(values.open_sky, values.sky_visible, values.overcast));
+        paint();
     }
 
     void record_ping_time(int ms) {
@@ -122,24 +101,23 @@ struct fuzz_status_bar_model {
 
     void reset() {
         pings.reset();
-        clock_text.clear();
-        for (int& f : icon_flags) f = 0;
+        values.reset();
     }
 
     void paint() {
         status_bar_geometry g = status_bar_layout(sizes.W, sizes.H, 16, fuzz_text_width("00000 ms"), sizes.text_h,
                                                   fuzz_text_width("00:00 pm"));
         FUZZ_CHECK(g.clock_x >= status_bar_geometry::min_clock_x);
-        int w = fuzz_text_width(clock_text.text());
+        int w = fuzz_text_width(values.clock_text.text());
         (void)(g.clock_right - w);
         for (int x : {-1, 0, 5, 40, 99, g.ping_x, g.clock_x, g.lock_x, g.width - 1, g.width, 1 << 30}) {
             int icon = -1;
             status_bar_zone z = status_bar_hit(g, x, x & 1, x & 2, &icon);
             if (z == status_bar_zone::icon) FUZZ_CHECK(icon >= 0 && icon < status_icon_count);
         }
-        if (!sky_visible) return;
+        if (!values.sky_visible) return;
         const int SW = g.sky_w < 1 ? 1 : g.sky_w, SH = g.sky_h < 1 ? 1 : g.sky_h;
-        sky_picture p = sky_at(minute, open_sky, overcast, SW, SH);
+        sky_picture p = sky_at(values.minute, values.open_sky, values.overcast, SW, SH);
         for (const sky_star& s : stars) {
             int x, y;
             vask_color c;
@@ -213,13 +191,8 @@ struct fuzz_group_model {
     int placement = 0;
     int group_setting = 1;
 
-    static void log_bad_offset(int offset) {
-        if (vask_client_debug_log_level >= 2)
-            vask_client_debug_log_function("group: bad number at %d\n", offset);
-    }
-
     int update(const char* data) {
-        int n = members.parse(data, log_bad_offset);
+        int n = members.take_tag(data);
         FUZZ_CHECK(n == members.size && n >= 0 && n <= group_member_list::max_members);
         int counted = 0;
         for (const hpbar_display_data* m = members.first; m; m = m->next) {
@@ -262,21 +235,18 @@ struct fuzz_group_model {
     void reset() { members.clear(); }
 };
 
-// The hint button column: which buttons are set and where the column puts them.
+// The hint button column: which buttons the tags leave enabled (the
+// buttons' windows) and where the column puts them.
 struct fuzz_hint_model {
     bool enabled[hint_button_tag::button_count] = {};
-    Buffer labels[hint_button_tag::button_count];
 
     void setup_button(const char* tag, const char* data) {
         hint_button_tag t;
-        parse_hint_button_tag(tag, data, t);
-        if (t.action != button_tag_action::apply) return;
+        if (!read_hint_button_tag(tag, data, t)) return;
         FUZZ_CHECK(t.number >= 1 && t.number <= hint_button_tag::button_count);
         FUZZ_CHECK(!strchr(t.label.text(), '\n'));
         FUZZ_CHECK(t.command);
-        const int i = t.number - 1;
-        enabled[i] = t.command[0] != 0;
-        labels[i].assign(t.command[0] ? t.label.text() : "");
+        enabled[t.number - 1] = t.enables();
         layout();
     }
 
@@ -287,10 +257,7 @@ struct fuzz_hint_model {
     }
 
     void clear() {
-        for (int i = 0; i < hint_button_tag::button_count; i++) {
-            enabled[i] = false;
-            labels[i].clear();
-        }
+        for (bool& e : enabled) e = false;
         layout();
     }
 
@@ -303,15 +270,12 @@ struct fuzz_hint_model {
 // The function-key row: each label split into the two lines of its button.
 struct fuzz_fkey_model {
     fuzz_panel_sizes sizes;
-    Buffer labels[fkey_button_tag::button_count];
 
     void setup_button(const char* tag, const char* data) {
         fkey_button_tag t;
-        parse_fkey_button_tag(tag, data, t);
-        if (t.action != button_tag_action::apply) return;
+        if (!read_fkey_button_tag(tag, data, t)) return;
         FUZZ_CHECK(t.number >= 1 && t.number <= fkey_button_tag::button_count);
         FUZZ_CHECK(!strchr(t.label.text(), '\n'));
-        labels[t.number - 1].assign(t.label.text());
         fkey_row_place row = fkey_row_layout(0, 0, sizes.H);
         FUZZ_CHECK(row.side >= 1);
         for (int w : {row.side, 0, 1, 41, 500}) {

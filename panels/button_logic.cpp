@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "foundation/debug_log.h"
 #include "foundation/words.h"
 
 void drop_trailing_returns(Buffer& b) {
@@ -24,6 +25,15 @@ void parse_hint_button_tag(const char* tag, const char* data, hint_button_tag& o
     drop_trailing_returns(out.label);
     const char* lf = strchr(data, '\n');
     out.command = lf ? lf + 1 : "";
+}
+
+bool read_hint_button_tag(const char* tag, const char* data, hint_button_tag& out) {
+    parse_hint_button_tag(tag, data, out);
+    if (out.action == button_tag_action::bogus && vask_client_debug_log_level >= 2)
+        vask_client_debug_log_function(
+            "Warning in vask_hint_buttons::setup_button(), requested button number %d is bogus.  Ignoring.\n",
+            out.number);
+    return out.action == button_tag_action::apply;
 }
 
 void hint_column_layout(const bool enabled[hint_button_tag::button_count], int x, int y,
@@ -65,6 +75,15 @@ void parse_fkey_button_tag(const char* tag, const char* data, fkey_button_tag& o
     while (*data == '\n') data++;
     out.label.append_first_line(data);
     drop_trailing_returns(out.label);
+}
+
+bool read_fkey_button_tag(const char* tag, const char* data, fkey_button_tag& out) {
+    parse_fkey_button_tag(tag, data, out);
+    if (out.action == button_tag_action::bogus && vask_client_debug_log_level >= 2)
+        vask_client_debug_log_function(
+            "Warning in vask_fkey_manager::setup_button(), requested button number %d is bogus.  Ignoring.\n",
+            out.number);
+    return out.action == button_tag_action::apply;
 }
 
 namespace {

@@ -25,8 +25,15 @@ struct hint_button_tag {
     int number = 0;
     Buffer label;
     const char* command = "";
+
+    // An applied tag with a command sets its button up, enabled and lit;
+    // one without empties it.
+    bool enables() const { return command[0] != 0; }
 };
 void parse_hint_button_tag(const char* tag, const char* data, hint_button_tag& out);
+// parse_hint_button_tag as the column takes the tag: true when it applies;
+// a bogus number's warning goes to the debug log (level 2).
+bool read_hint_button_tag(const char* tag, const char* data, hint_button_tag& out);
 
 // The column of hint buttons: runs of enabled buttons at a 33-pixel pitch,
 // each run 16 pixels below the one before.
@@ -67,8 +74,15 @@ struct fkey_button_tag {
     button_tag_action action = button_tag_action::ignore;
     int number = 0;
     Buffer label;
+
+    // An applied tag with a label sets its button up, enabled; one without
+    // empties it.
+    bool enables() const { return label.length() > 0; }
 };
 void parse_fkey_button_tag(const char* tag, const char* data, fkey_button_tag& out);
+// parse_fkey_button_tag as the row takes the tag: true when it applies; a
+// bogus number's warning goes to the debug log (level 2).
+bool read_fkey_button_tag(const char* tag, const char* data, fkey_button_tag& out);
 
 // Splits a function-key label into the two lines shown on a button w pixels
 // wide, measured with the large button font's glyphs.

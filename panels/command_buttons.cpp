@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "foundation/debug_log.h"
 #include "panels/panels_host.h"
 
 wxBEGIN_EVENT_TABLE(vask_command_button, vask_image_button)
@@ -40,17 +39,9 @@ vask_hint_buttons::vask_hint_buttons(wxWindow* parent, int) : vask_transparent_w
 
 void vask_hint_buttons::setup_button(const char* tag, const char* data) {
     hint_button_tag t;
-    parse_hint_button_tag(tag, data, t);
-    if (t.action == button_tag_action::bogus) {
-        if (vask_client_debug_log_level >= 2)
-            vask_client_debug_log_function(
-                "Warning in vask_hint_buttons::setup_button(), requested button number %d is bogus.  Ignoring.\n",
-                t.number);
-        return;
-    }
-    if (t.action != button_tag_action::apply) return;
+    if (!read_hint_button_tag(tag, data, t)) return;
     vask_command_button* b = buttons[t.number - 1];
-    if (t.command[0]) {
+    if (t.enables()) {
         b->setup(t.label.text(), t.command, 1, 1);
         b->highlight(1);
     } else {

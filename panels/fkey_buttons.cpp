@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "draw/themes.h"
-#include "foundation/debug_log.h"
 #include "panels/panels_host.h"
 
 wxBEGIN_EVENT_TABLE(vask_fkey_button, vask_image_button)
@@ -112,17 +111,9 @@ vask_fkey_manager::vask_fkey_manager(wxWindow* parent, int) : vask_transparent_w
 
 void vask_fkey_manager::setup_button(const char* tag, const char* data) {
     fkey_button_tag t;
-    parse_fkey_button_tag(tag, data, t);
-    if (t.action == button_tag_action::bogus) {
-        if (vask_client_debug_log_level >= 2)
-            vask_client_debug_log_function(
-                "Warning in vask_fkey_manager::setup_button(), requested button number %d is bogus.  Ignoring.\n",
-                t.number);
-        return;
-    }
-    if (t.action != button_tag_action::apply) return;
+    if (!read_fkey_button_tag(tag, data, t)) return;
     vask_fkey_button* b = buttons[t.number - 1];
-    if (t.label.length())
+    if (t.enables())
         b->setup(t.label.text(), 1);
     else
         b->clear();

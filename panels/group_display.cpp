@@ -6,15 +6,9 @@
 #include "draw/font.h"
 #include "draw/image_button.h"
 #include "draw/themes.h"
-#include "foundation/debug_log.h"
 #include "panels/panels_host.h"
 
 namespace {
-
-void log_bad_offset(int offset) {
-    if (vask_client_debug_log_level >= 2)
-        vask_client_debug_log_function("vask_group_display::parse_update_line() - bad value at offset %d.\n", offset);
-}
 
 const vask_color theme_border() { return current_button_theme ? current_button_theme[1] : vask_GREY; }
 
@@ -128,14 +122,14 @@ void vask_group_display::resize(int) {}
 hpbar_display_data* vask_group_display::parse_update_line(const char* line) {
     int bad = -1;
     hpbar_display_data* m = parse_group_line(line, &bad);
-    if (!m && bad >= 0) log_bad_offset(bad);
+    if (!m && bad >= 0) log_bad_group_value(bad);
     return m;
 }
 
 int vask_group_display::update(const char* text) {
     tooltip_member = nullptr;
     int changed = 0;
-    if (!members.parse(text, log_bad_offset, &changed)) {
+    if (!members.take_tag(text, &changed)) {
         Hide();
         return 0;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/debug_log.h"
 #include "foundation/words.h"
 
 int parse_group_line_into(const char* line, hpbar_display_data& m, int* bad_offset) {
@@ -128,6 +129,13 @@ int group_member_list::parse(const char* text, void (*log_bad)(int offset), int*
     if (changed) *changed = differs;
     return size;
 }
+
+void log_bad_group_value(int offset) {
+    if (vask_client_debug_log_level >= 2)
+        vask_client_debug_log_function("vask_group_display::parse_update_line() - bad value at offset %d.\n", offset);
+}
+
+int group_member_list::take_tag(const char* data, int* changed) { return parse(data, log_bad_group_value, changed); }
 
 group_row_heights group_row_heights::from_text_height(int h) {
     group_row_heights r;

@@ -35,6 +35,9 @@ hpbar_display_data* parse_group_line(const char* line, int* bad_offset);
 // an empty or bad line.
 int parse_group_line_into(const char* line, hpbar_display_data& m, int* bad_offset);
 
+// The panel's debug log line for a bad number, by its offset in the line.
+void log_bad_group_value(int offset);
+
 // The member list of one "group" tag, owned.
 class group_member_list {
 public:
@@ -54,6 +57,9 @@ public:
     // when the list differs from the one before. The records are reused, so
     // a list of the same length or shorter allocates nothing.
     int parse(const char* text, void (*log_bad)(int offset), int* changed = nullptr);
+    // parse as the panel takes a "group" tag: a bad number goes to the debug
+    // log (level 2) with log_bad_group_value.
+    int take_tag(const char* data, int* changed = nullptr);
 
     hpbar_display_data* first = nullptr;
     int size = 0;

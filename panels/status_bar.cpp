@@ -173,9 +173,8 @@ vask_status_bar::vask_status_bar(wxWindow* parent, int id, const wxString& name)
 
 void vask_status_bar::reset() {
     pings.reset();
-    clock_text.clear();
+    status_bar_values::reset();
     clock_color = {191, 191, 191};
-    std::fill(std::begin(icon_flags), std::end(icon_flags), 0);
     Hide();
     sky_bar->Show(BrindleConfig::GetSkyBar() != 0);
 }
@@ -228,29 +227,23 @@ void vask_status_bar::repaint_dc(vask_bitmap& bmp) {
     }
 }
 
-void vask_status_bar::update_sky_display(const char* data) {
-    sky_state s;
-    if (!read_sky_state(data, s)) return;
-    sky_bar->update_time(s.open_sky, s.sky_visible, s.overcast, s.terrain, s.minute);
-    const vask_color told{192, 192, 192};
-    if (strcmp(clock_text.text(), s.clock_text.text()) == 0 && clock_color.red == told.red &&
-        clock_color.green == told.green && clock_color.blue == told.blue)
-        return;
-    clock_text.assign(s.clock_text.text());
-    clock_color = told;
-    repaint();
-}
+void vask_status_bar::update_sky_display(const char* data) { take_tag(status_bar_tag::sky_state, data); }
 
-void vask_status_bar::update_icon_display(const char* data) {
-    parse_icon_flags(data, icon_flags);
-    repaint();
-}
+void vask_status_bar::update_icon_display(const char* data) { take_tag(status_bar_tag::icons, data); }
 
 void vask_status_bar::take_tag(status_bar_tag tag, const char* data) {
-    switch (tag) {
-    case status_bar_tag::sky_state: update_sky_display(data); break;
-    case status_bar_tag::icons: update_icon_display(data); break;
+    const status_bar_change c = status_bar_values::take_tag(tag, data);
+    if (c.sky) {
+        sky_bar->update_time(open_sky, sky_visible, overcast, terrain, minute);
+        // The clock turns from its grey before the first tag to the told one.
+        const vask_color told{192, 192, 192};
+        if (c.clock || clock_color.red != told.red || clock_color.green != told.green ||
+            clock_color.blue != told.blue) {
+            clock_color = told;
+            repaint();
+        }
     }
+    if (c.icons) repaint();
 }
 
 int vask_status_bar::record_ping_time(int ms) { return pings.record(ms); }

@@ -60,8 +60,9 @@ private:
     const char* tooltip_shown = nullptr;
 };
 
-// The strip with status icons, sky bar, game clock, ping time and padlock.
-class vask_status_bar : public vask_status_display_base {
+// The strip with status icons, sky bar, game clock, ping time and padlock;
+// the values its tags leave are its own (clock_text, icon_flags, the sky).
+class vask_status_bar : public vask_status_display_base, public status_bar_values {
 public:
     vask_status_bar(wxWindow* parent, int id, const wxString& name);
 
@@ -79,10 +80,8 @@ public:
 
     ping_ring pings;
     status_bar_geometry geometry;
-    Buffer clock_text;
     vask_color clock_color{191, 191, 191};
     vask_sky_bar* sky_bar;
-    int icon_flags[status_icon_count] = {};
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 
 #include "foundation/debug_log.h"
 #include "foundation/random.h"
@@ -52,6 +54,37 @@ void parse_icon_flags(const char* data, int flags[status_icon_count]) {
         if (!ended && !data[i]) ended = true;
         flags[i] = !ended && data[i] == '1';
     }
+}
+
+status_bar_change status_bar_values::take_tag(status_bar_tag tag, const char* data) {
+    status_bar_change c;
+    switch (tag) {
+    case status_bar_tag::sky_state: {
+        sky_state s;
+        if (!read_sky_state(data, s)) return c;
+        c.sky = 1;
+        open_sky = s.open_sky;
+        sky_visible = s.sky_visible;
+        overcast = s.overcast;
+        terrain = s.terrain;
+        minute = s.minute;
+        if (strcmp(clock_text.text(), s.clock_text.text()) != 0) {
+            clock_text.assign(s.clock_text.text());
+            c.clock = 1;
+        }
+        return c;
+    }
+    case status_bar_tag::icons:
+        parse_icon_flags(data, icon_flags);
+        c.icons = 1;
+        return c;
+    }
+    return c;
+}
+
+void status_bar_values::reset() {
+    clock_text.clear();
+    std::fill(std::begin(icon_flags), std::end(icon_flags), 0);
 }
 
 int ping_ring::record(int ms) {

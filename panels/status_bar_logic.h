@@ -31,6 +31,29 @@ constexpr int status_icon_count = 5;
 // The "icons" tag: icon i is shown when character i is "1".
 void parse_icon_flags(const char* data, int flags[status_icon_count]);
 
+// What the bar's tags leave: the sky state, the clock text and the icons.
+// take_tag reads one tag and says what changed, so that the window draws
+// only what did.
+struct status_bar_change {
+    int sky = 0;    // a "skystate" tag was taken: the sky bar gets its values
+    int clock = 0;  // the clock text differs from the one before
+    int icons = 0;  // an "icons" tag was read
+};
+struct status_bar_values {
+    int open_sky = 0;
+    int sky_visible = 0;
+    int overcast = 0;
+    int terrain = 0;
+    int minute = 0;
+    Buffer clock_text;
+    int icon_flags[status_icon_count] = {};
+
+    // A "skystate" tag that read_sky_state drops changes nothing.
+    status_bar_change take_tag(status_bar_tag tag, const char* data);
+    // The clock and the icons go; the sky stays as it was until the next tag.
+    void reset();
+};
+
 // The last four keep-alive round trips and their average.
 struct ping_ring {
     static constexpr int size = 4;
