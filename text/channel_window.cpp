@@ -254,6 +254,7 @@ void vask_channel_window::display_socket_data(const char* text, int len) {
 
 void vask_channel_window::show_handler(int on) {
     list.fix_current();
+    list.update_active_flags();
     int on_page = 0;
     for (vask_channel_entry* e = list.channel_list_head; e; e = e->next) {
         if (e->page != list.current_page) {
@@ -262,8 +263,7 @@ void vask_channel_window::show_handler(int on) {
             continue;
         }
         on_page++;
-        int current = e == list.current_channel;
-        e->active = current;
+        const int current = e->active;
         e->tab->set_active(current);
         e->display->Show(current && on);
         e->tab->Show(on != 0);
