@@ -362,19 +362,9 @@ struct fuzz_channel_model {
     fuzz_panel_sizes sizes;
     long long routed = 0;
 
-    vask_channel_entry* find_or_create_channel(const char* name) {
-        int created = 0;
-        vask_channel_entry* e = list.find_or_create(name, &created);
-        if (!e) return nullptr;
-        if (created && !list.current_channel) list.current_channel = e;
-        if (created) resize();
-        return e;
-    }
-
     void set_divert_channel(const char* name) {
-        if (!list.all_channel) list.all_channel = find_or_create_channel(channel_list::all_name);
-        vask_channel_entry* e = find_or_create_channel(name);
-        list.divert_channel = e ? e : list.all_channel;
+        vask_channel_entry* e = list.set_divert(name, [this](vask_channel_entry*, int) { resize(); });
+        FUZZ_CHECK(e == list.divert_channel && (!e || contains(e)));
         check();
     }
 
@@ -499,13 +489,11 @@ struct fuzz_popup_model {
         FUZZ_CHECK(d.rows >= 1 && d.rows <= popup_definition::max_rows);
         FUZZ_CHECK(static_cast<int>(d.refresh_command.size()) <= popup_definition::refresh_max);
         FUZZ_CHECK(d.refresh_command.find('\n') == std::string::npos);
-        if (popup_record* r = records.find(d.name.c_str()); r && exists[index_of(r->button)]) return;
-        if (records.full()) return;
+        if (find_with_window(d.name.c_str()) || !records.room_for(d.name.c_str())) return;
         FUZZ_CHECK(made < popup_records::max_popups);
-        popup_data placement = BrindleConfig::GetPopupData(d.name.c_str());
+        popup_data placement = opening_placement(d);
         FUZZ_CHECK(strncmp(placement.name, d.name.c_str(), sizeof placement.name) == 0);
-        placement.cols = d.cols;
-        placement.rows = d.rows;
+        FUZZ_CHECK(placement.cols == d.cols && placement.rows == d.rows);
         BrindleConfig::SavePopupData(placement);
         auto* button = reinterpret_cast<vask_popup_button*>(&button_tokens[made]);
         exists[made] = true;
@@ -520,11 +508,15 @@ struct fuzz_popup_model {
         check();
     }
 
+    popup_record* find_with_window(const char* name) {
+        return records.find_with_window(name, [this](const popup_record& r) { return exists[index_of(r.button)]; });
+    }
+
     vask_ansi_display* find_display(const char* name) {
-        popup_record* r = records.find(name);
+        popup_record* r = find_with_window(name);
         if (!r) return nullptr;
-        FUZZ_CHECK(r->name == name);
-        return exists[index_of(r->button)] ? reinterpret_cast<vask_ansi_display*>(r->button) : nullptr;
+        FUZZ_CHECK(r->name == name && exists[index_of(r->button)]);
+        return reinterpret_cast<vask_ansi_display*>(r->button);
     }
 
     void toggle_window(int n) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "config/brindle_config.h"
-#include "foundation/debug_log.h"
 #include "text/popup_button.h"
 #include "text/popup_host.h"
 #include "text/popup_window.h"
@@ -19,18 +18,9 @@ vask_popup_manager::~vask_popup_manager() {
 void vask_popup_manager::create_window(const char* text) {
     popup_definition d;
     if (!parse_window_create(text, d)) return;
-    if (find_with_window(d.name.c_str())) return;
-    if (records.full()) {
-        if (vask_client_debug_log_level >= 2)
-            vask_client_debug_log_function(
-                "Error in vask_popup_manager::create_window(), too many popup windows, '%s' not created.\n",
-                d.name.c_str());
-        return;
-    }
+    if (find_with_window(d.name.c_str()) || !records.room_for(d.name.c_str())) return;
     auto* window = new vask_popup_window(parent, -1, wxString::FromAscii(d.title.c_str()));
-    popup_data placement = BrindleConfig::GetPopupData(d.name.c_str());
-    placement.cols = d.cols;
-    placement.rows = d.rows;
+    popup_data placement = opening_placement(d);
     if (placement.width != 0) {
         int w = placement.width, h = placement.height;
         if (popup_host* host = get_popup_host()) {
@@ -66,13 +56,7 @@ void vask_popup_manager::create_window(const char* text) {
 }
 
 popup_record* vask_popup_manager::find_with_window(const char* name) {
-    if (!name) return nullptr;
-    // A popup whose window the window system destroyed keeps its record;
-    // a later popup of the same name is the one to find.
-    for (auto* list : {&records.button_list, &records.menu_only_list})
-        for (popup_record& r : *list)
-            if (r.button->window && r.name == name) return &r;
-    return nullptr;
+    return records.find_with_window(name, [](const popup_record& r) { return r.button->window != nullptr; });
 }
 
 vask_popup_window* vask_popup_manager::find_window(const char* name) {

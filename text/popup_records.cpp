@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "config/brindle_config.h"
 #include "foundation/buffer.h"
 #include "foundation/debug_log.h"
 #include "foundation/words.h"
@@ -81,6 +82,22 @@ popup_record* popup_records::find(const char* name) {
         for (popup_record& r : *list)
             if (r.name == name) return &r;
     return nullptr;
+}
+
+bool popup_records::room_for(const char* name) const {
+    if (!full()) return true;
+    if (vask_client_debug_log_level >= 2)
+        vask_client_debug_log_function(
+            "Error in vask_popup_manager::create_window(), too many popup windows, '%s' not created.\n",
+            name ? name : "");
+    return false;
+}
+
+popup_data opening_placement(const popup_definition& d) {
+    popup_data placement = BrindleConfig::GetPopupData(d.name.c_str());
+    placement.cols = d.cols;
+    placement.rows = d.rows;
+    return placement;
 }
 
 popup_record* popup_records::find_button(const vask_popup_button* button) {

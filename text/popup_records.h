@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "config/character_config.h"
 #include "config/menu_ids.h"
 
 // The server's popup windows without the toolkit: the "window_create" tag
@@ -44,6 +45,10 @@ struct popup_record {
     vask_popup_button* button = nullptr;
 };
 
+// The placement a new popup opens at: the one the character's settings keep
+// under its name, with the definition's columns and rows.
+popup_data opening_placement(const popup_definition& d);
+
 class popup_records {
 public:
     // A server cannot make more popups than this in one connection.
@@ -51,6 +56,20 @@ public:
 
     // The record of that exact name, strip first, then menu-only.
     popup_record* find(const char* name);
+    // The same among the popups whose window is still there (has_window(r)
+    // says): a popup whose window the window system destroyed keeps its
+    // record, and a later popup of the same name is the one to find.
+    template <typename HasWindow>
+    popup_record* find_with_window(const char* name, HasWindow has_window) {
+        if (!name) return nullptr;
+        for (auto* list : {&button_list, &menu_only_list})
+            for (popup_record& r : *list)
+                if (has_window(r) && r.name == name) return &r;
+        return nullptr;
+    }
+    // Whether a new popup of that name can be made; when it cannot, the
+    // debug log (level 2) says so.
+    bool room_for(const char* name) const;
     popup_record* find_button(const vask_popup_button* button);
     int count() const { return static_cast<int>(button_list.size() + menu_only_list.size()); }
     int full() const { return count() >= max_popups; }

@@ -86,9 +86,28 @@ TEST(PopupRecords, KeysReachStripPopupsNewestFirstThenMenuOnlyOnes) {
     EXPECT_EQ(r.find_button(button(3))->name, "C");
     for (int i = 3; i < popup_records::max_popups; i++) r.add("p" + std::to_string(i), 0, button(10 + i));
     EXPECT_TRUE(r.full());
+    {
+        log_capture log(2);
+        EXPECT_FALSE(r.room_for("Q"));
+        EXPECT_NE(log.text().find("too many popup windows, 'Q' not created"), std::string::npos) << log.text();
+    }
     r.clear();
+    EXPECT_TRUE(r.room_for("Q"));
     EXPECT_EQ(r.count(), 0);
     EXPECT_EQ(r.nth(1), nullptr);
+}
+
+TEST(PopupRecords, ANameIsFoundAmongThePopupsThatStillHaveAWindow) {
+    popup_records r;
+    // "A" lost its window; the "A" made after it is the one found.
+    r.add("A", 0, button(1));
+    r.add("A", 1, button(2));
+    r.add("B", 0, button(3));
+    auto has_window = [](const popup_record& p) { return p.button != button(1); };
+    EXPECT_EQ(r.find_with_window("A", has_window)->button, button(2));
+    EXPECT_EQ(r.find_with_window("B", has_window)->button, button(3));
+    EXPECT_EQ(r.find_with_window("A", [](const popup_record&) { return false; }), nullptr);
+    EXPECT_EQ(r.find_with_window(nullptr, has_window), nullptr);
 }
 
 TEST(PopupRecords, MenuEntriesGoByIdInCreationOrder) {
