@@ -27,13 +27,22 @@ void parse_hint_button_tag(const char* tag, const char* data, hint_button_tag& o
     out.command = lf ? lf + 1 : "";
 }
 
+namespace {
+
+// Whether a parsed button tag applies; a bogus number is logged for the
+// button group named.
+bool tag_applies(button_tag_action action, int number, const char* group) {
+    if (action == button_tag_action::bogus && vask_client_debug_log_level >= 2)
+        vask_client_debug_log_function(
+            "Warning in %s::setup_button(), requested button number %d is bogus.  Ignoring.\n", group, number);
+    return action == button_tag_action::apply;
+}
+
+}  // namespace
+
 bool read_hint_button_tag(const char* tag, const char* data, hint_button_tag& out) {
     parse_hint_button_tag(tag, data, out);
-    if (out.action == button_tag_action::bogus && vask_client_debug_log_level >= 2)
-        vask_client_debug_log_function(
-            "Warning in vask_hint_buttons::setup_button(), requested button number %d is bogus.  Ignoring.\n",
-            out.number);
-    return out.action == button_tag_action::apply;
+    return tag_applies(out.action, out.number, "vask_hint_buttons");
 }
 
 void hint_column_layout(const bool enabled[hint_button_tag::button_count], int x, int y,
@@ -79,11 +88,7 @@ void parse_fkey_button_tag(const char* tag, const char* data, fkey_button_tag& o
 
 bool read_fkey_button_tag(const char* tag, const char* data, fkey_button_tag& out) {
     parse_fkey_button_tag(tag, data, out);
-    if (out.action == button_tag_action::bogus && vask_client_debug_log_level >= 2)
-        vask_client_debug_log_function(
-            "Warning in vask_fkey_manager::setup_button(), requested button number %d is bogus.  Ignoring.\n",
-            out.number);
-    return out.action == button_tag_action::apply;
+    return tag_applies(out.action, out.number, "vask_fkey_manager");
 }
 
 namespace {
