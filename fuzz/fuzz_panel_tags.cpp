@@ -37,12 +37,13 @@ struct panels {
 
 void apply(panels& p, const std::string& name, const std::string& data) {
     const char* d = data.c_str();
+    for (int k = 0; k < status_bar_tag_count; k++)
+        if (name == status_bar_tag_name(static_cast<status_bar_tag>(k))) {
+            p.status_bar.take_tag(static_cast<status_bar_tag>(k), d);
+            return;
+        }
     if (name == "group") {
         p.group.update(d);
-    } else if (name == "skystate") {
-        p.status_bar.take_tag(status_bar_tag::sky_state, d);
-    } else if (name == "icons") {
-        p.status_bar.take_tag(status_bar_tag::icons, d);
     } else if (name.compare(0, 2, "bf") == 0) {
         p.fkeys.setup_button(name.c_str(), d);
     } else if (name[0] == 'b') {

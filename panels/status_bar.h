@@ -73,7 +73,8 @@ public:
     void repaint_dc(vask_bitmap& bmp) override;
     void update_sky_display(const char* data);
     void update_icon_display(const char* data);
-    // The bar's tags by kind, each to its update above.
+    // Reads a tag into the bar's values and draws what changed; the two
+    // updates above come here with their kinds.
     void take_tag(status_bar_tag tag, const char* data);
     int record_ping_time(int ms);
     void mouse_event_handler(wxMouseEvent& event);

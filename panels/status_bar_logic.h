@@ -7,6 +7,7 @@
 
 // The tags that feed the bar: "skystate" and "icons".
 enum class status_bar_tag { sky_state, icons };
+constexpr int status_bar_tag_count = 2;
 // The tag's name in the server's stream.
 const char* status_bar_tag_name(status_bar_tag tag);
 
@@ -32,8 +33,8 @@ constexpr int status_icon_count = 5;
 void parse_icon_flags(const char* data, int flags[status_icon_count]);
 
 // What the bar's tags leave: the sky state, the clock text and the icons.
-// take_tag reads one tag and says what changed, so that the window draws
-// only what did.
+// take_tag reads one tag and says what it touched, so that the window draws
+// only for those.
 struct status_bar_change {
     int sky = 0;    // a "skystate" tag was taken: the sky bar gets its values
     int clock = 0;  // the clock text differs from the one before

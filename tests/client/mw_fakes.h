@@ -216,8 +216,7 @@ public:
     explicit fake_status_bar(fake_calls& calls) : calls(calls) {}
     fake_calls& calls;
     void take_tag(status_bar_tag tag, const char* d) override {
-        calls.add(std::string(tag == status_bar_tag::icons ? "update_icon_display '" : "update_sky_display '") + d +
-                  "'");
+        calls.add(std::string("status_bar ") + status_bar_tag_name(tag) + " '" + d + "'");
     }
     void record_ping_time(int ms) override { calls.add("record_ping_time " + std::to_string(ms)); }
     void repaint() override { calls.add("status_bar repaint"); }
