@@ -83,7 +83,13 @@ struct fuzz_status_bar_model {
         const int minute_before = values.minute;
         status_bar_change c = values.take_tag(tag, data);
         FUZZ_CHECK(!c.clock || c.sky);
-        if (tag == status_bar_tag::sky_state && !c.sky) FUZZ_CHECK(values.minute == minute_before);
+        if (tag == status_bar_tag::sky_state && !c.sky) {
+            // A dropped tag says why and changes nothing.
+            sky_state s;
+            parse_sky_state(data, s);
+            FUZZ_CHECK(!s.ok && s.error);
+            FUZZ_CHECK(values.minute == minute_before);
+        }
         FUZZ_CHECK(values.minute >= 0 && values.minute <= 1439);
         FUZZ_CHECK(static_cast<int>(strlen(values.clock_text.text())) == values.clock_text.length());
         FUZZ_CHECK(!strchr(values.clock_text.text(), '\n'));
@@ -368,7 +374,7 @@ struct fuzz_channel_model {
         check();
     }
 
-    void clear_divert_channel() { list.divert_channel = nullptr; }
+    void clear_divert_channel() { list.clear_divert(); }
 
     void display_socket_data(const char* text, int n) {
         (void)text;
@@ -413,7 +419,7 @@ struct fuzz_channel_model {
     }
 
     void switch_tab(const char* name) {
-        if (vask_channel_entry* e = list.find_channel(name)) list.current_channel = e;
+        list.switch_to(name);
         show_handler();
     }
 

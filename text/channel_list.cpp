@@ -123,6 +123,16 @@ channel_route channel_list::route_text() {
     return r;
 }
 
+void channel_list::clear_divert() {
+    if (!divert_channel && vask_client_debug_log_level >= 1)
+        vask_client_debug_log_function("Error in vask_channel_window::clear_divert_channel(), null divert channel?\n");
+    divert_channel = nullptr;
+}
+
+void channel_list::switch_to(const char* name) {
+    if (vask_channel_entry* e = find_channel(name)) current_channel = e;
+}
+
 void channel_list::click_tab(vask_channel_entry* channel) {
     if (!channel) return;
     current_channel = channel;

@@ -94,6 +94,12 @@ public:
     // The targets of one run of diverted text; marks the ones that are not
     // current as unread. Both null when there is no divert or no "(all)".
     channel_route route_text();
+    // "chudiv": text goes to the main view again. A divert that was not
+    // there is logged (level 1).
+    void clear_divert();
+    // The channel of that name becomes current; an unknown name changes
+    // nothing.
+    void switch_to(const char* name);
     // A click on a channel's tab: it becomes current and its mark goes.
     void click_tab(vask_channel_entry* channel);
     // A click on a tab's paging button.

@@ -229,11 +229,7 @@ void vask_channel_window::set_divert_channel(const char* name) {
     list.set_divert(name, [this](vask_channel_entry* e, int is_all) { add_channel_windows(e, is_all); });
 }
 
-void vask_channel_window::clear_divert_channel() {
-    if (!list.divert_channel && vask_client_debug_log_level >= 1)
-        vask_client_debug_log_function("Error in vask_channel_window::clear_divert_channel(), null divert channel?\n");
-    list.divert_channel = nullptr;
-}
+void vask_channel_window::clear_divert_channel() { list.clear_divert(); }
 
 void vask_channel_window::display_socket_data(const char* text, int len) {
     channel_route r = list.route_text();
@@ -304,7 +300,7 @@ void vask_channel_window::change_theme() {
 }
 
 void vask_channel_window::switch_tab(const char* name) {
-    if (vask_channel_entry* e = list.find_channel(name)) list.current_channel = e;
+    list.switch_to(name);
     show_handler(shown);
 }
 

@@ -87,6 +87,20 @@ TEST(ChannelList, DivertedTextMarksEveryTabButTheCurrentOne) {
     l.update_active_flags();
     EXPECT_EQ(l.find_channel("gossip")->active, 1);
     EXPECT_EQ(l.all_channel->active, 0);
+    l.switch_to("(all)");
+    EXPECT_EQ(l.current_channel, l.all_channel);
+    l.switch_to("nobody");
+    EXPECT_EQ(l.current_channel, l.all_channel) << "an unknown name changes nothing";
+
+    // "chudiv" ends the divert; a second one is logged.
+    {
+        log_capture log(1);
+        l.clear_divert();
+        EXPECT_EQ(l.route_text().first, nullptr);
+        EXPECT_EQ(log.text().find("null divert channel"), std::string::npos) << log.text();
+        l.clear_divert();
+        EXPECT_NE(log.text().find("clear_divert_channel(), null divert channel?"), std::string::npos) << log.text();
+    }
 
     vask_channel_entry* all = l.take_all();
     EXPECT_EQ(l.route_text().first, nullptr) << "after a clear, text is dropped until the next divert";
