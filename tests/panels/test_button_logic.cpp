@@ -4,6 +4,7 @@
 #include <string>
 
 #include "panels/button_logic.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -104,6 +105,41 @@ TEST(fkey_button_tag, table_of_tags_and_data) {
         EXPECT_EQ(t.action, r.action) << r.tag;
         EXPECT_EQ(t.number, r.number) << r.tag;
         EXPECT_STREQ(t.label.text(), r.label) << r.tag;
+    }
+}
+
+// What the button rows do with a tag: apply it, or drop it and log a bogus
+// number under the row's name.
+TEST(button_tags, read_as_the_rows_take_them) {
+    struct row {
+        const char* tag;
+        bool applies;
+        const char* logged;
+    };
+    const row rows[] = {
+        {"b3", true, ""},
+        {"b3t", false, ""},
+        {"b13", false, "Warning in vask_hint_buttons::setup_button(), requested button number 13 is bogus.  Ignoring.\n"},
+        {"bf2", true, ""},
+        {"bf9", false, ""},
+        {"bf0", false, "Warning in vask_fkey_manager::setup_button(), requested button number 0 is bogus.  Ignoring.\n"},
+    };
+    for (const row& r : rows) {
+        log_capture log(2);
+        bool applies;
+        if (r.tag[1] == 'f') {
+            fkey_button_tag t;
+            applies = read_fkey_button_tag(r.tag, "x\ny", t);
+        } else {
+            hint_button_tag t;
+            applies = read_hint_button_tag(r.tag, "x\ny", t);
+        }
+        EXPECT_EQ(applies, r.applies) << r.tag;
+        const std::string text = log.text();
+        if (!*r.logged)
+            EXPECT_EQ(text.find("Warning"), std::string::npos) << r.tag << ": " << text;
+        else
+            EXPECT_NE(text.find(r.logged), std::string::npos) << r.tag << ": " << text;
     }
 }
 
