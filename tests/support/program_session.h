@@ -152,15 +152,25 @@ public:
         // The program's debug log opens under /tmp on its first line; one
         // that this session makes goes with it.
         own_program_log = access(program_log, F_OK) != 0;
-        // Started in its home, where the file chooser opens.
-        started = program.start({BRINDLE_EXECUTABLE}, env, home, errors_file);
-        if (!started) return;
+        // Started in its home, where the file chooser opens. A display busy
+        // with the tests beside this one can refuse a connection now and
+        // then ("Unable to initialize GTK+"): a program that ends before
+        // its window shows gets one more start, and a second such end
+        // fails the test as before.
         std::string ids;
-        // The window shows itself and the first tick tries the built-in port.
-        eventually([&] {
-            run({"xdotool", "search", "--onlyvisible", "--name", "^Quellmoor$"}, &ids);
-            return !ids.empty();
-        }, 60s);
+        for (int attempt = 0; attempt < 2 && ids.empty(); attempt++) {
+            started = program.start({BRINDLE_EXECUTABLE}, env, home, errors_file);
+            if (!started) return;
+            bool ended = false;
+            // The window shows itself and the first tick tries the built-in port.
+            eventually([&] {
+                if (program.wait_exit(0)) return ended = true;
+                run({"xdotool", "search", "--onlyvisible", "--name", "^Quellmoor$"}, &ids);
+                return !ids.empty();
+            }, 60s);
+            if (!ended) break;
+            fprintf(stderr, "brindle ended with status %d before its window showed\n", program.status());
+        }
         window = ids.substr(0, ids.find('\n'));
     }
     ~brindle_session() {
