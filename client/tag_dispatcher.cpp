@@ -51,6 +51,14 @@ void vask_tag_dispatcher::tag_status_bar(const char* data, int) {
         nothing_handles(status_bar_tag_name(tag));
 }
 
+template <status_display_tag tag>
+void vask_tag_dispatcher::tag_status_panel(const char* data, int) {
+    if (mw.seams.status_display)
+        status_panel_tag(tag, data);
+    else
+        nothing_handles(status_display_tag_name(tag));
+}
+
 namespace {
 
 using tag_handler = void (vask_tag_dispatcher::*)(const char* data, int length);
@@ -70,11 +78,11 @@ const tag_row tag_table[] = {
     {"combat", &vask_tag_dispatcher::tag_combat},
     {"ncombat", &vask_tag_dispatcher::tag_ncombat},
     {"uuid", &vask_tag_dispatcher::tag_uuid},
-    {"enemyhp", &vask_tag_dispatcher::tag_enemyhp},
+    {"enemyhp", &vask_tag_dispatcher::tag_status_panel<status_display_tag::enemy_hp>},
     {"group", &vask_tag_dispatcher::tag_group},
-    {"xpp", &vask_tag_dispatcher::tag_xpp},
+    {"xpp", &vask_tag_dispatcher::tag_status_panel<status_display_tag::xp_percentages>},
     {"event", &vask_tag_dispatcher::tag_event},
-    {"hp", &vask_tag_dispatcher::tag_hp},
+    {"hp", &vask_tag_dispatcher::tag_status_panel<status_display_tag::hp>},
     {"sound", &vask_tag_dispatcher::tag_sound},
     {"bclear", &vask_tag_dispatcher::tag_bclear},
     {"window_create", &vask_tag_dispatcher::tag_window_create},
@@ -157,13 +165,6 @@ void vask_tag_dispatcher::tag_ncombat(const char* data, int) {
 
 void vask_tag_dispatcher::tag_uuid(const char* data, int) { mw.seams.settings->set_uuid(data); }
 
-void vask_tag_dispatcher::tag_enemyhp(const char* data, int) {
-    if (mw.seams.status_display)
-        display_enemy_hp(data);
-    else
-        nothing_handles("enemyhp");
-}
-
 void vask_tag_dispatcher::tag_group(const char* data, int) {
     if (mw.seams.group)
         display_group(data);
@@ -171,21 +172,7 @@ void vask_tag_dispatcher::tag_group(const char* data, int) {
         nothing_handles("group");
 }
 
-void vask_tag_dispatcher::tag_xpp(const char* data, int) {
-    if (mw.seams.status_display)
-        display_xp_percentages(data);
-    else
-        nothing_handles("xpp");
-}
-
 void vask_tag_dispatcher::tag_event(const char* data, int) { event(data); }
-
-void vask_tag_dispatcher::tag_hp(const char* data, int) {
-    if (mw.seams.status_display)
-        display_hp(data);
-    else
-        nothing_handles("hp");
-}
 
 void vask_tag_dispatcher::tag_sound(const char* data, int) {
     vask_mw_seams& s = mw.seams;
@@ -305,6 +292,14 @@ void vask_tag_dispatcher::dirs(const char* data) {
     int exits = (x * exit_letter_span) | y;
     if (s.direction) s.direction->enable_exits(exits);
     if (s.automap) s.automap->set_exit_mask(exits);
+}
+
+void vask_tag_dispatcher::status_panel_tag(status_display_tag tag, const char* data) {
+    switch (tag) {
+    case status_display_tag::hp: display_hp(data); return;
+    case status_display_tag::enemy_hp: display_enemy_hp(data); return;
+    case status_display_tag::xp_percentages: display_xp_percentages(data); return;
+    }
 }
 
 void vask_tag_dispatcher::display_hp(const char* data) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panels/status_bar_logic.h"
+#include "panels/status_display_logic.h"
 
 class vask_mw_core;
 
@@ -36,11 +37,8 @@ public:
     void tag_combat(const char* data, int length);
     void tag_ncombat(const char* data, int length);
     void tag_uuid(const char* data, int length);
-    void tag_enemyhp(const char* data, int length);
     void tag_group(const char* data, int length);
-    void tag_xpp(const char* data, int length);
     void tag_event(const char* data, int length);
-    void tag_hp(const char* data, int length);
     void tag_sound(const char* data, int length);
     void tag_bclear(const char* data, int length);
     void tag_window_create(const char* data, int length);
@@ -54,8 +52,14 @@ public:
     // A tag the status bar reads and draws by itself.
     template <status_bar_tag tag>
     void tag_status_bar(const char* data, int length);
+    // A tag of the character status panel, to status_panel_tag.
+    template <status_display_tag tag>
+    void tag_status_panel(const char* data, int length);
 
 private:
+    // What a status panel tag repaints or shows, by its kind: the panel's
+    // values say what the tag changed, the settings what is shown.
+    void status_panel_tag(status_display_tag tag, const char* data);
     void login(const char* data);
     void dirs(const char* data);
     void event(const char* data);

@@ -42,18 +42,17 @@ void apply(panels& p, const std::string& name, const std::string& data) {
             p.status_bar.take_tag(static_cast<status_bar_tag>(k), d);
             return;
         }
+    for (int k = 0; k < status_display_tag_count; k++)
+        if (name == status_display_tag_name(static_cast<status_display_tag>(k))) {
+            p.status.take_tag(static_cast<status_display_tag>(k), d);
+            return;
+        }
     if (name == "group") {
         p.group.update(d);
     } else if (name.compare(0, 2, "bf") == 0) {
         p.fkeys.setup_button(name.c_str(), d);
     } else if (name[0] == 'b') {
         p.hints.setup_button(name.c_str(), d);
-    } else if (name == "hp") {
-        p.status.take_tag(status_display_tag::hp, d);
-    } else if (name == "xpp") {
-        p.status.take_tag(status_display_tag::xp_percentages, d);
-    } else if (name == "enemyhp") {
-        p.status.take_tag(status_display_tag::enemy_hp, d);
     } else if (name == "switches") {
         p.status.show_enemy = data.size() > 0 && data[0] & 1;
         p.status.show_exp = data.size() > 1 && data[1] & 1;

@@ -31,6 +31,9 @@ vask_color exp_layer_edge(int i);
 
 // The tags that feed the panel: "hp", "enemyhp" and "xpp".
 enum class status_display_tag { hp, enemy_hp, xp_percentages };
+constexpr int status_display_tag_count = 3;
+// The tag's name in the server's stream.
+const char* status_display_tag_name(status_display_tag tag);
 
 // What a tag did to the values. complete is 0 when the data ended before the
 // panel has more to do: fewer than six hit-point numbers, or an enemy's
