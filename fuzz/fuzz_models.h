@@ -80,7 +80,7 @@ struct fuzz_status_bar_model {
     fuzz_status_bar_model() { make_sky_stars(stars); }
 
     void take_tag(status_bar_tag tag, const char* data) {
-        const int minute_before = values.minute;
+        const int minute_before = values.sky.minute;
         status_bar_change c = values.take_tag(tag, data);
         FUZZ_CHECK(!c.clock || c.sky);
         if (tag == status_bar_tag::sky_state && !c.sky) {
@@ -88,13 +88,13 @@ struct fuzz_status_bar_model {
             sky_state s;
             parse_sky_state(data, s);
             FUZZ_CHECK(!s.ok && s.error);
-            FUZZ_CHECK(values.minute == minute_before);
+            FUZZ_CHECK(values.sky.minute == minute_before);
         }
-        FUZZ_CHECK(values.minute >= 0 && values.minute <= 1439);
+        FUZZ_CHECK(values.sky.minute >= 0 && values.sky.minute <= 1439);
         FUZZ_CHECK(static_cast<int>(strlen(values.clock_text.text())) == values.clock_text.length());
         FUZZ_CHECK(!strchr(values.clock_text.text(), '\n'));
         for (int f : values.icon_flags) FUZZ_CHECK(f == 0 || f == 1);
-        FUZZ_CHECK(sky_tooltip(values.open_sky, values.sky_visible, values.overcast));
+        FUZZ_CHECK(sky_tooltip(values.sky.open_sky, values.sky.sky_visible, values.sky.overcast));
         paint();
     }
 
@@ -121,9 +121,9 @@ struct fuzz_status_bar_model {
             status_bar_zone z = status_bar_hit(g, x, x & 1, x & 2, &icon);
             if (z == status_bar_zone::icon) FUZZ_CHECK(icon >= 0 && icon < status_icon_count);
         }
-        if (!values.sky_visible) return;
+        if (!values.sky.sky_visible) return;
         const int SW = g.sky_w < 1 ? 1 : g.sky_w, SH = g.sky_h < 1 ? 1 : g.sky_h;
-        sky_picture p = sky_at(values.minute, values.open_sky, values.overcast, SW, SH);
+        sky_picture p = sky_at(values.sky.minute, values.sky.open_sky, values.sky.overcast, SW, SH);
         for (const sky_star& s : stars) {
             int x, y;
             vask_color c;

@@ -234,7 +234,7 @@ void vask_status_bar::update_icon_display(const char* data) { take_tag(status_ba
 void vask_status_bar::take_tag(status_bar_tag tag, const char* data) {
     const status_bar_change c = status_bar_values::take_tag(tag, data);
     if (c.sky) {
-        sky_bar->update_time(open_sky, sky_visible, overcast, terrain, minute);
+        sky_bar->update_time(sky.open_sky, sky.sky_visible, sky.overcast, sky.terrain, sky.minute);
         // The clock turns from its grey before the first tag to the told one.
         const vask_color told{192, 192, 192};
         if (c.clock || clock_color.red != told.red || clock_color.green != told.green ||

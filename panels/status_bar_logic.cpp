@@ -63,11 +63,7 @@ status_bar_change status_bar_values::take_tag(status_bar_tag tag, const char* da
         sky_state s;
         if (!read_sky_state(data, s)) return c;
         c.sky = 1;
-        open_sky = s.open_sky;
-        sky_visible = s.sky_visible;
-        overcast = s.overcast;
-        terrain = s.terrain;
-        minute = s.minute;
+        sky = s;
         if (strcmp(clock_text.text(), s.clock_text.text()) != 0) {
             clock_text.assign(s.clock_text.text());
             c.clock = 1;

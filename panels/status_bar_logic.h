@@ -11,16 +11,21 @@ constexpr int status_bar_tag_count = 2;
 // The tag's name in the server's stream.
 const char* status_bar_tag_name(status_bar_tag tag);
 
-// The "skystate" tag: a flags word, the terrain, the minute and the clock
-// text. ok is 0 when the tag is to be dropped; error then holds the log line.
-struct sky_state {
-    int ok = 0;
-    const char* error = nullptr;
+// The sky of a "skystate" tag: its three flags, the terrain and the minute
+// of the game day.
+struct sky_values {
     int open_sky = 0;
     int sky_visible = 0;
     int overcast = 0;
     int terrain = 0;
     int minute = 0;
+};
+
+// The "skystate" tag: a flags word, the terrain, the minute and the clock
+// text. ok is 0 when the tag is to be dropped; error then holds the log line.
+struct sky_state : sky_values {
+    int ok = 0;
+    const char* error = nullptr;
     Buffer clock_text;
 };
 void parse_sky_state(const char* data, sky_state& out);
@@ -41,11 +46,7 @@ struct status_bar_change {
     int icons = 0;  // an "icons" tag was read
 };
 struct status_bar_values {
-    int open_sky = 0;
-    int sky_visible = 0;
-    int overcast = 0;
-    int terrain = 0;
-    int minute = 0;
+    sky_values sky;
     Buffer clock_text;
     int icon_flags[status_icon_count] = {};
 

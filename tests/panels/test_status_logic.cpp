@@ -87,19 +87,19 @@ TEST(status_bar_values, tags_say_what_changed) {
     status_bar_change c = v.take_tag(status_bar_tag::sky_state, "110 3 720 12:00 pm");
     EXPECT_EQ(c.sky + c.clock + c.icons, 2);
     EXPECT_TRUE(c.sky && c.clock);
-    EXPECT_EQ(v.open_sky + v.sky_visible + v.overcast, 2);
-    EXPECT_EQ(v.terrain, 3);
-    EXPECT_EQ(v.minute, 720);
+    EXPECT_EQ(v.sky.open_sky + v.sky.sky_visible + v.sky.overcast, 2);
+    EXPECT_EQ(v.sky.terrain, 3);
+    EXPECT_EQ(v.sky.minute, 720);
     EXPECT_STREQ(v.clock_text.text(), "12:00 pm");
     // The same clock at a later minute: the sky moves, the text stays.
     c = v.take_tag(status_bar_tag::sky_state, "011 4 721 12:00 pm");
     EXPECT_TRUE(c.sky && !c.clock);
-    EXPECT_EQ(v.minute, 721);
-    EXPECT_EQ(v.open_sky, 0);
+    EXPECT_EQ(v.sky.minute, 721);
+    EXPECT_EQ(v.sky.open_sky, 0);
     // A dropped tag leaves everything as it was.
     c = v.take_tag(status_bar_tag::sky_state, "110 sea 1 noon");
     EXPECT_FALSE(c.sky || c.clock || c.icons);
-    EXPECT_EQ(v.minute, 721);
+    EXPECT_EQ(v.sky.minute, 721);
     EXPECT_STREQ(v.clock_text.text(), "12:00 pm");
     c = v.take_tag(status_bar_tag::icons, "01001");
     EXPECT_TRUE(c.icons && !c.sky && !c.clock);
@@ -111,7 +111,7 @@ TEST(status_bar_values, tags_say_what_changed) {
     v.reset();
     EXPECT_STREQ(v.clock_text.text(), "");
     EXPECT_EQ(v.icon_flags[0], 0);
-    EXPECT_EQ(v.minute, 721);
+    EXPECT_EQ(v.sky.minute, 721);
 }
 
 TEST(ping_ring, average_of_the_last_four) {
