@@ -216,7 +216,11 @@ public:
     explicit fake_status_bar(fake_calls& calls) : calls(calls) {}
     fake_calls& calls;
     void take_tag(status_bar_tag tag, const char* d) override {
-        calls.add(std::string("status_bar ") + status_bar_tag_name(tag) + " '" + d + "'");
+        // Under the bar's own operation for the tag, else under its name.
+        const char* op = tag == status_bar_tag::icons       ? "update_icon_display"
+                         : tag == status_bar_tag::sky_state ? "update_sky_display"
+                                                            : status_bar_tag_name(tag);
+        calls.add(std::string(op) + " '" + d + "'");
     }
     void record_ping_time(int ms) override { calls.add("record_ping_time " + std::to_string(ms)); }
     void repaint() override { calls.add("status_bar repaint"); }

@@ -57,7 +57,7 @@ TEST_F(command_dispatcher_test, abbreviations_connected_and_disconnected) {
         {"//debugf x", 1, 2, {"//debugf x"}, "", 0, ""},
         {"//debugfill", 1, 2, {}, "generate_debug_fill_data main", 0, ""},
         {"//debugfil", 1, 2, {"//debugfil"}, "", 0, ""},
-        {"//icons 10101", 1, 2, {}, "status_bar icons '10101'", 0, ""},
+        {"//icons 10101", 1, 2, {}, "update_icon_display '10101'", 0, ""},
         {"//icon 10101", 1, 2, {"//icon 10101"}, "", 0, ""},
         {"//soundtest weather/rain", 0, 0, {}, "sound 'weather/rain'", 0, ""},
         {"//soundtes weather/rain", 1, 2, {"//soundtes weather/rain"}, "", 0, ""},

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,18 @@ TEST(icon_flags, characters_one_to_five) {
     int flags[5] = {1, 1, 1, 1, 1};
     parse_icon_flags(nullptr, flags);
     for (int f : flags) EXPECT_EQ(f, 0);
+}
+
+// The counts beside the kinds are what the fuzz target and the tests walk:
+// every kind below the count has a name of its own, and none comes after.
+TEST(panel_tags, every_kind_is_counted_and_named) {
+    std::set<std::string> names;
+    for (int k = 0; k < status_bar_tag_count; k++) names.insert(status_bar_tag_name(static_cast<status_bar_tag>(k)));
+    for (int k = 0; k < status_display_tag_count; k++)
+        names.insert(status_display_tag_name(static_cast<status_display_tag>(k)));
+    EXPECT_EQ(names, (std::set<std::string>{"skystate", "icons", "hp", "enemyhp", "xpp"}));
+    EXPECT_STREQ(status_bar_tag_name(static_cast<status_bar_tag>(status_bar_tag_count)), "");
+    EXPECT_STREQ(status_display_tag_name(static_cast<status_display_tag>(status_display_tag_count)), "");
 }
 
 TEST(status_bar_values, tags_say_what_changed) {
