@@ -80,7 +80,8 @@ public:
     ~program_process() { stop(); }
 
     // env: variables set for the program only; dir: its working folder;
-    // errors: a file that takes its standard error instead of the test's.
+    // errors: a file that takes its standard error instead of the test's,
+    // added to its end (a second start keeps what the first wrote).
     bool start(const std::vector<std::string>& argv,
                const std::vector<std::pair<std::string, std::string>>& env = {}, const std::string& dir = "",
                const std::string& errors = "") {
@@ -89,7 +90,7 @@ public:
             for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
             if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
             if (!errors.empty()) {
-                int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
                 if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) _exit(127);
             }
             std::vector<char*> args;
@@ -154,9 +155,10 @@ public:
         own_program_log = access(program_log, F_OK) != 0;
         // Started in its home, where the file chooser opens. A display busy
         // with the tests beside this one can refuse a connection now and
-        // then ("Unable to initialize GTK+"): a program that ends before
-        // its window shows gets one more start, and a second such end
-        // fails the test as before.
+        // then: the toolkit says "Unable to initialize GTK+" and the program
+        // ends with 255 before it reads or writes a file. Such a program
+        // gets one more start; any other end, or a second one, fails the
+        // test as before.
         std::string ids;
         for (int attempt = 0; attempt < 2 && ids.empty(); attempt++) {
             started = program.start({BRINDLE_EXECUTABLE}, env, home, errors_file);
@@ -168,8 +170,8 @@ public:
                 run({"xdotool", "search", "--onlyvisible", "--name", "^Quellmoor$"}, &ids);
                 return !ids.empty();
             }, 60s);
-            if (!ended) break;
-            fprintf(stderr, "brindle ended with status %d before its window showed\n", program.status());
+            if (!ended || program.status() != 255) break;
+            fprintf(stderr, "brindle could not open the display (status 255); starting it again\n");
         }
         window = ids.substr(0, ids.find('\n'));
     }
