@@ -58,7 +58,8 @@ public:
 
 private:
     // What a status panel tag repaints or shows, by its kind: the panel's
-    // values say what the tag changed, the settings what is shown.
+    // values say what the tag changed; for some kinds the settings decide
+    // what is shown.
     void status_panel_tag(status_display_tag tag, const char* data);
     void login(const char* data);
     void dirs(const char* data);

@@ -94,8 +94,8 @@ public:
     // The targets of one run of diverted text; marks the ones that are not
     // current as unread. Both null when there is no divert or no "(all)".
     channel_route route_text();
-    // "chudiv": text goes to the main view again. A divert that was not
-    // there is logged (level 1).
+    // "chudiv": the divert ends, and the list routes no text until the
+    // next. A divert that was not there is logged (level 1).
     void clear_divert();
     // The channel of that name becomes current; an unknown name changes
     // nothing.
