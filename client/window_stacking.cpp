@@ -10,25 +10,7 @@
 #include <gtk/gtk.h>
 #include <gdk/gdkx.h>
 
-namespace {
-
-// The child of the root that holds window: the window itself without a
-// window manager, the manager's frame around it with one; 0 when it is gone.
-Window top_level_of(Display* display, Window window) {
-    // Frames nest a few levels at most.
-    for (int depth = 0; depth < 16; depth++) {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
-        if (children) XFree(children);
-        if (parent == root || parent == 0) return window;
-        window = parent;
-    }
-    return 0;
-}
-
-}  // namespace
+#include "client/x_top_level.h"
 
 void sort_by_screen_stacking(std::vector<wxWindow*>& windows) {
     GdkDisplay* gdk_display = gdk_display_get_default();
@@ -45,7 +27,7 @@ void sort_by_screen_stacking(std::vector<wxWindow*>& windows) {
         for (size_t i = 0; i < windows.size(); i++) {
             GdkWindow* own = gtk_widget_get_window(static_cast<GtkWidget*>(windows[i]->GetHandle()));
             if (!own || !gdk_window_is_visible(own)) continue;
-            const Window top = top_level_of(display, GDK_WINDOW_XID(own));
+            const Window top = x_top_level_of(display, GDK_WINDOW_XID(own));
             for (unsigned k = 0; top && k < count; k++)
                 if (stack[k] == top) place[i] = k;
         }
