@@ -30,11 +30,9 @@ int count_lines(const test_servers::scripted_game_server& server, const std::str
 
 // Where a window's client area starts on the screen.
 void window_origin(const std::string& window, int* x, int* y) {
-    std::string out;
-    run({"xdotool", "getwindowgeometry", window}, &out);
-    size_t at = out.find("Position: ");
+    int w = 0, h = 0;
     *x = *y = 0;
-    if (at != std::string::npos) sscanf(out.c_str() + at + 10, "%d,%d", x, y);
+    window_geometry(window, x, y, &w, &h);
 }
 
 std::string active_window() {
@@ -82,17 +80,6 @@ protected:
         }
     }
 };
-
-std::string open_popup(const brindle_session& client, const std::string& name, const std::string& title) {
-    std::vector<std::string> button;
-    eventually([&] {
-        button = panel_row(client, "POPUP", name);
-        return field(button, 3) == 1;
-    });
-    click(client.window, field(button, 4) + field(button, 6) / 2, field(button, 5) + field(button, 7) / 2);
-    eventually([&] { return field(panel_row(client, "POPUP", name), 8) == 1; }, 10s);
-    return window_titled(title);
-}
 
 // The stacking of the windows, top first, once it stays the same for a
 // while: the window manager restacks after the client asked.

@@ -26,23 +26,9 @@ struct placement {
 };
 
 placement placement_of(const std::string& window) {
-    std::string out;
-    run({"xdotool", "getwindowgeometry", window}, &out);
     placement p;
-    size_t at = out.find("Position: ");
-    if (at != std::string::npos) sscanf(out.c_str() + at + 10, "%d,%d", &p.x, &p.y);
-    at = out.find("Geometry: ");
-    if (at != std::string::npos) sscanf(out.c_str() + at + 10, "%dx%d", &p.w, &p.h);
+    window_geometry(window, &p.x, &p.y, &p.w, &p.h);
     return p;
-}
-
-// Clicks the popup's strip button and waits for its window; its id.
-std::string open_popup(brindle_session& client, const std::string& name, const std::string& title) {
-    std::vector<std::string> row = panel_row(client, "POPUP", name);
-    if (row.size() != 10u) return "";
-    click(client.window, field(row, 4) + field(row, 6) / 2, field(row, 5) + field(row, 7) / 2);
-    if (!eventually([&] { return field(panel_row(client, "POPUP", name), 8) == 1; }, 10s)) return "";
-    return window_titled(title);
 }
 
 std::string script_for(const std::string& stream) {

@@ -60,10 +60,8 @@ std::string login_text(const character& c) {
 
 // The size of a top-level window as the X server has it.
 bool window_size(const std::string& window, int* w, int* h) {
-    std::string out;
-    run({"xdotool", "getwindowgeometry", window}, &out);
-    size_t at = out.find("Geometry: ");
-    return at != std::string::npos && sscanf(out.c_str() + at + 10, "%dx%d", w, h) == 2;
+    int x = 0, y = 0;
+    return window_geometry(window, &x, &y, w, h);
 }
 
 // Asks for a size and waits until the window has taken one that check

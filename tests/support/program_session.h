@@ -8,7 +8,6 @@
 // Needs BRINDLE_EXECUTABLE and Xlib; include it before any toolkit header
 // (Xlib's macros clash with them).
 
-#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
@@ -25,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "client/x_top_level.h"
 #include "fixtures/test_servers.h"
 #include "support/game_stream_text.h"
 #include "support/screen_capture.h"
@@ -243,6 +243,17 @@ inline std::string window_titled(const std::string& title, std::chrono::millisec
     return ids.substr(0, ids.find('\n'));
 }
 
+// Where a top-level window stands on the screen and its size, as the X
+// server has them; false when it cannot tell.
+inline bool window_geometry(const std::string& window, int* x, int* y, int* w, int* h) {
+    std::string out;
+    run({"xdotool", "getwindowgeometry", window}, &out);
+    const size_t at = out.find("Position: ");
+    const size_t size = out.find("Geometry: ");
+    return at != std::string::npos && size != std::string::npos &&
+           sscanf(out.c_str() + at + 10, "%d,%d", x, y) == 2 && sscanf(out.c_str() + size + 10, "%dx%d", w, h) == 2;
+}
+
 // Reads what the X server shows of a window.
 inline bool capture_window(const std::string& window, rgb_image& image) {
     return read_window(std::stoul(window), image);
@@ -362,11 +373,9 @@ inline void client_area(const brindle_session& client, int* w, int* h) {
     });
     client_dx = field(row, 1);
     client_dy = field(row, 2);
-    std::string out;
-    run({"xdotool", "getwindowgeometry", client.window}, &out);
-    size_t at = out.find("Geometry: ");
+    int x = 0, y = 0;
     *w = *h = 0;
-    if (at != std::string::npos) sscanf(out.c_str() + at + 10, "%dx%d", w, h);
+    window_geometry(client.window, &x, &y, w, h);
     *w -= client_dx;
     *h -= client_dy;
 }
@@ -390,6 +399,20 @@ inline void drag(const std::string& window, int x1, int y1, int x2, int y2) {
     run({"xdotool", "mousemove", "--window", window, std::to_string((x1 + x2) / 2), std::to_string((y1 + y2) / 2)});
     run({"xdotool", "mousemove", "--window", window, std::to_string(x2), std::to_string(y2)});
     run({"xdotool", "mouseup", "1"});
+}
+
+// Clicks a popup's strip button once it shows and waits for the popup's
+// window; its id, or "" when the button or the window never shows.
+inline std::string open_popup(const brindle_session& client, const std::string& name, const std::string& title) {
+    std::vector<std::string> button;
+    if (!eventually([&] {
+            button = panel_row(client, "POPUP", name);
+            return field(button, 3) == 1;
+        }))
+        return "";
+    click(client.window, field(button, 4) + field(button, 6) / 2, field(button, 5) + field(button, 7) / 2);
+    if (!eventually([&] { return field(panel_row(client, "POPUP", name), 8) == 1; }, 10s)) return "";
+    return window_titled(title);
 }
 
 // The right-most light (text) pixel of the picture of the main window in a
@@ -418,30 +441,14 @@ inline std::string root_window() {
     return id;
 }
 
-// The child of the root window that holds window (itself without a window
-// manager, the manager's frame around it with one), or 0.
-inline unsigned long top_level_of(Display* display, unsigned long window) {
-    Window w = window;
-    for (int depth = 0; depth < 64; depth++) {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, w, &root, &parent, &children, &count)) return 0;
-        if (children) XFree(children);
-        if (parent == root || parent == 0) return w;
-        w = parent;
-    }
-    return 0;
-}
-
 // Whether window a is above window b on the screen (both top-level windows
 // of applications, framed or not).
 inline bool stacked_above(const std::string& a, const std::string& b) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return false;
     XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    const unsigned long top_a = top_level_of(display, std::stoul(a));
-    const unsigned long top_b = top_level_of(display, std::stoul(b));
+    const unsigned long top_a = x_top_level_of(display, std::stoul(a));
+    const unsigned long top_b = x_top_level_of(display, std::stoul(b));
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
