@@ -74,10 +74,8 @@ void vask_config_words::config_cmd_process(const char* data) {
         }
     }
     if (vask_client_debug_log_level >= 2)
-        vask_client_debug_log_function(
-            "Warning in vask_mw::config_cmd_process() - "
-            "got unknown command '%s'.\n",
-            data);
+        vask_client_debug_log_function("Warning in vask_mw::config_cmd_process() - got unknown command '%s'.\n",
+                                       data);
 }
 
 void vask_config_words::apply(config_element element, const char* argument) {
