@@ -5,6 +5,8 @@ struct vask_color {
     int red;
     int green;
     int blue;
+
+    bool operator==(const vask_color&) const = default;
 };
 
 extern const vask_color vask_RED;

@@ -237,8 +237,7 @@ void vask_status_bar::take_tag(status_bar_tag tag, const char* data) {
         sky_bar->update_time(sky.open_sky, sky.sky_visible, sky.overcast, sky.terrain, sky.minute);
         // The clock turns from its grey before the first tag to the told one.
         const vask_color told{192, 192, 192};
-        if (c.clock || clock_color.red != told.red || clock_color.green != told.green ||
-            clock_color.blue != told.blue) {
+        if (c.clock || clock_color != told) {
             clock_color = told;
             repaint();
         }

@@ -75,8 +75,7 @@ text_position text_chunk_chain::append(const char* bytes, int length, const vask
         const char* where = nullptr;
         const char* follows = blocks.end();
         int n = blocks.put(bytes, length, &where);
-        if (last && where == follows && last->text + last->length == where && last->color.red == color.red &&
-            last->color.green == color.green && last->color.blue == color.blue) {
+        if (last && where == follows && last->text + last->length == where && last->color == color) {
             if (!start.chunk) start = {last, last->length};
             last->length += n;
         } else {

@@ -482,8 +482,7 @@ int text_store::flash_animation_step(int elapsed_ms) {
     if (flash_list) {
         vask_color before = background_color;
         background_color = calc_colorflash_color();
-        background_changed = before.red != background_color.red || before.green != background_color.green ||
-                             before.blue != background_color.blue;
+        background_changed = before != background_color;
         ran = 1;
     }
     if (autoscroll_speed != 0 && p.phases_left % 4 == 1 && owner) {

@@ -69,7 +69,3 @@ private:
     int full_w_, full_h_;
     std::vector<uint8_t> memory_;
 };
-
-inline bool operator==(const vask_color& a, const vask_color& b) {
-    return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
