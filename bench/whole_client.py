@@ -413,8 +413,10 @@ def main():
                         "one without its tags")
     parser.add_argument("--peer", action="store_true", help="also run TinTin++ on the same corpus")
     parser.add_argument("--client", help="a release brindle built with BRINDLE_TEST_SERVERS=ON (default: build one)")
-    parser.add_argument("--build-dir", default=os.path.join(top, "build", "bench-release"))
-    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    parser.add_argument("--build-dir", default=os.path.join(top, "build", "bench-release"),
+                        help="where the release client is built and the corpus kept (default build/bench-release)")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2,
+                        help="build jobs of that build (default: every core)")
     parser.add_argument("--profile", help="record the client's flood with perf into this file")
     parser.add_argument("--perf-options", default="-F 1000 --call-graph dwarf,32768",
                         help="what perf records with --profile (default: CPU samples with call graphs)")
