@@ -3,10 +3,12 @@
 # brindle_check_layers(ROOT <dir> FOLDERS <folder>...) takes the folders
 # lowest layer first, once every folder has been added, and stops the
 # configure step when:
-# - a target of a folder links to a target of a later folder, through any of
-#   its links: private, public or interface, plain or inside a generator
-#   expression such as $<BUILD_INTERFACE:...>;
-# - a file of a folder includes a header of a later folder;
+# - a target of a folder, or of a folder that it adds, links to a target of a
+#   later folder, through any of its links: private, public or interface,
+#   plain, through an alias or inside a generator expression such as
+#   $<BUILD_INTERFACE:...>;
+# - a file of a folder includes a header of a later folder, by a quoted or an
+#   angled name, from the project's top or relative to itself;
 # - a toolkit-free library links a library that is not toolkit-free, or the
 #   toolkit, or one of its sources includes a toolkit header, directly or
 #   through the project's headers it includes.
@@ -14,49 +16,92 @@
 # a folder that has no window library beside it (brindle_<folder> without a
 # brindle_<folder>_core).
 
-# The quoted and angled includes of one file, as "q:<name>" and "a:<name>";
-# remembered for the rest of the run.
-function(_brindle_file_includes file out)
+# The includes of one file, remembered for the rest of the run: in <out_files>
+# the files it includes, found as the compiler finds them (a quoted name
+# beside the file first, then under <root>; an angled one under <root>), with
+# the names as written in <out_names>; in <out_toolkit> the toolkit headers it
+# includes. A name that is no file there, such as a system header whose
+# folder shares a layer's name, is left out.
+function(_brindle_file_includes file root out_files out_names out_toolkit)
   string(MAKE_C_IDENTIFIER "${file}" key)
-  get_property(known GLOBAL PROPERTY _brindle_inc_known_${key} SET)
+  get_property(known GLOBAL PROPERTY _brindle_inc_files_${key} SET)
   if(NOT known)
-    set(found)
+    set(files)
+    set(names)
+    set(toolkit)
     if(EXISTS "${file}" AND NOT IS_DIRECTORY "${file}")
+      get_filename_component(here "${file}" DIRECTORY)
       file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+      # Most names are plain paths below a base and take the short way, as
+      # this runs on every configure; the rest (absolute, or with . or .. in
+      # them) are made plain first.
       foreach(line IN LISTS lines)
         if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
-          list(APPEND found "q:${CMAKE_MATCH_1}")
+          set(name "${CMAKE_MATCH_1}")
+          if(name MATCHES "^/|(^|/)\\.\\.?/")
+            get_filename_component(found "${name}" ABSOLUTE BASE_DIR "${here}")
+            if(NOT EXISTS "${found}")
+              get_filename_component(found "${name}" ABSOLUTE BASE_DIR "${root}")
+            endif()
+          elseif(EXISTS "${here}/${name}" AND NOT IS_DIRECTORY "${here}/${name}")
+            set(found "${here}/${name}")
+          else()
+            set(found "${root}/${name}")
+          endif()
         elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
-          list(APPEND found "a:${CMAKE_MATCH_1}")
+          set(name "${CMAKE_MATCH_1}")
+          # The toolkit: wxWidgets, GTK and GDK.
+          if(name MATCHES "^(wx|gtk|gdk)/")
+            list(APPEND toolkit "${name}")
+            continue()
+          elseif(name MATCHES "^/|(^|/)\\.\\.?/")
+            get_filename_component(found "${name}" ABSOLUTE BASE_DIR "${root}")
+          else()
+            set(found "${root}/${name}")
+          endif()
+        else()
+          continue()
+        endif()
+        if(EXISTS "${found}" AND NOT IS_DIRECTORY "${found}")
+          list(APPEND files "${found}")
+          list(APPEND names "${name}")
         endif()
       endforeach()
     endif()
-    set_property(GLOBAL PROPERTY _brindle_inc_known_${key} TRUE)
-    set_property(GLOBAL PROPERTY _brindle_inc_${key} "${found}")
+    set_property(GLOBAL PROPERTY _brindle_inc_files_${key} "${files}")
+    set_property(GLOBAL PROPERTY _brindle_inc_names_${key} "${names}")
+    set_property(GLOBAL PROPERTY _brindle_inc_toolkit_${key} "${toolkit}")
   endif()
-  get_property(value GLOBAL PROPERTY _brindle_inc_${key})
-  set(${out} "${value}" PARENT_SCOPE)
+  get_property(value GLOBAL PROPERTY _brindle_inc_files_${key})
+  set(${out_files} "${value}" PARENT_SCOPE)
+  get_property(value GLOBAL PROPERTY _brindle_inc_names_${key})
+  set(${out_names} "${value}" PARENT_SCOPE)
+  get_property(value GLOBAL PROPERTY _brindle_inc_toolkit_${key})
+  set(${out_toolkit} "${value}" PARENT_SCOPE)
 endfunction()
 
-# Whether an angled include names the toolkit (wxWidgets, GTK, GDK, GLib's
-# object system is left to the window libraries too).
-function(_brindle_is_toolkit_header name out)
-  if(name MATCHES "^(wx|gtk|gdk)/")
-    set(${out} TRUE PARENT_SCOPE)
-  else()
-    set(${out} FALSE PARENT_SCOPE)
-  endif()
+# The targets of a folder and of every folder that it adds, however deep.
+function(_brindle_directory_targets dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _brindle_directory_targets("${sub}" more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} "${targets}" PARENT_SCOPE)
 endfunction()
 
 function(brindle_check_layers)
   cmake_parse_arguments(L "" "ROOT" "FOLDERS" ${ARGN})
+  get_filename_component(L_ROOT "${L_ROOT}" ABSOLUTE)
   set(problems)
 
-  # Every target of every folder, with its folder's place in the order.
+  # Every target of every folder, those of its own subfolders too, with the
+  # folder's place in the order.
   set(all_targets)
   set(index 0)
   foreach(dir IN LISTS L_FOLDERS)
-    get_property(targets DIRECTORY "${L_ROOT}/${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    _brindle_directory_targets("${L_ROOT}/${dir}" targets)
     foreach(t IN LISTS targets)
       set(layer_of_${t} ${index})
       set(folder_of_${t} ${dir})
@@ -78,7 +123,9 @@ function(brindle_check_layers)
     endif()
   endforeach()
 
-  # Links, every kind of them.
+  # Links, every kind of them. A link is known by its whole name: a path or a
+  # namespaced name that contains a target's name is not that target, and an
+  # alias stands for the target that it names.
   foreach(t IN LISTS all_targets)
     get_target_property(type ${t} TYPE)
     set(links)
@@ -92,20 +139,30 @@ function(brindle_check_layers)
     if(interface)
       list(APPEND links ${interface})
     endif()
+    # The names inside generator expressions come apart at their $<, :, >
+    # and commas; a name's own :: and a path's slashes keep it whole.
     list(JOIN links " " text)
-    string(REGEX MATCHALL "[A-Za-z0-9_.+-]+" words "${text}")
+    string(REGEX MATCHALL "[A-Za-z0-9_.+/-]+(::[A-Za-z0-9_.+/-]+)*" words "${text}")
     list(REMOVE_DUPLICATES words)
     set(free FALSE)
     if(t IN_LIST free_targets)
       set(free TRUE)
     endif()
     foreach(w IN LISTS words)
+      set(shown ${w})
+      if(NOT DEFINED layer_of_${w} AND TARGET "${w}")
+        get_target_property(real ${w} ALIASED_TARGET)
+        if(real)
+          set(shown "${w} (${real})")
+          set(w ${real})
+        endif()
+      endif()
       if(DEFINED layer_of_${w})
         if(layer_of_${w} GREATER layer_of_${t})
-          list(APPEND problems "${t} (${folder_of_${t}}) links to ${w}, a library of the higher layer ${folder_of_${w}}")
+          list(APPEND problems "${t} (${folder_of_${t}}) links to ${shown}, a library of the higher layer ${folder_of_${w}}")
         endif()
         if(free AND NOT w IN_LIST free_targets)
-          list(APPEND problems "${t} is toolkit-free but links to ${w}, a window library")
+          list(APPEND problems "${t} is toolkit-free but links to ${shown}, a window library")
         endif()
       elseif(free AND w MATCHES "(^|[/_-])(l?wx_|wxWidgets|GTK|gtk-|gdk-)")
         list(APPEND problems "${t} is toolkit-free but links to the toolkit (${w})")
@@ -113,25 +170,40 @@ function(brindle_check_layers)
     endforeach()
   endforeach()
 
-  # Includes of a later folder's headers, from any file of a folder.
+  # Includes of a later folder's headers, from any file of a folder, however
+  # the header is named: quoted or angled, from the project's top or relative
+  # to the including file. The folder of the file that the name reaches is the
+  # layer.
+  # A checkout's path may hold characters that a regular expression reads as
+  # a pattern.
+  string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" root_pattern "${L_ROOT}")
+  list(LENGTH L_FOLDERS count)
   set(index 0)
   foreach(dir IN LISTS L_FOLDERS)
+    math(EXPR index "${index} + 1")
+    if(index EQUAL count)
+      break()
+    endif()
+    list(SUBLIST L_FOLDERS ${index} -1 higher)
+    string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" higher "${higher}")
+    list(JOIN higher "|" higher)
+    set(higher_pattern "^${root_pattern}/(${higher})/")
     file(GLOB_RECURSE files "${L_ROOT}/${dir}/*.h" "${L_ROOT}/${dir}/*.hpp" "${L_ROOT}/${dir}/*.cpp"
          "${L_ROOT}/${dir}/*.cc")
     foreach(f IN LISTS files)
-      _brindle_file_includes("${f}" includes)
-      foreach(inc IN LISTS includes)
-        if(inc MATCHES "^q:([a-z_]+)/")
-          list(FIND L_FOLDERS ${CMAKE_MATCH_1} included_layer)
-          if(included_layer GREATER index)
-            string(SUBSTRING "${inc}" 2 -1 header)
-            file(RELATIVE_PATH shown "${L_ROOT}" "${f}")
-            list(APPEND problems "${shown} (${dir}) includes ${header}, a header of the higher layer ${CMAKE_MATCH_1}")
+      _brindle_file_includes("${f}" "${L_ROOT}" included names toolkit)
+      foreach(header name IN ZIP_LISTS included names)
+        if(header MATCHES "${higher_pattern}")
+          set(layer ${CMAKE_MATCH_1})
+          file(RELATIVE_PATH header "${L_ROOT}" "${header}")
+          if(NOT name STREQUAL header)
+            set(name "${name} (${header})")
           endif()
+          file(RELATIVE_PATH shown "${L_ROOT}" "${f}")
+          list(APPEND problems "${shown} (${dir}) includes ${name}, a header of the higher layer ${layer}")
         endif()
       endforeach()
     endforeach()
-    math(EXPR index "${index} + 1")
   endforeach()
 
   # Toolkit headers reached from a toolkit-free library's sources.
@@ -143,9 +215,7 @@ function(brindle_check_layers)
       if(s MATCHES "^\\$<")
         continue()
       endif()
-      if(NOT IS_ABSOLUTE "${s}")
-        set(s "${source_dir}/${s}")
-      endif()
+      get_filename_component(s "${s}" ABSOLUTE BASE_DIR "${source_dir}")
       list(APPEND queue "${s}")
     endforeach()
     set(seen)
@@ -155,24 +225,11 @@ function(brindle_check_layers)
         continue()
       endif()
       list(APPEND seen "${f}")
-      _brindle_file_includes("${f}" includes)
-      foreach(inc IN LISTS includes)
-        string(SUBSTRING "${inc}" 2 -1 name)
-        if(inc MATCHES "^a:")
-          _brindle_is_toolkit_header("${name}" toolkit)
-          if(toolkit)
-            file(RELATIVE_PATH shown "${L_ROOT}" "${f}")
-            list(APPEND problems "${t} is toolkit-free but ${shown} includes the toolkit header <${name}>")
-          endif()
-        elseif(EXISTS "${L_ROOT}/${name}")
-          list(APPEND queue "${L_ROOT}/${name}")
-        else()
-          get_filename_component(here "${f}" DIRECTORY)
-          if(EXISTS "${here}/${name}")
-            get_filename_component(next "${here}/${name}" ABSOLUTE)
-            list(APPEND queue "${next}")
-          endif()
-        endif()
+      _brindle_file_includes("${f}" "${L_ROOT}" included names toolkit)
+      list(APPEND queue ${included})
+      foreach(name IN LISTS toolkit)
+        file(RELATIVE_PATH shown "${L_ROOT}" "${f}")
+        list(APPEND problems "${t} is toolkit-free but ${shown} includes the toolkit header <${name}>")
       endforeach()
     endwhile()
   endforeach()

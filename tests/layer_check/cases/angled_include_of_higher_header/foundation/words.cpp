@@ -1,0 +1,3 @@
+#include "foundation/words.h"
+#include <client/seams.h>
+int words() { return 0; }

@@ -1,0 +1,3 @@
+#include "text/records.h"
+#include "../client/seams.h"
+int records() { return colours(); }
