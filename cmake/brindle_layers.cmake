@@ -174,9 +174,10 @@ function(brindle_check_layers)
   # the header is named: quoted or angled, from the project's top or relative
   # to the including file. The folder of the file that the name reaches is the
   # layer.
-  # A checkout's path may hold characters that a regular expression reads as
-  # a pattern.
+  # A checkout's path may hold characters that a regular expression or a glob
+  # reads as a pattern.
   string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" root_pattern "${L_ROOT}")
+  string(REGEX REPLACE "([[*?])" "[\\1]" root_glob "${L_ROOT}")
   list(LENGTH L_FOLDERS count)
   set(index 0)
   foreach(dir IN LISTS L_FOLDERS)
@@ -188,8 +189,8 @@ function(brindle_check_layers)
     string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" higher "${higher}")
     list(JOIN higher "|" higher)
     set(higher_pattern "^${root_pattern}/(${higher})/")
-    file(GLOB_RECURSE files "${L_ROOT}/${dir}/*.h" "${L_ROOT}/${dir}/*.hpp" "${L_ROOT}/${dir}/*.cpp"
-         "${L_ROOT}/${dir}/*.cc")
+    file(GLOB_RECURSE files "${root_glob}/${dir}/*.h" "${root_glob}/${dir}/*.hpp"
+         "${root_glob}/${dir}/*.cpp" "${root_glob}/${dir}/*.cc")
     foreach(f IN LISTS files)
       _brindle_file_includes("${f}" "${L_ROOT}" included names toolkit)
       foreach(header name IN ZIP_LISTS included names)
