@@ -204,7 +204,6 @@ void line_edit_logic::handle_line_input() {
     else
         control->clear();
     if (!line.empty()) history_store(std::wstring(converted.begin(), converted.end()));
-    if (history.password_mode) hidden_line_sent = 1;
     host->handle_async_control_command(line.c_str(), 1);
     apply_mode_colors();
 }
@@ -285,12 +284,12 @@ void line_edit_logic::mouse_wheel(int rotation, int delta) {
         host->scroll_down(3);
 }
 
-// The server turns the echo back on after the password line; a password
-// still being typed then must not appear in the player's colours, so it is
-// dropped. Once the password line went, what follows is typed ahead and
-// shows.
+// Whatever was typed while the echo was off is a secret, the password half
+// typed as much as what was typed ahead after the password line: when the
+// echo returns it is dropped rather than shown, sent with the next line or
+// kept.
 void line_edit_logic::enable_echo() {
-    if (history.password_mode && !hidden_line_sent) control->clear();
+    if (history.password_mode) control->clear();
     control->set_normal_colors();
     history.password_mode = 0;
 }
@@ -298,13 +297,10 @@ void line_edit_logic::enable_echo() {
 void line_edit_logic::disable_echo() {
     control->set_hidden_colors();
     history.password_mode = 1;
-    hidden_line_sent = 0;
 }
 
 void line_edit_logic::leave_password_mode() {
-    if (!history.password_mode) return;
-    control->clear();
-    enable_echo();
+    if (history.password_mode) enable_echo();
 }
 
 const char* line_edit_logic::get_keypad_command_string(int code) {

@@ -95,9 +95,8 @@ public:
     void manual_clipboard_paste();
     // The wheel over the line scrolls the main view, 3 lines a notch.
     void mouse_wheel(int rotation, int delta);
-    // Leaving password mode drops the password being typed unseen rather
-    // than show it; what is typed ahead after a line was sent, and a line
-    // typed in normal mode, stay.
+    // Leaving password mode drops the line typed into unseen rather than
+    // show it or send it on; a line typed in normal mode stays.
     void enable_echo();
     void disable_echo();
     // The end of a connection ends password entry and drops whatever was
@@ -121,9 +120,6 @@ public:
     int last_key_control = -1;
     int last_key_code = -1;
     int wheel_rotation = 0;
-    // A line went to the server since the echo went off: what is typed
-    // after it is typed ahead, not the password.
-    int hidden_line_sent = 0;
 
 private:
     int run_key_action(input_key_action action, const input_key_press& key);

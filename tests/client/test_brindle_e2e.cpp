@@ -115,6 +115,78 @@ TEST_F(brindle_e2e, a_session_from_hello_to_quit) {
     EXPECT_EQ(client.exit_status(20000), 0);
 }
 
+// What a player types while the server hides the typing stays a secret when
+// the echo returns: the half-typed password when the server gives up and
+// asks for a name, and a password typed again after a wrong one. The next
+// line is what was typed after the echo returned, alone, and neither the
+// main view nor the history holds any of the hidden text.
+TEST_F(brindle_e2e, text_typed_while_the_echo_is_off_is_dropped_when_it_returns) {
+    // The server turns the echo back on only once the keys typed unseen have
+    // reached the program.
+    const std::string half_typed = certs.dir + "/half typed", typed_again = certs.dir + "/typed again";
+    auto send = [](const std::string& text) { return "{\"send\": " + json_text(text) + "}, "; };
+    std::string script = "[{\"expect\": 1}, " + send(std::string(iac_dont_echo) + "Password: ") +
+                         "{\"await_file\": " + json_text(half_typed) + "}, " +
+                         send(std::string(iac_do_echo) + "Too slow. Name: ") + "{\"expect\": 2}, " +
+                         send(std::string(iac_dont_echo) + "Password for Ann: ") + "{\"expect\": 3}, " +
+                         send("Wrong password. Again: ") + "{\"await_file\": " + json_text(typed_again) + "}, " +
+                         send(std::string(iac_do_echo) + "What is your name? ") + "{\"expect\": 4}]";
+    test_servers::scripted_game_server server(certs, {.cert = "server", .script = script});
+    ASSERT_GT(server.port, 0);
+    brindle_session client(certs);
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    client.type_line("connect " + std::to_string(server.port));
+
+    auto main_view_height = [&] { return field(panel_row(client, "MAINVIEW", ""), 4); };
+    // Keys reach the program in order: once a key that changes the input
+    // line's height has shown in the layout, the typing before it is in.
+    auto typed_unseen = [&](const std::string& keys, const char* height_key, const std::string& cue) {
+        int before = -1;
+        if (!eventually([&] { return (before = main_view_height()) > 0; })) return false;
+        run({"xdotool", "windowfocus", "--sync", client.window});
+        run({"xdotool", "type", "--delay", "20", keys});
+        run({"xdotool", "key", height_key});
+        if (!eventually([&] { return main_view_height() > 0 && main_view_height() != before; })) return false;
+        std::ofstream{cue};
+        return true;
+    };
+
+    ASSERT_TRUE(client.shows("Password: ")) << client.text();
+    ASSERT_TRUE(typed_unseen("hunt", "ctrl+shift+bracketright", half_typed)) << "the input line never grew";
+    ASSERT_TRUE(client.shows("Too slow. Name: ")) << client.text();
+    client.type_line("Ann");
+    ASSERT_TRUE(server.wait_for_lines(2, 20000));
+    EXPECT_EQ(server.lines()[1], "Ann");
+
+    ASSERT_TRUE(client.shows("Password for Ann: ")) << client.text();
+    client.type_line("wrongpw");
+    ASSERT_TRUE(client.shows("Wrong password. Again: ")) << client.text();
+    ASSERT_TRUE(typed_unseen("secr", "ctrl+shift+bracketleft", typed_again)) << "the input line never shrank";
+    ASSERT_TRUE(client.shows("What is your name? ")) << client.text();
+    client.type_line("Bob");
+    ASSERT_TRUE(server.wait_for_lines(4, 20000));
+    EXPECT_EQ(server.lines()[2], "wrongpw");
+    EXPECT_EQ(server.lines()[3], "Bob");
+
+    // Up brings back the line typed in sight.
+    run({"xdotool", "key", "Up", "Return"});
+    ASSERT_TRUE(server.wait_for_lines(5, 20000));
+    EXPECT_EQ(server.lines()[4], "Bob");
+    client.type_line("//history");
+    ASSERT_TRUE(eventually([&] {
+        std::string t = client.text();
+        size_t listing = t.find("Recent Command History:");
+        return listing != std::string::npos && t.find("Bob", listing) != std::string::npos;
+    })) << client.text();
+    std::string text = client.text();
+    EXPECT_NE(text.find(">Ann<"), std::string::npos) << text;
+    EXPECT_NE(text.find(">Bob<"), std::string::npos) << text;
+    for (const char* hidden : {"hunt", "secr", "wrongpw"}) EXPECT_EQ(text.find(hidden), std::string::npos) << text;
+
+    client.type_line("//quit");
+    EXPECT_EQ(client.exit_status(20000), 0);
+}
+
 TEST_F(brindle_e2e, screenshot_of_the_main_window_after_a_session) {
     std::string text =
         "\x1b[1m\x1b[31mRed warning\x1b[0m, \x1b[32mgreen grass\x1b[0m and \x1b[1m\x1b[33myellow sun\x1b[0m.\n";

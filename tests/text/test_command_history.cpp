@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -395,22 +396,62 @@ TEST(InputLinePassword, LeavingPasswordModeDropsTheHiddenTextOnly) {
     EXPECT_EQ(rig.control.value, L"look");
     rig.edit.enable_echo();
     EXPECT_EQ(rig.control.value, L"look");
+}
 
-    // The server turning the echo back on while a password is half typed
-    // drops it too, rather than showing it; what is typed ahead after the
-    // password line went stays and shows.
-    rig.control.clear();
-    rig.edit.disable_echo();
-    rig.control.type(L"sekr");
-    rig.edit.enable_echo();
-    EXPECT_FALSE(rig.control.hidden);
-    EXPECT_EQ(rig.control.value, L"");
-    rig.edit.disable_echo();
-    rig.send(L"sekrit");
-    rig.control.type(L"look");
-    rig.edit.enable_echo();
-    EXPECT_FALSE(rig.control.hidden);
-    EXPECT_EQ(rig.control.value, L"look");
+// Whatever was typed while the echo was off is dropped when the server turns
+// it back on: the line is empty and in sight, and the next line is what was
+// typed after the echo returned, alone. Nothing hidden reaches a history, the
+// scratch slot or the listing.
+TEST(InputLinePassword, TextTypedWhileTheEchoIsOffIsDroppedWhenItReturns) {
+    const struct {
+        const char* name;
+        std::vector<const wchar_t*> sent_hidden;  // lines sent with the echo off
+        const wchar_t* shown_before = L"";        // typed before the echo went off
+        int playing = 0;
+    } rows[] = {
+        {"half typed, nothing sent yet", {}},
+        {"typed again after a wrong password", {L"wrongpw"}},
+        {"typed ahead after two hidden lines", {L"wrongpw", L"hunter2"}},
+        {"begun in sight, finished unseen", {}, L"se"},
+        {"typed ahead while playing with pushthrough", {L"hunter2"}, L"", 1},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        input_line_rig rig;
+        rig.settings.record.cmd_pushthrough = r.playing;
+        rig.host.state = r.playing ? 2 : 1;
+        rig.edit.swap_history(rig.host.state);
+        rig.send(L"Ann");
+        rig.control.type(r.shown_before);
+        rig.edit.disable_echo();
+        for (const wchar_t* line : r.sent_hidden) rig.send(line);
+        rig.control.type(std::wstring(L"secr").substr(std::wcslen(r.shown_before)));
+        rig.edit.enable_echo();
+        rig.host.commands.clear();
+
+        EXPECT_EQ(rig.control.value, L"");
+        EXPECT_FALSE(rig.control.hidden);
+        rig.control.type(L"Bob");
+        EXPECT_EQ(rig.control.shades, L"nnn");
+        rig.key(input_key::return_key);
+        EXPECT_EQ(rig.host.commands, std::vector<std::string>{"Bob|1"});
+
+        // Up offers what was sent in sight, never a hidden part.
+        rig.control.clear();
+        rig.key(input_key::up);
+        EXPECT_EQ(rig.control.value, L"Bob");
+        rig.key(input_key::up);
+        EXPECT_EQ(rig.control.value, L"Ann");
+        rig.edit.history_display();
+        for (const char* hidden : {"cr", "wrongpw", "hunter2"}) {
+            EXPECT_EQ(rig.host.display.find(hidden), std::string::npos) << rig.host.display;
+            for (int set = 0; set < 3; set++)
+                for (int slot = 1; slot < command_history::slot_count; slot++)
+                    if (const auto& s = rig.edit.history.slot(set, slot)) {
+                        EXPECT_EQ(s->find(w(hidden)), std::wstring::npos) << set << " " << slot;
+                    }
+        }
+    }
 }
 
 }  // namespace
