@@ -94,6 +94,7 @@ int vask_tcp_socket::start_nonblocking_connect(sockaddr_in* address, int port) {
         send_error = vask_socket_error_bad_argument;
         return -1;
     }
+    verify_failure[0] = '\0';
     if (socket.descriptor != -1) {
         library_code_notify("Error in vask_tcp_socket::start_nonblocking_connect(), socket not closed.", 2,
                             socket_source);
@@ -280,7 +281,22 @@ int vask_tcp_socket::ssl_retry_connect() {
     }
     library_code_notify("SSL connect failed in vask_tcp_socket::ssl_retry_connect().", 128, socket_source);
     notify_ssl_error(error);
+    note_verify_failure();
     return fail_connect(vask_socket_error_reset);
+}
+
+void vask_tcp_socket::note_verify_failure() {
+    long result = SSL_get_verify_result(ssl);
+    if (result == X509_V_OK) return;
+    // Library text, but it reaches the player's screen: kept to printable
+    // characters and a bounded length all the same.
+    const char* text = X509_verify_cert_error_string(result);
+    size_t length = 0;
+    for (; text && text[length] && length < sizeof verify_failure - 1; length++) {
+        unsigned char c = static_cast<unsigned char>(text[length]);
+        verify_failure[length] = c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '.';
+    }
+    verify_failure[length] = '\0';
 }
 
 int vask_tcp_socket::nonblocking_read(char* buffer, int size) {

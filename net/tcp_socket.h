@@ -41,6 +41,10 @@ public:
     int disable_ssl();
     void set_peer_host_name(const char* host);
     const char* get_peer_host_name() const { return peer_host_name.c_str(); }
+    // Why the last connect's handshake refused the server's certificate, in
+    // the TLS library's words on one printable line; empty when the
+    // certificate was not the reason.
+    const char* get_verify_failure() const { return verify_failure; }
 
     int start_nonblocking_connect(sockaddr_in* address, int port);
     int blocking_connect(sockaddr_in* address, int port, int timeout_ms);
@@ -62,10 +66,12 @@ private:
     // Monotonic microseconds by which a blocking connect, handshake included,
     // must be done; 0 when no limit applies.
     int64_t connect_deadline_us = 0;
+    char verify_failure[128] = "";
 
     int fail_connect(int code);
     int deadline_passed() const;
     int remaining_ms() const;
     int setup_peer_check();
     int finish_handshake();
+    void note_verify_failure();
 };

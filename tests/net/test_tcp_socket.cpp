@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <openssl/x509.h>
+
 #include "fixtures/test_servers.h"
 #include "net/ssl_context.h"
 #include "net/tcp_socket.h"
@@ -167,22 +169,30 @@ TEST_F(TcpSocket, UntrustedCertificatesAreRefusedBeforeAnyData) {
     struct Case {
         const char* cert;
         const char* host;
+        long verify_result;  // what the refusal gives as its reason; X509_V_OK for none
     } cases[] = {
-        {"self_signed", "127.0.0.1"}, {"self_signed", "localhost"}, {"other_host", "127.0.0.1"},
-        {"other_host", "localhost"},  {"expired", "127.0.0.1"},     {"unknown_ca", "localhost"},
-        {"server", ""},  // no host name to check against
+        {"self_signed", "127.0.0.1", X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT},
+        {"self_signed", "localhost", X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT},
+        {"other_host", "127.0.0.1", X509_V_ERR_IP_ADDRESS_MISMATCH},
+        {"other_host", "localhost", X509_V_ERR_HOSTNAME_MISMATCH},
+        {"expired", "127.0.0.1", X509_V_ERR_CERT_HAS_EXPIRED},
+        {"unknown_ca", "localhost", X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY},
+        {"server", "", X509_V_OK},  // no host name to check against: refused before any certificate
     };
+    // One object for every case, so that a reason never outlives its connect.
+    vask_tcp_socket s;
+    s.enable_ssl();
     for (const auto& c : cases) {
         scripted_game_server server(*certs, tls(c.cert));
         ASSERT_GT(server.port, 0);
-        vask_tcp_socket s;
-        s.enable_ssl();
         s.set_peer_host_name(c.host);
         sockaddr_in address = loopback();
         EXPECT_EQ(s.blocking_connect(&address, server.port, 5000), -1) << c.cert << " " << c.host;
         EXPECT_EQ(s.send_error, vask_socket_error_reset) << c.cert;
         EXPECT_EQ(s.state, vask_tcp_unconnected);
         EXPECT_EQ(s.socket.descriptor, -1);
+        const char* reason = c.verify_result == X509_V_OK ? "" : X509_verify_cert_error_string(c.verify_result);
+        EXPECT_STREQ(s.get_verify_failure(), reason) << c.cert << " " << c.host;
         EXPECT_EQ(s.nonblocking_write("secret\n", 7), -1);
         EXPECT_TRUE(server.wait_exit(10000));
         EXPECT_TRUE(server.lines().empty()) << c.cert;
