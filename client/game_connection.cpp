@@ -84,7 +84,7 @@ void vask_game_connection::socket_connect(int port) {
     connection.set_peer_host_name(connect_address);
     if (connection.blocking_connect(&address, port, connect_timeout_ms) < 0) {
         connection.disconnect_close();
-        socket_disconnect("Unable to connect to server.");
+        connect_failed("vask_mw::socket_connect()");
         window.display_refresh();
         return;
     }
@@ -104,7 +104,27 @@ void vask_game_connection::socket_connect(int port) {
     window.swap_history(1);
 }
 
-void vask_game_connection::socket_disconnect(const char* message) {
+void vask_game_connection::connect_failed(const char* operation) {
+    const char* reason = connection.get_verify_failure();
+    if (!*reason) {
+        disconnect_with("Unable to connect to server.", nullptr);
+        return;
+    }
+    // A refused certificate is told apart from a server that is down.
+    if (vask_client_debug_log_level >= 1)
+        vask_client_debug_log_function("Error in %s, certificate of game server '%s' port %d refused: %s.\n",
+                                       operation, connection.get_peer_host_name(),
+                                       ntohs(connection.peer_address.sin_port), reason);
+    Buffer detail;
+    detail.append("The server's certificate was refused: ");
+    detail.append(reason);
+    detail.append(".");
+    disconnect_with("Unable to connect to server.", detail.text());
+}
+
+void vask_game_connection::socket_disconnect(const char* message) { disconnect_with(message, nullptr); }
+
+void vask_game_connection::disconnect_with(const char* message, const char* detail) {
     connection.disconnect_close();
     framing.set_plain_text_state();
     socket_write_offset = 0;
@@ -119,7 +139,12 @@ void vask_game_connection::socket_disconnect(const char* message) {
     window.display_set_color(0, colour_white);
     window.display_write("\n\n");
     window.display_write(message);
-    window.display_write("\n\n");
+    window.display_write("\n");
+    if (detail) {
+        window.display_write(detail);
+        window.display_write("\n");
+    }
+    window.display_write("\n");
     window.display_write("To log in again, type '");
     window.display_set_color(1, colour_yellow);
     window.display_write("connect");
@@ -147,7 +172,7 @@ void vask_game_connection::socket_handler() {
             connect_pending = 0;
         } else if (connect_pending && (status & vask_tcp_unconnected)) {
             // A connect that went on in the background gave up.
-            socket_disconnect("Unable to connect to server.");
+            connect_failed("vask_mw::socket_handler()");
         }
         return;
     }

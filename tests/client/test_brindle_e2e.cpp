@@ -64,6 +64,14 @@ TEST_F(brindle_e2e, a_session_from_hello_to_quit) {
     // Nothing serves the built-in port in tests.
     ASSERT_TRUE(client.shows("Unable to connect to server.")) << client.text();
 
+    // A server whose certificate is refused is told apart from one that is down, and hears nothing.
+    test_servers::scripted_game_server expired(certs, {.cert = "expired"});
+    ASSERT_GT(expired.port, 0);
+    client.type_line("connect " + std::to_string(expired.port));
+    ASSERT_TRUE(client.shows("The server's certificate was refused: certificate has expired.")) << client.text();
+    EXPECT_TRUE(expired.wait_exit(20000));
+    EXPECT_TRUE(expired.lines().empty());
+
     client.type_line("connect " + std::to_string(first.port));
     ASSERT_TRUE(first.wait_for_lines(1, 20000));
     std::vector<std::string> lines = first.lines();

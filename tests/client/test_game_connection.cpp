@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <openssl/x509.h>
+
 #include "client/game_connection.h"
 #include "client/game_connection_link.h"
 #include "client/stream_framing.h"
@@ -16,6 +18,7 @@
 #include "net/server_addresses.h"
 #include "net/ssl_context.h"
 #include "mw_fakes.h"
+#include "support/log_capture.h"
 #include "support/tls_suite.h"
 
 namespace {
@@ -64,8 +67,10 @@ public:
     std::vector<std::string> tags;
 };
 
-std::string disconnect_notice(const std::string& message) {
-    return "\n\n" + message + "\n\nTo log in again, type 'connect' or use the File / Connect menu option.\n\n";
+// The notice of a disconnect, with the line under the message when there is one.
+std::string disconnect_notice(const std::string& message, const std::string& detail = "") {
+    return "\n\n" + message + "\n" + (detail.empty() ? "" : detail + "\n") +
+           "\nTo log in again, type 'connect' or use the File / Connect menu option.\n\n";
 }
 
 class GameConnection : public tls_suite {
@@ -326,23 +331,28 @@ TEST_F(GameConnection, EveryEndAtThePasswordPromptEndsPasswordMode) {
     }
 }
 
+// A refused certificate adds its reason under the message; any other failure
+// shows the message alone. One connection for every case, so that a reason
+// never shows for a later connect.
 TEST_F(GameConnection, ConnectFailuresLeaveTheClientDisconnected) {
     struct Case {
         const char* address;
-        const char* cert;  // empty: nothing listens
+        const char* cert;    // empty: nothing listens
+        long verify_result;  // the refusal's reason; X509_V_OK for none
         const char* message;
     } cases[] = {
-        {"no-such-host.invalid", "", "Unable to look up address for game server."},
-        {"127.0.0.1", "", "Unable to connect to server."},
-        {"127.0.0.1", "self_signed", "Unable to connect to server."},
-        {"localhost", "other_host", "Unable to connect to server."},
-        {"127.0.0.1", "expired", "Unable to connect to server."},
+        {"no-such-host.invalid", "", X509_V_OK, "Unable to look up address for game server."},
+        {"127.0.0.1", "self_signed", X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT, "Unable to connect to server."},
+        {"localhost", "unknown_ca", X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY, "Unable to connect to server."},
+        {"127.0.0.1", "expired", X509_V_ERR_CERT_HAS_EXPIRED, "Unable to connect to server."},
+        {"localhost", "other_host", X509_V_ERR_HOSTNAME_MISMATCH, "Unable to connect to server."},
+        {"127.0.0.1", "", X509_V_OK, "Unable to connect to server."},
     };
+    // The first tick's own connect, to a port where nothing listens, out of the way.
+    connect_port = test_servers::free_port();
+    game.socket_handler();
     for (const auto& c : cases) {
-        FakeWindow w;
-        RecordingSink s;
-        vask_stream_framing f{s};
-        vask_game_connection g{w, f};
+        window.view.clear();
         std::unique_ptr<scripted_game_server> server;
         int port = test_servers::free_port();
         if (*c.cert) {
@@ -351,13 +361,24 @@ TEST_F(GameConnection, ConnectFailuresLeaveTheClientDisconnected) {
             port = server->port;
         }
         connect_address = c.address;
-        connect_port = port;
-        g.socket_handler();
-        EXPECT_NE(w.view.find(disconnect_notice(c.message)), std::string::npos) << c.address << " " << c.cert;
-        EXPECT_EQ(g.connection.state, vask_tcp_unconnected);
+        log_capture log(1);
+        game.socket_connect(port);
+        for (int i = 0; i < 3; i++) game.socket_handler();
+
+        std::string reason;
+        if (c.verify_result != X509_V_OK) reason = X509_verify_cert_error_string(c.verify_result);
+        std::string detail = reason.empty() ? "" : "The server's certificate was refused: " + reason + ".";
+        EXPECT_NE(window.view.find(disconnect_notice(c.message, detail)), std::string::npos)
+            << c.address << " " << c.cert << window.view;
+        EXPECT_EQ(window.count("Unable to"), 1) << c.cert;
+        EXPECT_EQ(window.count("certificate was refused"), reason.empty() ? 0 : 1) << c.cert << window.view;
+        if (!reason.empty()) {
+            std::string logged = "certificate of game server '" + std::string(c.address) + "' port " +
+                                 std::to_string(port) + " refused: " + reason + ".\n";
+            EXPECT_NE(log.text().find(logged), std::string::npos) << log.text();
+        }
+        EXPECT_EQ(game.connection.state, vask_tcp_unconnected);
         EXPECT_EQ(socket_write_offset, 0);
-        for (int i = 0; i < 3; i++) g.socket_handler();
-        EXPECT_EQ(w.count("Unable to"), 1);
         if (server) {
             EXPECT_TRUE(server->wait_exit(10000));
             EXPECT_TRUE(server->lines().empty()) << c.cert;
