@@ -215,7 +215,10 @@ class fake_status_bar : public vask_mw_status_bar_seam {
 public:
     explicit fake_status_bar(fake_calls& calls) : calls(calls) {}
     fake_calls& calls;
+    // The name of every kind the bar was handed, in order.
+    std::vector<std::string> taken;
     void take_tag(status_bar_tag tag, const char* d) override {
+        taken.push_back(status_bar_tag_name(tag));
         // Under the bar's own operation for the tag, else under its name.
         const char* op = tag == status_bar_tag::icons       ? "update_icon_display"
                          : tag == status_bar_tag::sky_state ? "update_sky_display"
@@ -241,7 +244,10 @@ public:
     int (&exp_values)[exp_value_count] = values.exp_values;
     int percent = -1;
     std::string name = "(no enemy)";
+    // The name of every kind the panel was handed, in order.
+    std::vector<std::string> taken;
     status_tag_result take_tag(status_display_tag tag, const char* d) override {
+        taken.push_back(status_display_tag_name(tag));
         status_tag_result r = values.take_tag(tag, d);
         for (int i = 0; i < hp_value_count; i++) hp_values[i] = *values.hp_field(i);
         percent = values.enemy_percent;

@@ -53,6 +53,25 @@ TEST_F(tag_dispatcher_test, every_row_reaches_its_handler) {
     }
 }
 
+// Every name a panel core knows reaches that panel as its own kind, so that a
+// kind added to a panel cannot be dropped by the dispatcher.
+TEST_F(tag_dispatcher_test, every_panel_tag_name_reaches_its_panel) {
+    for (int k = 0; k < status_bar_tag_count; k++) {
+        const char* name = status_bar_tag_name(static_cast<status_bar_tag>(k));
+        mw_world w;
+        w.mw->process_tagged_data(name, "1", 1);
+        EXPECT_EQ(w.status_bar.taken, std::vector<std::string>{name});
+        EXPECT_TRUE(w.status_display.taken.empty()) << name;
+    }
+    for (int k = 0; k < status_display_tag_count; k++) {
+        const char* name = status_display_tag_name(static_cast<status_display_tag>(k));
+        mw_world w;
+        w.mw->process_tagged_data(name, "1", 1);
+        EXPECT_EQ(w.status_display.taken, std::vector<std::string>{name});
+        EXPECT_TRUE(w.status_bar.taken.empty()) << name;
+    }
+}
+
 TEST_F(tag_dispatcher_test, unknown_tags_and_missing_panels_are_logged) {
     mw_world w;
     size_t mark = test_log::mark();
