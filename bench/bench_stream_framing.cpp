@@ -2,8 +2,11 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
+#include "client/main_window_core.h"
 #include "client/stream_framing.h"
+#include "foundation/debug_log.h"
 
 namespace {
 
@@ -93,6 +96,27 @@ void BM_stream_framing(benchmark::State& state) {
     state.counters["tags_per_pass"] = static_cast<double>(sink.tags) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_stream_framing)->Unit(benchmark::kMillisecond);
+
+class tag_collector : public null_sink {
+public:
+    std::vector<std::pair<std::string, std::string>> tags;
+    void process_tagged_data(const char* name, const char* data, int) override { tags.emplace_back(name, data); }
+};
+
+// The dispatcher's lookup on the tags of the same stream, in their order:
+// without panels every tag ends at its row's handler, which finds no panel.
+void BM_tag_dispatch(benchmark::State& state) {
+    const std::string stream = game_text(1 << 20);
+    tag_collector collector;
+    vask_stream_framing(collector).process_socket_data(stream.data(), static_cast<int>(stream.size()));
+    vask_client_debug_log_level = 0;
+    vask_mw_core mw(vask_mw_seams{}, nullptr);
+    for (auto _ : state)
+        for (const auto& [name, data] : collector.tags)
+            mw.process_tagged_data(name.c_str(), data.c_str(), static_cast<int>(data.size()));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(collector.tags.size()));
+}
+BENCHMARK(BM_tag_dispatch)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,7 +1,12 @@
 #include "client/tag_dispatcher.h"
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
+#include <iterator>
+#include <string_view>
+#include <utility>
 
 #include "client/main_window_core.h"
 #include "foundation/buffer.h"
@@ -64,12 +69,13 @@ namespace {
 using tag_handler = void (vask_tag_dispatcher::*)(const char* data, int length);
 
 struct tag_row {
-    const char* name;
-    tag_handler handler;
+    const char* name = "";
+    tag_handler handler = nullptr;
 };
 
-// In the order of comparison; names compare exactly.
-const tag_row tag_table[] = {
+// The tags that the client reads itself or hands to a panel through an
+// operation of the panel's own.
+constexpr tag_row own_rows[] = {
     {"login", &vask_tag_dispatcher::tag_login},
     {"map", &vask_tag_dispatcher::tag_map},
     {"walkfail", &vask_tag_dispatcher::tag_walkfail},
@@ -78,11 +84,8 @@ const tag_row tag_table[] = {
     {"combat", &vask_tag_dispatcher::tag_combat},
     {"ncombat", &vask_tag_dispatcher::tag_ncombat},
     {"uuid", &vask_tag_dispatcher::tag_uuid},
-    {"enemyhp", &vask_tag_dispatcher::tag_status_panel<status_display_tag::enemy_hp>},
     {"group", &vask_tag_dispatcher::tag_group},
-    {"xpp", &vask_tag_dispatcher::tag_status_panel<status_display_tag::xp_percentages>},
     {"event", &vask_tag_dispatcher::tag_event},
-    {"hp", &vask_tag_dispatcher::tag_status_panel<status_display_tag::hp>},
     {"sound", &vask_tag_dispatcher::tag_sound},
     {"bclear", &vask_tag_dispatcher::tag_bclear},
     {"window_create", &vask_tag_dispatcher::tag_window_create},
@@ -93,20 +96,62 @@ const tag_row tag_table[] = {
     {"divert", &vask_tag_dispatcher::tag_divert},
     {"undivert", &vask_tag_dispatcher::tag_undivert},
     {"config", &vask_tag_dispatcher::tag_config},
-    {"skystate", &vask_tag_dispatcher::tag_status_bar<status_bar_tag::sky_state>},
-    {"icons", &vask_tag_dispatcher::tag_status_bar<status_bar_tag::icons>},
 };
+
+// One row for every kind that the status bar and the status panel name, by
+// the panel's own name for it: a kind added to a panel has its row without
+// a line here.
+template <std::size_t... k>
+constexpr std::array<tag_row, sizeof...(k)> status_bar_rows(std::index_sequence<k...>) {
+    return {{{status_bar_tag_name(static_cast<status_bar_tag>(k)),
+              &vask_tag_dispatcher::tag_status_bar<static_cast<status_bar_tag>(k)>}...}};
+}
+
+template <std::size_t... k>
+constexpr std::array<tag_row, sizeof...(k)> status_panel_rows(std::index_sequence<k...>) {
+    return {{{status_display_tag_name(static_cast<status_display_tag>(k)),
+              &vask_tag_dispatcher::tag_status_panel<static_cast<status_display_tag>(k)>}...}};
+}
+
+constexpr bool name_before(const tag_row& a, const tag_row& b) {
+    return std::string_view(a.name) < std::string_view(b.name);
+}
+
+// Every row, sorted by name for a binary search: the prompt brings tags all
+// the time, and the button tags, which no row names, would otherwise be
+// compared with every row.
+constexpr auto tag_table = [] {
+    constexpr auto bar = status_bar_rows(std::make_index_sequence<status_bar_tag_count>());
+    constexpr auto panel = status_panel_rows(std::make_index_sequence<status_display_tag_count>());
+    std::array<tag_row, std::size(own_rows) + bar.size() + panel.size()> table{};
+    auto end = std::copy(std::begin(own_rows), std::end(own_rows), table.begin());
+    end = std::copy(bar.begin(), bar.end(), end);
+    std::copy(panel.begin(), panel.end(), end);
+    std::sort(table.begin(), table.end(), name_before);
+    return table;
+}();
+
+// Each name names one row (a second row of the same name could never be
+// reached) and each row has a name: a count raised past the named kinds
+// leaves a row without one.
+constexpr bool names_apart() {
+    for (std::size_t i = 0; i < tag_table.size(); i++)
+        if (!tag_table[i].name[0] || (i > 0 && !name_before(tag_table[i - 1], tag_table[i]))) return false;
+    return true;
+}
+static_assert(names_apart(), "two tag rows share a name, or a panel's tag count exceeds its named kinds");
 
 }  // namespace
 
 void vask_tag_dispatcher::process_tagged_data(const char* name, const char* data, int length) {
     if (!name) return;
     if (!data) data = "";
-    for (const tag_row& row : tag_table) {
-        if (!strcmp(name, row.name)) {
-            (this->*row.handler)(data, length);
-            return;
-        }
+    // strcmp orders names as the sort did: byte by byte, a prefix first.
+    const tag_row* row = std::lower_bound(tag_table.begin(), tag_table.end(), name,
+                                          [](const tag_row& r, const char* n) { return strcmp(r.name, n) < 0; });
+    if (row != tag_table.end() && !strcmp(row->name, name)) {
+        (this->*row->handler)(data, length);
+        return;
     }
     vask_mw_seams& s = mw.seams;
     if (name[0] == 'b' && name[1] == 'f' && clamped_atoi(name + 2) > 0) {

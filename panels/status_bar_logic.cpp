@@ -241,11 +241,3 @@ int sky_star_pixel(const sky_star& s, const sky_picture& p, int W, int H, int* x
           std::max(s.blue * f / M, p.sky.blue)};
     return 1;
 }
-
-const char* status_bar_tag_name(status_bar_tag tag) {
-    switch (tag) {
-    case status_bar_tag::sky_state: return "skystate";
-    case status_bar_tag::icons: return "icons";
-    }
-    return "";
-}

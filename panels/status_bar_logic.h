@@ -8,8 +8,18 @@
 // The tags that feed the bar: "skystate" and "icons".
 enum class status_bar_tag { sky_state, icons };
 constexpr int status_bar_tag_count = 2;
-// The tag's name in the server's stream.
-const char* status_bar_tag_name(status_bar_tag tag);
+// The tag's name in the server's stream; "" past the last kind. The
+// dispatcher builds its rows for the bar from these names when it compiles.
+constexpr const char* status_bar_tag_name(status_bar_tag tag) {
+    switch (tag) {
+    case status_bar_tag::sky_state: return "skystate";
+    case status_bar_tag::icons: return "icons";
+    }
+    return "";
+}
+// A kind named past the count would be read by nothing.
+static_assert(!status_bar_tag_name(static_cast<status_bar_tag>(status_bar_tag_count))[0],
+              "status_bar_tag_count leaves a named kind out");
 
 // The sky of a "skystate" tag: its three flags, the terrain and the minute
 // of the game day.

@@ -57,15 +57,6 @@ int* status_values::hp_field(int index) {
 
 int* status_values::exp_field(int index) { return index >= 0 && index < exp_count ? &exp_values[index] : nullptr; }
 
-const char* status_display_tag_name(status_display_tag tag) {
-    switch (tag) {
-    case status_display_tag::hp: return "hp";
-    case status_display_tag::enemy_hp: return "enemyhp";
-    case status_display_tag::xp_percentages: return "xpp";
-    }
-    return "";
-}
-
 status_tag_result status_values::take_tag(status_display_tag tag, const char* data) {
     if (!data) data = "";
     status_tag_result r;

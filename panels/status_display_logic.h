@@ -32,8 +32,19 @@ vask_color exp_layer_edge(int i);
 // The tags that feed the panel: "hp", "enemyhp" and "xpp".
 enum class status_display_tag { hp, enemy_hp, xp_percentages };
 constexpr int status_display_tag_count = 3;
-// The tag's name in the server's stream.
-const char* status_display_tag_name(status_display_tag tag);
+// The tag's name in the server's stream; "" past the last kind. The
+// dispatcher builds its rows for the panel from these names when it compiles.
+constexpr const char* status_display_tag_name(status_display_tag tag) {
+    switch (tag) {
+    case status_display_tag::hp: return "hp";
+    case status_display_tag::enemy_hp: return "enemyhp";
+    case status_display_tag::xp_percentages: return "xpp";
+    }
+    return "";
+}
+// A kind named past the count would be read by nothing.
+static_assert(!status_display_tag_name(static_cast<status_display_tag>(status_display_tag_count))[0],
+              "status_display_tag_count leaves a named kind out");
 
 // What a tag did to the values. complete is 0 when the data ended before the
 // panel has more to do: fewer than six hit-point numbers, or an enemy's
