@@ -138,6 +138,8 @@ public:
 
     // The most popup placements a character keeps.
     static constexpr int popup_data_max = 256;
+    // Placements are kept under the first 99 bytes of a popup's name (the
+    // record's name field): two names that share them share a placement.
     static popup_data GetPopupData(const char* name);
     static void SavePopupData(popup_data data);
 

@@ -397,8 +397,10 @@ popup_data BrindleConfig::GetPopupData(const char* name) {
     data.y = 48;
     const character_config* c = current();
     if (!c || !name) return data;
+    // A record keeps 99 bytes of a name: a longer name finds its placement
+    // by the bytes that were kept, as saving stores it.
     for (const popup_data* p = c->popup_list; p; p = p->next) {
-        if (strcmp(p->name, name) != 0) continue;
+        if (strcmp(p->name, data.name) != 0) continue;
         data.x = p->x;
         data.y = p->y;
         data.cols = p->cols;

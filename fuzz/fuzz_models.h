@@ -498,7 +498,7 @@ struct fuzz_popup_model {
         if (find_with_window(d.name.c_str()) || !records.room_for(d.name.c_str())) return;
         FUZZ_CHECK(made < popup_records::max_popups);
         popup_data placement = opening_placement(d);
-        FUZZ_CHECK(strncmp(placement.name, d.name.c_str(), sizeof placement.name) == 0);
+        FUZZ_CHECK(placement.name == d.name.substr(0, sizeof placement.name - 1));
         FUZZ_CHECK(placement.cols == d.cols && placement.rows == d.rows);
         BrindleConfig::SavePopupData(placement);
         auto* button = reinterpret_cast<vask_popup_button*>(&button_tokens[made]);

@@ -3,8 +3,12 @@
 #include "foundation/buffer.h"
 #include "foundation/debug_log.h"
 #include "text/popup_host.h"
+#include "text/popup_records.h"
 #include "text/popup_window.h"
 #include "text/text_view_host.h"
+
+// The label holds a popup's whole name, which the "zqlwindow" lines send.
+static_assert(popup_definition::name_max <= vask_button::name_max);
 
 wxBEGIN_EVENT_TABLE(vask_popup_button, vask_image_button)
     EVT_BUTTON(wxID_ANY, vask_popup_button::clicked_handler)

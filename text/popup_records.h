@@ -15,9 +15,10 @@ class vask_popup_button;
 // One "window_create": five lines (name, title, columns and rows, refresh
 // command, option words).
 struct popup_definition {
-    // Popup names are the keys of the settings records, whose name field
-    // holds 99 characters.
-    static constexpr int name_max = 99;
+    // A name is its button's label and goes back whole in the "zqlwindow"
+    // lines: it is kept to what the label holds. Its placement is kept under
+    // the first 99 bytes, as the settings record holds them.
+    static constexpr int name_max = 400;
     static constexpr int refresh_max = 400;
     // Text sizes beyond these fit no screen.
     static constexpr int max_cols = 300;
@@ -34,7 +35,7 @@ struct popup_definition {
 };
 
 // 1 when text describes a popup; otherwise logs why and returns 0. Carriage
-// returns are dropped from every line; a name that is empty, longer than 99
+// returns are dropped from every line; a name that is empty, longer than 400
 // bytes or holds a control byte (below 32, or 127) is refused; columns and
 // rows are clamped to 1 .. max.
 int parse_window_create(const char* text, popup_definition& out);
@@ -46,7 +47,8 @@ struct popup_record {
 };
 
 // The placement a new popup opens at: the one the character's settings keep
-// under its name, with the definition's columns and rows.
+// under (the first 99 bytes of) its name, with the definition's columns and
+// rows.
 popup_data opening_placement(const popup_definition& d);
 
 class popup_records {

@@ -1,7 +1,8 @@
-// Server popups whose names hold 8-bit bytes, in the real program on a
-// display of its own against the scripted TLS game server: they are made,
-// take the text diverted to them, and open where the player left them after
-// the program is started again on the same settings.
+// Server popups whose names hold 8-bit bytes or run past what a settings
+// record keeps, in the real program on a display of its own against the
+// scripted TLS game server: they are made, take the text diverted to them,
+// and open where the player left them after the program is started again on
+// the same settings.
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,104 @@ TEST_P(popup_names_e2e, popups_with_8_bit_names_keep_their_place_across_a_restar
     ASSERT_FALSE(latin1_window.empty());
     EXPECT_TRUE(eventually([&] { return same_place(placement_of(latin1_window), latin1_moved); }, 10s))
         << placement_of(latin1_window).x << "," << placement_of(latin1_window).y;
+
+    client.type_line("//quit");
+    EXPECT_EQ(client.exit_status(20000), 0);
+}
+
+// A name longer than the 99 bytes a placement is kept under: the popup is
+// made whole and answers to its whole name, and its placement comes back
+// after a restart. A second name that shares those 99 bytes shares the
+// placement and nothing else.
+TEST_P(popup_names_e2e, a_popup_with_a_long_name_is_made_and_keeps_its_place_across_a_restart) {
+    const std::string long_name(120, 'q');
+    const std::string twin = std::string(99, 'q') + "twin";
+    const std::string created = tagged("login", "Tester") +
+                                tagged("window_create", long_name + "\nLong name\n30 6\nlook\n\n");
+    const std::string diverted = tagged("divert", long_name) + "Long news\n" + tagged("undivert", "") + "Ready.\n";
+    test_servers::scripted_game_server first(certs, {.cert = "server", .script = script_for(created + diverted)});
+    ASSERT_GT(first.port, 0);
+    std::string saved_settings = test_servers::make_temp_dir("popup-settings");
+    const placement asked{380, 290, 340, 180};
+    placement moved;
+    {
+        brindle_session client(certs);
+        ASSERT_FALSE(client.window.empty()) << "no main window";
+        client.type_line("connect " + std::to_string(first.port));
+        ASSERT_TRUE(client.shows("Ready.")) << client.text();
+        EXPECT_EQ(client.text().find("Long news"), std::string::npos) << "the text went to the popup";
+        EXPECT_EQ(client.text().find("Sorry, no popup window by that name has been defined."), std::string::npos);
+        ASSERT_TRUE(eventually([&] { return panel_row(client, "POPUP", long_name).size() == 10u; }))
+            << "the popup is made";
+        EXPECT_NE(panel_row(client, "POPUP", long_name)[9].find("Long news"), std::string::npos);
+        const std::vector<std::string> entry = panel_row(client, "MENU", "");
+        ASSERT_EQ(entry.size(), 4u) << "a Popups menu entry";
+        EXPECT_EQ(entry[2], long_name);
+
+        int w = 0, h = 0;
+        client_area(client, &w, &h);
+        std::string window = open_popup(client, long_name, "Long name");
+        ASSERT_FALSE(window.empty());
+        ASSERT_TRUE(received(first, [&](const std::string& l) { return l == "zqlwindow open " + long_name; }));
+        run({"xdotool", "windowsize", "--sync", window, std::to_string(asked.w), std::to_string(asked.h)});
+        run({"xdotool", "windowmove", "--sync", window, std::to_string(asked.x), std::to_string(asked.y)});
+        placement seen;
+        ASSERT_TRUE(eventually([&] {
+            const placement now = placement_of(window);
+            const bool steady = now == seen;
+            seen = now;
+            const bool placed = manager || (now.x == asked.x && now.y == asked.y);
+            return steady && placed && now.w == asked.w && now.h == asked.h;
+        }, 10s)) << seen.x << "," << seen.y << " " << seen.w << "x" << seen.h;
+        moved = seen;
+
+        client.type_line("//quit");
+        ASSERT_EQ(client.exit_status(20000), 0);
+        const std::string settings = client.home + "/Library/Quellmoor";
+        const std::string text = read_file(settings + "/char_configs/Tester.cfg");
+        EXPECT_NE(text.find("<name>" + std::string(99, 'q') + "</name>"), std::string::npos) << text;
+        std::filesystem::copy(settings, saved_settings, std::filesystem::copy_options::recursive);
+    }
+
+    const std::string again = created + tagged("window_create", twin + "\nTwin\n20 4\nscore\n\n") +
+                              tagged("divert", twin) + "Twin news\n" + tagged("undivert", "") +
+                              tagged("append", long_name) + "More long news\n" + tagged("unappend", "") + "Back.\n";
+    test_servers::scripted_game_server second(certs, {.cert = "server", .script = script_for(again)});
+    ASSERT_GT(second.port, 0);
+    auto restore = [&](const std::string& home) {
+        std::filesystem::create_directories(home + "/Library");
+        std::filesystem::copy(saved_settings, home + "/Library/Quellmoor", std::filesystem::copy_options::recursive);
+    };
+    brindle_session client(certs, restore);
+    test_servers::remove_tree(saved_settings);
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    client.type_line("connect " + std::to_string(second.port));
+    ASSERT_TRUE(client.shows("Back.")) << client.text();
+    ASSERT_TRUE(eventually([&] {
+        return panel_row(client, "POPUP", long_name).size() == 10u && panel_row(client, "POPUP", twin).size() == 10u;
+    })) << "both popups are made";
+    EXPECT_EQ(panel_row(client, "POPUP", long_name)[9].find("Twin news"), std::string::npos);
+    EXPECT_NE(panel_row(client, "POPUP", long_name)[9].find("More long news"), std::string::npos);
+    EXPECT_NE(panel_row(client, "POPUP", twin)[9].find("Twin news"), std::string::npos);
+    EXPECT_EQ(panel_row(client, "POPUP", twin)[9].find("long news"), std::string::npos);
+
+    int w = 0, h = 0;
+    client_area(client, &w, &h);
+    // Where a window manager shows a frame is its own policy; the size is
+    // the program's.
+    auto same_place = [&](const placement& now) {
+        return manager ? now.w == moved.w && now.h == moved.h : now == moved;
+    };
+    std::string window = open_popup(client, long_name, "Long name");
+    ASSERT_FALSE(window.empty());
+    EXPECT_TRUE(received(second, [&](const std::string& l) { return l == "zqlwindow open " + long_name; }));
+    EXPECT_TRUE(eventually([&] { return same_place(placement_of(window)); }, 10s))
+        << placement_of(window).x << "," << placement_of(window).y << " " << placement_of(window).w << "x"
+        << placement_of(window).h;
+    std::string twin_window = open_popup(client, twin, "Twin");
+    ASSERT_FALSE(twin_window.empty());
+    EXPECT_TRUE(received(second, [&](const std::string& l) { return l == "zqlwindow open " + twin; }));
+    EXPECT_TRUE(eventually([&] { return same_place(placement_of(twin_window)); }, 10s)) << "the shared placement";
 
     client.type_line("//quit");
     EXPECT_EQ(client.exit_status(20000), 0);

@@ -248,6 +248,17 @@ TEST_F(accessors_test, popup_placements) {
     EXPECT_EQ(back.width, 600);
     EXPECT_EQ(back.height, 400);
     EXPECT_EQ(bc::GetPopupData("One").x, 48) << "names compare exactly";
+
+    // A name longer than the record keeps finds its placement by the 99
+    // bytes that were kept; a name that shares them shares the placement.
+    const std::string stem(99, 'L');
+    popup_data long_one = bc::GetPopupData((stem + std::string(21, 'a')).c_str());
+    long_one.x = 300;
+    long_one.width = 420;
+    bc::SavePopupData(long_one);
+    EXPECT_EQ(bc::GetPopupData((stem + std::string(21, 'a')).c_str()).x, 300);
+    EXPECT_EQ(bc::GetPopupData((stem + "b").c_str()).width, 420);
+    EXPECT_EQ(bc::GetPopupData(std::string(98, 'L').c_str()).x, 48);
 }
 
 // Popup names come from the server: a character keeps the placements of

@@ -35,7 +35,11 @@ TEST(PopupRecords, WindowCreateData) {
         {"no size end", "who\nWho\n40 10", false, "no size.", {}},
         {"no command end", "who\nWho is online\n40 10\nwho", false, "no command.", {}},
         {"empty name", "\nt\n1 1\nx\n", false, "bad name.", {}},
-        {"name too long", std::string(100, 'n') + "\nt\n1 1\nx\n", false, "bad name.", {}},
+        {"long name, whole", std::string(120, 'n') + "\nt\n1 1\nx\n", true, "",
+         {std::string(120, 'n'), "t", 1, 1, "x", 0, 0, 0}},
+        {"name as long as a button label", std::string(400, 'n') + "\nt\n1 1\nx\n", true, "",
+         {std::string(400, 'n'), "t", 1, 1, "x", 0, 0, 0}},
+        {"name longer than a button label", std::string(401, 'n') + "\nt\n1 1\nx\n", false, "bad name.", {}},
         {"control character in name", "a\tb\nt\n1 1\nx\n", false, "bad name.", {}},
         {"escape in name", "a\x1b[31m\nt\n1 1\nx\n", false, "bad name.", {}},
         {"delete in name", "Caf\x7f\nt\n1 1\nx\n", false, "bad name.", {}},
@@ -108,6 +112,15 @@ TEST(PopupRecords, ANameIsFoundAmongThePopupsThatStillHaveAWindow) {
     EXPECT_EQ(r.find_with_window("B", has_window)->button, button(3));
     EXPECT_EQ(r.find_with_window("A", [](const popup_record&) { return false; }), nullptr);
     EXPECT_EQ(r.find_with_window(nullptr, has_window), nullptr);
+
+    // Names that share the 99 bytes their placement is kept under are two
+    // popups all the same.
+    const std::string stem(99, 'w');
+    r.add(stem + "1", 0, button(4));
+    r.add(stem + "2", 0, button(5));
+    EXPECT_EQ(r.find_with_window((stem + "1").c_str(), has_window)->button, button(4));
+    EXPECT_EQ(r.find_with_window((stem + "2").c_str(), has_window)->button, button(5));
+    EXPECT_EQ(r.find(stem.c_str()), nullptr);
 }
 
 TEST(PopupRecords, MenuEntriesGoByIdInCreationOrder) {
