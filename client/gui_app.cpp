@@ -1,6 +1,7 @@
 #include "client/gui_app.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "config/settings_seams.h"
 #include "draw/font.h"
 #include "draw/themes.h"
+#include "foundation/buffer.h"
 #include "foundation/config_dir.h"
 #include "foundation/debug_log.h"
 #include "foundation/random.h"
@@ -92,17 +94,27 @@ void make_global_fonts() {
                                              false, wxEmptyString, wxFONTENCODING_DEFAULT);
 }
 
-bool prepare_application_start_up() {
-    // A failed start-up returns false, so that the toolkit shuts down
-    // cleanly and the program ends with its failure status.
+namespace {
+
+bool prepare_network_and_settings_folder() {
     if (!vask_gui_app::vask_gui_app_network_startup()) return false;
 
     if (!vask_client_set_up_config_directory("Quellmoor")) {
         if (vask_client_debug_log_level >= 1)
             vask_client_debug_log_function("Boot failed, unable to get at system config directory.\n");
+        // No window will show: standard error is the one place the player
+        // can read why.
+        Buffer why("brindle: ");
+        vask_client_describe_config_directory_failure("Quellmoor", why);
+        fprintf(stderr, "%s\n", why.text());
         return false;
     }
+    return true;
+}
 
+// A failed start-up after the toolkit started returns false, so that the
+// toolkit shuts down cleanly.
+bool prepare_for_the_main_window() {
     xrand_initialize();
     initialize_themes();
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
@@ -120,12 +132,22 @@ bool prepare_application_start_up() {
     return true;
 }
 
-bool vask_gui_app::OnInit() {
+}  // namespace
+
+bool prepare_application_start_up() { return prepare_network_and_settings_folder() && prepare_for_the_main_window(); }
+
+int vask_gui_app::run(int argc, char** argv) {
     vask_client_set_autoopen_debug_logfile_name("quellmoor_brindle.txt");
     if (vask_client_debug_log_level >= 2)
         vask_client_debug_log_function("--------------------------- BOOT START --------------------------\n");
+    // Before the toolkit starts: a program that cannot keep its settings
+    // ends with status 1 whether or not there is a display to open.
+    if (!prepare_network_and_settings_folder()) return 1;
+    return wxEntry(argc, argv);
+}
 
-    if (!prepare_application_start_up()) return false;
+bool vask_gui_app::OnInit() {
+    if (!prepare_for_the_main_window()) return false;
 
     std::vector<std::string> args;
     for (int i = 0; i < argc; i++) args.push_back(argv[i].utf8_string());

@@ -27,6 +27,17 @@ bool exists(const char* path) {
     return lstat(path, &st) == 0;
 }
 
+constexpr int candidate_count = 4;
+
+// Set-up's i-th candidate for name, in its order; home is HOME's value.
+void candidate_path(int i, const char* home, const char* name, Buffer& out) {
+    static const char* const lead[candidate_count] = {"/Library/", ".", "/tmp/", ""};
+    out.clear();
+    if (i == 0) out.append(home);
+    out.append(lead[i]);
+    out.append(name);
+}
+
 }  // namespace
 
 int vask_client_verify_config_directory_path(const char* path) {
@@ -66,11 +77,9 @@ int vask_client_set_up_config_directory(const char* name) {
             4, 71);
         return 0;
     }
-    const char* candidates[4][2] = {{home, "/Library/"}, {"", "."}, {"", "/tmp/"}, {"", ""}};
-    for (auto& c : candidates) {
-        Buffer path(c[0]);
-        path.append(c[1]);
-        path.append(name);
+    for (int i = 0; i < candidate_count; i++) {
+        Buffer path;
+        candidate_path(i, home, name, path);
         // A cut path would name some other directory.
         if (path.length() >= Buffer::capacity) continue;
         if (!vask_client_verify_config_directory_path(path.text())) continue;
@@ -85,6 +94,27 @@ int vask_client_set_up_config_directory(const char* name) {
     library_code_notify("vask_client_set_up_config_directory() - Giving up.  Cannot create config directory.", 16,
                         71);
     return 0;
+}
+
+void vask_client_describe_config_directory_failure(const char* name, Buffer& out) {
+    const char* home = getenv("HOME");
+    if (!name) name = "";
+    out.append("no settings folder could be made: ");
+    out.append(home ? "none of " : "HOME is not set, and the folders to look in are ");
+    char* here = getcwd(nullptr, 0);
+    for (int i = 0; i < candidate_count; i++) {
+        Buffer path;
+        candidate_path(i, home ? home : "$HOME", name, path);
+        if (i) out.append(i == candidate_count - 1 ? " and " : ", ");
+        // A folder in the working folder is shown where it is.
+        if (here && path.text()[0] != '/' && (i > 0 || home)) {
+            out.append(here);
+            out.append("/");
+        }
+        out.append(path.text());
+    }
+    free(here);
+    if (home) out.append(" can be made and written to");
 }
 
 const char* vask_client_get_config_directory_path() { return vask_client_config_directory_path; }

@@ -4,8 +4,15 @@
 // It is chosen and created once at start-up; the first usable candidate of
 // HOME + "/Library/" + name, "." + name, "/tmp/" + name and name is kept.
 
+class Buffer;
+
 // Chooses, creates and stores the directory for the base name; 1 on success.
 int vask_client_set_up_config_directory(const char* name);
+
+// Why set-up for name found no directory, in words for the player: HOME
+// unset, or none of the candidates usable, which it names in set-up's order
+// (those in the working directory with its path before them).
+void vask_client_describe_config_directory_failure(const char* name, Buffer& out);
 
 // Creates path (mode 0700, parents included) and proves it writable. An
 // existing directory is accepted only when it is a real directory (not a

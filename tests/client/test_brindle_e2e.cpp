@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "support/program_session.h"
 
 namespace {
@@ -25,15 +29,29 @@ protected:
 const char iac_dont_echo[] = "\xff\xfe\x01";
 const char iac_do_echo[] = "\xff\xfd\x01";
 
-// A start-up that cannot go on (here: no home folder for the settings) ends
-// through the toolkit's failed-initialisation path, not a bare exit.
-TEST(brindle_start_up, failure_returns_from_the_toolkit_with_its_failure_status) {
+// Without HOME no settings folder can be made: the program ends with status
+// 1 and says why, and where it looks, on standard error, the one place a
+// player without a window can read. It gets that far without a display.
+TEST(brindle_start_up, without_home_it_ends_with_status_1_and_one_line_saying_why) {
+    const std::string dir = std::filesystem::canonical(test_servers::make_temp_dir("no-home")).string();
+    const bool own_program_log = access(brindle_session::program_log, F_OK) != 0;
     test_servers::child_process child;
-    ASSERT_TRUE(child.start({"env", "-u", "HOME", "ASAN_OPTIONS=detect_leaks=0", BRINDLE_EXECUTABLE}));
-    ASSERT_TRUE(child.wait_exit(60000));
-    int status = child.wait_status();
+    // The program's standard error is read through the pipe; its standard
+    // output goes nowhere.
+    ASSERT_TRUE(child.start({"env", "-u", "HOME", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "sh", "-c",
+                             "cd \"$1\" && exec \"$0\" 2>&1 >/dev/null", BRINDLE_EXECUTABLE, dir}));
+    std::vector<std::string> lines;
+    for (std::string line; child.read_line(line, 60000);) lines.push_back(line);
+    ASSERT_TRUE(child.wait_exit(10000));
+    const int status = child.wait_status();
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 255) << "wxEntry returns -1 when OnInit returns false";
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(lines, std::vector<std::string>{"brindle: no settings folder could be made: HOME is not set, and the "
+                                              "folders to look in are $HOME/Library/Quellmoor, " +
+                                              dir + "/.Quellmoor, /tmp/Quellmoor and " + dir + "/Quellmoor"});
+    EXPECT_TRUE(std::filesystem::is_empty(dir)) << "nothing is made without HOME";
+    test_servers::remove_tree(dir);
+    if (own_program_log) unlink(brindle_session::program_log);
 }
 
 TEST_F(brindle_e2e, a_session_from_hello_to_quit) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "foundation/file_utils.h"
 #include "support/log_capture.h"
@@ -367,4 +368,40 @@ TEST(ConfigDirectory, UnsafeCandidatesAreSkipped) {
         EXPECT_FALSE(exists(planted + "/xx-rw-test.qqq"));
         EXPECT_FALSE(exists(t.file("target/xx-rw-test.qqq")));
     }
+}
+
+// What the player reads when no directory could be made: the candidates in
+// set-up's order, those in the working directory where they are. Plain files
+// stand in each candidate's way, which stops root as well.
+TEST(ConfigDirectory, AFailureNamesWhereItLooked) {
+    temp_dir t;
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(t.path().c_str(), real), nullptr);
+    const std::string here = real;
+    const std::string name = here.substr(here.rfind('/') + 1) + "-settings";
+    struct planted_file {
+        std::string path;
+        explicit planted_file(std::string p) : path(std::move(p)) { std::ofstream(path) << "in the way"; }
+        ~planted_file() { unlink(path.c_str()); }
+    } in_tmp("/tmp/" + name);
+    working_directory cd(here);
+    std::ofstream("." + name) << "in the way";
+    std::ofstream(name) << "in the way";
+    const std::string home = here + "/home";
+    std::ofstream(home) << "not a directory";
+    {
+        environment_home env(home.c_str());
+        logged_by(3, [&] { EXPECT_EQ(vask_client_set_up_config_directory(name.c_str()), 0); });
+        Buffer why;
+        vask_client_describe_config_directory_failure(name.c_str(), why);
+        EXPECT_EQ(std::string(why.text()), "no settings folder could be made: none of " + home + "/Library/" + name +
+                                               ", " + here + "/." + name + ", /tmp/" + name + " and " + here + "/" +
+                                               name + " can be made and written to");
+    }
+    environment_home env(nullptr);
+    Buffer why;
+    vask_client_describe_config_directory_failure("Quellmoor", why);
+    EXPECT_EQ(std::string(why.text()),
+              "no settings folder could be made: HOME is not set, and the folders to look in are "
+              "$HOME/Library/Quellmoor, " + here + "/.Quellmoor, /tmp/Quellmoor and " + here + "/Quellmoor");
 }
