@@ -1,5 +1,6 @@
 #include "draw/frame.h"
 
+#include <gtk/gtk.h>
 #include <wx/mstream.h>
 
 #include "draw/embedded_images.h"
@@ -10,6 +11,29 @@ vask_frame::vask_frame(wxWindow* parent, int id, const wxString& title, const wx
     : wxFrame(parent, id, title, pos, size, style, title) {
     SetName("vask frame " + title);
     if (wxIconBundle* icons = vask_gui_app_services::vask_gui_app_get_frame_icon_bundle()) SetIcons(*icons);
+    Bind(wxEVT_SHOW, &vask_frame::show_handler, this);
+}
+
+// Under a window manager the toolkit holds a frame's first show back until
+// it knows the decorations. Asked for them, the manager (openbox) moves the
+// frame, still off the screen, to the decorations' offset from the top left
+// corner, and the toolkit then maps it there without asking for the place
+// it was given: every popup came up in that corner. So a place given while
+// the frame is off the screen is asked for once more when the frame is on
+// it, where the manager follows such a request.
+void vask_frame::DoSetSize(int x, int y, int width, int height, int size_flags) {
+    wxFrame::DoSetSize(x, y, width, height, size_flags);
+    const bool placed = x != wxDefaultCoord || y != wxDefaultCoord || (size_flags & wxSIZE_ALLOW_MINUS_ONE);
+    if (!placed || gtk_widget_get_mapped(static_cast<GtkWidget*>(GetHandle()))) return;
+    place_pending = true;
+    pending_place = GetPosition();
+}
+
+void vask_frame::show_handler(wxShowEvent& event) {
+    event.Skip();
+    if (!event.IsShown() || !place_pending) return;
+    place_pending = false;
+    gtk_window_move(GTK_WINDOW(GetHandle()), pending_place.x, pending_place.y);
 }
 
 wxIconBundle vask_gui_app_services::global_frame_icons;

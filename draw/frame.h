@@ -7,10 +7,21 @@
 
 // Base of the client's top-level windows. Its window name is "vask frame "
 // followed by the title, and it carries the process-wide frame icons when
-// there are any.
+// there are any. A place the program gives a frame while it is off the
+// screen is where the frame shows, under a window manager too.
 class vask_frame : public wxFrame {
 public:
     vask_frame(wxWindow* parent, int id, const wxString& title, const wxPoint& pos, const wxSize& size, long style);
+
+protected:
+    void DoSetSize(int x, int y, int width, int height, int size_flags) override;
+
+private:
+    void show_handler(wxShowEvent& event);
+
+    // Set while a place given off the screen still has to be put right.
+    bool place_pending = false;
+    wxPoint pending_place;
 };
 
 // The frame icons of the application object. The application class mixes

@@ -1,0 +1,178 @@
+// Where the floating windows stand after a restart or a reconnect: the real
+// program of the test build on a display of its own, with and without a
+// window manager, against the scripted TLS game server.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "support/private_display.h"
+#include "support/program_test.h"
+
+// After the harness, which brings Xlib.
+#include <X11/Xatom.h>
+
+namespace {
+
+using namespace program_session;
+
+const own_display test_display("window place tests", "1280x1024x24");
+
+// The settings a player leaves behind who floated the map: the character
+// used last, with "Docked Map" off.
+void floated_map_settings(const std::string& home) {
+    const std::string dir = character_settings_dir(home);
+    std::ofstream(home + "/Library/Quellmoor/quellmoor.cfg")
+        << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n"
+           "<curr_config>Tester</curr_config>\n</system_config_list>\n";
+    std::ofstream(dir + "/Tester.cfg") << "<single_config>\n<name>Tester</name>\n<popup_display>1</popup_display>\n"
+                                          "<automap_display>1</automap_display>\n<automap_docked>0</automap_docked>\n"
+                                          "</single_config>\n";
+}
+
+struct place {
+    int x = 0, y = 0;
+    bool operator==(const place&) const = default;
+};
+
+// Where a window's own area starts on the screen, and how far a window
+// manager's frame reaches out left of and above it (0 without one).
+place screen_origin(const std::string& window) {
+    place p;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return p;
+    Window child = 0;
+    XTranslateCoordinates(display, std::stoul(window), DefaultRootWindow(display), 0, 0, &p.x, &p.y, &child);
+    XCloseDisplay(display);
+    return p;
+}
+
+place decorations(const std::string& window) {
+    place p;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return p;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, std::stoul(window), XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4,
+                           False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data && count == 4) {
+        const long* extents = reinterpret_cast<const long*>(data);
+        p.x = static_cast<int>(extents[0]);
+        p.y = static_cast<int>(extents[2]);
+    }
+    if (data) XFree(data);
+    XCloseDisplay(display);
+    return p;
+}
+
+// The window's place once it stays the same for a while.
+place settled_origin(const std::string& window) {
+    place last{-100000, -100000};
+    int same = 0;
+    eventually([&] {
+        const place now = screen_origin(window);
+        same = now == last ? same + 1 : 0;
+        last = now;
+        return same >= 6;
+    });
+    return last;
+}
+
+// Whether the window stands where it was left: to the pixel without a
+// window manager, within its decorations' offset under one.
+::testing::AssertionResult stands_at(const std::string& window, const place& left) {
+    const place now = settled_origin(window);
+    const place slack = decorations(window);
+    if (abs(now.x - left.x) <= slack.x && abs(now.y - left.y) <= slack.y) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "at " << now.x << "," << now.y << ", left at " << left.x << "," << left.y;
+}
+
+bool shown(const std::string& title) {
+    std::string ids;
+    run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, &ids);
+    return !ids.empty();
+}
+
+class window_places : public with_and_without_window_manager {
+protected:
+    void TearDown() override { park_pointer(); }
+};
+
+// The player's places come back from the settings after a reconnect and a
+// restart, and from the window system while the program runs.
+TEST_P(window_places, popups_and_the_map_come_back_where_the_player_left_them) {
+    const std::string session =
+        tagged("login", "Tester") + tagged("window_create", "notes\nNotes\n30 6\nnotes\n\n") + "Ready.\n";
+    test_servers::scripted_game_server server(
+        certs, {.cert = "server",
+                .script = "[{\"expect\": 1}, {\"send\": " + json_text(session) + "}]",
+                .connections = 3,
+                .lifetime_s = 400});
+    ASSERT_GT(server.port, 0);
+    auto first = std::make_unique<brindle_session>(certs, floated_map_settings);
+    ASSERT_FALSE(first->window.empty()) << "no main window";
+    first->type_line("connect " + std::to_string(server.port));
+    ASSERT_TRUE(first->shows("Ready.")) << first->text();
+    int w = 0, h = 0;
+    client_area(*first, &w, &h);
+    std::string popup = open_popup(*first, "notes", "Notes");
+    ASSERT_FALSE(popup.empty());
+    const std::string map = window_titled("Quellmoor Map");
+    ASSERT_FALSE(map.empty());
+
+    run({"xdotool", "windowmove", "--sync", popup, "530", "410"});
+    run({"xdotool", "windowmove", "--sync", map, "760", "330"});
+    const place popup_left = settled_origin(popup);
+    const place map_left = settled_origin(map);
+
+    // The map switched off and on again (Control+M) opens where it was.
+    auto key = [&](const char* keys) {
+        run({"xdotool", "windowfocus", "--sync", first->window});
+        run({"xdotool", "key", keys});
+    };
+    key("ctrl+m");
+    ASSERT_TRUE(eventually([] { return !shown("Quellmoor Map"); }, 10s)) << "the map stays";
+    key("ctrl+m");
+    ASSERT_TRUE(eventually([] { return shown("Quellmoor Map"); }, 10s)) << "the map does not come back";
+    EXPECT_TRUE(stands_at(map, map_left)) << "the map, switched off and on";
+
+    // A reconnect makes the popup anew from the saved place.
+    first->type_line("//disconnect");
+    ASSERT_TRUE(eventually([&] { return panel_row(*first, "POPUP", "notes").empty(); })) << "still connected";
+    first->type_line("connect " + std::to_string(server.port));
+    popup = open_popup(*first, "notes", "Notes");
+    ASSERT_FALSE(popup.empty());
+    EXPECT_TRUE(stands_at(popup, popup_left)) << "the popup, after a reconnect";
+
+    // Quitting saves the place with the character's settings; the next start
+    // reads them.
+    first->type_line("//quit");
+    ASSERT_EQ(first->exit_status(20000), 0);
+    const std::string settings = first->home + "/Library/Quellmoor";
+    brindle_session second(certs, [&](const std::string& home) {
+        std::filesystem::create_directories(home + "/Library");
+        std::filesystem::copy(settings, home + "/Library/Quellmoor", std::filesystem::copy_options::recursive);
+    });
+    first.reset();
+    ASSERT_FALSE(second.window.empty()) << "no main window after the restart";
+    second.type_line("connect " + std::to_string(server.port));
+    ASSERT_TRUE(second.shows("Ready.")) << second.text();
+    client_area(second, &w, &h);
+    popup = open_popup(second, "notes", "Notes");
+    ASSERT_FALSE(popup.empty());
+    EXPECT_TRUE(stands_at(popup, popup_left)) << "the popup, after a restart";
+
+    second.type_line("//quit");
+    EXPECT_EQ(second.exit_status(20000), 0);
+}
+
+// Xlib's Bool macro hides the test library's.
+INSTANTIATE_TEST_SUITE_P(desktop, window_places, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("under_openbox") : std::string("without_manager");
+                         });
+
+}  // namespace
