@@ -81,6 +81,9 @@ public:
     // which the toolkit would hand to its first child, the input window's
     // border, where keys go nowhere: the input line takes it instead.
     void SetFocus() override;
+    // Shows the floating map too, after this window, when the settings
+    // float it.
+    bool Show(bool show = true) override;
     void OnClose(wxCloseEvent& event);
     void discard_erase_event_handler(wxEraseEvent& event);
 
@@ -92,6 +95,9 @@ public:
     // Before the floating map is first shown: where nothing else would
     // place it, it opens clear of this window's menu bar.
     void place_automap_frame();
+    // Shows or hides the floating map's frame; it is shown only once this
+    // window is.
+    void show_automap_frame(int on);
     void menu_view_change_layout_helper();
     void global_font_resync();
     void button_font_resync();

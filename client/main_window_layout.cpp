@@ -77,8 +77,7 @@ void vask_mw::set_automap_dock_state() {
         // Sized before it is shown: the toolkit maps a frame at the size it
         // has then, and the frame fits its one child to whatever that is.
         automap_frame->SetClientSize(automap_display->get_x_size(), automap_display->get_y_size());
-        if (enabled) place_automap_frame();
-        automap_frame->Show(enabled != 0);
+        show_automap_frame(enabled);
         automap_frame->Refresh(true);
         return;
     }
@@ -97,10 +96,7 @@ void vask_mw::enable_automap() {
         automap_frame->Hide();
         return;
     }
-    if (!BrindleConfig::GetAutomapDocked()) {
-        place_automap_frame();
-        automap_frame->Show();
-    }
+    if (!BrindleConfig::GetAutomapDocked()) show_automap_frame(1);
     automap_display->Show();
     automap_display->repaint();
     automap_display->renderer->repaint();
@@ -115,6 +111,21 @@ void vask_mw::place_automap_frame() {
     vask_layout_rect place = automap_frame_first_place({at.x, at.y, size.GetWidth(), size.GetHeight()},
                                                        frame.GetWidth(), frame.GetHeight(), global_display_xsize);
     automap_frame->Move(place.x, place.y);
+}
+
+// A floating map shown before this window would stand below it when this
+// window comes up; and a window manager only keeps a frame above the window
+// it belongs to when that window was on the screen before the frame.
+void vask_mw::show_automap_frame(int on) {
+    if (on && !IsShown()) return;
+    if (on) place_automap_frame();
+    automap_frame->Show(on != 0);
+}
+
+bool vask_mw::Show(bool show) {
+    if (!vask_frame::Show(show)) return false;
+    if (show && BrindleConfig::GetAutomapEnable() && !BrindleConfig::GetAutomapDocked()) show_automap_frame(1);
+    return true;
 }
 
 void vask_mw::menu_view_change_layout_helper() {

@@ -16,6 +16,7 @@
 #include "panels/direction_buttons.h"
 #include "panels/fkey_buttons.h"
 #include "text/channel_window.h"
+#include "text/input_window.h"
 #include "text/main_text_view.h"
 #include "text/popup_button.h"
 #include "text/popup_manager.h"
@@ -72,6 +73,8 @@ void vask_mw::write_test_panel_dump(const std::string& path) {
     fprintf(file, "CLIENT\t%d\t%d\n", client.x, client.y);
     wxRect view = main_view->GetRect();
     fprintf(file, "MAINVIEW\t%d\t%d\t%d\t%d\n", view.x, view.y, view.width, view.height);
+    wxRect input = input_window->GetRect();
+    fprintf(file, "INPUT\t%d\t%d\t%d\t%d\n", input.x, input.y, input.width, input.height);
     fprintf(file, "CHANNELS\t%d\t%d\t%d\t%d\t%d\n", channel_window->shown, channel_window->x, channel_window->y,
             channel_window->w, channel_window->h);
     for (vask_channel_entry* e = channel_window->list.channel_list_head; e; e = e->next) {

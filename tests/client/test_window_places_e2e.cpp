@@ -31,6 +31,20 @@ void floated_map_settings(const std::string& home) {
                                           "</single_config>\n";
 }
 
+// Whether window a stands above window b once the stacking has stayed the
+// same for a while: a window manager restacks after the program asked.
+bool settled_above(const std::string& a, const std::string& b) {
+    bool above = false;
+    int same = 0;
+    eventually([&] {
+        const bool now = stacked_above(a, b);
+        same = now == above ? same + 1 : 0;
+        above = now;
+        return same >= 10;
+    });
+    return above;
+}
+
 struct place {
     int x = 0, y = 0;
     bool operator==(const place&) const = default;
@@ -100,6 +114,34 @@ class window_places : public with_and_without_window_manager {
 protected:
     void TearDown() override { park_pointer(); }
 };
+
+TEST_P(window_places, a_map_floated_before_a_restart_stands_above_the_main_window) {
+    const std::string session = tagged("login", "Tester") + "Welcome, Tester.\n" + tagged("areaname", "Old Town") +
+                                tagged("map", empty_map_text()) + "The map is here.\n";
+    test_servers::scripted_game_server server(
+        certs, {.cert = "server", .script = "[{\"expect\": 1}, {\"send\": " + json_text(session) + "}]"});
+    ASSERT_GT(server.port, 0);
+    brindle_session client(certs, floated_map_settings);
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    const std::string map = window_titled("Quellmoor Map");
+    ASSERT_FALSE(map.empty()) << "the floating map is not shown";
+    client.type_line("connect " + std::to_string(server.port));
+    ASSERT_TRUE(client.shows("The map is here.")) << client.text();
+    int w = 0, h = 0;
+    client_area(client, &w, &h);
+    EXPECT_TRUE(settled_above(map, client.window)) << "after login";
+
+    const std::vector<std::string> view = panel_row(client, "MAINVIEW", "");
+    click(client.window, field(view, 1) + field(view, 3) / 2, field(view, 2) + field(view, 4) / 2);
+    EXPECT_TRUE(settled_above(map, client.window)) << "after a click in the main text";
+    const std::vector<std::string> input = panel_row(client, "INPUT", "");
+    ASSERT_EQ(input.size(), 5u);
+    click(client.window, field(input, 1) + field(input, 3) / 2, field(input, 2) + field(input, 4) / 2);
+    EXPECT_TRUE(settled_above(map, client.window)) << "after a click in the input line";
+
+    client.type_line("//quit");
+    EXPECT_EQ(client.exit_status(20000), 0);
+}
 
 // The player's places come back from the settings after a reconnect and a
 // restart, and from the window system while the program runs.
