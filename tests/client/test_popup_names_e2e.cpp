@@ -32,6 +32,14 @@ placement placement_of(const std::string& window) {
     return p;
 }
 
+// Whether a popup stands where it was left, as big as it was: to the pixel
+// without a window manager, within its frame's offset under one.
+bool close_to(const std::string& window, const placement& now, const placement& left) {
+    int dx = 0, dy = 0;
+    frame_extents(window, &dx, &dy);
+    return now.w == left.w && now.h == left.h && abs(now.x - left.x) <= dx && abs(now.y - left.y) <= dy;
+}
+
 std::string script_for(const std::string& stream) {
     return "[{\"expect\": 1}, {\"send\": " + json_text(stream) + ", \"pieces\": [7, 13, 5]}]";
 }
@@ -134,17 +142,12 @@ TEST_P(popup_names_e2e, popups_with_8_bit_names_keep_their_place_across_a_restar
     client_area(client, &w, &h);
     std::string utf8_window = open_popup(client, utf8_name, "UTF-8 cafe");
     ASSERT_FALSE(utf8_window.empty());
-    // Where a window manager shows a frame is its own policy (openbox's here
-    // puts new frames by its own rule); the size is the program's.
-    auto same_place = [&](const placement& now, const placement& left) {
-        return manager ? now.w == left.w && now.h == left.h : now == left;
-    };
-    EXPECT_TRUE(eventually([&] { return same_place(placement_of(utf8_window), utf8_moved); }, 10s))
+    EXPECT_TRUE(eventually([&] { return close_to(utf8_window, placement_of(utf8_window), utf8_moved); }, 10s))
         << placement_of(utf8_window).x << "," << placement_of(utf8_window).y << " "
         << placement_of(utf8_window).w << "x" << placement_of(utf8_window).h;
     std::string latin1_window = open_popup(client, latin1_name, "Latin cafe");
     ASSERT_FALSE(latin1_window.empty());
-    EXPECT_TRUE(eventually([&] { return same_place(placement_of(latin1_window), latin1_moved); }, 10s))
+    EXPECT_TRUE(eventually([&] { return close_to(latin1_window, placement_of(latin1_window), latin1_moved); }, 10s))
         << placement_of(latin1_window).x << "," << placement_of(latin1_window).y;
 
     client.type_line("//quit");
@@ -229,21 +232,16 @@ TEST_P(popup_names_e2e, a_popup_with_a_long_name_is_made_and_keeps_its_place_acr
 
     int w = 0, h = 0;
     client_area(client, &w, &h);
-    // Where a window manager shows a frame is its own policy; the size is
-    // the program's.
-    auto same_place = [&](const placement& now) {
-        return manager ? now.w == moved.w && now.h == moved.h : now == moved;
-    };
     std::string window = open_popup(client, long_name, "Long name");
     ASSERT_FALSE(window.empty());
     EXPECT_TRUE(received(second, [&](const std::string& l) { return l == "zqlwindow open " + long_name; }));
-    EXPECT_TRUE(eventually([&] { return same_place(placement_of(window)); }, 10s))
+    EXPECT_TRUE(eventually([&] { return close_to(window, placement_of(window), moved); }, 10s))
         << placement_of(window).x << "," << placement_of(window).y << " " << placement_of(window).w << "x"
         << placement_of(window).h;
     std::string twin_window = open_popup(client, twin, "Twin");
     ASSERT_FALSE(twin_window.empty());
     EXPECT_TRUE(received(second, [&](const std::string& l) { return l == "zqlwindow open " + twin; }));
-    EXPECT_TRUE(eventually([&] { return same_place(placement_of(twin_window)); }, 10s)) << "the shared placement";
+    EXPECT_TRUE(eventually([&] { return close_to(twin_window, placement_of(twin_window), moved); }, 10s)) << "the shared placement";
 
     client.type_line("//quit");
     EXPECT_EQ(client.exit_status(20000), 0);

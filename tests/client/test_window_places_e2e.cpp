@@ -10,9 +10,6 @@
 #include "support/private_display.h"
 #include "support/program_test.h"
 
-// After the harness, which brings Xlib.
-#include <X11/Xatom.h>
-
 namespace {
 
 using namespace program_session;
@@ -50,34 +47,13 @@ struct place {
     bool operator==(const place&) const = default;
 };
 
-// Where a window's own area starts on the screen, and how far a window
-// manager's frame reaches out left of and above it (0 without one).
+// Where a window's own area starts on the screen.
 place screen_origin(const std::string& window) {
     place p;
     Display* display = XOpenDisplay(nullptr);
     if (!display) return p;
     Window child = 0;
     XTranslateCoordinates(display, std::stoul(window), DefaultRootWindow(display), 0, 0, &p.x, &p.y, &child);
-    XCloseDisplay(display);
-    return p;
-}
-
-place decorations(const std::string& window) {
-    place p;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return p;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, std::stoul(window), XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4,
-                           False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
-        data && count == 4) {
-        const long* extents = reinterpret_cast<const long*>(data);
-        p.x = static_cast<int>(extents[0]);
-        p.y = static_cast<int>(extents[2]);
-    }
-    if (data) XFree(data);
     XCloseDisplay(display);
     return p;
 }
@@ -99,7 +75,8 @@ place settled_origin(const std::string& window) {
 // window manager, within its decorations' offset under one.
 ::testing::AssertionResult stands_at(const std::string& window, const place& left) {
     const place now = settled_origin(window);
-    const place slack = decorations(window);
+    place slack;
+    frame_extents(window, &slack.x, &slack.y);
     if (abs(now.x - left.x) <= slack.x && abs(now.y - left.y) <= slack.y) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "at " << now.x << "," << now.y << ", left at " << left.x << "," << left.y;
 }

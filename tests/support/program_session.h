@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include <X11/Xatom.h>
+
 #include "client/x_top_level.h"
 #include "fixtures/test_servers.h"
 #include "support/game_stream_text.h"
@@ -252,6 +254,27 @@ inline bool window_geometry(const std::string& window, int* x, int* y, int* w, i
     const size_t size = out.find("Geometry: ");
     return at != std::string::npos && size != std::string::npos &&
            sscanf(out.c_str() + at + 10, "%d,%d", x, y) == 2 && sscanf(out.c_str() + size + 10, "%dx%d", w, h) == 2;
+}
+
+// How far a window manager's frame reaches out left of and above a window
+// (0 without one), as the manager tells it.
+inline void frame_extents(const std::string& window, int* left, int* top) {
+    *left = *top = 0;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, std::stoul(window), XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4,
+                           False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data && count == 4) {
+        const long* extents = reinterpret_cast<const long*>(data);
+        *left = static_cast<int>(extents[0]);
+        *top = static_cast<int>(extents[2]);
+    }
+    if (data) XFree(data);
+    XCloseDisplay(display);
 }
 
 // Reads what the X server shows of a window.
