@@ -73,10 +73,14 @@ protected:
     bool managed() const { return GetParam(); }
 
     // Under a window manager a click on a window makes it the active one
-    // before any key goes to it; without one the keyboard focus stays put.
-    void wait_active(const std::string& window) {
+    // before any key goes to it. Without one a click moves no keyboard
+    // focus, so the test gives the window the focus as a manager would:
+    // the keys then reach the input line only if the window hands them on.
+    void take_keys(const std::string& window) {
         if (managed()) {
             EXPECT_TRUE(eventually([&] { return active_window() == window; }, 10s)) << window;
+        } else {
+            run({"xdotool", "windowfocus", "--sync", window});
         }
     }
 };
@@ -184,7 +188,7 @@ TEST_P(floating_windows, keys_typed_after_a_click_in_a_popup_or_the_map_reach_th
     // A click on the popup's text keeps it there for selecting; the keys go
     // on to the input line, which keeps the focus from then on.
     click_in(popup, 60, 30);
-    wait_active(popup);
+    take_keys(popup);
     type_blind("say x");
     reaches_once("say x");
     if (managed()) {
@@ -199,7 +203,7 @@ TEST_P(floating_windows, keys_typed_after_a_click_in_a_popup_or_the_map_reach_th
         window_origin(popup, &x, &y);
         run({"xdotool", "mousemove", std::to_string(x + 40), std::to_string(y - 8)});
         run({"xdotool", "click", "1"});
-        wait_active(popup);
+        take_keys(popup);
         type_blind("say title");
         reaches_once("say title");
     }
@@ -209,36 +213,33 @@ TEST_P(floating_windows, keys_typed_after_a_click_in_a_popup_or_the_map_reach_th
     const int map_centre = 1 + (18 * 11 + 3) / 2;
     click_in(map, map_centre, 22 + map_centre - 30);
     ASSERT_TRUE(received(server, [](const std::string& l) { return l == "north"; }));
-    wait_active(map);
+    take_keys(map);
     type_blind("say map");
     reaches_once("say map");
 
     // The page keys are the popup's own: they scroll its text (it shows
     // the first lines), and the typing after them still reaches the input
-    // line. Without a window manager a click gives a popup no keyboard
-    // focus at all.
-    if (managed()) {
-        click_in(popup, 60, 30);
-        wait_active(popup);
-        rgb_image top, scrolled, back;
-        ASSERT_TRUE(settled_picture(popup, top, [](const rgb_image&) { return true; }));
-        run({"xdotool", "key", "Next"});
-        EXPECT_TRUE(settled_picture(popup, scrolled, [&](const rgb_image& shot) { return !same_text(shot, top); }))
-            << "Page Down did not scroll the popup";
-        run({"xdotool", "key", "Prior"});
-        EXPECT_TRUE(settled_picture(popup, back, [&](const rgb_image& shot) { return same_text(shot, top); }))
-            << "Page Up did not scroll the popup back";
-        // Control+C copies a selection made there: in the input line the
-        // same keys would send the server a break.
-        run({"xdotool", "mousemove", "--window", popup, "10", "8"});
-        run({"xdotool", "mousedown", "1"});
-        run({"xdotool", "mousemove", "--window", popup, "120", "40"});
-        run({"xdotool", "mouseup", "1"});
-        run({"xdotool", "key", "ctrl+c"});
-        type_blind("say scrolled");
-        reaches_once("say scrolled");
-        EXPECT_EQ(count_lines(server, "\x03"), 0) << "Control+C sent a break";
-    }
+    // line.
+    click_in(popup, 60, 30);
+    take_keys(popup);
+    rgb_image top, scrolled, back;
+    ASSERT_TRUE(settled_picture(popup, top, [](const rgb_image&) { return true; }));
+    run({"xdotool", "key", "Next"});
+    EXPECT_TRUE(settled_picture(popup, scrolled, [&](const rgb_image& shot) { return !same_text(shot, top); }))
+        << "Page Down did not scroll the popup";
+    run({"xdotool", "key", "Prior"});
+    EXPECT_TRUE(settled_picture(popup, back, [&](const rgb_image& shot) { return same_text(shot, top); }))
+        << "Page Up did not scroll the popup back";
+    // Control+C copies a selection made there: in the input line the
+    // same keys would send the server a break.
+    run({"xdotool", "mousemove", "--window", popup, "10", "8"});
+    run({"xdotool", "mousedown", "1"});
+    run({"xdotool", "mousemove", "--window", popup, "120", "40"});
+    run({"xdotool", "mouseup", "1"});
+    run({"xdotool", "key", "ctrl+c"});
+    type_blind("say scrolled");
+    reaches_once("say scrolled");
+    EXPECT_EQ(count_lines(server, "\x03"), 0) << "Control+C sent a break";
 
     const std::vector<std::string> sent = server.lines();
     for (const std::string& l : sent)
