@@ -8,6 +8,7 @@
 #include "foundation/debug_log.h"
 #include "text/clipboard.h"
 
+static_assert(input_key::tab == WXK_TAB && input_key::numpad_tab == WXK_NUMPAD_TAB);
 static_assert(input_key::back == WXK_BACK && input_key::return_key == WXK_RETURN && input_key::escape == WXK_ESCAPE);
 static_assert(input_key::end == WXK_END && input_key::home == WXK_HOME && input_key::left == WXK_LEFT);
 static_assert(input_key::up == WXK_UP && input_key::down == WXK_DOWN && input_key::right == WXK_RIGHT);

@@ -88,6 +88,10 @@ constexpr key_row key_rows[] = {
     {k::return_key, mods::control, act::pass_on},
     {k::numpad_enter, mods::control, act::pass_on},
     {k::escape, mods::any, act::escape},
+    // The toolkit would move the keyboard focus away from the line on Tab,
+    // and the keys typed after it would be lost; nor is a tab ever typed.
+    {k::tab, mods::any, act::nothing},
+    {k::numpad_tab, mods::any, act::nothing},
     {k::end, mods::any, act::caret_end},
     {k::numpad_end, mods::any, act::caret_end},
     {k::home, mods::any, act::caret_home},

@@ -9,6 +9,7 @@ class input_line_host;
 // The toolkit's key codes that the input line acts on.
 namespace input_key {
 constexpr int back = 8;
+constexpr int tab = 9;
 constexpr int return_key = 13;
 constexpr int escape = 27;
 constexpr int end = 312;
@@ -23,6 +24,7 @@ constexpr int f1 = 340;
 constexpr int f12 = 351;
 constexpr int page_up = 366;
 constexpr int page_down = 367;
+constexpr int numpad_tab = 369;
 constexpr int numpad_enter = 370;
 constexpr int numpad_home = 375;
 constexpr int numpad_left = 376;

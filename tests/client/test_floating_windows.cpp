@@ -185,10 +185,18 @@ TEST_P(floating_windows, keys_typed_after_a_click_in_a_popup_or_the_map_reach_th
         EXPECT_EQ(count_lines(server, line), 1) << line;
     };
 
+    // Tab and Shift+Tab move the keys nowhere and type nothing, here and in
+    // the popup and the map below.
+    run({"xdotool", "windowfocus", "--sync", client.window});
+    run({"xdotool", "key", "Tab", "shift+Tab"});
+    type_blind("say tabbed");
+    reaches_once("say tabbed");
+
     // A click on the popup's text keeps it there for selecting; the keys go
     // on to the input line, which keeps the focus from then on.
     click_in(popup, 60, 30);
     take_keys(popup);
+    run({"xdotool", "key", "Tab"});
     type_blind("say x");
     reaches_once("say x");
     if (managed()) {
@@ -214,6 +222,7 @@ TEST_P(floating_windows, keys_typed_after_a_click_in_a_popup_or_the_map_reach_th
     click_in(map, map_centre, 22 + map_centre - 30);
     ASSERT_TRUE(received(server, [](const std::string& l) { return l == "north"; }));
     take_keys(map);
+    run({"xdotool", "key", "Tab"});
     type_blind("say map");
     reaches_once("say map");
 

@@ -102,6 +102,9 @@ TEST(InputLineKeys, WithoutControl) {
         {"typing resumes", plain('A'), {"tty_start"}, 0, L"abc", -1, 0, 0, 1},
         {"typing with locking scrollback", plain('A'), {}, 0, L"abc", -1, 0, 0, 1, 0, 0, 1},
         {"backspace typed", plain(k::back), {}, 0},
+        {"tab does nothing, not even resume", plain(k::tab), {}, 1, L"abc", 1, 0, 0, 1},
+        {"shift tab", shift(k::tab), {}, 1, L"abc", 1},
+        {"keypad tab", plain(k::numpad_tab), {}, 1, L"abc", 1},
     });
 }
 
@@ -157,6 +160,7 @@ TEST(InputLineKeys, WithControl) {
         {"control C clears the view's selection", ctrl('C'), {"clear_mouse_selection"}, 1, L"", -1, 0, 0, 0, 0, 1},
         {"control X resumes and is passed on", ctrl('X'), {"tty_start"}, 0, L"abc", -1, 0, 0, 1},
         {"control backspace", ctrl(k::back), {}, 0},
+        {"control tab", ctrl_shift(k::tab), {}, 1, L"abc", 1},
     });
 }
 
