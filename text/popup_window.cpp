@@ -81,10 +81,9 @@ int vask_popup_window::own_key(floating_key key) {
         return 1;
     case floating_key::copy:
         // The selection went to the clipboard when it was made, but another
-        // program may have taken the clipboard since; in the input line the
-        // same keys would send a break.
-        if (!display->textctrl->has_mouse_selection()) return 0;
-        display->textctrl->copy_selection_to_clipboard();
+        // program may have taken the clipboard since. Without a selection
+        // the keys do nothing: in the input line they would send a break.
+        if (display->textctrl->has_mouse_selection()) display->textctrl->copy_selection_to_clipboard();
         return 1;
     case floating_key::other: break;
     }

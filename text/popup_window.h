@@ -40,7 +40,8 @@ public:
 private:
     void close_request();
     // Page Up and Page Down scroll the text; Control+C copies a selection
-    // in it again. Every other key goes on to the input line.
+    // in it again, or does nothing. Every other key goes on to the input
+    // line.
     int own_key(floating_key key);
 
     wxDECLARE_EVENT_TABLE();

@@ -239,13 +239,25 @@ TEST_P(floating_windows, keys_typed_after_a_click_in_a_popup_or_the_map_reach_th
     run({"xdotool", "key", "Prior"});
     EXPECT_TRUE(settled_picture(popup, back, [&](const rgb_image& shot) { return same_text(shot, top); }))
         << "Page Up did not scroll the popup back";
-    // Control+C copies a selection made there: in the input line the
-    // same keys would send the server a break.
+    // Control+C is the popup's copy key, where the input line's would send
+    // the server a break. The click above ended any selection: it copies
+    // nothing.
+    run({"xdotool", "key", "ctrl+c"});
+    // A selection made there it copies again, after another program took
+    // the clipboard.
     run({"xdotool", "mousemove", "--window", popup, "10", "8"});
     run({"xdotool", "mousedown", "1"});
     run({"xdotool", "mousemove", "--window", popup, "120", "40"});
     run({"xdotool", "mouseup", "1"});
+    take_keys(popup);
+    const std::string elsewhere = client.home + "/elsewhere.txt";
+    std::ofstream(elsewhere) << "elsewhere\n";
+    test_servers::child_process other_program;
+    ASSERT_TRUE(other_program.start({"xclip", "-quiet", "-selection", "clipboard", elsewhere}));
+    ASSERT_TRUE(eventually([] { return selection_text("clipboard") == "elsewhere\n"; }, 10s));
     run({"xdotool", "key", "ctrl+c"});
+    EXPECT_TRUE(eventually([] { return selection_text("clipboard").find("line 1\n") != std::string::npos; }, 10s))
+        << selection_text("clipboard");
     type_blind("say scrolled");
     reaches_once("say scrolled");
     EXPECT_EQ(count_lines(server, "\x03"), 0) << "Control+C sent a break";
