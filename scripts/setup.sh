@@ -17,11 +17,14 @@ if [ "${1:-}" = "--bench" ]; then
   packages+=(tintin++)
 fi
 
+# One query for all of them: a query per package took seconds on a busy machine.
+declare -A installed=()
+while read -r name status; do
+  [ "$status" = "install ok installed" ] && installed[${name%%:*}]=1
+done < <(dpkg-query -W -f='${binary:Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
