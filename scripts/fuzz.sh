@@ -36,8 +36,8 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDLE_FUZZ=ON \
-  -DBRINDLE_TESTS=OFF -DBRINDLE_BENCH=OFF -DBRINDLE_TEST_SERVERS=ON "${launcher[@]}" >/dev/null
+CC=clang-14 CXX=clang++-14 scripts/configure.sh "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDLE_FUZZ=ON \
+  -DBRINDLE_TESTS=OFF -DBRINDLE_BENCH=OFF -DBRINDLE_TEST_SERVERS=ON "${launcher[@]}"
 cmake --build "$build" --target brindle_fuzzers -j"${FUZZ_BUILD_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}" >/dev/null
 
 targets=("$@")

@@ -10,8 +10,10 @@ cd "$top"
 scripts/setup.sh
 
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBRINDLE_SANITIZE=OFF -DBRINDLE_TEST_SERVERS=OFF \
-  -DBRINDLE_TESTS=OFF -DBRINDLE_BENCH=OFF >/dev/null
+# Configures only a new build folder or one whose options differ; the hosts
+# and ports given to build/release by hand stay as they are.
+scripts/configure.sh build/release -DCMAKE_BUILD_TYPE=Release -DBRINDLE_SANITIZE=OFF -DBRINDLE_TEST_SERVERS=OFF \
+  -DBRINDLE_TESTS=OFF -DBRINDLE_BENCH=OFF
 cmake --build build/release -j"$jobs" --target brindle
 
 exec build/release/client/brindle "$@"

@@ -14,7 +14,7 @@ scripts/setup.sh
 
 build_jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 test_jobs=${CTEST_PARALLEL_LEVEL:-$(nproc)}
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDLE_SANITIZE=ON -DBRINDLE_TEST_SERVERS=ON >/dev/null
+scripts/configure.sh build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDLE_SANITIZE=ON -DBRINDLE_TEST_SERVERS=ON
 cmake --build build/test -j"$build_jobs"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
