@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# tests/scripts/configure_check.sh <scripts/configure.sh> <scratch folder>
+# Runs the build scripts' configure step on a small project: it configures a
+# folder that needs it and leaves one that is up to date, with the values
+# given to it by hand, as it is.
+set -euo pipefail
+script=$1
+scratch=$2
+rm -rf "$scratch"
+tree=$scratch/tree
+mkdir -p "$tree/scripts"
+cp "$script" "$tree/scripts/configure.sh"
+chmod +x "$tree/scripts/configure.sh"
+cat >"$tree/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(configure_check NONE)
+option(OPT "an option that the scripts set" OFF)
+set(HOST "placeholder" CACHE STRING "a value given by hand")
+if(DEFINED ENV{CONFIGURE_CHECK_FAIL})
+  message(FATAL_ERROR "stopped on purpose")
+endif()
+file(APPEND "${CMAKE_BINARY_DIR}/configured" "once more\n")
+CMAKE
+
+configure() { "$tree/scripts/configure.sh" "$@"; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+# expect <folder> <configure steps so far> <what happened>
+expect() {
+  local runs=0
+  [ -f "$1/configured" ] && runs=$(wc -l <"$1/configured")
+  [ "$runs" -eq "$2" ] || fail "$3: $runs configure steps in $1, not $2"
+}
+value() { grep -E "^$2:" "$1/CMakeCache.txt" | cut -d= -f2-; }
+
+b=$scratch/build
+configure "$b" -DOPT=ON
+expect "$b" 1 "a new folder"
+[ -f "$b/Makefile" ] || fail "a new folder has no build system"
+configure "$b" -DOPT=ON
+expect "$b" 1 "the same options again"
+
+cmake -S "$tree" -B "$b" -DHOST=game.example.org >/dev/null
+configure "$b" -DOPT=ON
+expect "$b" 2 "a value given by hand"
+[ "$(value "$b" HOST)" = game.example.org ] || fail "the value given by hand is lost"
+
+configure "$b" -DOPT=OFF
+expect "$b" 3 "another value for an option"
+[ "$(value "$b" OPT)" = OFF ] || fail "the option's new value is not in the cache"
+[ "$(value "$b" HOST)" = game.example.org ] || fail "the value given by hand is lost on configuring"
+
+# A configure step that stopped leaves a cache with the options but no build system.
+s=$scratch/stopped
+if CONFIGURE_CHECK_FAIL=1 configure "$s" -DOPT=ON 2>/dev/null; then
+  fail "the configure step did not stop"
+fi
+configure "$s" -DOPT=ON
+expect "$s" 1 "a folder whose configure step stopped"
+[ -f "$s/Makefile" ] || fail "a folder whose configure step stopped has no build system"
+
+# A copy of a folder is not taken for the folder it was copied from.
+cp -a "$b" "$scratch/copy"
+if configure "$scratch/copy" -DOPT=OFF 2>/dev/null; then
+  fail "a copied folder was taken as configured"
+fi
+echo "configure_check: passed"
