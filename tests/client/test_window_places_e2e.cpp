@@ -71,13 +71,19 @@ place settled_origin(const std::string& window) {
     return last;
 }
 
-// Whether the window stands where it was left: to the pixel without a
-// window manager, within its decorations' offset under one.
+// Whether the window comes to stand where it was left: to the pixel without
+// a window manager, within its decorations' offset under one. A frame may
+// first show elsewhere and be moved once it is on the screen, later on a
+// busy machine: this waits for the place rather than for stillness.
 ::testing::AssertionResult stands_at(const std::string& window, const place& left) {
-    const place now = settled_origin(window);
-    place slack;
-    frame_extents(window, &slack.x, &slack.y);
-    if (abs(now.x - left.x) <= slack.x && abs(now.y - left.y) <= slack.y) return ::testing::AssertionSuccess();
+    place now;
+    if (eventually([&] {
+            now = screen_origin(window);
+            place slack;
+            frame_extents(window, &slack.x, &slack.y);
+            return abs(now.x - left.x) <= slack.x && abs(now.y - left.y) <= slack.y;
+        }, 10s))
+        return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "at " << now.x << "," << now.y << ", left at " << left.x << "," << left.y;
 }
 
