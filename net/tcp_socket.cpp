@@ -82,6 +82,8 @@ int vask_tcp_socket::remaining_ms() const {
 }
 
 int vask_tcp_socket::start_nonblocking_connect(sockaddr_in* address, int port) {
+    // A connect refused before it starts must not show an earlier one's reason.
+    verify_failure[0] = '\0';
     if (state & (vask_tcp_connecting | vask_tcp_handshake)) {
         send_error = vask_socket_error_in_progress;
         return -1;
@@ -94,7 +96,6 @@ int vask_tcp_socket::start_nonblocking_connect(sockaddr_in* address, int port) {
         send_error = vask_socket_error_bad_argument;
         return -1;
     }
-    verify_failure[0] = '\0';
     if (socket.descriptor != -1) {
         library_code_notify("Error in vask_tcp_socket::start_nonblocking_connect(), socket not closed.", 2,
                             socket_source);

@@ -197,6 +197,15 @@ TEST_F(TcpSocket, UntrustedCertificatesAreRefusedBeforeAnyData) {
         EXPECT_TRUE(server.wait_exit(10000));
         EXPECT_TRUE(server.lines().empty()) << c.cert;
     }
+    // A connect refused before it starts leaves no earlier reason behind.
+    scripted_game_server server(*certs, tls("expired"));
+    ASSERT_GT(server.port, 0);
+    s.set_peer_host_name("127.0.0.1");
+    sockaddr_in address = loopback();
+    EXPECT_EQ(s.blocking_connect(&address, server.port, 5000), -1);
+    EXPECT_STRNE(s.get_verify_failure(), "");
+    EXPECT_EQ(s.blocking_connect(nullptr, server.port, 5000), -1);
+    EXPECT_STREQ(s.get_verify_failure(), "");
 }
 
 TEST_F(TcpSocket, NoListenerFailsAtOnce) {
