@@ -96,15 +96,7 @@ std::string settled_stacking(const std::vector<std::string>& windows) {
         for (const std::string& w : order) text += w + " ";
         return text;
     };
-    std::string last;
-    int same = 0;
-    eventually([&] {
-        std::string now = stacking();
-        same = now == last ? same + 1 : 0;
-        last = now;
-        return same >= 10;
-    });
-    return last;
+    return settled(stacking, 10);
 }
 
 TEST_P(floating_windows, a_click_on_a_panel_keeps_the_order_the_player_gave_the_popups) {

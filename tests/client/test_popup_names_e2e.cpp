@@ -35,9 +35,7 @@ placement placement_of(const std::string& window) {
 // Whether a popup stands where it was left, as big as it was: to the pixel
 // without a window manager, within its frame's offset under one.
 bool close_to(const std::string& window, const placement& now, const placement& left) {
-    int dx = 0, dy = 0;
-    frame_extents(window, &dx, &dy);
-    return now.w == left.w && now.h == left.h && abs(now.x - left.x) <= dx && abs(now.y - left.y) <= dy;
+    return now.w == left.w && now.h == left.h && within_frame_offset(window, now.x, now.y, left.x, left.y);
 }
 
 std::string script_for(const std::string& stream) {
@@ -147,7 +145,8 @@ TEST_P(popup_names_e2e, popups_with_8_bit_names_keep_their_place_across_a_restar
         << placement_of(utf8_window).w << "x" << placement_of(utf8_window).h;
     std::string latin1_window = open_popup(client, latin1_name, "Latin cafe");
     ASSERT_FALSE(latin1_window.empty());
-    EXPECT_TRUE(eventually([&] { return close_to(latin1_window, placement_of(latin1_window), latin1_moved); }, 10s))
+    EXPECT_TRUE(
+        eventually([&] { return close_to(latin1_window, placement_of(latin1_window), latin1_moved); }, 10s))
         << placement_of(latin1_window).x << "," << placement_of(latin1_window).y;
 
     client.type_line("//quit");
@@ -241,7 +240,8 @@ TEST_P(popup_names_e2e, a_popup_with_a_long_name_is_made_and_keeps_its_place_acr
     std::string twin_window = open_popup(client, twin, "Twin");
     ASSERT_FALSE(twin_window.empty());
     EXPECT_TRUE(received(second, [&](const std::string& l) { return l == "zqlwindow open " + twin; }));
-    EXPECT_TRUE(eventually([&] { return close_to(twin_window, placement_of(twin_window), moved); }, 10s)) << "the shared placement";
+    EXPECT_TRUE(eventually([&] { return close_to(twin_window, placement_of(twin_window), moved); }, 10s))
+        << "the shared placement";
 
     client.type_line("//quit");
     EXPECT_EQ(client.exit_status(20000), 0);

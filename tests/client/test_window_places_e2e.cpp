@@ -31,15 +31,7 @@ void floated_map_settings(const std::string& home) {
 // Whether window a stands above window b once the stacking has stayed the
 // same for a while: a window manager restacks after the program asked.
 bool settled_above(const std::string& a, const std::string& b) {
-    bool above = false;
-    int same = 0;
-    eventually([&] {
-        const bool now = stacked_above(a, b);
-        same = now == above ? same + 1 : 0;
-        above = now;
-        return same >= 10;
-    });
-    return above;
+    return settled([&] { return stacked_above(a, b); }, 10);
 }
 
 struct place {
@@ -60,15 +52,7 @@ place screen_origin(const std::string& window) {
 
 // The window's place once it stays the same for a while.
 place settled_origin(const std::string& window) {
-    place last{-100000, -100000};
-    int same = 0;
-    eventually([&] {
-        const place now = screen_origin(window);
-        same = now == last ? same + 1 : 0;
-        last = now;
-        return same >= 6;
-    });
-    return last;
+    return settled([&] { return screen_origin(window); }, 6);
 }
 
 // Whether the window comes to stand where it was left: to the pixel without
@@ -79,18 +63,10 @@ place settled_origin(const std::string& window) {
     place now;
     if (eventually([&] {
             now = screen_origin(window);
-            place slack;
-            frame_extents(window, &slack.x, &slack.y);
-            return abs(now.x - left.x) <= slack.x && abs(now.y - left.y) <= slack.y;
+            return within_frame_offset(window, now.x, now.y, left.x, left.y);
         }, 10s))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "at " << now.x << "," << now.y << ", left at " << left.x << "," << left.y;
-}
-
-bool shown(const std::string& title) {
-    std::string ids;
-    run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, &ids);
-    return !ids.empty();
 }
 
 class window_places : public with_and_without_window_manager {
@@ -159,9 +135,10 @@ TEST_P(window_places, popups_and_the_map_come_back_where_the_player_left_them) {
         run({"xdotool", "key", keys});
     };
     key("ctrl+m");
-    ASSERT_TRUE(eventually([] { return !shown("Quellmoor Map"); }, 10s)) << "the map stays";
+    ASSERT_TRUE(eventually([] { return window_titled("Quellmoor Map", 0ms).empty(); }, 10s)) << "the map stays";
     key("ctrl+m");
-    ASSERT_TRUE(eventually([] { return shown("Quellmoor Map"); }, 10s)) << "the map does not come back";
+    ASSERT_TRUE(eventually([] { return !window_titled("Quellmoor Map", 0ms).empty(); }, 10s))
+        << "the map does not come back";
     EXPECT_TRUE(stands_at(map, map_left)) << "the map, switched off and on";
 
     // A reconnect makes the popup anew from the saved place.

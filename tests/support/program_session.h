@@ -73,6 +73,22 @@ inline bool eventually(F check, std::chrono::milliseconds timeout = 20s) {
     return true;
 }
 
+// What look() returns once it has returned the same for `polls` looks in a
+// row (a window manager restacks and moves windows a while after the
+// program asked), or its last value when it never settles.
+template <typename F>
+inline auto settled(F look, int polls) {
+    decltype(look()) last{};
+    int same = -1;
+    eventually([&] {
+        auto now = look();
+        same = same >= 0 && now == last ? same + 1 : 0;
+        last = now;
+        return same >= polls;
+    });
+    return last;
+}
+
 // The client as a child process that keeps the environment of the test.
 class program_process {
 public:
@@ -275,6 +291,14 @@ inline void frame_extents(const std::string& window, int* left, int* top) {
     }
     if (data) XFree(data);
     XCloseDisplay(display);
+}
+
+// Whether a window at (x, y) stands where it was left at (left_x, left_y):
+// to the pixel without a window manager, within its frame's offset under one.
+inline bool within_frame_offset(const std::string& window, int x, int y, int left_x, int left_y) {
+    int dx = 0, dy = 0;
+    frame_extents(window, &dx, &dy);
+    return abs(x - left_x) <= dx && abs(y - left_y) <= dy;
 }
 
 // Reads what the X server shows of a window.
