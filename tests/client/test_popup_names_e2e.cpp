@@ -127,11 +127,7 @@ TEST_P(popup_names_e2e, popups_with_8_bit_names_keep_their_place_across_a_restar
 
     test_servers::scripted_game_server second(certs, {.cert = "server", .script = script_for(created + "Back.\n")});
     ASSERT_GT(second.port, 0);
-    auto restore = [&](const std::string& home) {
-        std::filesystem::create_directories(home + "/Library");
-        std::filesystem::copy(saved_settings, home + "/Library/Quellmoor", std::filesystem::copy_options::recursive);
-    };
-    brindle_session client(certs, restore);
+    brindle_session client(certs, settings_from(saved_settings));
     test_servers::remove_tree(saved_settings);
     ASSERT_FALSE(client.window.empty()) << "no main window";
     client.type_line("connect " + std::to_string(second.port));
@@ -212,11 +208,7 @@ TEST_P(popup_names_e2e, a_popup_with_a_long_name_is_made_and_keeps_its_place_acr
                               tagged("append", long_name) + "More long news\n" + tagged("unappend", "") + "Back.\n";
     test_servers::scripted_game_server second(certs, {.cert = "server", .script = script_for(again)});
     ASSERT_GT(second.port, 0);
-    auto restore = [&](const std::string& home) {
-        std::filesystem::create_directories(home + "/Library");
-        std::filesystem::copy(saved_settings, home + "/Library/Quellmoor", std::filesystem::copy_options::recursive);
-    };
-    brindle_session client(certs, restore);
+    brindle_session client(certs, settings_from(saved_settings));
     test_servers::remove_tree(saved_settings);
     ASSERT_FALSE(client.window.empty()) << "no main window";
     client.type_line("connect " + std::to_string(second.port));

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 
 #include "support/private_display.h"
@@ -154,10 +153,7 @@ TEST_P(window_places, popups_and_the_map_come_back_where_the_player_left_them) {
     first->type_line("//quit");
     ASSERT_EQ(first->exit_status(20000), 0);
     const std::string settings = first->home + "/Library/Quellmoor";
-    brindle_session second(certs, [&](const std::string& home) {
-        std::filesystem::create_directories(home + "/Library");
-        std::filesystem::copy(settings, home + "/Library/Quellmoor", std::filesystem::copy_options::recursive);
-    });
+    brindle_session second(certs, settings_from(settings));
     first.reset();
     ASSERT_FALSE(second.window.empty()) << "no main window after the restart";
     second.type_line("connect " + std::to_string(server.port));

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -248,6 +249,15 @@ inline std::string character_settings_dir(const std::string& home) {
     dir += "/char_configs";
     mkdir(dir.c_str(), 0700);
     return dir;
+}
+
+// Prepares a fresh home with a copy of a settings folder that an earlier
+// run left, as a restart of the program finds it.
+inline std::function<void(const std::string& home)> settings_from(const std::string& folder) {
+    return [folder](const std::string& home) {
+        std::filesystem::create_directories(home + "/Library");
+        std::filesystem::copy(folder, home + "/Library/Quellmoor", std::filesystem::copy_options::recursive);
+    };
 }
 
 // The first shown top-level window with exactly this title, or "" when none
