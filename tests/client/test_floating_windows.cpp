@@ -264,8 +264,6 @@ TEST_P(floating_windows, keys_typed_after_a_click_in_a_popup_or_the_map_reach_th
 
 // Xlib's Bool macro hides the test library's.
 INSTANTIATE_TEST_SUITE_P(desktop, floating_windows, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("under_openbox") : std::string("without_manager");
-                         });
+                         with_and_without_window_manager::desktop);
 
 }  // namespace

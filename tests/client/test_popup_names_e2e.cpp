@@ -239,9 +239,7 @@ TEST_P(popup_names_e2e, a_popup_with_a_long_name_is_made_and_keeps_its_place_acr
     EXPECT_EQ(client.exit_status(20000), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(, popup_names_e2e, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "under_a_window_manager" : "without_a_window_manager";
-                         });
+INSTANTIATE_TEST_SUITE_P(desktop, popup_names_e2e, ::testing::Values(false, true),
+                         with_and_without_window_manager::desktop);
 
 }  // namespace

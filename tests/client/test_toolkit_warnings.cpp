@@ -170,9 +170,7 @@ TEST_P(toolkit_warnings, none_through_logins_layouts_and_the_smallest_size) {
         EXPECT_EQ(errors.find(kind), std::string::npos) << line_with(errors, kind);
 }
 
-INSTANTIATE_TEST_SUITE_P(, toolkit_warnings, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "under_a_window_manager" : "without_a_window_manager";
-                         });
+INSTANTIATE_TEST_SUITE_P(desktop, toolkit_warnings, ::testing::Values(false, true),
+                         with_and_without_window_manager::desktop);
 
 }  // namespace

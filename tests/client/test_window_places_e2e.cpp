@@ -169,8 +169,6 @@ TEST_P(window_places, popups_and_the_map_come_back_where_the_player_left_them) {
 
 // Xlib's Bool macro hides the test library's.
 INSTANTIATE_TEST_SUITE_P(desktop, window_places, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("under_openbox") : std::string("without_manager");
-                         });
+                         with_and_without_window_manager::desktop);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "support/program_session.h"
 
@@ -10,6 +11,12 @@
 // (parameter false) and once under openbox (true), since focus, stacking and
 // window sizes differ between the two.
 class with_and_without_window_manager : public ::testing::TestWithParam<bool> {
+public:
+    // The two runs' names in the test's output.
+    static std::string desktop(const ::testing::TestParamInfo<bool>& info) {
+        return info.param ? "under_openbox" : "without_manager";
+    }
+
 protected:
     void SetUp() override {
         test_servers::ignore_sigpipe();
