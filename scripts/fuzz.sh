@@ -38,6 +38,7 @@ if command -v ccache >/dev/null; then
 fi
 CC=clang-14 CXX=clang++-14 scripts/configure.sh "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDLE_FUZZ=ON \
   -DBRINDLE_TESTS=OFF -DBRINDLE_BENCH=OFF -DBRINDLE_TEST_SERVERS=ON "${launcher[@]}"
+echo "Building the fuzz targets with clang in $build (a few minutes on a first build)..."
 cmake --build "$build" --target brindle_fuzzers -j"${FUZZ_BUILD_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}" >/dev/null
 
 targets=("$@")
