@@ -339,6 +339,9 @@ void vask_tag_dispatcher::dirs(const char* data) {
     if (s.automap) s.automap->set_exit_mask(exits);
 }
 
+// A kind without its case stops the build.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
 void vask_tag_dispatcher::status_panel_tag(status_display_tag tag, const char* data) {
     switch (tag) {
     case status_display_tag::hp: display_hp(data); return;
@@ -346,6 +349,7 @@ void vask_tag_dispatcher::status_panel_tag(status_display_tag tag, const char* d
     case status_display_tag::xp_percentages: display_xp_percentages(data); return;
     }
 }
+#pragma GCC diagnostic pop
 
 void vask_tag_dispatcher::display_hp(const char* data) {
     vask_mw_status_display_seam* panel = mw.seams.status_display;

@@ -23,7 +23,9 @@
 # includes. A name that is no file there, such as a system header whose
 # folder shares a layer's name, is left out.
 function(_brindle_file_includes file root out_files out_names out_toolkit)
-  string(MAKE_C_IDENTIFIER "${file}" key)
+  # Keyed by the whole path: a property's name may hold any character, and
+  # a key made of a path's letters alone would give a.b.h and a_b.h one entry.
+  set(key "${file}")
   get_property(known GLOBAL PROPERTY _brindle_inc_files_${key} SET)
   if(NOT known)
     set(files)
@@ -164,8 +166,17 @@ function(brindle_check_layers)
         if(free AND NOT w IN_LIST free_targets)
           list(APPEND problems "${t} is toolkit-free but links to ${shown}, a window library")
         endif()
-      elseif(free AND w MATCHES "(^|[/_-])(l?wx_|wxWidgets|GTK|gtk-|gdk-)")
-        list(APPEND problems "${t} is toolkit-free but links to the toolkit (${w})")
+      elseif(free)
+        # The toolkit by its own names, however a link gives them: a target
+        # (wxWidgets::core, PkgConfig::GTK3), a linker flag (-lgtk-3) or a
+        # library file (/usr/lib/.../libgtk-3.so). The library's name is what
+        # follows the last :: or /, without -l or lib.
+        string(TOLOWER "${w}" lower)
+        string(REGEX REPLACE "^.*(::|/)" "" library "${lower}")
+        string(REGEX REPLACE "^(-l|lib)" "" library "${library}")
+        if(lower MATCHES "^wx(widgets)?::" OR library MATCHES "^(wx_|wxwidgets|gtk|gdk)")
+          list(APPEND problems "${t} is toolkit-free but links to the toolkit (${w})")
+        endif()
       endif()
     endforeach()
   endforeach()

@@ -56,6 +56,9 @@ void parse_icon_flags(const char* data, int flags[status_icon_count]) {
     }
 }
 
+// A kind without its case stops the build.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
 status_bar_change status_bar_values::take_tag(status_bar_tag tag, const char* data) {
     status_bar_change c;
     switch (tag) {
@@ -77,6 +80,7 @@ status_bar_change status_bar_values::take_tag(status_bar_tag tag, const char* da
     }
     return c;
 }
+#pragma GCC diagnostic pop
 
 void status_bar_values::reset() {
     clock_text.clear();

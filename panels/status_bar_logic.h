@@ -10,6 +10,10 @@ enum class status_bar_tag { sky_state, icons };
 constexpr int status_bar_tag_count = 2;
 // The tag's name in the server's stream; "" past the last kind. The
 // dispatcher builds its rows for the bar from these names when it compiles.
+// A kind without its case here or in status_bar_values::take_tag stops the
+// build.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
 constexpr const char* status_bar_tag_name(status_bar_tag tag) {
     switch (tag) {
     case status_bar_tag::sky_state: return "skystate";
@@ -17,9 +21,13 @@ constexpr const char* status_bar_tag_name(status_bar_tag tag) {
     }
     return "";
 }
-// A kind named past the count would be read by nothing.
+#pragma GCC diagnostic pop
+// A kind named past the count would be read by nothing, and a count past the
+// named kinds would give the dispatcher a row without a name.
 static_assert(!status_bar_tag_name(static_cast<status_bar_tag>(status_bar_tag_count))[0],
               "status_bar_tag_count leaves a named kind out");
+static_assert(status_bar_tag_name(static_cast<status_bar_tag>(status_bar_tag_count - 1))[0],
+              "status_bar_tag_count runs past the named kinds");
 
 // The sky of a "skystate" tag: its three flags, the terrain and the minute
 // of the game day.

@@ -57,6 +57,9 @@ int* status_values::hp_field(int index) {
 
 int* status_values::exp_field(int index) { return index >= 0 && index < exp_count ? &exp_values[index] : nullptr; }
 
+// A kind without its case stops the build.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
 status_tag_result status_values::take_tag(status_display_tag tag, const char* data) {
     if (!data) data = "";
     status_tag_result r;
@@ -117,6 +120,7 @@ status_tag_result status_values::take_tag(status_display_tag tag, const char* da
     }
     return r;
 }
+#pragma GCC diagnostic pop
 
 namespace {
 

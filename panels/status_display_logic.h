@@ -34,6 +34,10 @@ enum class status_display_tag { hp, enemy_hp, xp_percentages };
 constexpr int status_display_tag_count = 3;
 // The tag's name in the server's stream; "" past the last kind. The
 // dispatcher builds its rows for the panel from these names when it compiles.
+// A kind without its case here, in status_values::take_tag or in the
+// dispatcher's status_panel_tag stops the build.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
 constexpr const char* status_display_tag_name(status_display_tag tag) {
     switch (tag) {
     case status_display_tag::hp: return "hp";
@@ -42,9 +46,13 @@ constexpr const char* status_display_tag_name(status_display_tag tag) {
     }
     return "";
 }
-// A kind named past the count would be read by nothing.
+#pragma GCC diagnostic pop
+// A kind named past the count would be read by nothing, and a count past the
+// named kinds would give the dispatcher a row without a name.
 static_assert(!status_display_tag_name(static_cast<status_display_tag>(status_display_tag_count))[0],
               "status_display_tag_count leaves a named kind out");
+static_assert(status_display_tag_name(static_cast<status_display_tag>(status_display_tag_count - 1))[0],
+              "status_display_tag_count runs past the named kinds");
 
 // What a tag did to the values. complete is 0 when the data ended before the
 // panel has more to do: fewer than six hit-point numbers, or an enemy's

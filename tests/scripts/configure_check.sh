@@ -19,6 +19,9 @@ set(HOST "placeholder" CACHE STRING "a value given by hand")
 if(DEFINED ENV{CONFIGURE_CHECK_FAIL})
   message(FATAL_ERROR "stopped on purpose")
 endif()
+if(DEFINED ENV{CONFIGURE_CHECK_GENERATE_FAIL})
+  file(GENERATE OUTPUT generated CONTENT "$<NO_SUCH_EXPRESSION>")
+endif()
 file(APPEND "${CMAKE_BINARY_DIR}/configured" "once more\n")
 CMAKE
 
@@ -57,6 +60,21 @@ fi
 configure "$s" -DOPT=ON
 expect "$s" 1 "a folder whose configure step stopped"
 [ -f "$s/Makefile" ] || fail "a folder whose configure step stopped has no build system"
+
+# A generate step that failed leaves a build system as well: the configure
+# step had passed.
+g=$scratch/generate_failed
+if CONFIGURE_CHECK_GENERATE_FAIL=1 configure "$g" -DOPT=ON 2>/dev/null; then
+  fail "the generate step did not fail"
+fi
+[ -f "$g/Makefile" ] || fail "a failed generate step left no Makefile: this check shows nothing"
+configure "$g" -DOPT=ON
+expect "$g" 2 "a folder whose generate step failed"
+
+# A checkout reached through a symbolic link: CMake keeps the link's path.
+ln -s tree "$scratch/link"
+(cd "$scratch/link" && scripts/configure.sh build -DOPT=ON && scripts/configure.sh build -DOPT=ON)
+expect "$tree/build" 1 "the same options again through a symbolic link"
 
 # A copy of a folder is not taken for the folder it was copied from.
 cp -a "$b" "$scratch/copy"
