@@ -10,6 +10,7 @@
 #include <openssl/x509v3.h>
 
 #include "foundation/debug_log.h"
+#include "net/printable_text.h"
 #include "net/ssl_context.h"
 
 namespace {
@@ -289,15 +290,8 @@ int vask_tcp_socket::ssl_retry_connect() {
 void vask_tcp_socket::note_verify_failure() {
     long result = SSL_get_verify_result(ssl);
     if (result == X509_V_OK) return;
-    // Library text, but it reaches the player's screen: kept to printable
-    // characters and a bounded length all the same.
-    const char* text = X509_verify_cert_error_string(result);
-    size_t length = 0;
-    for (; text && text[length] && length < sizeof verify_failure - 1; length++) {
-        unsigned char c = static_cast<unsigned char>(text[length]);
-        verify_failure[length] = c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '.';
-    }
-    verify_failure[length] = '\0';
+    // Library text, but it reaches the player's screen.
+    vask_printable_line(verify_failure, sizeof verify_failure, X509_verify_cert_error_string(result));
 }
 
 int vask_tcp_socket::nonblocking_read(char* buffer, int size) {
