@@ -92,9 +92,8 @@ public:
 private:
     // The read loop and the one write that follow the status poll.
     void service();
-    // A connect that did not come up: the message, and under it the reason
-    // when the server's certificate was refused. operation names the caller
-    // in the debug log.
+    // A connect that did not come up: the message, and under it why, also
+    // in the debug log, where operation names the caller.
     void connect_failed(const char* operation);
     // socket_disconnect with an optional line under the message.
     void disconnect_with(const char* message, const char* detail);
