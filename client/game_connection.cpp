@@ -119,6 +119,9 @@ void vask_game_connection::socket_connect(int port) {
     window.display_set_default_colors();
     window.display_write("\n");
     window.display_write("Connecting to server...\n");
+    // The typed line and this one show before the wait, not after it.
+    window.display_refresh();
+    window.paint_now();
 
     sockaddr_in address{};
     char why[128];

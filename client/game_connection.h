@@ -30,6 +30,9 @@ public:
     virtual void display_write(const char* text) = 0;
     virtual void display_set_color(int attribute, int colour) = 0;
     virtual void display_refresh() = 0;
+    // What waits to be painted goes on the screen at once: the lookup and
+    // the connect that follow hold the event loop for seconds.
+    virtual void paint_now() = 0;
 
     // Input line history set: 1 while connected, 0 otherwise.
     virtual void swap_history(int set) = 0;

@@ -39,6 +39,7 @@ public:
         calls += "color " + std::to_string(attribute) + "," + std::to_string(colour) + ";";
     }
     void display_refresh() override { refreshes++; }
+    void paint_now() override { calls += "paint now;"; }
     void swap_history(int set) override { calls += "history " + std::to_string(set) + ";"; }
     void disable_cmd_buttons() override { calls += "cmd buttons off;"; }
     void reset_to_disconnected() override { calls += "reset;"; }
@@ -128,7 +129,7 @@ TEST_F(GameConnection, FirstTickConnectsAndExchangesLines) {
     EXPECT_EQ(ntohs(game.connection.peer_address.sin_port), server.port);
     EXPECT_EQ(game.connection.state, vask_tcp_connected);
     EXPECT_NE(window.view.find("\nConnecting to server...\n"), std::string::npos);
-    EXPECT_EQ(window.calls, "cmd buttons off;colors;history 1;");
+    EXPECT_EQ(window.calls, "cmd buttons off;colors;paint now;history 1;");
     // The hello line alone is queued.
     const std::string hello = std::string("_Brindle 0f1e2d3c-test-uuid ") + brindle_version_text + "\n";
     EXPECT_EQ(queued(), hello);
