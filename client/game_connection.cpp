@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
+
+#include <openssl/x509.h>
 
 #include "client/stream_framing.h"
 #include "foundation/buffer.h"
@@ -30,6 +33,52 @@ int queue_bytes(const char* data, int length) {
     memcpy(socket_write_buffer + socket_write_offset, data, static_cast<size_t>(length));
     socket_write_offset += length;
     return 1;
+}
+
+// A refused certificate in words a player can act on; empty when the TLS
+// library's own words are all there is.
+std::string certificate_words(long verify_result, const char* host) {
+    switch (verify_result) {
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_CERT_UNTRUSTED: return "its authority is not one this system trusts";
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT: return "it is self-signed, and this system does not trust it";
+    case X509_V_ERR_CERT_HAS_EXPIRED: return "it has expired, or this computer's clock is wrong";
+    case X509_V_ERR_CERT_NOT_YET_VALID: return "it is not valid yet, or this computer's clock is wrong";
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH: return std::string("it was not issued for ") + host;
+    case X509_V_ERR_CERT_REVOKED: return "it has been revoked";
+    default: return "";
+    }
+}
+
+// The line under "Unable to connect to server." that says why; empty when
+// the connection gave no reason.
+std::string connect_failure_line(const vask_tcp_socket& connection, int timeout_ms) {
+    const std::string where = std::string(connection.get_peer_host_name()) + " port " +
+                              std::to_string(ntohs(connection.peer_address.sin_port));
+    const std::string text = connection.get_connect_failure_text();
+    switch (connection.get_connect_failure()) {
+    case vask_connect_failure_system:
+        if (connection.send_error == vask_socket_error_refused)
+            return "Nothing is listening at " + where + ": the server may be down, or the port may be wrong.";
+        return "The connection to " + where + " failed: " + text + ".";
+    case vask_connect_failure_timeout:
+        return "The server at " + where + " did not answer within " + std::to_string(timeout_ms / 1000) +
+               " seconds.";
+    case vask_connect_failure_not_tls:
+        return "The server at " + where + " did not answer with TLS: it may not be the game's port.";
+    case vask_connect_failure_closed:
+        return "The server at " + where + " closed the connection before it was secured.";
+    case vask_connect_failure_tls: return "The secure connection to " + where + " failed: " + text + ".";
+    case vask_connect_failure_certificate: {
+        std::string words = certificate_words(connection.get_verify_result(), connection.get_peer_host_name());
+        return "The server's certificate was refused: " + (words.empty() ? text : words + " (" + text + ")") + ".";
+    }
+    default: return "";
+    }
 }
 
 int text_length(const char* text) {
@@ -70,10 +119,19 @@ void vask_game_connection::socket_connect(int port) {
     window.display_set_default_colors();
     window.display_write("\n");
     window.display_write("Connecting to server...\n");
+    // The typed line and this one show before the wait, not after it.
+    window.display_refresh();
+    window.paint_now();
 
     sockaddr_in address{};
-    if (!vask_dns_blocking_lookup(connect_address, &address)) {
-        socket_disconnect("Unable to look up address for game server.");
+    char why[128];
+    if (!vask_dns_blocking_lookup(connect_address, &address, why, sizeof why)) {
+        if (vask_client_debug_log_level >= 1)
+            vask_client_debug_log_function(
+                "Error in vask_mw::socket_connect(), name lookup of game server '%s' port %d failed: %s.\n",
+                connect_address, port, why);
+        std::string detail = std::string("The name '") + connect_address + "' could not be looked up: " + why + ".";
+        disconnect_with("Unable to look up address for game server.", detail.c_str());
         window.display_refresh();
         return;
     }
@@ -105,21 +163,25 @@ void vask_game_connection::socket_connect(int port) {
 }
 
 void vask_game_connection::connect_failed(const char* operation) {
-    const char* reason = connection.get_verify_failure();
-    if (!*reason) {
-        disconnect_with("Unable to connect to server.", nullptr);
-        return;
+    const char* host = connection.get_peer_host_name();
+    int port = ntohs(connection.peer_address.sin_port);
+    int failure = connection.get_connect_failure();
+    if (vask_client_debug_log_level >= 1) {
+        if (failure == vask_connect_failure_certificate)
+            vask_client_debug_log_function("Error in %s, certificate of game server '%s' port %d refused: %s.\n",
+                                           operation, host, port, connection.get_verify_failure());
+        else if (failure != vask_connect_failure_none)
+            vask_client_debug_log_function("Error in %s, connect to game server '%s' port %d failed in the %s: %s.\n",
+                                           operation, host, port,
+                                           connection.get_connect_failure_in_handshake() ? "TLS handshake"
+                                                                                         : "TCP connect",
+                                           connection.get_connect_failure_text());
+        else
+            vask_client_debug_log_function("Error in %s, connect to game server '%s' port %d failed.\n", operation,
+                                           host, port);
     }
-    // A refused certificate is told apart from a server that is down.
-    if (vask_client_debug_log_level >= 1)
-        vask_client_debug_log_function("Error in %s, certificate of game server '%s' port %d refused: %s.\n",
-                                       operation, connection.get_peer_host_name(),
-                                       ntohs(connection.peer_address.sin_port), reason);
-    Buffer detail;
-    detail.append("The server's certificate was refused: ");
-    detail.append(reason);
-    detail.append(".");
-    disconnect_with("Unable to connect to server.", detail.text());
+    std::string detail = connect_failure_line(connection, connect_timeout_ms);
+    disconnect_with("Unable to connect to server.", detail.empty() ? nullptr : detail.c_str());
 }
 
 void vask_game_connection::socket_disconnect(const char* message) { disconnect_with(message, nullptr); }

@@ -30,6 +30,9 @@ public:
     virtual void display_write(const char* text) = 0;
     virtual void display_set_color(int attribute, int colour) = 0;
     virtual void display_refresh() = 0;
+    // What waits to be painted goes on the screen at once: the lookup and
+    // the connect that follow hold the event loop for seconds.
+    virtual void paint_now() = 0;
 
     // Input line history set: 1 while connected, 0 otherwise.
     virtual void swap_history(int set) = 0;
@@ -92,9 +95,8 @@ public:
 private:
     // The read loop and the one write that follow the status poll.
     void service();
-    // A connect that did not come up: the message, and under it the reason
-    // when the server's certificate was refused. operation names the caller
-    // in the debug log.
+    // A connect that did not come up: the message, and under it why, also
+    // in the debug log, where operation names the caller.
     void connect_failed(const char* operation);
     // socket_disconnect with an optional line under the message.
     void disconnect_with(const char* message, const char* detail);

@@ -136,6 +136,10 @@ public:
         vask_embedded_window::paint_frame();
     }
     void ring_bell() override { wxBell(); }
+    void paint_now() override {
+        vask_embedded_window::paint_frame();
+        mw.Update();
+    }
     void menu_help_kb_shortcuts() override { mw.menu_help_kb_shortcuts(UNUSED_EVENT); }
     void menu_help_about() override {
         wxCommandEvent event(wxEVT_NULL, 0);

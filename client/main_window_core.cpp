@@ -183,6 +183,8 @@ void vask_mw_core::display_set_color(int attribute, int colour) {
 
 void vask_mw_core::display_refresh() { seams.display->refresh_text(main_view); }
 
+void vask_mw_core::paint_now() { seams.frame->paint_now(); }
+
 void vask_mw_core::swap_history(int set) { seams.input->swap_history(set); }
 
 void vask_mw_core::disable_cmd_buttons() {

@@ -121,6 +121,7 @@ public:
     const char* client_id() override;
     void display_set_color(int attribute, int colour) override;
     void display_refresh() override;
+    void paint_now() override;
     void swap_history(int set) override;
     void disable_cmd_buttons() override;
     void reset_to_disconnected() override;

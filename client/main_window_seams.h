@@ -77,6 +77,9 @@ public:
     virtual void focus_input_and_raise() = 0;
     virtual void animation_update(int ms) = 0;
     virtual void ring_bell() = 0;
+    // Paints at once what waits to be painted, before a call that holds the
+    // event loop.
+    virtual void paint_now() = 0;
     // The Help menu's shortcut list and About block, run as their menu
     // handlers are.
     virtual void menu_help_kb_shortcuts() = 0;

@@ -10,6 +10,7 @@
 
 #include "foundation/debug_log.h"
 #include "foundation/words.h"
+#include "net/printable_text.h"
 
 std::atomic<int> vask_network_socket::total_open_socket_count{0};
 
@@ -162,10 +163,11 @@ int vask_network_socket::write(const char* buf, int n) {
     return static_cast<int>(result);
 }
 
-int vask_network_socket::get_pending_error() {
+int vask_network_socket::get_pending_error(int* system_error) {
     int error_number = 0;
     socklen_t length = sizeof error_number;
-    if (getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error_number, &length) < 0) return get_error_value();
+    if (getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error_number, &length) < 0) error_number = errno;
+    if (system_error) *system_error = error_number;
     return error_number == 0 ? 0 : map_errno(error_number);
 }
 
@@ -221,13 +223,17 @@ int vask_dns_is_string_an_ip_address(const char* text) {
     return dots == 3 && digits >= 4 && digits <= 12 ? 1 : 0;
 }
 
-int vask_dns_blocking_lookup(const char* host, sockaddr_in* out) {
-    if (!host || !out) return 0;
+int vask_dns_blocking_lookup(const char* host, sockaddr_in* out, char* why, size_t why_size) {
+    auto refused = [&](const char* text) {
+        if (why) vask_printable_line(why, why_size, text);
+        return 0;
+    };
+    if (!host || !out) return refused("no name given");
     if (vask_dns_is_string_an_ip_address(host)) {
         // Strict decimal form: a quad with leading zeros, which inet_addr would
         // read as octal, is refused rather than sent somewhere unexpected.
         in_addr address{};
-        if (inet_pton(AF_INET, host, &address) != 1) return 0;
+        if (inet_pton(AF_INET, host, &address) != 1) return refused("not an IPv4 address in plain decimal form");
         out->sin_family = AF_INET;
         out->sin_addr = address;
         return 1;
@@ -236,7 +242,9 @@ int vask_dns_blocking_lookup(const char* host, sockaddr_in* out) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     addrinfo* results = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &results) != 0 || !results) return 0;
+    int code = getaddrinfo(host, nullptr, &hints, &results);
+    if (code != 0) return refused(code == EAI_SYSTEM ? strerror(errno) : gai_strerror(code));
+    if (!results) return refused("no address");
     const auto* found = reinterpret_cast<const sockaddr_in*>(results->ai_addr);
     out->sin_family = AF_INET;
     out->sin_addr = found->sin_addr;

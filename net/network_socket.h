@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 
 #include <netinet/in.h>
 #include <sys/select.h>
@@ -61,8 +62,8 @@ public:
     int read(char* buf, int n);
     int write(const char* buf, int n);
     // The socket's pending error (SO_ERROR) as a socket error code, 0 when
-    // there is none.
-    int get_pending_error();
+    // there is none; the system's own number goes to system_error when given.
+    int get_pending_error(int* system_error = nullptr);
     int set_blocking();
     int set_nonblocking();
 
@@ -75,4 +76,6 @@ public:
 };
 
 int vask_dns_is_string_an_ip_address(const char* text);
-int vask_dns_blocking_lookup(const char* host, sockaddr_in* out);
+// On failure, why the name was not found, in the resolver's words, goes to
+// why (why_size bytes with the NUL) when given.
+int vask_dns_blocking_lookup(const char* host, sockaddr_in* out, char* why = nullptr, size_t why_size = 0);

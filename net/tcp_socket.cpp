@@ -4,12 +4,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <poll.h>
 
 #include <openssl/err.h>
 #include <openssl/x509v3.h>
 
 #include "foundation/debug_log.h"
+#include "net/printable_text.h"
 #include "net/ssl_context.h"
 
 namespace {
@@ -64,7 +66,35 @@ int vask_tcp_socket::disable_ssl() {
 
 void vask_tcp_socket::set_peer_host_name(const char* host) { peer_host_name = host ? host : ""; }
 
+void vask_tcp_socket::forget_connect_failure() {
+    verify_failure[0] = '\0';
+    verify_result = X509_V_OK;
+    connect_failure = vask_connect_failure_none;
+    connect_failure_in_handshake = 0;
+    connect_failure_text[0] = '\0';
+}
+
+// A connect keeps the first reason noted for it: fail_connect's words for
+// the bare code only fill in where no step said more.
+void vask_tcp_socket::note_failure(int kind, const char* text) {
+    if (connect_failure != vask_connect_failure_none) return;
+    connect_failure = kind;
+    connect_failure_in_handshake = state == vask_tcp_handshake;
+    vask_printable_line(connect_failure_text, sizeof connect_failure_text, text);
+}
+
+void vask_tcp_socket::note_system_failure(int system_error) {
+    note_failure(vask_connect_failure_system, strerror(system_error));
+}
+
 int vask_tcp_socket::fail_connect(int code) {
+    if (code == vask_socket_error_timeout) {
+        char text[64];
+        snprintf(text, sizeof text, "no answer within %d ms", connect_timeout_ms);
+        note_failure(vask_connect_failure_timeout, text);
+    } else {
+        note_failure(vask_connect_failure_system, vask_network_socket::get_error_code_string(code));
+    }
     send_error = code;
     state = vask_tcp_unconnected;
     socket.close();
@@ -83,7 +113,7 @@ int vask_tcp_socket::remaining_ms() const {
 
 int vask_tcp_socket::start_nonblocking_connect(sockaddr_in* address, int port) {
     // A connect refused before it starts must not show an earlier one's reason.
-    verify_failure[0] = '\0';
+    forget_connect_failure();
     if (state & (vask_tcp_connecting | vask_tcp_handshake)) {
         send_error = vask_socket_error_in_progress;
         return -1;
@@ -102,6 +132,7 @@ int vask_tcp_socket::start_nonblocking_connect(sockaddr_in* address, int port) {
         socket.close();
     }
     if (!socket.open(AF_INET, SOCK_STREAM, 0)) {
+        note_system_failure(errno);
         library_code_notify("Error in vask_tcp_socket::start_nonblocking_connect(), unable to create new socket?", 1,
                             socket_source);
         send_error = vask_socket_error_no_descriptors;
@@ -114,6 +145,7 @@ int vask_tcp_socket::start_nonblocking_connect(sockaddr_in* address, int port) {
     peer_address.sin_port = htons(static_cast<uint16_t>(port));
     socket.set_nonblocking();
     int code = socket.connect(reinterpret_cast<const sockaddr*>(&peer_address), sizeof peer_address);
+    int system_error = errno;
     if (code == 0 || code == vask_socket_error_is_connected) {
         send_error = 0;
         return ssl_try_connect(0);
@@ -123,6 +155,7 @@ int vask_tcp_socket::start_nonblocking_connect(sockaddr_in* address, int port) {
         state = vask_tcp_connecting;
         return 0;
     }
+    note_system_failure(system_error);
     send_error = code;
     state = vask_tcp_unconnected;
     socket.close();
@@ -131,6 +164,7 @@ int vask_tcp_socket::start_nonblocking_connect(sockaddr_in* address, int port) {
 
 int vask_tcp_socket::blocking_connect(sockaddr_in* address, int port, int timeout_ms) {
     int64_t deadline = timeout_ms >= 0 ? now_us() + int64_t{timeout_ms} * 1000 : 0;
+    connect_timeout_ms = timeout_ms;
     int result = start_nonblocking_connect(address, port);
     if (result == 1) return 1;
     if (result < 0) return -1;
@@ -142,11 +176,18 @@ int vask_tcp_socket::blocking_connect(sockaddr_in* address, int port, int timeou
         int ready = socket.poll(POLLOUT, remaining_ms(), &revents);
         if (ready == vask_socket_error_interrupted && !deadline_passed()) continue;
         if (ready == 0) return fail_connect(vask_socket_error_timeout);
-        if (ready < 0) return fail_connect(vask_socket_error_unknown);
+        if (ready < 0) {
+            note_system_failure(errno);
+            return fail_connect(vask_socket_error_unknown);
+        }
         // Writability alone does not mean success: a refused or unreachable
         // connect also wakes the wait, with the reason left in SO_ERROR.
-        int pending = socket.get_pending_error();
-        if (pending != 0) return fail_connect(pending);
+        int system_error = 0;
+        int pending = socket.get_pending_error(&system_error);
+        if (pending != 0) {
+            note_system_failure(system_error);
+            return fail_connect(pending);
+        }
         if ((revents & exceptional_events) || !(revents & POLLOUT)) return fail_connect(vask_socket_error_reset);
         return ssl_try_connect(1);
     }
@@ -171,10 +212,15 @@ int vask_tcp_socket::retry_nonblocking_connect() {
             send_error = ready;
             return 0;
         }
+        note_system_failure(errno);
         return fail_connect(ready);
     }
-    int pending = socket.get_pending_error();
-    if (pending != 0) return fail_connect(pending);
+    int system_error = 0;
+    int pending = socket.get_pending_error(&system_error);
+    if (pending != 0) {
+        note_system_failure(system_error);
+        return fail_connect(pending);
+    }
     if ((revents & exceptional_events) || !(revents & POLLOUT)) return fail_connect(vask_socket_error_reset);
     return ssl_try_connect(0);
 }
@@ -190,6 +236,7 @@ int vask_tcp_socket::setup_peer_check() {
         library_code_notify("Error in vask_tcp_socket::ssl_try_connect(), no host name to check the certificate "
                             "against.",
                             2, socket_source);
+        note_failure(vask_connect_failure_tls, "no host name to check the certificate against");
         return 0;
     }
     const char* host = peer_host_name.c_str();
@@ -251,7 +298,10 @@ int vask_tcp_socket::finish_handshake() {
         short revents = 0;
         int ready = socket.poll(events, remaining_ms(), &revents);
         if (ready == 0) return fail_connect(vask_socket_error_timeout);
-        if (ready < 0 && !vask_network_socket::is_generic_retry_error_code(ready)) return fail_connect(ready);
+        if (ready < 0 && !vask_network_socket::is_generic_retry_error_code(ready)) {
+            note_system_failure(errno);
+            return fail_connect(ready);
+        }
     }
 }
 
@@ -261,20 +311,24 @@ int vask_tcp_socket::ssl_retry_connect() {
         return fail_connect(vask_socket_error_reset);
     }
     ERR_clear_error();
+    errno = 0;
     int result = SSL_connect(ssl);
+    int system_error = errno;
     if (result == 1) {
         state = vask_tcp_connected;
         connect_deadline_us = 0;
         return 1;
     }
+    int error = SSL_get_error(ssl, result);
     if (result == 0) {
         library_code_notify("Warning in vask_tcp_socket::ssl_retry_connect(), SSL connect failed due to protocol "
                             "issue.",
                             128, socket_source);
+        note_handshake_failure(error, system_error);
         return fail_connect(vask_socket_error_reset);
     }
-    int error = SSL_get_error(ssl, result);
     if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) return 0;
+    note_handshake_failure(error, system_error);
     if (error == SSL_ERROR_ZERO_RETURN) {
         library_code_notify("Controlled ssl close in vask_tcp_socket::ssl_retry_connect(), bailing.", 128,
                             socket_source);
@@ -282,22 +336,35 @@ int vask_tcp_socket::ssl_retry_connect() {
     }
     library_code_notify("SSL connect failed in vask_tcp_socket::ssl_retry_connect().", 128, socket_source);
     notify_ssl_error(error);
-    note_verify_failure();
     return fail_connect(vask_socket_error_reset);
 }
 
-void vask_tcp_socket::note_verify_failure() {
+// Tells apart what a player can act on: a refused certificate, a port that
+// speaks no TLS, a server that hung up, and the rest.
+void vask_tcp_socket::note_handshake_failure(int ssl_error, int system_error) {
     long result = SSL_get_verify_result(ssl);
-    if (result == X509_V_OK) return;
-    // Library text, but it reaches the player's screen: kept to printable
-    // characters and a bounded length all the same.
-    const char* text = X509_verify_cert_error_string(result);
-    size_t length = 0;
-    for (; text && text[length] && length < sizeof verify_failure - 1; length++) {
-        unsigned char c = static_cast<unsigned char>(text[length]);
-        verify_failure[length] = c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '.';
+    if (result != X509_V_OK) {
+        verify_result = result;
+        // Library text, but it reaches the player's screen.
+        vask_printable_line(verify_failure, sizeof verify_failure, X509_verify_cert_error_string(result));
+        note_failure(vask_connect_failure_certificate, verify_failure);
+        return;
     }
-    verify_failure[length] = '\0';
+    unsigned long library_error = ERR_peek_error();
+    const char* reason = library_error ? ERR_reason_error_string(library_error) : nullptr;
+    if (library_error && ERR_GET_LIB(library_error) == ERR_LIB_SSL &&
+        ERR_GET_REASON(library_error) == SSL_R_WRONG_VERSION_NUMBER) {
+        note_failure(vask_connect_failure_not_tls, reason);
+    } else if (ssl_error == SSL_ERROR_ZERO_RETURN || (ssl_error == SSL_ERROR_SYSCALL && system_error == 0) ||
+               is_unexpected_eof()) {
+        note_failure(vask_connect_failure_closed, reason ? reason : "end of stream");
+    } else if (ssl_error == SSL_ERROR_SYSCALL) {
+        note_system_failure(system_error);
+    } else {
+        char text[256];
+        if (!reason) ERR_error_string_n(library_error, text, sizeof text);
+        note_failure(vask_connect_failure_tls, reason ? reason : library_error ? text : "handshake failed");
+    }
 }
 
 int vask_tcp_socket::nonblocking_read(char* buffer, int size) {

@@ -15,6 +15,23 @@ enum {
     vask_tcp_connected = 8,
 };
 
+// Why the last connect failed.
+enum {
+    vask_connect_failure_none = 0,
+    // The system refused or broke the connect; send_error holds its code.
+    vask_connect_failure_system,
+    // No answer within the connect's time limit.
+    vask_connect_failure_timeout,
+    // The server's first bytes were no TLS record.
+    vask_connect_failure_not_tls,
+    // The server ended the connection during the handshake.
+    vask_connect_failure_closed,
+    // The handshake failed otherwise: an alert, no protocol in common.
+    vask_connect_failure_tls,
+    // The server's certificate was refused.
+    vask_connect_failure_certificate,
+};
+
 // One IPv4 TCP client connection with optional TLS. Results: 1 done (or a
 // byte count), 0 nothing possible yet, -1 failed with the socket error code
 // in receive_error or send_error.
@@ -45,6 +62,15 @@ public:
     // the TLS library's words on one printable line; empty when the
     // certificate was not the reason.
     const char* get_verify_failure() const { return verify_failure; }
+    // The TLS library's code of that refusal; X509_V_OK when there was none.
+    long get_verify_result() const { return verify_result; }
+    // Why the last connect failed (vask_connect_failure_none when it did
+    // not or never started), whether it failed in the handshake rather than
+    // the TCP connect, and the system's or the TLS library's words for it on
+    // one printable line.
+    int get_connect_failure() const { return connect_failure; }
+    int get_connect_failure_in_handshake() const { return connect_failure_in_handshake; }
+    const char* get_connect_failure_text() const { return connect_failure_text; }
 
     int start_nonblocking_connect(sockaddr_in* address, int port);
     int blocking_connect(sockaddr_in* address, int port, int timeout_ms);
@@ -66,12 +92,21 @@ private:
     // Monotonic microseconds by which a blocking connect, handshake included,
     // must be done; 0 when no limit applies.
     int64_t connect_deadline_us = 0;
+    // The limit of the last blocking connect, for its time-out's words.
+    int connect_timeout_ms = 0;
     char verify_failure[128] = "";
+    long verify_result = X509_V_OK;
+    int connect_failure = vask_connect_failure_none;
+    int connect_failure_in_handshake = 0;
+    char connect_failure_text[128] = "";
 
+    void forget_connect_failure();
+    void note_failure(int kind, const char* text);
+    void note_system_failure(int system_error);
+    void note_handshake_failure(int ssl_error, int system_error);
     int fail_connect(int code);
     int deadline_passed() const;
     int remaining_ms() const;
     int setup_peer_check();
     int finish_handshake();
-    void note_verify_failure();
 };

@@ -140,6 +140,7 @@ public:
     void focus_input_and_raise() override { calls.add("focus_input_and_raise"); }
     void animation_update(int ms) override { calls.add("animation_update " + std::to_string(ms)); }
     void ring_bell() override { calls.add("ring_bell"); }
+    void paint_now() override { calls.add("paint_now"); }
     void menu_help_kb_shortcuts() override { calls.add("menu_help_kb_shortcuts"); }
     void menu_help_about() override { calls.add("menu_help_about"); }
     void destroy_window() override { calls.add("destroy_window"); }

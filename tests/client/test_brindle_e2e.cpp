@@ -86,7 +86,8 @@ TEST_F(brindle_e2e, a_session_from_hello_to_quit) {
     test_servers::scripted_game_server expired(certs, {.cert = "expired"});
     ASSERT_GT(expired.port, 0);
     client.type_line("connect " + std::to_string(expired.port));
-    ASSERT_TRUE(client.shows("The server's certificate was refused: certificate has expired.")) << client.text();
+    ASSERT_TRUE(client.shows("The server's certificate was refused: it has expired, or this computer's clock is wrong "
+                             "(certificate has expired).")) << client.text();
     EXPECT_TRUE(expired.wait_exit(20000));
     EXPECT_TRUE(expired.lines().empty());
 

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <netdb.h>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 
 #include "client/game_connection.h"
@@ -35,6 +39,7 @@ public:
         calls += "color " + std::to_string(attribute) + "," + std::to_string(colour) + ";";
     }
     void display_refresh() override { refreshes++; }
+    void paint_now() override { calls += "paint now;"; }
     void swap_history(int set) override { calls += "history " + std::to_string(set) + ";"; }
     void disable_cmd_buttons() override { calls += "cmd buttons off;"; }
     void reset_to_disconnected() override { calls += "reset;"; }
@@ -124,7 +129,7 @@ TEST_F(GameConnection, FirstTickConnectsAndExchangesLines) {
     EXPECT_EQ(ntohs(game.connection.peer_address.sin_port), server.port);
     EXPECT_EQ(game.connection.state, vask_tcp_connected);
     EXPECT_NE(window.view.find("\nConnecting to server...\n"), std::string::npos);
-    EXPECT_EQ(window.calls, "cmd buttons off;colors;history 1;");
+    EXPECT_EQ(window.calls, "cmd buttons off;colors;paint now;history 1;");
     // The hello line alone is queued.
     const std::string hello = std::string("_Brindle 0f1e2d3c-test-uuid ") + brindle_version_text + "\n";
     EXPECT_EQ(queued(), hello);
@@ -331,22 +336,64 @@ TEST_F(GameConnection, EveryEndAtThePasswordPromptEndsPasswordMode) {
     }
 }
 
-// A refused certificate adds its reason under the message; any other failure
-// shows the message alone. One connection for every case, so that a reason
-// never shows for a later connect.
-TEST_F(GameConnection, ConnectFailuresLeaveTheClientDisconnected) {
+// Every failed connect says why under the Part's message, in words a player
+// can act on, and logs the host, the port and the system's or the TLS
+// library's words at level 1. One connection for every case, so that a
+// reason never shows for a later connect.
+TEST_F(GameConnection, FailedConnectsSayWhy) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    const int resolver_code = getaddrinfo("nonexistent.invalid", nullptr, &hints, &found);
+    ASSERT_NE(resolver_code, 0) << "the .invalid name is never found";
+    auto ssl_reason = [](int reason) { return std::string(ERR_reason_error_string(ERR_PACK(ERR_LIB_SSL, 0, reason))); };
+    auto x509 = [](long result) { return std::string(X509_verify_cert_error_string(result)); };
+    const std::string unable = "Unable to connect to server.";
+    const std::string refused = "The server's certificate was refused: ";
+    const std::string connect_log =
+        "Error in vask_mw::socket_connect(), connect to game server '{host}' port {port} failed in the ";
+    const std::string certificate_log =
+        "Error in vask_mw::socket_connect(), certificate of game server '{host}' port {port} refused: ";
     struct Case {
+        const char* name;
         const char* address;
-        const char* cert;    // empty: nothing listens
-        long verify_result;  // the refusal's reason; X509_V_OK for none
-        const char* message;
+        std::string mode;  // the peer: "" none, "closed" a closed port, or the game server's mode
+        std::string cert_or_script;
+        std::string message;
+        std::string detail;  // with {host} and {port} for the address and the port
+        std::string logged;
     } cases[] = {
-        {"no-such-host.invalid", "", X509_V_OK, "Unable to look up address for game server."},
-        {"127.0.0.1", "self_signed", X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT, "Unable to connect to server."},
-        {"localhost", "unknown_ca", X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY, "Unable to connect to server."},
-        {"127.0.0.1", "expired", X509_V_ERR_CERT_HAS_EXPIRED, "Unable to connect to server."},
-        {"localhost", "other_host", X509_V_ERR_HOSTNAME_MISMATCH, "Unable to connect to server."},
-        {"127.0.0.1", "", X509_V_OK, "Unable to connect to server."},
+        {"unknown name", "nonexistent.invalid", "", "", "Unable to look up address for game server.",
+         "The name '{host}' could not be looked up: " + std::string(gai_strerror(resolver_code)) + ".",
+         "Error in vask_mw::socket_connect(), name lookup of game server '{host}' port {port} failed: " +
+             std::string(gai_strerror(resolver_code)) + "."},
+        {"closed port", "127.0.0.1", "closed", "", unable,
+         "Nothing is listening at {host} port {port}: the server may be down, or the port may be wrong.",
+         connect_log + "TCP connect: " + strerror(ECONNREFUSED) + "."},
+        {"silent listener", "127.0.0.1", "silent", "10", unable,
+         "The server at {host} port {port} did not answer within 5 seconds.",
+         connect_log + "TLS handshake: no answer within 5000 ms."},
+        {"no TLS", "127.0.0.1", "plain", R"([{"send": "HTTP/1.0 400 Bad Request\r\n\r\n"}])", unable,
+         "The server at {host} port {port} did not answer with TLS: it may not be the game's port.",
+         connect_log + "TLS handshake: " + ssl_reason(SSL_R_WRONG_VERSION_NUMBER) + "."},
+        // The listener reads the hello and closes when its life ends.
+        {"closed in the handshake", "127.0.0.1", "silent", "3", unable,
+         "The server at {host} port {port} closed the connection before it was secured.",
+         connect_log + "TLS handshake: " + ssl_reason(SSL_R_UNEXPECTED_EOF_WHILE_READING) + "."},
+        {"untrusted authority", "localhost", "tls", "unknown_ca", unable,
+         refused + "its authority is not one this system trusts (" +
+             x509(X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY) + ").",
+         certificate_log + x509(X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY) + "."},
+        {"self-signed", "127.0.0.1", "tls", "self_signed", unable,
+         refused + "it is self-signed, and this system does not trust it (" +
+             x509(X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT) + ").",
+         certificate_log + x509(X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT) + "."},
+        {"expired", "127.0.0.1", "tls", "expired", unable,
+         refused + "it has expired, or this computer's clock is wrong (" + x509(X509_V_ERR_CERT_HAS_EXPIRED) + ").",
+         certificate_log + x509(X509_V_ERR_CERT_HAS_EXPIRED) + "."},
+        {"another host's", "localhost", "tls", "other_host", unable,
+         refused + "it was not issued for localhost (" + x509(X509_V_ERR_HOSTNAME_MISMATCH) + ").",
+         certificate_log + x509(X509_V_ERR_HOSTNAME_MISMATCH) + "."},
     };
     // The first tick's own connect, to a port where nothing listens, out of the way.
     connect_port = test_servers::free_port();
@@ -355,9 +402,14 @@ TEST_F(GameConnection, ConnectFailuresLeaveTheClientDisconnected) {
         window.view.clear();
         std::unique_ptr<scripted_game_server> server;
         int port = test_servers::free_port();
-        if (*c.cert) {
-            server = std::make_unique<scripted_game_server>(*certs, script("[]", c.cert));
-            ASSERT_GT(server->port, 0);
+        if (c.mode != "" && c.mode != "closed") {
+            scripted_game_server::options o;
+            o.mode = c.mode;
+            if (c.mode == "tls") o.cert = c.cert_or_script;
+            if (c.mode == "plain") o.script = c.cert_or_script;
+            if (c.mode == "silent") o.lifetime_s = std::stoi(c.cert_or_script);
+            server = std::make_unique<scripted_game_server>(*certs, o);
+            ASSERT_GT(server->port, 0) << c.name;
             port = server->port;
         }
         connect_address = c.address;
@@ -365,23 +417,24 @@ TEST_F(GameConnection, ConnectFailuresLeaveTheClientDisconnected) {
         game.socket_connect(port);
         for (int i = 0; i < 3; i++) game.socket_handler();
 
-        std::string reason;
-        if (c.verify_result != X509_V_OK) reason = X509_verify_cert_error_string(c.verify_result);
-        std::string detail = reason.empty() ? "" : "The server's certificate was refused: " + reason + ".";
-        EXPECT_NE(window.view.find(disconnect_notice(c.message, detail)), std::string::npos)
-            << c.address << " " << c.cert << window.view;
-        EXPECT_EQ(window.count("Unable to"), 1) << c.cert;
-        EXPECT_EQ(window.count("certificate was refused"), reason.empty() ? 0 : 1) << c.cert << window.view;
-        if (!reason.empty()) {
-            std::string logged = "certificate of game server '" + std::string(c.address) + "' port " +
-                                 std::to_string(port) + " refused: " + reason + ".\n";
-            EXPECT_NE(log.text().find(logged), std::string::npos) << log.text();
-        }
+        auto at = [&](std::string text) {
+            for (auto [name, value] : {std::pair<std::string, std::string>{"{host}", c.address},
+                                       {"{port}", std::to_string(port)}})
+                for (size_t p = text.find(name); p != std::string::npos; p = text.find(name))
+                    text.replace(p, name.size(), value);
+            return text;
+        };
+        EXPECT_NE(window.view.find(disconnect_notice(c.message, at(c.detail))), std::string::npos)
+            << c.name << "\n" << window.view;
+        EXPECT_EQ(window.count("Unable to"), 1) << c.name;
+        // The TLS library's own lines at level 1 come before it.
+        const std::string logged = log.text();
+        EXPECT_EQ(logged.substr(logged.rfind('\n', logged.size() - 2) + 1), at(c.logged) + "\n") << c.name;
         EXPECT_EQ(game.connection.state, vask_tcp_unconnected);
         EXPECT_EQ(socket_write_offset, 0);
-        if (server) {
-            EXPECT_TRUE(server->wait_exit(10000));
-            EXPECT_TRUE(server->lines().empty()) << c.cert;
+        // Nothing goes to a server whose certificate was refused.
+        if (c.mode == "tls") {
+            EXPECT_TRUE(server->lines().empty()) << c.name;
         }
     }
 }

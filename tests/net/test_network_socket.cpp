@@ -3,7 +3,9 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <netdb.h>
 #include <poll.h>
+#include <string>
 
 #include "fixtures/test_servers.h"
 #include "net/network_socket.h"
@@ -87,15 +89,32 @@ TEST(NetworkSocket, LookupFillsAddressAndKeepsPort) {
     EXPECT_EQ(ntohl(named.sin_addr.s_addr) >> 24, 127u);
 }
 
-TEST(NetworkSocket, FailedLookupLeavesOutputUntouched) {
-    // A quad with leading zeros would be octal to inet_addr; it is refused
-    // instead of dialling another address.
-    for (const char* host : {"no-such-host.invalid", "010.0.0.1"}) {
+// A failed lookup says why in the resolver's words (the name that cannot be
+// found is asked of the system's resolver here too).
+TEST(NetworkSocket, FailedLookupLeavesOutputUntouchedAndSaysWhy) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    const int resolver_code = getaddrinfo("no-such-host.invalid", nullptr, &hints, &found);
+    ASSERT_NE(resolver_code, 0);
+    struct Case {
+        const char* host;
+        std::string why;
+    } cases[] = {
+        {"no-such-host.invalid", gai_strerror(resolver_code)},
+        // A quad with leading zeros would be octal to inet_addr; it is
+        // refused instead of dialling another address.
+        {"010.0.0.1", "not an IPv4 address in plain decimal form"},
+    };
+    for (const auto& c : cases) {
         sockaddr_in out;
         memset(&out, 0x5a, sizeof out);
         sockaddr_in before = out;
-        EXPECT_EQ(vask_dns_blocking_lookup(host, &out), 0) << host;
-        EXPECT_EQ(memcmp(&out, &before, sizeof out), 0) << host;
+        char why[128] = "untouched";
+        EXPECT_EQ(vask_dns_blocking_lookup(c.host, &out, why, sizeof why), 0) << c.host;
+        EXPECT_EQ(memcmp(&out, &before, sizeof out), 0) << c.host;
+        EXPECT_EQ(why, c.why) << c.host;
+        EXPECT_EQ(vask_dns_blocking_lookup(c.host, &out), 0) << "the reason is only given when asked for";
     }
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <openssl/x509.h>
@@ -193,6 +195,10 @@ TEST_F(TcpSocket, UntrustedCertificatesAreRefusedBeforeAnyData) {
         EXPECT_EQ(s.socket.descriptor, -1);
         const char* reason = c.verify_result == X509_V_OK ? "" : X509_verify_cert_error_string(c.verify_result);
         EXPECT_STREQ(s.get_verify_failure(), reason) << c.cert << " " << c.host;
+        EXPECT_EQ(s.get_verify_result(), c.verify_result) << c.cert << " " << c.host;
+        EXPECT_EQ(s.get_connect_failure(), c.verify_result == X509_V_OK ? vask_connect_failure_tls
+                                                                         : vask_connect_failure_certificate)
+            << c.cert << " " << c.host;
         EXPECT_EQ(s.nonblocking_write("secret\n", 7), -1);
         EXPECT_TRUE(server.wait_exit(10000));
         EXPECT_TRUE(server.lines().empty()) << c.cert;
@@ -206,6 +212,9 @@ TEST_F(TcpSocket, UntrustedCertificatesAreRefusedBeforeAnyData) {
     EXPECT_STRNE(s.get_verify_failure(), "");
     EXPECT_EQ(s.blocking_connect(nullptr, server.port, 5000), -1);
     EXPECT_STREQ(s.get_verify_failure(), "");
+    EXPECT_EQ(s.get_verify_result(), X509_V_OK);
+    EXPECT_EQ(s.get_connect_failure(), vask_connect_failure_none);
+    EXPECT_STREQ(s.get_connect_failure_text(), "");
 }
 
 TEST_F(TcpSocket, NoListenerFailsAtOnce) {
@@ -220,6 +229,9 @@ TEST_F(TcpSocket, NoListenerFailsAtOnce) {
     EXPECT_EQ(s.state, vask_tcp_unconnected);
     EXPECT_EQ(s.socket.descriptor, -1);
     EXPECT_LT(waited, std::chrono::seconds(10));
+    EXPECT_EQ(s.get_connect_failure(), vask_connect_failure_system);
+    EXPECT_EQ(s.get_connect_failure_in_handshake(), 0);
+    EXPECT_STREQ(s.get_connect_failure_text(), strerror(ECONNREFUSED));
 }
 
 TEST_F(TcpSocket, SilentListenerTimesOut) {
@@ -240,6 +252,10 @@ TEST_F(TcpSocket, SilentListenerTimesOut) {
     EXPECT_EQ(s.socket.descriptor, -1);
     EXPECT_GE(waited, std::chrono::milliseconds(300));
     EXPECT_LT(waited, std::chrono::seconds(5));
+    // The listener took the connection: the time ran out in the handshake.
+    EXPECT_EQ(s.get_connect_failure(), vask_connect_failure_timeout);
+    EXPECT_EQ(s.get_connect_failure_in_handshake(), 1);
+    EXPECT_STREQ(s.get_connect_failure_text(), "no answer within 300 ms");
 }
 
 TEST_F(TcpSocket, ConnectInProgressAndStatusPollAdvanceTheHandshake) {
