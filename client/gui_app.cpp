@@ -11,6 +11,7 @@
 
 #include "client/command_line.h"
 #include "client/main_window.h"
+#include "client/quit_signals.h"
 #include "config/brindle_config.h"
 #include "config/settings_seams.h"
 #include "draw/font.h"
@@ -140,6 +141,9 @@ int vask_gui_app::run(int argc, char** argv) {
     vask_client_set_autoopen_debug_logfile_name("quellmoor_brindle.txt");
     if (vask_client_debug_log_level >= 2)
         vask_client_debug_log_function("--------------------------- BOOT START --------------------------\n");
+    // First, so that a signal during start-up is kept for the first tick.
+    if (!install_quit_signal_handlers() && vask_client_debug_log_level >= 1)
+        vask_client_debug_log_function("Unable to catch the quit signals.\n");
     // Before the toolkit starts: a program that cannot keep its settings
     // ends with status 1 whether or not there is a display to open.
     if (!prepare_network_and_settings_folder()) return 1;

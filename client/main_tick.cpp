@@ -1,6 +1,9 @@
 #include "client/main_tick.h"
 
+#include <cstring>
+
 #include "client/main_window_core.h"
+#include "client/quit_signals.h"
 #include "foundation/debug_log.h"
 
 int mw_constructor_finished = 0;
@@ -46,6 +49,14 @@ void vask_main_tick::on_timer() {
         }
     } else {
         trigger_counter = 0;
+    }
+    // A signal that came before the window existed is read on its first
+    // tick. One that comes while the countdown runs leaves it running:
+    // repeated signals must not hold the program off its exit.
+    if (int number = take_quit_signal()) {
+        if (vask_client_debug_log_level >= 1)
+            vask_client_debug_log_function("vask_mw - quitting on signal %d (%s).\n", number, strsignal(number));
+        if (mw.shutdown_countdown == 0) mw.system_shutdown_handler();
     }
     if (mw.shutdown_countdown > 0) {
         mw.shutdown_countdown--;

@@ -418,6 +418,12 @@ void vask_mw::raise_dialog(wxDialog* dialog) {
                  main_pos.y + (main_size.GetHeight() - size.GetHeight()) / 2);
     if (dialog->IsShown()) dialog->Hide();
     dialog->Show();
+    // The keyboard goes to the dialog, also where no window manager gives a
+    // new window the focus, and within it to the safe button, every time:
+    // the player may have moved it to another button before the dialog was
+    // hidden. Return then presses the safe choice.
+    dialog->Raise();
+    if (wxWindow* safe = dialog->GetDefaultItem()) safe->SetFocus();
 }
 
 // Without a window manager nothing keeps the other top-level windows above

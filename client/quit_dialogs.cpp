@@ -17,14 +17,20 @@ struct dialog_button {
 };
 
 // Message centred above a standard button row; the sizer fixes the size.
-void build_dialog(wxDialog* dialog, const char* message, std::initializer_list<dialog_button> buttons,
+// The button that keeps the character safe (safe_id) is the default, which
+// Return presses and which raise_dialog gives the focus.
+void build_dialog(wxDialog* dialog, const char* message, std::initializer_list<dialog_button> buttons, int safe_id,
                   int button_border) {
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(new wxStaticText(dialog, wxID_ANY, wxString::FromUTF8(message), wxDefaultPosition, wxDefaultSize,
                                  wxALIGN_CENTRE_HORIZONTAL),
                 0, wxALL | wxALIGN_CENTER, 10);
     auto* row = new wxStdDialogButtonSizer();
-    for (const dialog_button& b : buttons) row->AddButton(new wxButton(dialog, b.id, wxString::FromUTF8(b.label)));
+    for (const dialog_button& b : buttons) {
+        auto* button = new wxButton(dialog, b.id, wxString::FromUTF8(b.label));
+        row->AddButton(button);
+        if (b.id == safe_id) button->SetDefault();
+    }
     row->Realize();
     column->Add(row, 0, (button_border ? wxALL : 0) | wxALIGN_CENTER, button_border);
     dialog->SetSizer(column);
@@ -50,7 +56,7 @@ vask_newbie_quit_dialog::vask_newbie_quit_dialog(wxWindow* parent, int id, const
     build_dialog(this,
                  "Your new character is not yet fully created.\nIf you quit now, your work may be lost.\n\nAre you "
                  "sure?",
-                 {{wxID_OK, "&Quit"}, {wxID_CANCEL, "&Cancel"}}, 0);
+                 {{wxID_OK, "&Quit"}, {wxID_CANCEL, "&Cancel"}}, wxID_CANCEL, 0);
 }
 
 void vask_newbie_quit_dialog::quit_handler(wxCommandEvent&) {
@@ -66,7 +72,7 @@ wxEND_EVENT_TABLE()
 vask_save_quit_dialog::vask_save_quit_dialog(wxWindow* parent, int id, const wxString& title)
     : wxDialog(parent, id, title) {
     build_dialog(this, "Log off and save your character?", {{wxID_OK, "&Save and Quit"}, {wxID_CANCEL, "&Cancel"}},
-                 10);
+                 wxID_OK, 10);
 }
 
 void vask_save_quit_dialog::logoff_handler(wxCommandEvent&) {
@@ -83,7 +89,7 @@ wxEND_EVENT_TABLE()
 vask_pgm_exit_dialog::vask_pgm_exit_dialog(wxWindow* parent, int id, const wxString& title)
     : wxDialog(parent, id, title) {
     build_dialog(this, "You are currently connected to the game.\n\nLog off and save your character?",
-                 {{wxID_OK, "&Logoff"}, {wxID_NO, "&Exit Program"}, {wxID_CANCEL, "&Cancel"}}, 10);
+                 {{wxID_OK, "&Logoff"}, {wxID_NO, "&Exit Program"}, {wxID_CANCEL, "&Cancel"}}, wxID_OK, 10);
 }
 
 void vask_pgm_exit_dialog::logoff_handler(wxCommandEvent&) {
@@ -105,7 +111,7 @@ wxEND_EVENT_TABLE()
 vask_newbie_disconnect_dialog::vask_newbie_disconnect_dialog(wxWindow* parent, int id, const wxString& title)
     : wxDialog(parent, id, title) {
     build_dialog(this, "If you disconnect now, your new character may be lost!\n\nAre you sure?",
-                 {{wxID_OK, "&Disconnect"}, {wxID_CANCEL, "&Cancel"}}, 0);
+                 {{wxID_OK, "&Disconnect"}, {wxID_CANCEL, "&Cancel"}}, wxID_CANCEL, 0);
 }
 
 void vask_newbie_disconnect_dialog::disconnect_handler(wxCommandEvent&) {
@@ -126,7 +132,7 @@ vask_disconnect_dialog::vask_disconnect_dialog(wxWindow* parent, int id, const w
                  "your character instead of disconnecting.\nOtherwise, your character may be stranded in\nthe game "
                  "world without you controlling it.\n\nTo try to log off the game, click the 'Logoff' button.\nIf "
                  "you really just want to disconnect, click 'Disconnect'.",
-                 {{wxID_OK, "&Logoff"}, {wxID_NO, "&Disconnect"}, {wxID_CANCEL, "&Cancel"}}, 0);
+                 {{wxID_OK, "&Logoff"}, {wxID_NO, "&Disconnect"}, {wxID_CANCEL, "&Cancel"}}, wxID_OK, 0);
 }
 
 void vask_disconnect_dialog::logoff_handler(wxCommandEvent&) {

@@ -5,7 +5,9 @@
 // The five confirmations before leaving the game or dropping the connection
 // while a character is in the world. They are modeless, made once with the
 // main window and only shown and hidden; their buttons act through the main
-// window's command dispatcher or quit countdown.
+// window's command dispatcher or quit countdown. Return presses the button
+// that keeps the character safe (log off, or cancel while one is being
+// made); Escape cancels.
 
 class vask_newbie_quit_dialog : public wxDialog {
 public:

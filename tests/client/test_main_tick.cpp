@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "client/quit_signals.h"
 #include "mw_fakes.h"
 
 namespace {
@@ -111,6 +114,51 @@ TEST_F(main_tick_test, quit_countdown_and_orderly_exit) {
     EXPECT_EQ(test_log::since(mark),
               "vask_mw::shutdown - requested exit\n"
               "vask_mw::shutdown - exit forced to prevent hang due to close dialogs.\n");
+}
+
+// The three signals start the countdown through the tick; one that came
+// before the window was made waits for it, and more of them while the
+// countdown runs do not hold the exit off.
+TEST_F(main_tick_test, a_quit_signal_starts_the_countdown_once) {
+    ASSERT_TRUE(install_quit_signal_handlers());
+    for (int number : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(number);
+        mw_world w;
+        mw_constructor_finished = 0;
+        raise(number);
+        w.mw->tick.on_timer();
+        EXPECT_EQ(w.mw->shutdown_countdown, 0);
+        mw_constructor_finished = 1;
+        size_t mark = test_log::mark();
+        w.mw->tick.on_timer();
+        EXPECT_EQ(w.mw->shutdown_countdown, 9);
+        EXPECT_EQ(test_log::since(mark), "vask_mw - quitting on signal " + std::to_string(number) + " (" +
+                                             strsignal(number) + ").\nvask_mw system_shutdown_handler.\n");
+        for (int tick = 0; tick < 7; tick++) {
+            raise(number);
+            w.mw->tick.on_timer();
+        }
+        EXPECT_FALSE(w.calls.has("exit_process 0"));
+        w.mw->tick.on_timer();
+        EXPECT_TRUE(w.calls.has("save_system_config"));
+        EXPECT_TRUE(w.calls.has("exit_process 0"));
+        EXPECT_EQ(take_quit_signal(), 0);
+    }
+}
+
+// A program started with a signal ignored (nohup) keeps ignoring it.
+TEST_F(main_tick_test, a_signal_ignored_at_start_stays_ignored) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before {};
+    ASSERT_EQ(sigaction(SIGHUP, &ignore, &before), 0);
+    ASSERT_TRUE(install_quit_signal_handlers());
+    struct sigaction now {};
+    sigaction(SIGHUP, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    raise(SIGHUP);
+    EXPECT_EQ(take_quit_signal(), 0);
+    sigaction(SIGHUP, &before, nullptr);
 }
 
 TEST_F(main_tick_test, keep_alive_and_save) {

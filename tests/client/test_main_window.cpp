@@ -99,22 +99,31 @@ TEST_F(main_window_test, construction_builds_and_lays_out_what_exists) {
               wxRect(left, 0, client.GetWidth() - left, client.GetHeight() - strip - input_height));
 }
 
-TEST_F(main_window_test, the_five_dialogs_start_hidden_with_their_buttons) {
+TEST_F(main_window_test, the_five_dialogs_start_hidden_with_their_buttons_and_a_safe_default) {
     struct row {
         wxDialog* dialog;
         const char* title;
         std::vector<std::pair<int, const char*>> buttons;
+        int safe;  // the default for Return: the choice that keeps the character safe
     };
     const row rows[] = {
-        {mw->newbie_quit_dialog, "Quit Quellmoor?", {{wxID_OK, "&Quit"}, {wxID_CANCEL, "&Cancel"}}},
-        {mw->save_quit_dialog, "Save and Leave Quellmoor?", {{wxID_OK, "&Save and Quit"}, {wxID_CANCEL, "&Cancel"}}},
+        {mw->newbie_quit_dialog, "Quit Quellmoor?", {{wxID_OK, "&Quit"}, {wxID_CANCEL, "&Cancel"}}, wxID_CANCEL},
+        {mw->save_quit_dialog,
+         "Save and Leave Quellmoor?",
+         {{wxID_OK, "&Save and Quit"}, {wxID_CANCEL, "&Cancel"}},
+         wxID_OK},
         {mw->pgm_exit_dialog,
          "Logoff Warning",
-         {{wxID_OK, "&Logoff"}, {wxID_NO, "&Exit Program"}, {wxID_CANCEL, "&Cancel"}}},
-        {mw->newbie_disconnect_dialog, "Disconnect Warning", {{wxID_OK, "&Disconnect"}, {wxID_CANCEL, "&Cancel"}}},
+         {{wxID_OK, "&Logoff"}, {wxID_NO, "&Exit Program"}, {wxID_CANCEL, "&Cancel"}},
+         wxID_OK},
+        {mw->newbie_disconnect_dialog,
+         "Disconnect Warning",
+         {{wxID_OK, "&Disconnect"}, {wxID_CANCEL, "&Cancel"}},
+         wxID_CANCEL},
         {mw->disconnect_dialog,
          "Disconnect Warning",
-         {{wxID_OK, "&Logoff"}, {wxID_NO, "&Disconnect"}, {wxID_CANCEL, "&Cancel"}}},
+         {{wxID_OK, "&Logoff"}, {wxID_NO, "&Disconnect"}, {wxID_CANCEL, "&Cancel"}},
+         wxID_OK},
     };
     for (const row& r : rows) {
         ASSERT_NE(r.dialog, nullptr) << r.title;
@@ -126,6 +135,8 @@ TEST_F(main_window_test, the_five_dialogs_start_hidden_with_their_buttons) {
             ASSERT_NE(button, nullptr) << r.title << " " << label;
             EXPECT_EQ(button->GetLabel(), label);
         }
+        ASSERT_NE(r.dialog->GetDefaultItem(), nullptr) << r.title;
+        EXPECT_EQ(r.dialog->GetDefaultItem()->GetId(), r.safe) << r.title;
     }
     auto* text = dynamic_cast<wxStaticText*>(mw->save_quit_dialog->GetChildren().GetFirst()->GetData());
     ASSERT_NE(text, nullptr);

@@ -133,6 +133,8 @@ public:
         return true;
     }
     int status() const { return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status); }
+    // Sends the program a signal, as a desktop's log-out or a terminal does.
+    bool send_signal(int number) const { return pid > 0 && kill(pid, number) == 0; }
     void stop() {
         if (pid <= 0) return;
         kill(pid, SIGTERM);

@@ -1,0 +1,13 @@
+#pragma once
+
+// A desktop's log-out (SIGTERM), a closed terminal (SIGHUP) and Control+C in
+// it (SIGINT) ask for the same orderly quit as "//quit", so that the
+// session's settings and popup places are saved. The handler only records
+// the signal; the main tick reads it.
+
+// Installs the handler for the three signals. A signal that the program was
+// started with ignored (nohup) stays ignored. False when sigaction failed.
+bool install_quit_signal_handlers();
+
+// The quit signal that arrived since the last call, or 0; clears it.
+int take_quit_signal();

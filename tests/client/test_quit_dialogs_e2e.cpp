@@ -1,0 +1,166 @@
+// The confirmations before leaving the game, answered from the keyboard: the
+// real program of the test build, with and without a window manager,
+// against the scripted TLS game server. Return presses the button that
+// keeps the character safe, at every raise of a dialog; Escape cancels.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/private_display.h"
+#include "support/program_test.h"
+
+namespace {
+
+using namespace program_session;
+
+const own_display test_display("quit dialog tests", "1280x1024x24");
+
+// What a window manager's close box sends.
+void close_box(const std::string& window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::stoul(window);
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+// Chooses an entry of the File menu by its mnemonic, from the keyboard. A
+// window manager may keep windows of its own among the menus.
+void file_menu(const brindle_session& client, const std::string& key) {
+    park_pointer();
+    run({"xdotool", "windowfocus", "--sync", client.window});
+    const std::vector<unsigned long> before = shown_menus();
+    run({"xdotool", "key", "alt+f"});
+    EXPECT_TRUE(eventually([&] { return shown_menus().size() > before.size(); })) << "no File menu";
+    run({"xdotool", "key", key});
+    EXPECT_TRUE(eventually([&] { return shown_menus() == before; })) << "the menu stays open";
+}
+
+// The lines the server received from the index on, without the keep-alive
+// and the settings report, which come when they will.
+std::vector<std::string> player_lines(const test_servers::scripted_game_server& server, size_t from) {
+    std::vector<std::string> lines = server.lines();
+    std::vector<std::string> out;
+    for (size_t i = from; i < lines.size(); i++)
+        if (lines[i] != "zqping" && lines[i].rfind("zqlstatus ", 0) != 0) out.push_back(lines[i]);
+    return out;
+}
+
+// A dialog's title as xdotool's pattern: the titles' question marks are
+// meant as they stand.
+std::string title_pattern(const std::string& title) {
+    std::string out;
+    for (char c : title) {
+        if (c == '?') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+struct dialog_case {
+    const char* raise;  // "close" for the close box, else the File menu's key
+    const char* title;
+    std::vector<std::string> keys;
+    std::vector<std::string> sent;  // before the test's own next line
+};
+
+const std::vector<std::string> log_off = {"", "recall", "quit -f", "recall", "quit -f"};
+
+std::vector<std::string> after_check(const std::vector<std::string>& lines) {
+    std::vector<std::string> out = {"quit -check"};
+    out.insert(out.end(), lines.begin(), lines.end());
+    return out;
+}
+
+class quit_dialogs : public with_and_without_window_manager {
+protected:
+    void TearDown() override { park_pointer(); }
+
+    // Raises each case's dialog, presses its keys, then types a line of its
+    // own: once that arrives, what came before it is all the dialog sent,
+    // and the program still runs.
+    void answer(brindle_session& client, const test_servers::scripted_game_server& server,
+                const std::vector<dialog_case>& cases) {
+        int n = 0;
+        for (const dialog_case& c : cases) {
+            const std::string trace = std::string(c.title) + " by " + c.raise + ", case " + std::to_string(++n);
+            SCOPED_TRACE(trace);
+            const size_t mark = server.lines().size();
+            if (std::string(c.raise) == "close")
+                close_box(client.window);
+            else
+                file_menu(client, c.raise);
+            const std::string title = title_pattern(c.title);
+            const std::string dialog = window_titled(title);
+            ASSERT_FALSE(dialog.empty()) << "not shown";
+            for (const std::string& key : c.keys) run({"xdotool", "key", key});
+            EXPECT_TRUE(eventually([&] { return window_titled(title, 0ms).empty(); }, 10s)) << "still shown";
+            const std::string own = "look " + std::to_string(n);
+            client.type_line(own);
+            ASSERT_TRUE(received(server, [&](const std::string& line) { return line == own; }))
+                << (client.exit_status(0) == -1 ? "" : "the program ended");
+            std::vector<std::string> sent = c.sent;
+            sent.push_back(own);
+            EXPECT_EQ(player_lines(server, mark), sent);
+            ASSERT_EQ(client.exit_status(0), -1) << "the program ended";
+        }
+    }
+};
+
+TEST_P(quit_dialogs, return_keeps_the_character_safe_and_escape_cancels) {
+    const std::string playing = tagged("login", "Tester") + "Ready.\n";
+    test_servers::scripted_game_server server(
+        certs, {.cert = "server",
+                .script = "[{\"expect\": 1}, {\"send\": " + json_text(playing) + "}]",
+                .lifetime_s = 400});
+    ASSERT_GT(server.port, 0);
+    const std::string creating = tagged("event", "newcreate") + "Choose a name.\n";
+    test_servers::scripted_game_server newbie(
+        certs, {.cert = "server",
+                .script = "[{\"expect\": 1}, {\"send\": " + json_text(creating) + "}]",
+                .lifetime_s = 400});
+    ASSERT_GT(newbie.port, 0);
+    brindle_session client(certs);
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    client.type_line("connect " + std::to_string(server.port));
+    ASSERT_TRUE(client.shows("Ready.")) << client.text();
+
+    // Tab moves the focus off the safe button; the next raise puts it back.
+    answer(client, server,
+           {
+               {"close", "Logoff Warning", {"Return"}, after_check(log_off)},
+               {"close", "Logoff Warning", {"Escape"}, after_check({})},
+               {"close", "Logoff Warning", {"Tab", "Escape"}, after_check({})},
+               {"close", "Logoff Warning", {"Return"}, after_check(log_off)},
+               {"q", "Save and Leave Quellmoor?", {"Return"}, log_off},
+               {"q", "Save and Leave Quellmoor?", {"Escape"}, {}},
+               {"d", "Disconnect Warning", {"Tab", "Escape"}, {}},
+               {"d", "Disconnect Warning", {"Return"}, {"", "recall", "quit", "recall", "quit"}},
+           });
+
+    client.type_line("//disconnect");
+    ASSERT_TRUE(client.shows("To log in again")) << client.text();
+    client.type_line("connect " + std::to_string(newbie.port));
+    ASSERT_TRUE(client.shows("Choose a name.")) << client.text();
+    answer(client, newbie,
+           {
+               {"close", "Quit Quellmoor?", {"Return"}, {}},
+               {"d", "Disconnect Warning", {"Return"}, {}},
+               {"q", "Quit Quellmoor?", {"Escape"}, {}},
+           });
+}
+
+// Xlib's Bool macro hides the test library's.
+INSTANTIATE_TEST_SUITE_P(desktop, quit_dialogs, ::testing::Values(false, true),
+                         with_and_without_window_manager::desktop);
+
+}  // namespace
