@@ -86,8 +86,9 @@ protected:
 };
 
 // The stacking of the windows, top first, once it stays the same for a
-// while: the window manager restacks after the client asked.
-std::string settled_stacking(const std::vector<std::string>& windows) {
+// while (the window manager restacks after the client asked); nothing when
+// it keeps changing.
+std::optional<std::string> settled_stacking(const std::vector<std::string>& windows) {
     auto stacking = [&] {
         std::vector<std::string> order = windows;
         std::stable_sort(order.begin(), order.end(),
