@@ -100,11 +100,15 @@ namespace {
 bool prepare_network_and_settings_folder() {
     if (!vask_gui_app::vask_gui_app_network_startup()) return false;
 
-    if (!vask_client_set_up_config_directory("Quellmoor")) {
+    const int settings_folder = vask_client_set_up_config_directory("Quellmoor");
+    // A folder passed over may hold the player's settings, which would seem
+    // lost. No window shows yet (none at all on a failure): standard error
+    // is where the player reads which folder and why.
+    for (const std::string& line : vask_client_config_directories_passed_over())
+        fprintf(stderr, "brindle: %s\n", line.c_str());
+    if (!settings_folder) {
         if (vask_client_debug_log_level >= 1)
             vask_client_debug_log_function("Boot failed, unable to get at system config directory.\n");
-        // No window will show: standard error is the one place the player
-        // can read why.
         Buffer why("brindle: ");
         vask_client_describe_config_directory_failure("Quellmoor", why);
         fprintf(stderr, "%s\n", why.text());

@@ -1,10 +1,13 @@
 #include "foundation/config_dir.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "foundation/buffer.h"
 #include "foundation/debug_log.h"
@@ -13,18 +16,80 @@
 namespace {
 
 char* vask_client_config_directory_path = nullptr;
+std::vector<std::string> passed_over;
 
-// Refuses a directory that another user could swap or fill: a link, or one
-// owned by someone else, or open to writing by group or others.
-bool is_private_directory(const char* path) {
-    struct stat st;
-    if (lstat(path, &st) != 0) return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+constexpr mode_t written_by_others = S_IWGRP | S_IWOTH;
+
+// Why an existing path is no folder for the settings, or null when it is
+// one: another user could swap or fill a link or someone else's folder.
+const char* refusal(const struct stat& st) {
+    if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
+    if (!S_ISDIR(st.st_mode)) return "it is not a folder";
+    if (st.st_uid != geteuid()) return "it belongs to another user";
+    return nullptr;
 }
 
-bool exists(const char* path) {
+bool is_private_directory(const char* path) {
     struct stat st;
-    return lstat(path, &st) == 0;
+    return lstat(path, &st) == 0 && !refusal(st) && (st.st_mode & written_by_others) == 0;
+}
+
+void say_why(std::string* why, const char* reason, int error = 0) {
+    if (!why) return;
+    *why = reason;
+    if (error) *why += std::string(" (") + strerror(error) + ")";
+}
+
+// The player's own folder that group or others may write to is theirs to
+// keep: the write access is taken away (chmod g-w,o-w) through a descriptor
+// that refuses a link, so a folder swapped in meanwhile is never changed.
+bool take_write_access_away(const char* path, std::string* why) {
+    int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    bool ok = fd >= 0 && fstat(fd, &st) == 0;
+    if (ok && refusal(st)) {
+        say_why(why, refusal(st));
+        close(fd);
+        return false;
+    }
+    ok = ok && fchmod(fd, (st.st_mode & 07777) & ~written_by_others) == 0;
+    const int error = errno;
+    if (fd >= 0) close(fd);
+    if (!ok) {
+        say_why(why, "group or others may write to it, and that could not be changed", error);
+        return false;
+    }
+    Buffer msg("vask_client_verify_config_directory_path() - took the write access of group and others away from '");
+    msg.append(path);
+    msg.append("'");
+    library_code_notify(msg.text(), 32, 71);
+    return true;
+}
+
+// What vask_client_verify_config_directory_path does, with the reason for a
+// refusal in why (when given).
+int verify_directory(const char* path, std::string* why) {
+    Buffer line("Checking config directory: ");
+    line.append(path);
+    int ok = 0;
+    if (path) {
+        // Checked before the probe too, so nothing is written into a foreign directory.
+        struct stat st;
+        const bool existed = lstat(path, &st) == 0;
+        if (existed && refusal(st))
+            say_why(why, refusal(st));
+        else if (!existed || (st.st_mode & written_by_others) == 0 || take_write_access_away(path, why)) {
+            ok = vask_create_and_check_writeable_directory(path, 0700, nullptr);
+            if (!ok) say_why(why, existed ? "it cannot be written to" : "it cannot be made", errno);
+        }
+        if (ok && !is_private_directory(path)) {
+            ok = 0;
+            say_why(why, "it changed while it was checked");
+        }
+    }
+    if (!ok) line.append(" [FAIL]");
+    library_code_notify(line.text(), 256, 71);
+    return ok;
 }
 
 constexpr int candidate_count = 4;
@@ -38,25 +103,20 @@ void candidate_path(int i, const char* home, const char* name, Buffer& out) {
     out.append(name);
 }
 
+// A candidate as the player finds it: one in the working folder (here)
+// with that folder's path before it.
+std::string shown_path(const char* path, const char* here) {
+    if (path[0] == '/' || !here) return path;
+    return std::string(here) + "/" + path;
+}
+
 }  // namespace
 
-int vask_client_verify_config_directory_path(const char* path) {
-    Buffer line("Checking config directory: ");
-    line.append(path);
-    int ok = 0;
-    if (path) {
-        // Check before the probe too, so nothing is written into a foreign directory.
-        if (!exists(path) || is_private_directory(path))
-            ok = vask_create_and_check_writeable_directory(path, 0700, nullptr);
-        if (ok && !is_private_directory(path)) ok = 0;
-    }
-    if (!ok) line.append(" [FAIL]");
-    library_code_notify(line.text(), 256, 71);
-    return ok;
-}
+int vask_client_verify_config_directory_path(const char* path) { return verify_directory(path, nullptr); }
 
 int vask_client_set_up_config_directory(const char* name) {
     if (!name) return 0;
+    passed_over.clear();
     if (vask_client_config_directory_path) {
         library_code_notify(
             "Error in vask_client_set_up_config_directory(), attempt to change config directory path after "
@@ -77,44 +137,67 @@ int vask_client_set_up_config_directory(const char* name) {
             4, 71);
         return 0;
     }
-    for (int i = 0; i < candidate_count; i++) {
+    char* here = getcwd(nullptr, 0);
+    std::vector<std::string> tried;
+    int ok = 0;
+    for (int i = 0; i < candidate_count && !ok; i++) {
         Buffer path;
         candidate_path(i, home, name, path);
         // A cut path would name some other directory.
         if (path.length() >= Buffer::capacity) continue;
-        if (!vask_client_verify_config_directory_path(path.text())) continue;
+        // Started in /tmp, the last candidate is the third again.
+        const std::string shown = shown_path(path.text(), here);
+        if (std::find(tried.begin(), tried.end(), shown) != tried.end()) continue;
+        tried.push_back(shown);
+        std::string why;
+        if (!verify_directory(path.text(), &why)) {
+            // The player's settings seem lost when their folder is passed over in silence.
+            passed_over.push_back("passed over the settings folder " + shown + ": " + why);
+            const std::string line = "vask_client_set_up_config_directory() - " + passed_over.back();
+            library_code_notify(line.c_str(), 16, 71);
+            continue;
+        }
         sfree(&vask_client_config_directory_path);
         vask_client_config_directory_path = vask_string_dup(path.text());
         Buffer msg("vask_client_set_up_config_directory() - got final config directory '");
         msg.append(path.text());
         msg.append("'");
         library_code_notify(msg.text(), 256, 71);
-        return 1;
-    }
-    library_code_notify("vask_client_set_up_config_directory() - Giving up.  Cannot create config directory.", 16,
-                        71);
-    return 0;
-}
-
-void vask_client_describe_config_directory_failure(const char* name, Buffer& out) {
-    const char* home = getenv("HOME");
-    if (!name) name = "";
-    out.append("no settings folder could be made: ");
-    out.append(home ? "none of " : "HOME is not set, and the folders to look in are ");
-    char* here = getcwd(nullptr, 0);
-    for (int i = 0; i < candidate_count; i++) {
-        Buffer path;
-        candidate_path(i, home ? home : "$HOME", name, path);
-        if (i) out.append(i == candidate_count - 1 ? " and " : ", ");
-        // A folder in the working folder is shown where it is.
-        if (here && path.text()[0] != '/' && (i > 0 || home)) {
-            out.append(here);
-            out.append("/");
-        }
-        out.append(path.text());
+        ok = 1;
     }
     free(here);
-    if (home) out.append(" can be made and written to");
+    if (!ok)
+        library_code_notify("vask_client_set_up_config_directory() - Giving up.  Cannot create config directory.",
+                            16, 71);
+    return ok;
+}
+
+const std::vector<std::string>& vask_client_config_directories_passed_over() { return passed_over; }
+
+void vask_client_describe_config_directory_failure(const char* name, Buffer& out) {
+    out.append("no settings folder could be made: ");
+    const char* home = getenv("HOME");
+    // Without HOME no folder is tried at all.
+    if (!home) {
+        out.append("HOME is not set");
+        return;
+    }
+    if (!name) name = "";
+    char* here = getcwd(nullptr, 0);
+    std::vector<std::string> shown;
+    for (int i = 0; i < candidate_count; i++) {
+        Buffer path;
+        candidate_path(i, home, name, path);
+        const std::string s = shown_path(path.text(), here);
+        if (std::find(shown.begin(), shown.end(), s) == shown.end()) shown.push_back(s);
+    }
+    free(here);
+    out.append("none of ");
+    for (size_t i = 0; i < shown.size(); i++) {
+        if (i) out.append(i + 1 == shown.size() ? " and " : ", ");
+        out.append(shown[i].c_str());
+    }
+    out.append(" can be used");
 }
 
 const char* vask_client_get_config_directory_path() { return vask_client_config_directory_path; }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 // The per-user configuration directory that holds every file of the program.
 // It is chosen and created once at start-up; the first usable candidate of
 // HOME + "/Library/" + name, "." + name, "/tmp/" + name and name is kept.
@@ -7,16 +10,23 @@
 class Buffer;
 
 // Chooses, creates and stores the directory for the base name; 1 on success.
+// A candidate that cannot be used is passed over with its reason in the log.
 int vask_client_set_up_config_directory(const char* name);
 
+// The candidates the last set-up passed over, one line each in words for the
+// player: which folder (one in the working folder with its path before it)
+// and why.
+const std::vector<std::string>& vask_client_config_directories_passed_over();
+
 // Why set-up for name found no directory, in words for the player: HOME
-// unset, or none of the candidates usable, which it names in set-up's order
-// (those in the working directory with its path before them).
+// unset (then no folder was tried), or none of the candidates usable, which
+// it names in set-up's order.
 void vask_client_describe_config_directory_failure(const char* name, Buffer& out);
 
 // Creates path (mode 0700, parents included) and proves it writable. An
 // existing directory is accepted only when it is a real directory (not a
-// link) owned by this user and not writable by group or others. 1 when usable.
+// link) owned by this user; when group or others may write to it, that is
+// taken away first. 1 when usable.
 int vask_client_verify_config_directory_path(const char* path);
 
 // The stored path without a trailing separator, or null before set-up.

@@ -29,9 +29,9 @@ protected:
 const char iac_dont_echo[] = "\xff\xfe\x01";
 const char iac_do_echo[] = "\xff\xfd\x01";
 
-// Without HOME no settings folder can be made: the program ends with status
-// 1 and says why, and where it looks, on standard error, the one place a
-// player without a window can read. It gets that far without a display.
+// Without HOME no settings folder is tried: the program ends with status 1
+// and says why on standard error, the one place a player without a window
+// can read, naming no folder. It gets that far without a display.
 TEST(brindle_start_up, without_home_it_ends_with_status_1_and_one_line_saying_why) {
     const std::string dir = std::filesystem::canonical(test_servers::make_temp_dir("no-home")).string();
     const bool own_program_log = access(brindle_session::program_log, F_OK) != 0;
@@ -46,11 +46,54 @@ TEST(brindle_start_up, without_home_it_ends_with_status_1_and_one_line_saying_wh
     const int status = child.wait_status();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(lines, std::vector<std::string>{"brindle: no settings folder could be made: HOME is not set, and the "
-                                              "folders to look in are $HOME/Library/Quellmoor, " +
-                                              dir + "/.Quellmoor, /tmp/Quellmoor and " + dir + "/Quellmoor"});
+    EXPECT_EQ(lines, std::vector<std::string>{"brindle: no settings folder could be made: HOME is not set"});
     EXPECT_TRUE(std::filesystem::is_empty(dir)) << "nothing is made without HOME";
     test_servers::remove_tree(dir);
+    if (own_program_log) unlink(brindle_session::program_log);
+}
+
+// A settings folder at home that is passed over is named on standard error
+// with the reason before the program goes on (here to end for want of a
+// display); the player's own folder that others may write to is made
+// private and used.
+TEST(brindle_start_up, a_settings_folder_passed_over_is_named_on_standard_error) {
+    namespace fs = std::filesystem;
+    struct {
+        const char* what;
+        bool link;
+    } cases[] = {{"a link to a folder", true}, {"the player's folder open to others", false}};
+    const bool own_program_log = access(brindle_session::program_log, F_OK) != 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = fs::canonical(test_servers::make_temp_dir("passed-over")).string();
+        const std::string folder = dir + "/home/Library/Quellmoor";
+        const std::string target = c.link ? dir + "/elsewhere" : folder;
+        fs::create_directories(dir + "/home/Library");
+        fs::create_directories(dir + "/work");
+        fs::create_directory(target);
+        fs::permissions(target, fs::perms::all);
+        if (c.link) fs::create_directory_symlink(target, folder);
+        test_servers::child_process child;
+        ASSERT_TRUE(child.start({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "HOME=" + dir + "/home", "sh",
+                                 "-c", "cd \"$1\" && exec \"$0\" 2>&1 >/dev/null", BRINDLE_EXECUTABLE,
+                                 dir + "/work"}));
+        std::vector<std::string> passed_over;
+        for (std::string line; child.read_line(line, 60000);)
+            if (line.find("passed over") != std::string::npos) passed_over.push_back(line);
+        ASSERT_TRUE(child.wait_exit(10000));
+        if (c.link) {
+            EXPECT_EQ(passed_over, std::vector<std::string>{"brindle: passed over the settings folder " + folder +
+                                                            ": it is a symbolic link"});
+            EXPECT_TRUE(fs::is_directory(dir + "/work/.Quellmoor"));
+            EXPECT_EQ(fs::status(target).permissions(), fs::perms::all) << "the folder behind the link is left alone";
+        } else {
+            EXPECT_TRUE(passed_over.empty()) << passed_over.front();
+            EXPECT_FALSE(fs::exists(dir + "/work/.Quellmoor"));
+            EXPECT_EQ(fs::status(target).permissions(),
+                      fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
+        }
+        test_servers::remove_tree(dir);
+    }
     if (own_program_log) unlink(brindle_session::program_log);
 }
 

@@ -35,12 +35,17 @@ void window_origin(const std::string& window, int* x, int* y) {
     window_geometry(window, x, y, &w, &h);
 }
 
-std::string active_window() {
+std::string xdotool_window(const char* query) {
     std::string out;
-    run({"xdotool", "getactivewindow"}, &out);
+    run({"xdotool", query}, &out);
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
 }
+
+std::string active_window() { return xdotool_window("getactivewindow"); }
+
+// The top-level window that holds the X keyboard focus.
+std::string focused_window() { return xdotool_window("getwindowfocus"); }
 
 // Clicks a point of a window's client area, as the pointer reaches it.
 void click_in(const std::string& window, int x, int y) {
@@ -74,20 +79,34 @@ protected:
 
     // Under a window manager a click on a window makes it the active one
     // before any key goes to it. Without one a click moves no keyboard
-    // focus, so the test gives the window the focus as a manager would:
-    // the keys then reach the input line only if the window hands them on.
+    // focus, so the test gives the window the focus as a manager would.
+    // Either way the keyboard focus sits in the window when this returns:
+    // the keys typed next reach the input line only if the window hands
+    // them on.
     void take_keys(const std::string& window) {
         if (managed()) {
             EXPECT_TRUE(eventually([&] { return active_window() == window; }, 10s)) << window;
         } else {
             run({"xdotool", "windowfocus", "--sync", window});
         }
+        EXPECT_TRUE(eventually([&] { return focused_window() == window; }, 10s)) << window;
+    }
+
+    // Types "say <word>" into the window that has the keys now, with a Tab
+    // after "say": the first key, the one a floating window hands on, is
+    // one whose loss shows in the line sent, and the Tab moves the keys
+    // nowhere and types nothing.
+    void say_with_a_tab(const std::string& word) {
+        run({"xdotool", "type", "--delay", "20", "say"});
+        run({"xdotool", "key", "Tab"});
+        type_blind(" " + word);
     }
 };
 
 // The stacking of the windows, top first, once it stays the same for a
-// while: the window manager restacks after the client asked.
-std::string settled_stacking(const std::vector<std::string>& windows) {
+// while (the window manager restacks after the client asked); nothing when
+// it keeps changing.
+std::optional<std::string> settled_stacking(const std::vector<std::string>& windows) {
     auto stacking = [&] {
         std::vector<std::string> order = windows;
         std::stable_sort(order.begin(), order.end(),
@@ -185,11 +204,11 @@ TEST_P(floating_windows, keys_typed_after_a_click_in_a_popup_or_the_map_reach_th
     reaches_once("say tabbed");
 
     // A click on the popup's text keeps it there for selecting; the keys go
-    // on to the input line, which keeps the focus from then on.
+    // on to the input line, which keeps the focus from then on: the second
+    // line tests that, typed wherever the first moved the focus.
     click_in(popup, 60, 30);
     take_keys(popup);
-    run({"xdotool", "key", "Tab"});
-    type_blind("say x");
+    say_with_a_tab("x");
     reaches_once("say x");
     if (managed()) {
         EXPECT_TRUE(eventually([&] { return active_window() == client.window; }, 10s)) << "the input line has the keys";
@@ -214,8 +233,7 @@ TEST_P(floating_windows, keys_typed_after_a_click_in_a_popup_or_the_map_reach_th
     click_in(map, map_centre, 22 + map_centre - 30);
     ASSERT_TRUE(received(server, [](const std::string& l) { return l == "north"; }));
     take_keys(map);
-    run({"xdotool", "key", "Tab"});
-    type_blind("say map");
+    say_with_a_tab("map");
     reaches_once("say map");
 
     // The page keys are the popup's own: they scroll its text (it shows

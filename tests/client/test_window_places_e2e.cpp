@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "support/private_display.h"
 #include "support/program_test.h"
@@ -28,9 +29,10 @@ void floated_map_settings(const std::string& home) {
 }
 
 // Whether window a stands above window b once the stacking has stayed the
-// same for a while: a window manager restacks after the program asked.
+// same for a while: a window manager restacks after the program asked. A
+// stacking that never settles is not above.
 bool settled_above(const std::string& a, const std::string& b) {
-    return settled([&] { return stacked_above(a, b); }, 10);
+    return settled([&] { return stacked_above(a, b); }, 10).value_or(false);
 }
 
 struct place {
@@ -49,9 +51,19 @@ place screen_origin(const std::string& window) {
     return p;
 }
 
-// The window's place once it stays the same for a while.
-place settled_origin(const std::string& window) {
+// The window's place once it stays the same for a while; nothing when it
+// keeps moving.
+std::optional<place> settled_origin(const std::string& window) {
     return settled([&] { return screen_origin(window); }, 6);
+}
+
+// A check built on a look that never settles fails: it is never given one
+// of the look's passing moments.
+TEST(settled_look, gives_nothing_when_the_look_never_settles) {
+    int looks = 0;
+    const std::optional<int> never = settled([&] { return ++looks; }, 3, 1s);
+    EXPECT_NE(never, looks) << "the last look was given";
+    EXPECT_EQ(settled([] { return 7; }, 3, 1s), 7);
 }
 
 // Whether the window comes to stand where it was left: to the pixel without
@@ -125,8 +137,10 @@ TEST_P(window_places, popups_and_the_map_come_back_where_the_player_left_them) {
 
     run({"xdotool", "windowmove", "--sync", popup, "530", "410"});
     run({"xdotool", "windowmove", "--sync", map, "760", "330"});
-    const place popup_left = settled_origin(popup);
-    const place map_left = settled_origin(map);
+    const std::optional<place> popup_left = settled_origin(popup);
+    const std::optional<place> map_left = settled_origin(map);
+    ASSERT_TRUE(popup_left) << "the popup keeps moving";
+    ASSERT_TRUE(map_left) << "the map keeps moving";
 
     // The map switched off and on again (Control+M) opens where it was.
     auto key = [&](const char* keys) {
@@ -138,7 +152,7 @@ TEST_P(window_places, popups_and_the_map_come_back_where_the_player_left_them) {
     key("ctrl+m");
     ASSERT_TRUE(eventually([] { return !window_titled("Quellmoor Map", 0ms).empty(); }, 10s))
         << "the map does not come back";
-    EXPECT_TRUE(stands_at(map, map_left)) << "the map, switched off and on";
+    EXPECT_TRUE(stands_at(map, *map_left)) << "the map, switched off and on";
 
     // A reconnect makes the popup anew from the saved place.
     first->type_line("//disconnect");
@@ -146,7 +160,7 @@ TEST_P(window_places, popups_and_the_map_come_back_where_the_player_left_them) {
     first->type_line("connect " + std::to_string(server.port));
     popup = open_popup(*first, "notes", "Notes");
     ASSERT_FALSE(popup.empty());
-    EXPECT_TRUE(stands_at(popup, popup_left)) << "the popup, after a reconnect";
+    EXPECT_TRUE(stands_at(popup, *popup_left)) << "the popup, after a reconnect";
 
     // Quitting saves the place with the character's settings; the next start
     // reads them.
@@ -161,7 +175,7 @@ TEST_P(window_places, popups_and_the_map_come_back_where_the_player_left_them) {
     client_area(second, &w, &h);
     popup = open_popup(second, "notes", "Notes");
     ASSERT_FALSE(popup.empty());
-    EXPECT_TRUE(stands_at(popup, popup_left)) << "the popup, after a restart";
+    EXPECT_TRUE(stands_at(popup, *popup_left)) << "the popup, after a restart";
 
     second.type_line("//quit");
     EXPECT_EQ(second.exit_status(20000), 0);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/file_utils.h"
 #include "support/log_capture.h"
@@ -324,28 +325,62 @@ TEST(ConfigDirectory, SetUpInAFreshHome) {
     EXPECT_EQ(vask_client_set_up_config_directory(nullptr), 0);
 }
 
-TEST(ConfigDirectory, UnsafeCandidatesAreSkipped) {
+// The player's own folder that group or others may write to keeps the
+// player's settings: it is used, and made private, which the log says.
+TEST(ConfigDirectory, OwnFolderOpenToOthersIsMadePrivateAndUsed) {
+    for (int mode : {0777, 0770, 0722, 02775}) {
+        SCOPED_TRACE(mode);
+        temp_dir t;
+        working_directory here(t.path());
+        const std::string home = t.file("home");
+        const std::string dir = home + "/Library/Quellmoor";
+        ASSERT_EQ(vask_recursive_mkdir((dir + "/").c_str(), 0700, nullptr), 1);
+        ASSERT_EQ(chmod(dir.c_str(), static_cast<mode_t>(mode)), 0);
+        std::ofstream(dir + "/quellmoor.cfg") << "kept";
+        environment_home env(home.c_str());
+        std::string log = logged_by(1, [] { EXPECT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1); });
+        EXPECT_EQ(std::string(vask_client_get_config_directory_path()), dir);
+        EXPECT_EQ(mode_of(dir), mode & ~022);
+        EXPECT_TRUE(exists(dir + "/quellmoor.cfg"));
+        EXPECT_FALSE(exists(t.file(".Quellmoor")));
+        EXPECT_TRUE(vask_client_config_directories_passed_over().empty());
+        EXPECT_NE(log.find("vask_client_verify_config_directory_path() - took the write access of group and others "
+                           "away from '" + dir + "'\n"),
+                  std::string::npos)
+            << log;
+    }
+}
+
+// A candidate another user could swap or fill is passed over, and the log
+// and the program's own list say which and why; nothing is written into it
+// and its mode stays.
+TEST(ConfigDirectory, UnsafeCandidatesArePassedOverWithTheirReason) {
     struct {
         const char* what;
         std::function<bool(const std::string& dir, const temp_dir& t)> plant;
+        const char* reason;
     } cases[] = {
-        {"world-writable",
-         [](const std::string& dir, const temp_dir&) {
-             return mkdir(dir.c_str(), 0700) == 0 && chmod(dir.c_str(), 0777) == 0;
-         }},
-        {"group-writable",
-         [](const std::string& dir, const temp_dir&) {
-             return mkdir(dir.c_str(), 0700) == 0 && chmod(dir.c_str(), 0770) == 0;
-         }},
-        {"a link",
+        {"a link to the player's own folder",
          [](const std::string& dir, const temp_dir& t) {
-             return mkdir((t.file("target")).c_str(), 0700) == 0 && symlink((t.file("target")).c_str(), dir.c_str()) == 0;
-         }},
-        {"foreign",
+             return mkdir((t.file("target")).c_str(), 0700) == 0 && chmod(t.file("target").c_str(), 0777) == 0 &&
+                    symlink((t.file("target")).c_str(), dir.c_str()) == 0;
+         },
+         "it is a symbolic link"},
+        {"another user's folder open to all",
+         [](const std::string& dir, const temp_dir&) {
+             uid_t other = geteuid() == nobody ? nobody - 1 : nobody;
+             return mkdir(dir.c_str(), 0700) == 0 && chmod(dir.c_str(), 0777) == 0 &&
+                    chown(dir.c_str(), other, other) == 0;
+         },
+         "it belongs to another user"},
+        {"another user's private folder",
          [](const std::string& dir, const temp_dir&) {
              uid_t other = geteuid() == nobody ? nobody - 1 : nobody;
              return mkdir(dir.c_str(), 0700) == 0 && chown(dir.c_str(), other, other) == 0;
-         }},
+         },
+         "it belongs to another user"},
+        {"a file", [](const std::string& dir, const temp_dir&) { return bool(std::ofstream(dir) << "x"); },
+         "it is not a folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -357,23 +392,36 @@ TEST(ConfigDirectory, UnsafeCandidatesAreSkipped) {
         std::string planted = home + "/Library/Quellmoor";
         if (!c.plant(planted, t)) {
             ASSERT_NE(geteuid(), 0u);
-            std::printf("skipped the %s case: giving a directory to another user needs root\n", c.what);
+            std::printf("skipped the case of %s: giving a directory to another user needs root\n", c.what);
             continue;
         }
+        struct stat before;
+        ASSERT_EQ(stat(planted.c_str(), &before), 0);
         environment_home env(home.c_str());
-        std::string log = logged_by(3, [] { EXPECT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1); });
+        std::string log = logged_by(1, [] { EXPECT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1); });
         EXPECT_EQ(std::string(vask_client_get_config_directory_path()), ".Quellmoor");
         EXPECT_TRUE(is_dir(t.file(".Quellmoor")));
-        EXPECT_NE(log.find("Checking config directory: " + planted + " [FAIL]\n"), std::string::npos);
+        const std::string said = "passed over the settings folder " + planted + ": " + c.reason;
+        EXPECT_EQ(vask_client_config_directories_passed_over(), std::vector<std::string>{said});
+        EXPECT_NE(log.find("vask_client_set_up_config_directory() - " + said + "\n"), std::string::npos) << log;
+        struct stat after;
+        ASSERT_EQ(stat(planted.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
         EXPECT_FALSE(exists(planted + "/xx-rw-test.qqq"));
         EXPECT_FALSE(exists(t.file("target/xx-rw-test.qqq")));
+
+        // The next set-up, which passes over nothing, forgets them.
+        ASSERT_TRUE(unlink(planted.c_str()) == 0 || rmdir(planted.c_str()) == 0);
+        logged_by(0, [] { EXPECT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1); });
+        EXPECT_TRUE(vask_client_config_directories_passed_over().empty());
     }
 }
 
-// What the player reads when no directory could be made: the candidates in
-// set-up's order, those in the working directory where they are. Plain files
-// stand in each candidate's way, which stops root as well.
-TEST(ConfigDirectory, AFailureNamesWhereItLooked) {
+// What the player reads when no directory could be made: each candidate
+// passed over with its reason, and the candidates in set-up's order, those
+// in the working directory where they are, each once. Plain files stand in
+// each candidate's way, which stops root as well.
+TEST(ConfigDirectory, AFailureNamesWhereItLookedAndWhy) {
     temp_dir t;
     char real[PATH_MAX];
     ASSERT_NE(realpath(t.path().c_str(), real), nullptr);
@@ -383,25 +431,50 @@ TEST(ConfigDirectory, AFailureNamesWhereItLooked) {
         std::string path;
         explicit planted_file(std::string p) : path(std::move(p)) { std::ofstream(path) << "in the way"; }
         ~planted_file() { unlink(path.c_str()); }
-    } in_tmp("/tmp/" + name);
-    working_directory cd(here);
-    std::ofstream("." + name) << "in the way";
-    std::ofstream(name) << "in the way";
+    } in_tmp("/tmp/" + name), hidden_in_tmp("/tmp/." + name);
     const std::string home = here + "/home";
     std::ofstream(home) << "not a directory";
+    const std::string at_home = "passed over the settings folder " + home + "/Library/" + name +
+                                ": it cannot be made (Not a directory)";
     {
+        working_directory cd(here);
+        std::ofstream("." + name) << "in the way";
+        std::ofstream(name) << "in the way";
         environment_home env(home.c_str());
-        logged_by(3, [&] { EXPECT_EQ(vask_client_set_up_config_directory(name.c_str()), 0); });
+        logged_by(0, [&] { EXPECT_EQ(vask_client_set_up_config_directory(name.c_str()), 0); });
+        EXPECT_EQ(vask_client_config_directories_passed_over(),
+                  (std::vector<std::string>{at_home,
+                                            "passed over the settings folder " + here + "/." + name +
+                                                ": it is not a folder",
+                                            "passed over the settings folder /tmp/" + name + ": it is not a folder",
+                                            "passed over the settings folder " + here + "/" + name +
+                                                ": it is not a folder"}));
         Buffer why;
         vask_client_describe_config_directory_failure(name.c_str(), why);
         EXPECT_EQ(std::string(why.text()), "no settings folder could be made: none of " + home + "/Library/" + name +
                                                ", " + here + "/." + name + ", /tmp/" + name + " and " + here + "/" +
-                                               name + " can be made and written to");
+                                               name + " can be used");
     }
+    {
+        // Started in /tmp, the last candidate is the third again.
+        working_directory cd("/tmp");
+        environment_home env(home.c_str());
+        logged_by(0, [&] { EXPECT_EQ(vask_client_set_up_config_directory(name.c_str()), 0); });
+        EXPECT_EQ(vask_client_config_directories_passed_over(),
+                  (std::vector<std::string>{at_home,
+                                            "passed over the settings folder /tmp/." + name + ": it is not a folder",
+                                            "passed over the settings folder /tmp/" + name + ": it is not a folder"}));
+        Buffer why;
+        vask_client_describe_config_directory_failure(name.c_str(), why);
+        EXPECT_EQ(std::string(why.text()), "no settings folder could be made: none of " + home + "/Library/" + name +
+                                               ", /tmp/." + name + " and /tmp/" + name + " can be used");
+    }
+    // Without HOME no folder is tried, and none is named.
+    working_directory cd("/tmp");
     environment_home env(nullptr);
+    logged_by(0, [&] { EXPECT_EQ(vask_client_set_up_config_directory(name.c_str()), 0); });
+    EXPECT_TRUE(vask_client_config_directories_passed_over().empty());
     Buffer why;
     vask_client_describe_config_directory_failure("Quellmoor", why);
-    EXPECT_EQ(std::string(why.text()),
-              "no settings folder could be made: HOME is not set, and the folders to look in are "
-              "$HOME/Library/Quellmoor, " + here + "/.Quellmoor, /tmp/Quellmoor and " + here + "/Quellmoor");
+    EXPECT_EQ(std::string(why.text()), "no settings folder could be made: HOME is not set");
 }

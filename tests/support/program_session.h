@@ -21,8 +21,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <X11/Xatom.h>
@@ -76,17 +78,19 @@ inline bool eventually(F check, std::chrono::milliseconds timeout = 20s) {
 
 // What look() returns once it has returned the same for `polls` looks in a
 // row (a window manager restacks and moves windows a while after the
-// program asked), or its last value when it never settles.
+// program asked), or nothing when it never settles: a passing moment of a
+// look that keeps changing proves nothing.
 template <typename F>
-inline auto settled(F look, int polls) {
-    decltype(look()) last{};
+inline std::optional<std::invoke_result_t<F&>> settled(F look, int polls, std::chrono::milliseconds timeout = 20s) {
+    std::invoke_result_t<F&> last{};
     int same = -1;
-    eventually([&] {
+    auto settles = [&] {
         auto now = look();
         same = same >= 0 && now == last ? same + 1 : 0;
         last = now;
         return same >= polls;
-    });
+    };
+    if (!eventually(settles, timeout)) return std::nullopt;
     return last;
 }
 
