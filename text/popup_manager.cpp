@@ -95,7 +95,7 @@ void vask_popup_manager::reset_positions() {
     for (auto* list : {&records.button_list, &records.menu_only_list})
         for (popup_record& r : *list) {
             vask_popup_window* w = r.button->window;
-            if (!w) break;
+            if (!w) continue;
             popup_data placement = BrindleConfig::GetPopupData(r.name.c_str());
             w->Move(48, 48);
             w->set_text_size(placement.cols, placement.rows);
