@@ -6,35 +6,77 @@
 #include "draw/embedded_images.h"
 #include "foundation/debug_log.h"
 
+namespace {
+
+gboolean frame_mapped(GtkWidget*, GdkEvent*, gpointer frame) {
+    static_cast<vask_frame*>(frame)->mapped_handler();
+    return FALSE;
+}
+
+}  // namespace
+
 vask_frame::vask_frame(wxWindow* parent, int id, const wxString& title, const wxPoint& pos, const wxSize& size,
                        long style)
     : wxFrame(parent, id, title, pos, size, style, title) {
     SetName("vask frame " + title);
     if (wxIconBundle* icons = vask_gui_app_services::vask_gui_app_get_frame_icon_bundle()) SetIcons(*icons);
-    Bind(wxEVT_SHOW, &vask_frame::show_handler, this);
+    g_signal_connect(GetHandle(), "map-event", G_CALLBACK(frame_mapped), this);
 }
 
-// Under a window manager the toolkit holds a frame's first show back until
-// it knows the decorations. Asked for them, the manager (openbox) moves the
-// frame, still off the screen, to the decorations' offset from the top left
-// corner, and the toolkit then maps it there without asking for the place
-// it was given: every popup came up in that corner. So a place given while
-// the frame is off the screen is asked for once more when the frame is on
-// it, where the manager follows such a request.
+// Under a window manager a place the program gives a frame that is not on
+// the screen yet is not always where it shows: while the toolkit holds a
+// first show back until it knows the decorations, the manager (openbox)
+// moves the frame to the decorations' offset from the top left corner and
+// the toolkit maps it there; a frame shown at once may be placed by the
+// manager's own policy. So a place given while the frame is off the screen
+// is asked for once more when the window system has mapped it, where the
+// manager follows such a request.
 void vask_frame::DoSetSize(int x, int y, int width, int height, int size_flags) {
     wxFrame::DoSetSize(x, y, width, height, size_flags);
+    if (on_screen()) return;
     const bool placed = x != wxDefaultCoord || y != wxDefaultCoord || (size_flags & wxSIZE_ALLOW_MINUS_ONE);
-    if (!placed || gtk_widget_get_mapped(static_cast<GtkWidget*>(GetHandle()))) return;
-    place_pending = true;
-    pending_place = GetPosition();
+    if (placed) {
+        place_pending = true;
+        pending_place = GetPosition();
+    }
+    if (!kept_valid) return;
+    if (placed) kept.corner = GetPosition();
+    if (width >= 0 || height >= 0) kept.client = GetClientSize();
 }
 
-void vask_frame::show_handler(wxShowEvent& event) {
-    event.Skip();
-    if (!event.IsShown() || !place_pending) return;
+void vask_frame::mapped_handler() {
+    mapped = true;
+    if (!place_pending) return;
     place_pending = false;
     gtk_window_move(GTK_WINDOW(GetHandle()), pending_place.x, pending_place.y);
 }
+
+// The window system, not the toolkit, knows where a shown frame stands: the
+// toolkit reckons its position from decorations it may not know yet (it
+// then gives the client area's corner), and its outer size of a hidden
+// frame has lost them. So the corner comes from the window system, and the
+// size is the client's, the one kind that holds with and without a window
+// manager.
+frame_placement vask_frame::placement() const {
+    if (on_screen()) {
+        GdkRectangle frame{};
+        gdk_window_get_frame_extents(gtk_widget_get_window(static_cast<GtkWidget*>(GetHandle())), &frame);
+        return {wxPoint(frame.x, frame.y), GetClientSize()};
+    }
+    if (kept_valid) return kept;
+    return {GetPosition(), GetClientSize()};
+}
+
+bool vask_frame::Show(bool show) {
+    if (!show && on_screen()) {
+        kept = placement();
+        kept_valid = true;
+    }
+    if (!show) mapped = false;
+    return wxFrame::Show(show);
+}
+
+bool vask_frame::on_screen() const { return mapped && IsShown(); }
 
 wxIconBundle vask_gui_app_services::global_frame_icons;
 int vask_gui_app_services::global_frame_icons_built = 0;

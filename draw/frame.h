@@ -5,6 +5,14 @@
 
 #include "draw/bitmap.h"
 
+// Where a frame stands and how big its own area is, in the terms that give
+// them back: Move takes the corner, SetClientSize the size.
+struct frame_placement {
+    // The frame's top left, a window manager's decorations included.
+    wxPoint corner;
+    wxSize client;
+};
+
 // Base of the client's top-level windows. Its window name is "vask frame "
 // followed by the title, and it carries the process-wide frame icons when
 // there are any. A place the program gives a frame while it is off the
@@ -13,15 +21,31 @@ class vask_frame : public wxFrame {
 public:
     vask_frame(wxWindow* parent, int id, const wxString& title, const wxPoint& pos, const wxSize& size, long style);
 
+    bool Show(bool show = true) override;
+    // On the screen, as the window system has it; off it, as it stood when
+    // it was last hidden, with what the program gave it since.
+    frame_placement placement() const;
+    // The window system has mapped the frame.
+    void mapped_handler();
+
 protected:
     void DoSetSize(int x, int y, int width, int height, int size_flags) override;
 
 private:
-    void show_handler(wxShowEvent& event);
+    // Shown and mapped by the window system since (the toolkit calls a
+    // frame mapped before the window system has placed it). A minimised
+    // frame keeps its place there.
+    bool on_screen() const;
 
     // Set while a place given off the screen still has to be put right.
     bool place_pending = false;
     wxPoint pending_place;
+    bool mapped = false;
+    // Once the frame has been on the screen: the toolkit's own figures for
+    // a hidden frame are not the ones it showed (a window manager drops the
+    // decorations it had), so the last ones seen are kept.
+    bool kept_valid = false;
+    frame_placement kept;
 };
 
 // The frame icons of the application object. The application class mixes

@@ -52,9 +52,10 @@ void vask_popup_button::toggle_state() {
     send("zqlwindow open ");
     window->cmd_refresh();
     window->Show();
-    wxPoint at = window->GetPosition();
-    wxSize size = window->GetSize();
-    int x = at.x, y = at.y, w = size.GetWidth();
+    // The corner that Move takes: the toolkit's own position may be the
+    // client area's.
+    const wxPoint at = window->placement().corner;
+    int x = at.x, y = at.y, w = window->GetSize().GetWidth();
     if (vask_client_debug_log_level >= 2)
         vask_client_debug_log_function("vask_popup_button::toggle_state(), position %d, %d.\n", x, y);
     popup_host* host = get_popup_host();

@@ -21,13 +21,14 @@ void vask_popup_manager::create_window(const char* text) {
     if (find_with_window(d.name.c_str()) || !records.room_for(d.name.c_str())) return;
     auto* window = new vask_popup_window(parent, -1, wxString::FromAscii(d.title.c_str()));
     popup_data placement = opening_placement(d);
+    // A saved size is the client area's, as saving reads it.
     if (placement.width != 0) {
         int w = placement.width, h = placement.height;
         if (popup_host* host = get_popup_host()) {
             w = std::min(w, std::max(host->display_width(), 1));
             h = std::min(h, std::max(host->display_height(), 1));
         }
-        window->SetSize(std::max(w, 1), std::max(h, 1));
+        window->SetClientSize(std::max(w, 1), std::max(h, 1));
     } else {
         window->set_text_size(d.cols, d.rows);
     }
@@ -79,12 +80,13 @@ void vask_popup_manager::save_positions() {
             vask_popup_window* w = r.button->window;
             if (!w) continue;
             popup_data placement = BrindleConfig::GetPopupData(r.name.c_str());
-            wxPoint at = w->GetPosition();
-            wxSize size = w->GetSize();
-            placement.x = at.x;
-            placement.y = at.y;
-            placement.width = size.GetWidth();
-            placement.height = size.GetHeight();
+            // The frame's corner and the client size, as the popup is made
+            // again from them, whether it is open or closed.
+            const frame_placement at = w->placement();
+            placement.x = at.corner.x;
+            placement.y = at.corner.y;
+            placement.width = at.client.GetWidth();
+            placement.height = at.client.GetHeight();
             BrindleConfig::SavePopupData(placement);
         }
 }
@@ -93,7 +95,7 @@ void vask_popup_manager::reset_positions() {
     for (auto* list : {&records.button_list, &records.menu_only_list})
         for (popup_record& r : *list) {
             vask_popup_window* w = r.button->window;
-            if (!w) break;
+            if (!w) continue;
             popup_data placement = BrindleConfig::GetPopupData(r.name.c_str());
             w->Move(48, 48);
             w->set_text_size(placement.cols, placement.rows);
