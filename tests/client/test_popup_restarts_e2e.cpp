@@ -64,9 +64,10 @@ geometry frame_corner(const std::string& window, const geometry& g) {
     return ::testing::AssertionFailure() << "shows " << now << ", expected " << expected;
 }
 
-// The geometry of a window once it stays the same for a while.
+// The geometry of a window once it stays the same for a while; x is -1
+// when it never settles.
 geometry settled_geometry(const std::string& window) {
-    return settled([&] { return geometry_of(window); }, 6);
+    return settled([&] { return geometry_of(window); }, 6).value_or(geometry{});
 }
 
 // The window's frame at the first-time place (48, 48); its geometry.
