@@ -31,6 +31,9 @@ void vask_mw::resize() {
     vask_layout_panel_sizes sizes;
     sizes.automap_w = automap_display->get_x_size();
     sizes.automap_h = automap_display->get_y_size();
+    sizes.channel_min_w = channel_window->get_min_xsize();
+    sizes.channel_min_h = channel_window->get_min_ysize();
+    sizes.view_min_h = main_view->get_min_ysize();
     panels->layout_inputs(s, sizes, area.width - frame_extra.GetWidth());
     // Below this size the panels would overlap; the size hint keeps the
     // player from making the window smaller. Only the settings decide it:
