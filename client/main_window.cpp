@@ -17,6 +17,7 @@
 #include "client/game_connection_link.h"
 #include "client/gui_app.h"
 #include "client/menu_bar.h"
+#include "client/minimum_size_keeper.h"
 #include "client/panels_link.h"
 #include "client/quit_dialogs.h"
 #include "client/sound_link.h"
@@ -262,6 +263,7 @@ void vask_mw::install_collaborators() {
     hosts.install(core->seams.popups, adapters->popups());
     hosts.install(core->seams.automap, automap_link.get());
     hosts.install([this] { panels->fill_seams(core->seams); }, [this] { panels->clear_seams(core->seams); });
+    hosts.install([this] { keep_minimum_size(this); }, [this] { stop_keeping_minimum_size(this); });
     hosts.install(main_view->group_display, panels->group_display);
     hosts.install(main_view->docked_automap, automap_display);
     hosts.install(global_automap_frame, automap_frame);
