@@ -218,9 +218,25 @@ int side_columns_width(const vask_layout_settings& s, const vask_layout_panel_si
     return left + right;
 }
 
+namespace {
+
+// v moved into [low, high - size], or to low when that is empty.
+int clamp_into(int v, int size, int low, int high) { return std::max(low, std::min(v, high - size)); }
+
+}  // namespace
+
 vask_layout_rect automap_frame_first_place(const vask_layout_rect& main_window, int frame_w, int frame_h,
                                            int display_w) {
     const int beside = main_window.x + main_window.w;
     if (beside + frame_w <= display_w) return {beside, main_window.y < 0 ? 0 : main_window.y, frame_w, frame_h};
     return {48, 48, frame_w, frame_h};
+}
+
+vask_layout_rect fit_into_area(const vask_layout_rect& window, int min_w, int min_h, const vask_layout_rect& area) {
+    vask_layout_rect out = window;
+    out.w = std::max(std::min(window.w, area.w), min_w);
+    out.h = std::max(std::min(window.h, area.h), min_h);
+    out.x = clamp_into(window.x, out.w, area.x, area.x + area.w);
+    out.y = clamp_into(window.y, out.h, area.y, area.y + area.h);
+    return out;
 }

@@ -89,6 +89,11 @@ public:
 
     // Layout and docking.
     void resize();
+    // The work area of the display that shows this window.
+    wxRect display_area() const;
+    // Called once before the first show: a window larger than its display's
+    // work area shrinks to it (not below its least size) and moves onto it.
+    void fit_to_display();
     void set_automap_dock_state();
     void set_group_display_dock_state();
     void enable_automap();

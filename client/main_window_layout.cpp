@@ -2,6 +2,7 @@
 // and the window's size, and where the automap and group panel are docked.
 #include <algorithm>
 
+#include <wx/display.h>
 #include <wx/gdicmn.h>
 
 #include "automap/automap_display.h"
@@ -26,7 +27,7 @@ void vask_mw::resize() {
     s.channel_window = BrindleConfig::GetChannelWindow();
     s.popup_display = BrindleConfig::GetPopupDisplay();
     s.login_state = core->login_state;
-    const wxRect area = wxGetClientDisplayRect();
+    const wxRect area = display_area();
     const wxSize frame_extra = GetSize() - GetClientSize();
     vask_layout_panel_sizes sizes;
     sizes.automap_w = automap_display->get_x_size();
@@ -103,6 +104,26 @@ void vask_mw::enable_automap() {
     automap_display->Show();
     automap_display->repaint();
     automap_display->renderer->repaint();
+}
+
+// The work area of the display that shows this window (or of the first
+// display while the window is nowhere yet).
+wxRect vask_mw::display_area() const {
+    const int display = wxDisplay::GetFromWindow(this);
+    return wxDisplay(display == wxNOT_FOUND ? 0 : static_cast<unsigned>(display)).GetClientArea();
+}
+
+// At start, as a window manager would: a window larger than its display's
+// work area is shrunk to it, not below its least size, and moved onto it.
+void vask_mw::fit_to_display() {
+    const wxRect area = display_area();
+    const wxPoint at = GetPosition();
+    const wxSize size = GetSize();
+    const wxSize least = GetMinSize();
+    const vask_layout_rect fit = fit_into_area({at.x, at.y, size.GetWidth(), size.GetHeight()}, least.GetWidth(),
+                                               least.GetHeight(), {area.x, area.y, area.width, area.height});
+    if (fit.w != size.GetWidth() || fit.h != size.GetHeight()) SetSize(fit.w, fit.h);
+    if (fit.x != at.x || fit.y != at.y) Move(fit.x, fit.y);
 }
 
 void vask_mw::place_automap_frame() {
