@@ -226,10 +226,13 @@ int clamp_into(int v, int size, int low, int high) { return std::max(low, std::m
 }  // namespace
 
 vask_layout_rect automap_frame_first_place(const vask_layout_rect& main_window, int frame_w, int frame_h,
-                                           int display_w) {
+                                           const vask_layout_rect& area) {
     const int beside = main_window.x + main_window.w;
-    if (beside + frame_w <= display_w) return {beside, main_window.y < 0 ? 0 : main_window.y, frame_w, frame_h};
-    return {48, 48, frame_w, frame_h};
+    vask_layout_rect place{48, 48, frame_w, frame_h};
+    if (beside >= area.x && beside + frame_w <= area.x + area.w) place = {beside, main_window.y, frame_w, frame_h};
+    place.x = clamp_into(place.x, frame_w, area.x, area.x + area.w);
+    place.y = clamp_into(place.y, frame_h, area.y, area.y + area.h);
+    return place;
 }
 
 vask_layout_rect fit_into_area(const vask_layout_rect& window, int min_w, int min_h, const vask_layout_rect& area) {

@@ -131,12 +131,13 @@ vask_layout_size compute_main_layout_minimum(const vask_layout_settings& s, cons
 // area of some width leaves to the central column is that width less this.
 int side_columns_width(const vask_layout_settings& s, const vask_layout_panel_sizes& p);
 
-// Where the floating automap frame opens the first time it is shown:
-// beside the main window's right edge when the display has room there, else
-// at (48, 48) as the popups do, below the main window's menu bar. The main
-// window and the frame are given by their outer positions and sizes.
+// Where the floating automap frame opens the first time it is shown, on a
+// display whose work area is given: beside the main window's right edge when
+// the area has room there, else at (48, 48) as the popups do, below the main
+// window's menu bar; within the area either way. The main window and the
+// frame are given by their outer positions and sizes.
 vask_layout_rect automap_frame_first_place(const vask_layout_rect& main_window, int frame_w, int frame_h,
-                                           int display_w);
+                                           const vask_layout_rect& area);
 
 // A window moved and shrunk into a display's work area as a window manager
 // fits a new one: no larger than the area but not below its least size, and

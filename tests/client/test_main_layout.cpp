@@ -314,6 +314,29 @@ TEST(main_layout, the_smallest_window_for_every_channel_share) {
     }
 }
 
+// The floating map opens beside the main window where the display's work
+// area has room, else at (48, 48); on the area either way.
+TEST(main_layout, the_floating_map_opens_on_the_work_area) {
+    struct row {
+        const char* name;
+        vask_layout_rect main_window, area, place;
+    };
+    const row rows[] = {
+        {"beside", {0, 0, 984, 753}, {0, 0, 1280, 1024}, {984, 0, 205, 250}},
+        {"beside, on a second display", {1300, 30, 600, 500}, {1280, 0, 1280, 1024}, {1900, 30, 205, 250}},
+        {"no room beside", {0, 0, 800, 600}, {0, 0, 800, 600}, {48, 48, 205, 250}},
+        {"beside, held above the bottom", {0, 900, 600, 300}, {0, 0, 1280, 1024}, {600, 774, 205, 250}},
+        {"a window above the screen", {10, -40, 600, 300}, {0, 0, 1280, 1024}, {610, 0, 205, 250}},
+        {"no room, under a top panel", {0, 30, 800, 570}, {0, 30, 800, 570}, {48, 48, 205, 250}},
+        {"no room on a tiny work area", {0, 0, 100, 100}, {0, 20, 120, 100}, {0, 20, 205, 250}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        expect_rect(automap_frame_first_place(r.main_window, 205, 250, r.area), r.place.x, r.place.y, r.place.w,
+                    r.place.h);
+    }
+}
+
 // At start the main window fits the display's work area as a window manager
 // fits a new window: shrunk to it, never below its least size, and moved
 // onto it only as far as it must.
