@@ -166,6 +166,7 @@ bool vask_gui_app::OnInit() {
     reset_theme();
 
     auto* frame = new vask_mw("Quellmoor", wxDefaultPosition, wxSize(984, 728));
+    frame->fit_to_display();
     frame->Show(true);
     SetTopWindow(frame);
 

@@ -148,7 +148,9 @@ vask_layout_size compute_main_layout_minimum(const vask_layout_settings& s, cons
     const bool automap_docked_on = s.automap_docked && s.automap_enable;
     const bool side_layout = s.layout == 1 || s.layout == 2;
     const bool bottom_strip = s.fkey_button || s.popup_display;
+    const bool channels = s.login_state == 2 && s.channel_window;
     const int ay = p.automap_h;
+    const int view = std::max(1, p.view_min_h);
     vask_layout_size out;
 
     // Across: the side columns and the central column's widest row.
@@ -156,26 +158,35 @@ vask_layout_size compute_main_layout_minimum(const vask_layout_settings& s, cons
     if (s.fkey_button) central = std::max(central, p.fkey_w);
     if (s.status_bar) central = std::max(central, p.status_bar_min_w);
     if (s.enemy_hpbar_enable || s.hpbar_enable || s.exp_display) central = std::max(central, p.status_min_w);
+    if (channels) central = std::max(central, p.channel_min_w);
     out.w = side_columns_width(s, p) + central;
 
     // Down the central column: the strip, status bar, input line and status
-    // rows under a main view (and a channel window) of at least a pixel each.
+    // rows under the main view (and the channel window, which takes its
+    // share of the room above the status rows).
     int status_rows = 0;
     if (s.enemy_hpbar_enable)
         status_rows = s.hpbar_enable ? 2 * L::status_row_height : L::status_row_height;
     else if (s.hpbar_enable || s.exp_display)
         status_rows = L::status_row_height;
-    int views = 1;
-    if (s.login_state == 2 && s.channel_window) {
+    int views = view;
+    if (channels) {
         const long long percent = s.channel_height;
-        views = 2;
-        while (views < 100000 && views - std::max(1LL, percent * views / 100) < 1) views++;
+        const int channel = std::max(1, p.channel_min_h);
+        views = channel + view;
+        auto share = [&](int room) { return static_cast<int>(std::max(1LL, percent * room / 100)); };
+        while (views < 100000 && (share(views) < channel || views - share(views) < view)) views++;
     }
     out.h = (bottom_strip ? L::strip_height : 0) + (s.status_bar ? L::status_bar_height : 0) +
             std::max(1, s.input_height) + status_rows + views;
 
-    // The right column: the pad, and a pixel of the hint column below it.
-    if (s.direction_button) out.h = std::max(out.h, p.pad_h + 4 + (s.hint_button ? 1 : 0));
+    // The right column: the pad, then the hint column with every button lit
+    // down to the popup strip that runs under it, or to the bottom margin.
+    if (s.direction_button || s.hint_button) {
+        int column = s.direction_button ? p.pad_h + 4 : L::margin;
+        if (s.hint_button) column += p.hints_h + (s.popup_display ? L::strip_height : L::margin);
+        out.h = std::max(out.h, column);
+    }
 
     // The left column, between its margins, with a pixel of room for the
     // group panel: it shows what of its rows fits.
@@ -207,9 +218,28 @@ int side_columns_width(const vask_layout_settings& s, const vask_layout_panel_si
     return left + right;
 }
 
+namespace {
+
+// v moved into [low, high - size], or to low when that is empty.
+int clamp_into(int v, int size, int low, int high) { return std::max(low, std::min(v, high - size)); }
+
+}  // namespace
+
 vask_layout_rect automap_frame_first_place(const vask_layout_rect& main_window, int frame_w, int frame_h,
-                                           int display_w) {
+                                           const vask_layout_rect& area) {
     const int beside = main_window.x + main_window.w;
-    if (beside + frame_w <= display_w) return {beside, main_window.y < 0 ? 0 : main_window.y, frame_w, frame_h};
-    return {48, 48, frame_w, frame_h};
+    vask_layout_rect place{48, 48, frame_w, frame_h};
+    if (beside >= area.x && beside + frame_w <= area.x + area.w) place = {beside, main_window.y, frame_w, frame_h};
+    place.x = clamp_into(place.x, frame_w, area.x, area.x + area.w);
+    place.y = clamp_into(place.y, frame_h, area.y, area.y + area.h);
+    return place;
+}
+
+vask_layout_rect fit_into_area(const vask_layout_rect& window, int min_w, int min_h, const vask_layout_rect& area) {
+    vask_layout_rect out = window;
+    out.w = std::max(std::min(window.w, area.w), min_w);
+    out.h = std::max(std::min(window.h, area.h), min_h);
+    out.x = clamp_into(window.x, out.w, area.x, area.x + area.w);
+    out.y = clamp_into(window.y, out.h, area.y, area.y + area.h);
+    return out;
 }

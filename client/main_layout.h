@@ -45,6 +45,13 @@ struct vask_layout_panel_sizes {
     // on columns) whose texts stand clear of their pictures and bars.
     int status_bar_min_w = 0;
     int status_min_w = 0;
+    // The hint column with every button lit.
+    int hints_h = 0;
+    // The channel window's least room (whole tabs over a text view) and a
+    // text view's least height.
+    int channel_min_w = 0;
+    int channel_min_h = 0;
+    int view_min_h = 0;
 };
 
 struct vask_main_layout {
@@ -111,19 +118,28 @@ struct vask_layout_size {
 
 // The smallest client size at which compute_main_layout places no panel over
 // another, none past the window's edge or its margins, and none narrower
-// than its texts need. The popup strip running under the right column is
-// the layout's own; the panels that layout 0 docks inside the main view are
-// the view's business. Only the settings count, never the group panel's
-// rows: what the server sends must not change the window's size.
+// than its texts need: the hint column with every button lit clears the
+// popup strip, the channel window has its tabs whole over a text view, and
+// each text view shows a line. The popup strip running under the right
+// column is the layout's own; the panels that layout 0 docks inside the
+// main view are the view's business. Only the settings count, never what
+// the server sent (the group panel's rows, the lit hint buttons): what the
+// server sends must not change the window's size.
 vask_layout_size compute_main_layout_minimum(const vask_layout_settings& s, const vask_layout_panel_sizes& p);
 
 // The width the left and right columns take with their gaps: what a client
 // area of some width leaves to the central column is that width less this.
 int side_columns_width(const vask_layout_settings& s, const vask_layout_panel_sizes& p);
 
-// Where the floating automap frame opens the first time it is shown:
-// beside the main window's right edge when the display has room there, else
-// at (48, 48) as the popups do, below the main window's menu bar. The main
-// window and the frame are given by their outer positions and sizes.
+// Where the floating automap frame opens the first time it is shown, on a
+// display whose work area is given: beside the main window's right edge when
+// the area has room there, else at (48, 48) as the popups do, below the main
+// window's menu bar; within the area either way. The main window and the
+// frame are given by their outer positions and sizes.
 vask_layout_rect automap_frame_first_place(const vask_layout_rect& main_window, int frame_w, int frame_h,
-                                           int display_w);
+                                           const vask_layout_rect& area);
+
+// A window moved and shrunk into a display's work area as a window manager
+// fits a new one: no larger than the area but not below its least size, and
+// then moved only as far as it must to stand in the area.
+vask_layout_rect fit_into_area(const vask_layout_rect& window, int min_w, int min_h, const vask_layout_rect& area);

@@ -84,16 +84,27 @@ public:
     // Shows the floating map too, after this window, when the settings
     // float it.
     bool Show(bool show = true) override;
+    // The first time this window is mapped: a window manager has placed it
+    // by then.
+    void on_first_mapped();
     void OnClose(wxCloseEvent& event);
     void discard_erase_event_handler(wxEraseEvent& event);
 
     // Layout and docking.
     void resize();
+    // The work area of the display that shows this window.
+    wxRect display_area() const;
+    // Where this window stands on the screen, with a window manager's frame.
+    wxRect outer_rect() const;
+    // Called once before the first show: a window larger than its display's
+    // work area shrinks to it (not below its least size) and moves onto it.
+    void fit_to_display();
     void set_automap_dock_state();
     void set_group_display_dock_state();
     void enable_automap();
-    // Before the floating map is first shown: where nothing else would
-    // place it, it opens clear of this window's menu bar.
+    // Before the floating map is first shown, at start or at an undock
+    // alike: beside this window where the display has room, else clear of
+    // this window's menu bar; on the display's work area either way.
     void place_automap_frame();
     // Shows or hides the floating map's frame; it is shown only once this
     // window is.
@@ -396,6 +407,11 @@ public:
     // shown since is one the player has just opened.
     std::vector<wxWindow*> floating_shown;
     int automap_frame_placed = 0;
+    // The floating map was placed beside this window before a window
+    // manager placed this one.
+    int automap_frame_placed_early = 0;
+    int mapped = 0;
+    unsigned long map_signal = 0;
 
     wxTimer pump_timer;
     wxTimer save_timer;

@@ -2,6 +2,8 @@
 // and the window's size, and where the automap and group panel are docked.
 #include <algorithm>
 
+#include <gtk/gtk.h>
+#include <wx/display.h>
 #include <wx/gdicmn.h>
 
 #include "automap/automap_display.h"
@@ -26,11 +28,14 @@ void vask_mw::resize() {
     s.channel_window = BrindleConfig::GetChannelWindow();
     s.popup_display = BrindleConfig::GetPopupDisplay();
     s.login_state = core->login_state;
-    const wxRect area = wxGetClientDisplayRect();
+    const wxRect area = display_area();
     const wxSize frame_extra = GetSize() - GetClientSize();
     vask_layout_panel_sizes sizes;
     sizes.automap_w = automap_display->get_x_size();
     sizes.automap_h = automap_display->get_y_size();
+    sizes.channel_min_w = channel_window->get_min_xsize();
+    sizes.channel_min_h = channel_window->get_min_ysize();
+    sizes.view_min_h = main_view->get_min_ysize();
     panels->layout_inputs(s, sizes, area.width - frame_extra.GetWidth());
     // Below this size the panels would overlap; the size hint keeps the
     // player from making the window smaller. Only the settings decide it:
@@ -102,14 +107,49 @@ void vask_mw::enable_automap() {
     automap_display->renderer->repaint();
 }
 
+// The work area of the display that shows this window (or of the first
+// display while the window is nowhere yet).
+wxRect vask_mw::display_area() const {
+    const int display = wxDisplay::GetFromWindow(this);
+    return wxDisplay(display == wxNOT_FOUND ? 0 : static_cast<unsigned>(display)).GetClientArea();
+}
+
+// At start, as a window manager would: a window larger than its display's
+// work area is shrunk to it, not below its least size, and moved onto it.
+void vask_mw::fit_to_display() {
+    const wxRect area = display_area();
+    const wxPoint at = GetPosition();
+    const wxSize size = GetSize();
+    const wxSize least = GetMinSize();
+    const vask_layout_rect fit = fit_into_area({at.x, at.y, size.GetWidth(), size.GetHeight()}, least.GetWidth(),
+                                               least.GetHeight(), {area.x, area.y, area.width, area.height});
+    if (fit.w != size.GetWidth() || fit.h != size.GetHeight()) SetSize(fit.w, fit.h);
+    if (fit.x != at.x || fit.y != at.y) Move(fit.x, fit.y);
+}
+
+// Where this window stands with a window manager's frame, as the window
+// system has it: the toolkit learns of the manager's placement only after
+// the window is mapped.
+wxRect vask_mw::outer_rect() const {
+    GdkWindow* own = gtk_widget_get_window(static_cast<GtkWidget*>(GetHandle()));
+    if (!own || !gdk_window_is_viewable(own)) return GetRect();
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(own, &frame);
+    return wxRect(frame.x, frame.y, frame.width, frame.height);
+}
+
+// The work area is measured here rather than taken from the display size
+// kept at start-up: the map is placed while this window is first shown,
+// before that size is taken.
 void vask_mw::place_automap_frame() {
     if (automap_frame_placed) return;
     automap_frame_placed = 1;
-    const wxPoint at = GetPosition();
-    const wxSize size = GetSize();
+    automap_frame_placed_early = !mapped;
+    const wxRect at = outer_rect();
     const wxSize frame = automap_frame->GetSize();
-    vask_layout_rect place = automap_frame_first_place({at.x, at.y, size.GetWidth(), size.GetHeight()},
-                                                       frame.GetWidth(), frame.GetHeight(), global_display_xsize);
+    const wxRect area = display_area();
+    vask_layout_rect place = automap_frame_first_place({at.x, at.y, at.width, at.height}, frame.GetWidth(),
+                                                       frame.GetHeight(), {area.x, area.y, area.width, area.height});
     automap_frame->Move(place.x, place.y);
 }
 
@@ -120,6 +160,18 @@ void vask_mw::show_automap_frame(int on) {
     if (on && !IsShown()) return;
     if (on) place_automap_frame();
     automap_frame->Show(on != 0);
+}
+
+// A window manager places this window after it is shown and before it maps
+// it: a floating map placed beside it while it stood nowhere yet goes where
+// an undock would put it now.
+void vask_mw::on_first_mapped() {
+    if (mapped) return;
+    mapped = 1;
+    if (!automap_frame_placed_early) return;
+    automap_frame_placed_early = 0;
+    automap_frame_placed = 0;
+    place_automap_frame();
 }
 
 bool vask_mw::Show(bool show) {

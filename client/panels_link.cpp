@@ -157,6 +157,7 @@ void vask_mw_panels_link::layout_inputs(vask_layout_settings& s, vask_layout_pan
     s.enemy_hpbar_enable = BrindleConfig::GetEnemyHpbarEnable();
     p.pad_w = direction_buttons->get_min_xsize();
     p.pad_h = direction_buttons->get_min_ysize();
+    p.hints_h = hint_buttons->get_min_ysize();
     p.fkey_w = fkey_manager->calc_min_xsize(vask_main_layout::strip_height);
     p.group_h = group_display->get_ysize();
     p.status_bar_min_w = status_bar->get_min_xsize();

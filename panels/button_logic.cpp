@@ -63,6 +63,11 @@ void hint_column_layout(const bool enabled[hint_button_tag::button_count], int x
     }
 }
 
+int hint_column_full_height() {
+    return hint_button_place::run_gap + (hint_button_tag::button_count - 1) * hint_button_place::pitch +
+           hint_button_place::height;
+}
+
 const direction_button_spec direction_buttons_table[direction_button_count] = {
     {"NW", "nwest", 128, 0, 33, 31, 31},  {"N", "north", 1, 33, 33, 31, 31},   {"NE", "neast", 2, 66, 33, 31, 31},
     {"W", "west", 64, 0, 66, 31, 31},     {"Out", "out", 0, 33, 66, 31, 31},   {"E", "east", 4, 66, 66, 31, 31},

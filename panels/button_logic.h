@@ -49,6 +49,9 @@ struct hint_button_place {
 };
 void hint_column_layout(const bool enabled[hint_button_tag::button_count], int x, int y,
                         hint_button_place out[hint_button_tag::button_count]);
+// The column's height with every button lit, in one run: the most the
+// server can make it need.
+int hint_column_full_height();
 
 // The eleven pad buttons: label, command, exit bit (0 for "Out") and place
 // relative to the pad's top left corner.

@@ -41,6 +41,7 @@ public:
     void resize_lower();
     void change_theme() override;
     int get_min_xsize() { return hint_button_place::width; }
+    int get_min_ysize() { return hint_column_full_height(); }
 
     vask_command_button* buttons[hint_button_tag::button_count];
 

@@ -130,6 +130,8 @@ void vask_ansi_display::set_scrollbar_enable(int on) {
     vask_ansi_display::resize(0);
 }
 
+int vask_ansi_display::get_min_ysize() { return std::max(textctrl->line_height, 1) + (border_enabled ? 4 : 0); }
+
 int vask_ansi_display::get_scrollbar_width() { return scrollbar->IsShown() ? scrollbar_pixel_width() : 0; }
 
 void vask_ansi_display::resize(int) {

@@ -38,6 +38,8 @@ public:
     void refresh();
     void set_scrollbar_enable(int on);
     int get_scrollbar_width();
+    // The least height that shows a line of text inside the border.
+    int get_min_ysize();
     void start_newbie_demo_mode_flashing();
 
     void set_initial_font(vask_font* font);

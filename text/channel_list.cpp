@@ -27,6 +27,10 @@ channel_window_layout compute_channel_layout(int x, int y, int w, int h, int tw,
     return l;
 }
 
+int channel_window_min_width(int tw, int th) { return 2 * (tw + th + 2) + th + 5; }
+
+int channel_window_min_height(int th, int view_h) { return th + 5 + view_h; }
+
 channel_list::~channel_list() {
     vask_channel_entry* e = take_all();
     while (e) {

@@ -51,6 +51,13 @@ struct channel_window_layout {
 // tabs: the number of tabs on the shown page.
 channel_window_layout compute_channel_layout(int x, int y, int w, int h, int tw, int th, int tabs);
 
+// The least room the window needs, with tw and th as above: two tabs at
+// their full width beside the page button (the "(all)" tab and the first
+// channel's; more tabs share the room or go to the other page), and under
+// the tabs a text view of view_h.
+int channel_window_min_width(int tw, int th);
+int channel_window_min_height(int th, int view_h);
+
 // Where one run of diverted text goes.
 struct channel_route {
     vask_channel_entry* first = nullptr;

@@ -15,6 +15,12 @@ int derived_state(int notify, int active) { return active ? 0 : notify ? 1 : 2; 
 
 wxString tooltip_for(const char* name) { return wxString::Format("Tabbed display for channel '%s'.", name); }
 
+// The size of the 18 characters that a tab at its full width holds.
+void full_tab_text_size(int* tw, int* th) {
+    *tw = *th = 0;
+    if (global_button_large_font) global_button_large_font->GetTextSize("123456789012345678", tw, th);
+}
+
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(vask_channel_paging_button, vask_embedded_window)
@@ -272,7 +278,7 @@ void vask_channel_window::show_handler(int on) {
 
 void vask_channel_window::resize() {
     int tw = 0, th = 0;
-    if (global_button_large_font) global_button_large_font->GetTextSize("123456789012345678", &tw, &th);
+    full_tab_text_size(&tw, &th);
     int n = list.count_on_page(list.current_page);
     for (vask_channel_entry* e = list.channel_list_head; e; e = e->next) e->display->refresh_text();
     channel_window_layout l = compute_channel_layout(x, y, w, h, tw, th, n);
@@ -288,6 +294,18 @@ void vask_channel_window::resize() {
         }
         e->display->SetSize(l.display.x, l.display.y, l.display.w, l.display.h);
     }
+}
+
+int vask_channel_window::get_min_xsize() {
+    int tw = 0, th = 0;
+    full_tab_text_size(&tw, &th);
+    return channel_window_min_width(tw, th);
+}
+
+int vask_channel_window::get_min_ysize() {
+    int tw = 0, th = 0;
+    full_tab_text_size(&tw, &th);
+    return channel_window_min_height(th, placeholder_display->get_min_ysize());
 }
 
 void vask_channel_window::change_theme() {

@@ -90,6 +90,10 @@ public:
     void set_current_channel_scrolling(int on);
     void clear_mouse_selection();
     void do_page_flip();
+    // The least room for the tabs and a text view (for the main window's
+    // least size).
+    int get_min_xsize();
+    int get_min_ysize();
 
     // The clicks of the tabs and page buttons.
     void tab_clicked(vask_channel_button* tab);

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "client/main_layout.h"
+#include "panels/button_logic.h"
+#include "text/channel_list.h"
 
 namespace {
 
@@ -146,11 +150,38 @@ TEST(main_layout, the_group_panel_keeps_to_its_room) {
     }
 }
 
+// The sizes the panels report, with the text sizes injected: the channel
+// tabs' 18 characters tw by th, and a line of the text views.
+constexpr int tab_tw = 144;
+constexpr int tab_th = 15;
+constexpr int view_line = 14;
+
+vask_layout_panel_sizes panel_sizes() {
+    vask_layout_panel_sizes p;
+    p.pad_w = 97;
+    p.pad_h = 130;
+    p.fkey_w = 358;
+    p.automap_w = 203;
+    p.automap_h = 224;
+    p.status_bar_min_w = 300;
+    p.status_min_w = 450;
+    p.hints_h = hint_column_full_height();
+    p.view_min_h = view_line + 4;
+    p.channel_min_w = channel_window_min_width(tab_tw, tab_th);
+    p.channel_min_h = channel_window_min_height(tab_th, p.view_min_h);
+    return p;
+}
+
+bool overlap(const vask_layout_rect& a, const vask_layout_rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
 // What is wrong with a layout at a client size W by H: a panel past the
 // window's edge, over another or narrower than its texts need, a side column
-// panel past its margins, function keys past the central column, or a
-// central column forced wider than the room between the side columns.
-// Empty when nothing is.
+// panel past its margins, function keys past the central column, a central
+// column forced wider than the room between the side columns, lit hint
+// buttons past the popup strip or the bottom margin, channel tabs cut
+// short, or a text view lower than a line. Empty when nothing is.
 std::string layout_problems(const vask_layout_settings& s, const vask_layout_panel_sizes& p, int W, int H) {
     const vask_main_layout l = compute_main_layout(W, H, s, p);
     struct placed {
@@ -177,12 +208,30 @@ std::string layout_problems(const vask_layout_settings& s, const vask_layout_pan
             out += std::string(a.name) + " outside; ";
         for (size_t j = i + 1; j < panels.size(); j++) {
             const placed& b = panels[j];
-            // The popup strip runs under the right column by design.
+            // The popup strip runs under the right column by design; the
+            // hint buttons in it are checked below.
             if (!b.shown || (std::string(a.name) == "hints" && std::string(b.name) == "popups")) continue;
-            if (a.r.x < b.r.x + b.r.w && b.r.x < a.r.x + a.r.w && a.r.y < b.r.y + b.r.h && b.r.y < a.r.y + a.r.h)
-                out += std::string(a.name) + " over " + b.name + "; ";
+            if (overlap(a.r, b.r)) out += std::string(a.name) + " over " + b.name + "; ";
         }
     }
+    if (l.hints_shown) {
+        bool all_lit[hint_button_tag::button_count];
+        std::fill(std::begin(all_lit), std::end(all_lit), true);
+        hint_button_place buttons[hint_button_tag::button_count];
+        hint_column_layout(all_lit, l.hints.x, l.hints.y, buttons);
+        for (const hint_button_place& b : buttons) {
+            const vask_layout_rect r{b.x, b.y, hint_button_place::width, hint_button_place::height};
+            if (r.y + r.h > H - m) out += "hint button past the bottom; ";
+            if (l.popups_shown && overlap(r, l.popups)) out += "hint button over popups; ";
+        }
+    }
+    if (l.channel_shown) {
+        const channel_window_layout c =
+            compute_channel_layout(l.channel.x, l.channel.y, l.channel.w, l.channel.h, tab_tw, tab_th, 2);
+        if (c.tab_width < tab_tw + tab_th) out += "channel tabs cut; ";
+        if (c.display.h < p.view_min_h) out += "channel view too low; ";
+    }
+    if (l.main_view.h < p.view_min_h) out += "main view too low; ";
     if (l.status_bar_placed && l.status_bar.w < p.status_bar_min_w) out += "status bar too narrow; ";
     if (l.status_placed && l.status.w < p.status_min_w) out += "status too narrow; ";
     if (l.fkeys_shown && l.fkeys.x + l.fkeys.w > l.right) out += "function keys past the central column; ";
@@ -192,14 +241,9 @@ std::string layout_problems(const vask_layout_settings& s, const vask_layout_pan
 }
 
 TEST(main_layout, the_smallest_window_by_layout_and_panels) {
-    vask_layout_panel_sizes p;
-    p.pad_w = 97;
-    p.pad_h = 130;
-    p.fkey_w = 358;
-    p.automap_w = 203;
-    p.automap_h = 224;
-    p.status_bar_min_w = 300;
-    p.status_min_w = 450;
+    vask_layout_panel_sizes p = panel_sizes();
+    const int view = view_line + 4;
+    const int channel = tab_th + 5 + view;
     struct row {
         const char* name;
         int layout, automap, group, fkeys, popups, pad, hints, status_bar, hp, enemy, exp, channel;
@@ -208,15 +252,21 @@ TEST(main_layout, the_smallest_window_by_layout_and_panels) {
     const row rows[] = {
         // The docked map and a pixel of group panel above it set the height,
         // the status panel the central column's width.
-        {"everything", 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 207 + 450 + 101, 224 + 10 + 1 + 4},
-        // The function keys must end left of the hint column.
-        {"keys and hints", 1, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 164 + 358 + 101, 46 + 48 + 1},
-        {"group over the strip", 2, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 165, 46 + 48 + 1},
+        {"everything", 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 207 + 450 + 101, 134 + 405 + 46},
+        // The function keys must end left of the hint column, whose twelve
+        // buttons reach down to the bottom margin.
+        {"keys and hints", 1, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 164 + 358 + 101, 2 + 405 + 2},
+        {"group over the strip", 2, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 165, 46 + 48 + view},
         {"map over the group", 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 208, 2 + 224 + 10 + 1 + 2},
-        // A channel window and the main view of a pixel each.
-        {"channels", 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 1, 450, 21 + 48 + 21 + 2},
-        // The direction pad over a pixel of hint column.
-        {"pad", 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1 + 101, 130 + 4 + 1},
+        // The channel window takes its quarter of the room above the input
+        // line: two whole tabs and a line over a main view of a line at
+        // least.
+        {"channels", 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 2 * (tab_tw + tab_th + 2) + tab_th + 5,
+         21 + 48 + 4 * channel},
+        // The direction pad alone, in its margins.
+        {"pad", 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1 + 101, 130 + 4},
+        // The pad over the hint column, whose buttons clear the popup strip.
+        {"pad, hints and popups", 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 1 + 101, 134 + 405 + 46},
     };
     for (const row& r : rows) {
         vask_layout_settings s = bare(r.layout);
@@ -245,6 +295,69 @@ TEST(main_layout, the_smallest_window_by_layout_and_panels) {
             EXPECT_NE(layout_problems(s, p, least.w - 1, least.h), "");
             EXPECT_NE(layout_problems(s, p, least.w, least.h - 1), "");
         }
+    }
+}
+
+// Every channel share the settings allow keeps the tabs, the channel view
+// and the main view whole at the least size, and a pixel less does not.
+TEST(main_layout, the_smallest_window_for_every_channel_share) {
+    const vask_layout_panel_sizes p = panel_sizes();
+    vask_layout_settings s = bare(0);
+    s.channel_window = 1;
+    s.login_state = 2;
+    for (int percent = 10; percent <= 80; percent++) {
+        SCOPED_TRACE(testing::Message() << percent << " percent");
+        s.channel_height = percent;
+        const vask_layout_size least = compute_main_layout_minimum(s, p);
+        EXPECT_EQ(layout_problems(s, p, least.w, least.h), "");
+        EXPECT_NE(layout_problems(s, p, least.w, least.h - 1), "");
+    }
+}
+
+// The floating map opens beside the main window where the display's work
+// area has room, else at (48, 48); on the area either way.
+TEST(main_layout, the_floating_map_opens_on_the_work_area) {
+    struct row {
+        const char* name;
+        vask_layout_rect main_window, area, place;
+    };
+    const row rows[] = {
+        {"beside", {0, 0, 984, 753}, {0, 0, 1280, 1024}, {984, 0, 205, 250}},
+        {"beside, on a second display", {1300, 30, 600, 500}, {1280, 0, 1280, 1024}, {1900, 30, 205, 250}},
+        {"no room beside", {0, 0, 800, 600}, {0, 0, 800, 600}, {48, 48, 205, 250}},
+        {"beside, held above the bottom", {0, 900, 600, 300}, {0, 0, 1280, 1024}, {600, 774, 205, 250}},
+        {"a window above the screen", {10, -40, 600, 300}, {0, 0, 1280, 1024}, {610, 0, 205, 250}},
+        {"no room, under a top panel", {0, 30, 800, 570}, {0, 30, 800, 570}, {48, 48, 205, 250}},
+        {"no room on a tiny work area", {0, 0, 100, 100}, {0, 20, 120, 100}, {0, 20, 205, 250}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        expect_rect(automap_frame_first_place(r.main_window, 205, 250, r.area), r.place.x, r.place.y, r.place.w,
+                    r.place.h);
+    }
+}
+
+// At start the main window fits the display's work area as a window manager
+// fits a new window: shrunk to it, never below its least size, and moved
+// onto it only as far as it must.
+TEST(main_layout, the_main_window_fits_the_work_area) {
+    struct row {
+        const char* name;
+        vask_layout_rect window;
+        int min_w, min_h;
+        vask_layout_rect area, fit;
+    };
+    const row rows[] = {
+        {"fits", {0, 0, 984, 728}, 700, 500, {0, 0, 1280, 1024}, {0, 0, 984, 728}},
+        {"800 by 600", {0, 0, 984, 728}, 700, 500, {0, 0, 800, 600}, {0, 0, 800, 600}},
+        {"under a top panel", {0, 0, 984, 728}, 700, 500, {0, 24, 800, 576}, {0, 24, 800, 576}},
+        {"moved back onto the area", {500, 400, 984, 728}, 700, 500, {0, 0, 1280, 1024}, {296, 296, 984, 728}},
+        {"least size first", {0, 0, 984, 728}, 700, 500, {0, 0, 640, 480}, {0, 0, 700, 500}},
+        {"on a second display", {1280, 0, 984, 728}, 700, 500, {1280, 0, 800, 600}, {1280, 0, 800, 600}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        expect_rect(fit_into_area(r.window, r.min_w, r.min_h, r.area), r.fit.x, r.fit.y, r.fit.w, r.fit.h);
     }
 }
 

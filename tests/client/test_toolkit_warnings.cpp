@@ -4,10 +4,12 @@
 // the map showing, switched through the three layouts, shrunk as far as it
 // goes in each and made big again. The toolkit complains on standard error
 // whenever one of its widgets is given less room than it needs; no such
-// complaint may appear.
+// complaint may appear. As small as it goes, the window still shows every
+// button, tab and popup button whole.
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 #include "support/private_display.h"
@@ -49,10 +51,13 @@ void write_settings(const std::string& home) {
 std::string login_text(const character& c) {
     std::string members;
     for (int i = 0; i < 6; i++) members += (i ? "\n" : "") + std::string("100 100 50 80 60 60 Member") + char('A' + i);
+    // Every hint button lit: the column at its tallest.
+    std::string hints;
+    for (int i = 1; i <= 12; i++) hints += tagged("b" + std::to_string(i), "Hint" + std::to_string(i) + "\nlook");
     return tagged("login", c.name) + tagged("skystate", "110 3 1350 10:30 pm") + tagged("icons", "10101") +
            tagged("hp", "50 100 20 40 30 60") + tagged("enemyhp", "75 wolf") + tagged("xpp", "5 900 30") +
-           tagged("group", members) + tagged("areaname", "Old Town") + tagged("dirs", "on AB") +
-           tagged("b1", "Look\nlook") + tagged("bf2", "Cast heal") +
+           tagged("group", members) + tagged("areaname", "Old Town") + tagged("dirs", "on AB") + hints +
+           tagged("bf2", "Cast heal") +
            tagged("window_create", "who\nWho is online\n30 6\nwho\n\n") + tagged("divert", "who") +
            "Ann\nBob\nCid\n" + tagged("undivert", "") + tagged("chdiv", "gossip") + "Bob gossips: hello\n" +
            tagged("chudiv", "") + c.name + " is here.\n";
@@ -94,6 +99,51 @@ void least_size(const std::string& window, int* w, int* h) {
     XCloseDisplay(x);
 }
 
+bool overlap(int ax, int ay, int aw, int ah, int bx, int by, int bw, int bh) {
+    return ax < bx + bw && bx < ax + aw && ay < by + bh && by < ay + ah;
+}
+
+// What of the panels a player cannot see whole in the client area of w by h,
+// by the test build's panel dump: a button past its edge, a lit hint button
+// over a popup button, a channel tab outside the channel window or narrower
+// than it was in the big window (tab_w, 0 before the tabs exist). Empty when
+// nothing is.
+std::string panels_cut(const brindle_session& client, int w, int h, const std::map<std::string, int>& tab_w) {
+    std::string out;
+    const auto rows = panel_rows(client);
+    std::vector<std::string> channels;
+    for (const auto& row : rows)
+        if (row[0] == "CHANNELS") channels = row;
+    for (const auto& row : rows) {
+        if (row[0] == "BUTTON" && row.size() == 7 && field(row, 6) == 1) {
+            const int x = field(row, 2), y = field(row, 3), bw = field(row, 4), bh = field(row, 5);
+            if (x < 0 || y < 0 || x + bw > w || y + bh > h) out += "button " + row[1] + " cut; ";
+            if (row[1].rfind("Hint", 0) != 0) continue;
+            for (const auto& popup : rows)
+                if (popup[0] == "POPUP" && popup.size() > 7 && field(popup, 3) == 1 &&
+                    overlap(x, y, bw, bh, field(popup, 4), field(popup, 5), field(popup, 6), field(popup, 7)))
+                    out += "button " + row[1] + " over popup " + popup[1] + "; ";
+        }
+        if (row[0] == "TAB" && row.size() > 9 && field(row, 5) == 1 && field(channels, 1) == 1) {
+            const int x = field(row, 6), y = field(row, 7), tw = field(row, 8), th = field(row, 9);
+            if (x < field(channels, 2) || y < field(channels, 3) || x + tw > field(channels, 2) + field(channels, 4) ||
+                y + th > field(channels, 3) + field(channels, 5))
+                out += "tab " + row[1] + " outside the channel window; ";
+            const auto wide = tab_w.find(row[1]);
+            if (wide != tab_w.end() && tw < wide->second) out += "tab " + row[1] + " narrowed; ";
+        }
+    }
+    return out;
+}
+
+// The widths of the shown channel tabs by name.
+std::map<std::string, int> tab_widths(const brindle_session& client) {
+    std::map<std::string, int> out;
+    for (const auto& row : panel_rows(client))
+        if (row[0] == "TAB" && row.size() > 9 && field(row, 5) == 1) out[row[1]] = field(row, 8);
+    return out;
+}
+
 // The line of text that holds what, or "".
 std::string line_with(const std::string& text, const std::string& what) {
     size_t at = text.find(what);
@@ -120,17 +170,24 @@ TEST_P(toolkit_warnings, none_through_logins_layouts_and_the_smallest_size) {
     int start_w = 0, start_h = 0;
     ASSERT_TRUE(window_size(client.window, &start_w, &start_h));
 
-    // A player drags the window as small as it goes, where the manager
-    // holds it at the size hints' minimum, and back. With no manager nothing
-    // holds it, and a size below every widget's minimum reaches the toolkit
-    // as it is (which it answers with warnings from its own menu bar, in any
-    // program); so there the test asks for the hints' minimum itself.
+    // A player drags the window as small as it goes: a window manager holds
+    // it at the size hints' minimum, and without one the program holds
+    // itself there. Everything shows whole at that size.
     auto shrink_and_grow = [&](const std::string& when) {
-        int least_w = 1, least_h = 1;
-        if (!manager) least_size(client.window, &least_w, &least_h);
-        EXPECT_TRUE(resize_to(client.window, least_w, least_h,
-                              [&](int w, int h) { return w < start_w && h < start_h; }))
-            << when << ": the window did not shrink";
+        const std::map<std::string, int> wide_tabs = tab_widths(client);
+        EXPECT_TRUE(resize_to(client.window, 1, 1,
+                              [&](int w, int h) {
+                                  int least_w = 1, least_h = 1;
+                                  least_size(client.window, &least_w, &least_h);
+                                  return w == least_w && h == least_h;
+                              }))
+            << when << ": the window is not held at its least size";
+        std::string cut;
+        EXPECT_TRUE(eventually([&] {
+            int w = 0, h = 0;
+            client_area(client, &w, &h);
+            return (cut = panels_cut(client, w, h, wide_tabs)).empty();
+        }, 10s)) << when << ": " << cut;
         EXPECT_TRUE(resize_to(client.window, start_w, start_h,
                               [&](int w, int h) { return w == start_w && h == start_h; }))
             << when << ": the window did not grow back";

@@ -181,6 +181,58 @@ TEST_P(window_places, popups_and_the_map_come_back_where_the_player_left_them) {
     EXPECT_EQ(second.exit_status(20000), 0);
 }
 
+// The settings of a player whose map is docked, as it is at first.
+void docked_map_settings(const std::string& home) {
+    const std::string dir = character_settings_dir(home);
+    std::ofstream(home + "/Library/Quellmoor/quellmoor.cfg")
+        << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n"
+           "<curr_config>Tester</curr_config>\n</system_config_list>\n";
+    std::ofstream(dir + "/Tester.cfg") << "<single_config>\n<name>Tester</name>\n"
+                                          "<automap_display>1</automap_display>\n<automap_docked>1</automap_docked>\n"
+                                          "</single_config>\n";
+}
+
+// Maps / Docked Map from the keyboard, as a player floats the map: the menu
+// opens with its first item selected, and the separator is passed over. A
+// window manager may show windows of its own that pass for menus.
+void undock_the_map(brindle_session& client) {
+    park_pointer();
+    run({"xdotool", "windowfocus", "--sync", client.window});
+    const std::vector<unsigned long> before = shown_menus();
+    run({"xdotool", "key", "alt+m"});
+    ASSERT_TRUE(eventually([&] { return shown_menus() != before; })) << "no Maps menu";
+    for (const char* key : {"Down", "Down", "Return"}) run({"xdotool", "key", key});
+    ASSERT_TRUE(eventually([&] { return shown_menus() == before; })) << "the menu stays open";
+}
+
+// Where the first undock put the map, the map stands at the next start
+// (its place is not kept: it is placed anew, as an undock places it), on
+// the screen.
+TEST_P(window_places, after_a_restart_the_floating_map_stands_where_an_undock_puts_it) {
+    auto first = std::make_unique<brindle_session>(certs, docked_map_settings);
+    ASSERT_FALSE(first->window.empty()) << "no main window";
+    ASSERT_TRUE(window_titled("Quellmoor Map", 0ms).empty()) << "the map floats before the undock";
+    undock_the_map(*first);
+    std::string map = window_titled("Quellmoor Map");
+    ASSERT_FALSE(map.empty()) << "the undocked map is not shown";
+    const place undocked = settled_origin(map);
+    first->type_line("//quit");
+    ASSERT_EQ(first->exit_status(20000), 0);
+
+    brindle_session second(certs, settings_from(first->home + "/Library/Quellmoor"));
+    first.reset();
+    ASSERT_FALSE(second.window.empty()) << "no main window after the restart";
+    map = window_titled("Quellmoor Map");
+    ASSERT_FALSE(map.empty()) << "the map does not float after the restart";
+    EXPECT_TRUE(stands_at(map, undocked)) << "the map after a restart";
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(window_geometry(map, &x, &y, &w, &h));
+    EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= 1280 && y + h <= 1024) << x << "," << y << " " << w << "x" << h;
+
+    second.type_line("//quit");
+    EXPECT_EQ(second.exit_status(20000), 0);
+}
+
 // Xlib's Bool macro hides the test library's.
 INSTANTIATE_TEST_SUITE_P(desktop, window_places, ::testing::Values(false, true),
                          with_and_without_window_manager::desktop);

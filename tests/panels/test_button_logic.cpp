@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -68,6 +69,22 @@ TEST(hint_column, runs_of_enabled_buttons) {
     last_only[11] = true;
     hint_column_layout(last_only, 0, 0, p);
     EXPECT_EQ(p[11].y, 16);
+}
+
+// Whatever buttons the server lights, the column ends within its full
+// height, and all twelve lit reach it.
+TEST(hint_column, full_height_bounds_every_column) {
+    int tallest = 0;
+    for (int mask = 0; mask < 1 << 12; mask++) {
+        bool enabled[12];
+        for (int i = 0; i < 12; i++) enabled[i] = (mask >> i) & 1;
+        hint_button_place p[12];
+        hint_column_layout(enabled, 0, 0, p);
+        for (const hint_button_place& b : p)
+            if (b.shown) tallest = std::max(tallest, b.y + hint_button_place::height);
+    }
+    EXPECT_EQ(tallest, hint_column_full_height());
+    EXPECT_EQ(hint_column_full_height(), 16 + 11 * 33 + 26);
 }
 
 TEST(direction_pad, table_fills_a_97_by_130_pad) {

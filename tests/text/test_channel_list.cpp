@@ -158,4 +158,22 @@ TEST(ChannelList, TabsShareTheWidth) {
     }
 }
 
+// The least size keeps two tabs at their full width and the text view at
+// the height asked for; a pixel less in either does not.
+TEST(ChannelList, LeastSizeHoldsTwoWholeTabsAndTheView) {
+    for (int th : {12, 15, 19}) {
+        const int tw = 9 * th;
+        const int w = channel_window_min_width(tw, th);
+        const int h = channel_window_min_height(th, 20);
+        channel_window_layout l = compute_channel_layout(3, 7, w, h, tw, th, 2);
+        EXPECT_EQ(l.tab_width, tw + th) << th;
+        EXPECT_LE(l.first_tab_x + l.tab_step + l.tab_width, l.page_button.x) << th;
+        EXPECT_LE(l.page_button.x + l.page_button.w, 3 + w) << th;
+        EXPECT_EQ(l.display.h, 20) << th;
+        EXPECT_EQ(l.display.y + l.display.h, 7 + h) << th;
+        EXPECT_LT(compute_channel_layout(3, 7, w - 1, h, tw, th, 2).tab_width, tw + th) << th;
+        EXPECT_LT(compute_channel_layout(3, 7, w, h - 1, tw, th, 2).display.h, 20) << th;
+    }
+}
+
 }  // namespace
