@@ -215,7 +215,8 @@ TEST_P(window_places, after_a_restart_the_floating_map_stands_where_an_undock_pu
     undock_the_map(*first);
     std::string map = window_titled("Quellmoor Map");
     ASSERT_FALSE(map.empty()) << "the undocked map is not shown";
-    const place undocked = settled_origin(map);
+    const std::optional<place> undocked = settled_origin(map);
+    ASSERT_TRUE(undocked) << "the undocked map keeps moving";
     first->type_line("//quit");
     ASSERT_EQ(first->exit_status(20000), 0);
 
@@ -224,7 +225,7 @@ TEST_P(window_places, after_a_restart_the_floating_map_stands_where_an_undock_pu
     ASSERT_FALSE(second.window.empty()) << "no main window after the restart";
     map = window_titled("Quellmoor Map");
     ASSERT_FALSE(map.empty()) << "the map does not float after the restart";
-    EXPECT_TRUE(stands_at(map, undocked)) << "the map after a restart";
+    EXPECT_TRUE(stands_at(map, *undocked)) << "the map after a restart";
     int x = 0, y = 0, w = 0, h = 0;
     ASSERT_TRUE(window_geometry(map, &x, &y, &w, &h));
     EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= 1280 && y + h <= 1024) << x << "," << y << " " << w << "x" << h;
