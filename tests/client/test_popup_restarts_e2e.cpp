@@ -81,23 +81,6 @@ geometry settled_geometry(const std::string& window) {
     return ::testing::AssertionFailure() << "frame at " << frame_corner(window, shown) << ", not at 48,48";
 }
 
-// Asks the window to close as its title bar's close box does: the window
-// manager sends the program WM_DELETE_WINDOW, and so does this.
-void press_close_box(const std::string& window) {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = std::stoul(window);
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
-    XSync(display, False);
-    XCloseDisplay(display);
-}
-
 enum class close_path { strip_button, control_digit, close_box };
 
 const char* path_name(close_path path) {

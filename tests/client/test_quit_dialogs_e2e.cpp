@@ -17,22 +17,6 @@ using namespace program_session;
 
 const own_display test_display("quit dialog tests", "1280x1024x24");
 
-// What a window manager's close box sends.
-void close_box(const std::string& window) {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = std::stoul(window);
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
-    XSync(display, False);
-    XCloseDisplay(display);
-}
-
 // Chooses an entry of the File menu by its mnemonic, from the keyboard. A
 // window manager may keep windows of its own among the menus.
 void file_menu(const brindle_session& client, const std::string& key) {
@@ -96,7 +80,7 @@ protected:
             SCOPED_TRACE(trace);
             const size_t mark = server.lines().size();
             if (std::string(c.raise) == "close")
-                close_box(client.window);
+                press_close_box(client.window);
             else
                 file_menu(client, c.raise);
             const std::string title = title_pattern(c.title);

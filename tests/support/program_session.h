@@ -317,6 +317,23 @@ inline bool within_frame_offset(const std::string& window, int x, int y, int lef
     return abs(x - left_x) <= dx && abs(y - left_y) <= dy;
 }
 
+// Asks the window to close as its title bar's close box does: the window
+// manager sends the program WM_DELETE_WINDOW, and so does this.
+inline void press_close_box(const std::string& window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::stoul(window);
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
 // Reads what the X server shows of a window.
 inline bool capture_window(const std::string& window, rgb_image& image) {
     return read_window(std::stoul(window), image);
