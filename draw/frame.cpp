@@ -61,10 +61,20 @@ frame_placement vask_frame::placement() const {
     if (on_screen()) {
         GdkRectangle frame{};
         gdk_window_get_frame_extents(gtk_widget_get_window(static_cast<GtkWidget*>(GetHandle())), &frame);
-        return {wxPoint(frame.x, frame.y), GetClientSize()};
+        return {wxPoint(frame.x, frame.y), client_size()};
     }
     if (kept_valid) return kept;
-    return {GetPosition(), GetClientSize()};
+    return {GetPosition(), client_size()};
+}
+
+// The toolkit gives a minimised frame no client area; its size without the
+// decorations is still known (the client size of a frame without bars, as
+// the popups are).
+wxSize vask_frame::client_size() const {
+    if (!IsIconized()) return GetClientSize();
+    int width = 0, height = 0;
+    GTKDoGetSize(&width, &height);
+    return {width, height};
 }
 
 bool vask_frame::Show(bool show) {

@@ -36,6 +36,7 @@ private:
     // frame mapped before the window system has placed it). A minimised
     // frame keeps its place there.
     bool on_screen() const;
+    wxSize client_size() const;
 
     // Set while a place given off the screen still has to be put right.
     bool place_pending = false;

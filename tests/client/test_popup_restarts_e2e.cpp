@@ -153,9 +153,13 @@ protected:
         });
     }
 
-    // Quits with "//quit" and keeps the settings folder for the next start.
-    bool quit() {
-        client->type_line("//quit");
+    // Quits with "//quit" (or SIGTERM, as a desktop's log-out does) and keeps
+    // the settings folder for the next start.
+    bool quit(bool by_signal = false) {
+        if (by_signal)
+            client->program.send_signal(SIGTERM);
+        else
+            client->type_line("//quit");
         if (client->exit_status(20000) != 0) return false;
         test_servers::remove_tree(saved + "/Quellmoor");
         std::filesystem::copy(client->home + "/Library/Quellmoor", saved + "/Quellmoor",
@@ -311,6 +315,29 @@ TEST_P(popup_restarts, reset_popups_come_back_at_their_text_size_after_a_restart
     list_window = open(list);
     ASSERT_FALSE(list_window.empty());
     EXPECT_TRUE(shows_as(list_window, list_first)) << "the popup closed at the reset";
+    ASSERT_TRUE(quit());
+}
+
+// A popup minimised at quit comes back as big as it was and where it stood.
+// openbox minimises the main window with it, so the desktop's log-out ends
+// the program.
+TEST_P(popup_restarts, a_popup_minimised_at_quit_comes_back_as_it_was) {
+    if (!GetParam()) GTEST_SKIP() << "without a window manager nothing minimises a window";
+    ASSERT_TRUE(start(true));
+    std::string notes_window = open(notes);
+    ASSERT_FALSE(notes_window.empty());
+    run({"xdotool", "windowsize", "--sync", notes_window, "400", "250"});
+    run({"xdotool", "windowmove", "--sync", notes_window, "500", "400"});
+    ASSERT_TRUE(eventually([&] { return geometry_of(notes_window).w == 400; })) << geometry_of(notes_window);
+    const geometry left = settled_geometry(notes_window);
+    ASSERT_NE(left.x, -1);
+    run({"xdotool", "windowminimize", "--sync", notes_window});
+    ASSERT_TRUE(quit(true));
+
+    ASSERT_TRUE(start(false));
+    notes_window = open(notes);
+    ASSERT_FALSE(notes_window.empty());
+    EXPECT_TRUE(shows_as(notes_window, left));
     ASSERT_TRUE(quit());
 }
 
