@@ -173,8 +173,11 @@ protected:
     bool close(const popup_kind& popup, const std::string& window, close_path path) {
         switch (path) {
         case close_path::strip_button: {
+            // Off the middle, where opening clicked: a second press there
+            // within the double-click time comes as a double click, which a
+            // button takes as no press.
             const std::vector<std::string> button = panel_row(*client, "POPUP", popup.name);
-            click(client->window, field(button, 4) + field(button, 6) / 2, field(button, 5) + field(button, 7) / 2);
+            click(client->window, field(button, 4) + field(button, 6) / 4, field(button, 5) + field(button, 7) / 4);
             break;
         }
         case close_path::control_digit:
