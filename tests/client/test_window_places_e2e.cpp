@@ -16,17 +16,20 @@ using namespace program_session;
 
 const own_display test_display("window place tests", "1280x1024x24");
 
-// The settings a player leaves behind who floated the map: the character
-// used last, with "Docked Map" off.
-void floated_map_settings(const std::string& home) {
+// The settings a player leaves behind, the character used last, with the
+// map docked (as it is at first) or floated ("Docked Map" off).
+void map_settings(const std::string& home, bool docked) {
     const std::string dir = character_settings_dir(home);
     std::ofstream(home + "/Library/Quellmoor/quellmoor.cfg")
         << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n"
            "<curr_config>Tester</curr_config>\n</system_config_list>\n";
-    std::ofstream(dir + "/Tester.cfg") << "<single_config>\n<name>Tester</name>\n<popup_display>1</popup_display>\n"
-                                          "<automap_display>1</automap_display>\n<automap_docked>0</automap_docked>\n"
-                                          "</single_config>\n";
+    std::ofstream(dir + "/Tester.cfg") << "<single_config>\n<name>Tester</name>\n" +
+                                              std::string(docked ? "" : "<popup_display>1</popup_display>\n") +
+                                              "<automap_display>1</automap_display>\n<automap_docked>" +
+                                              (docked ? "1" : "0") + "</automap_docked>\n</single_config>\n";
 }
+void floated_map_settings(const std::string& home) { map_settings(home, false); }
+void docked_map_settings(const std::string& home) { map_settings(home, true); }
 
 // Whether window a stands above window b once the stacking has stayed the
 // same for a while: a window manager restacks after the program asked. A
@@ -179,17 +182,6 @@ TEST_P(window_places, popups_and_the_map_come_back_where_the_player_left_them) {
 
     second.type_line("//quit");
     EXPECT_EQ(second.exit_status(20000), 0);
-}
-
-// The settings of a player whose map is docked, as it is at first.
-void docked_map_settings(const std::string& home) {
-    const std::string dir = character_settings_dir(home);
-    std::ofstream(home + "/Library/Quellmoor/quellmoor.cfg")
-        << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n"
-           "<curr_config>Tester</curr_config>\n</system_config_list>\n";
-    std::ofstream(dir + "/Tester.cfg") << "<single_config>\n<name>Tester</name>\n"
-                                          "<automap_display>1</automap_display>\n<automap_docked>1</automap_docked>\n"
-                                          "</single_config>\n";
 }
 
 // Maps / Docked Map from the keyboard, as a player floats the map: the menu
