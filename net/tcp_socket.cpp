@@ -180,17 +180,21 @@ int vask_tcp_socket::blocking_connect(sockaddr_in* address, int port, int timeou
             note_system_failure(errno);
             return fail_connect(vask_socket_error_unknown);
         }
-        // Writability alone does not mean success: a refused or unreachable
-        // connect also wakes the wait, with the reason left in SO_ERROR.
-        int system_error = 0;
-        int pending = socket.get_pending_error(&system_error);
-        if (pending != 0) {
-            note_system_failure(system_error);
-            return fail_connect(pending);
-        }
-        if ((revents & exceptional_events) || !(revents & POLLOUT)) return fail_connect(vask_socket_error_reset);
-        return ssl_try_connect(1);
+        return connect_woke(revents, 1);
     }
+}
+
+// Writability alone does not mean success: a refused or unreachable connect
+// also wakes the wait, with the reason left in SO_ERROR.
+int vask_tcp_socket::connect_woke(short revents, int blocking) {
+    int system_error = 0;
+    int pending = socket.get_pending_error(&system_error);
+    if (pending != 0) {
+        note_system_failure(system_error);
+        return fail_connect(pending);
+    }
+    if ((revents & exceptional_events) || !(revents & POLLOUT)) return fail_connect(vask_socket_error_reset);
+    return ssl_try_connect(blocking);
 }
 
 int vask_tcp_socket::retry_nonblocking_connect() {
@@ -215,14 +219,7 @@ int vask_tcp_socket::retry_nonblocking_connect() {
         note_system_failure(errno);
         return fail_connect(ready);
     }
-    int system_error = 0;
-    int pending = socket.get_pending_error(&system_error);
-    if (pending != 0) {
-        note_system_failure(system_error);
-        return fail_connect(pending);
-    }
-    if ((revents & exceptional_events) || !(revents & POLLOUT)) return fail_connect(vask_socket_error_reset);
-    return ssl_try_connect(0);
+    return connect_woke(revents, 0);
 }
 
 int vask_tcp_socket::get_connection_status() {

@@ -105,6 +105,8 @@ private:
     void note_system_failure(int system_error);
     void note_handshake_failure(int ssl_error, int system_error);
     int fail_connect(int code);
+    // The connect's wait woke with these events: its failure, or the handshake.
+    int connect_woke(short revents, int blocking);
     int deadline_passed() const;
     int remaining_ms() const;
     int setup_peer_check();
