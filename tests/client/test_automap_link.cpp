@@ -163,7 +163,7 @@ TEST_F(automap_link_test, ClickingEachSectorAndBothCornersWalksOnTheServer) {
     const generated_map map = random_map(r);
     test_servers::scripted_game_server server(
         *certs, {.cert = "server",
-                .script = "[{\"expect\": 1}, {\"send\": " + json_text(login_and_map(map, 1 | 4 | 16 | 256)) + "}]"});
+                .script = answer_hello(login_and_map(map, 1 | 4 | 16 | 256))});
     connect_and_log_in(server);
     use_layout(1, 1);
     ASSERT_TRUE(pump_until([&] { return renderer()->model.room_present(11, 11) && map_at_rest(); }));
@@ -269,7 +269,7 @@ TEST_F(automap_link_test, ScreenshotsAfterAShortWalk) {
     }
     text += tagged("dirs", "on AV") + "You stop to look around.\n";
     test_servers::scripted_game_server server(
-        *certs, {.cert = "server", .script = "[{\"expect\": 1}, {\"send\": " + json_text(text) + "}]"});
+        *certs, {.cert = "server", .script = answer_hello(text)});
     connect_and_log_in(server);
     use_layout(0, 1);
     ASSERT_TRUE(pump_until([&] {

@@ -261,7 +261,7 @@ TEST_F(brindle_e2e, screenshot_of_the_main_window_after_a_session) {
     std::string text =
         "\x1b[1m\x1b[31mRed warning\x1b[0m, \x1b[32mgreen grass\x1b[0m and \x1b[1m\x1b[33myellow sun\x1b[0m.\n";
     test_servers::scripted_game_server server(
-        certs, {.cert = "server", .script = "[{\"expect\": 1}, {\"send\": " + json_text(text) + "}]"});
+        certs, {.cert = "server", .script = answer_hello(text)});
     ASSERT_GT(server.port, 0);
     brindle_session client(certs);
     ASSERT_FALSE(client.window.empty()) << "no main window";
@@ -365,7 +365,7 @@ TEST_F(brindle_e2e, menus_switch_layout_and_theme_and_save_the_log) {
                           tagged("login", "Menus") + "You stand here.\n" + every_kind_of_tag();
     test_servers::scripted_game_server server(
         certs, {.cert = "server",
-                .script = "[{\"expect\": 1}, {\"send\": " + json_text(session) + "}]",
+                .script = answer_hello(session),
                 .lifetime_s = 240});
     ASSERT_GT(server.port, 0);
     brindle_session client(certs);

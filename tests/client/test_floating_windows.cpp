@@ -125,7 +125,7 @@ TEST_P(floating_windows, a_click_on_a_panel_keeps_the_order_the_player_gave_the_
                           tagged("window_create", "older\nOlder popup\n30 6\nolder\n\n") +
                           tagged("window_create", "newer\nNewer popup\n30 6\nnewer\n\n") + "The popups are here.\n";
     test_servers::scripted_game_server server(
-        certs, {.cert = "server", .script = "[{\"expect\": 1}, {\"send\": " + json_text(session) + "}]"});
+        certs, {.cert = "server", .script = answer_hello(session)});
     ASSERT_GT(server.port, 0);
     brindle_session client(certs, character_settings("<popup_display>1</popup_display>\n"));
     ASSERT_FALSE(client.window.empty()) << "no main window";
@@ -173,7 +173,7 @@ TEST_P(floating_windows, keys_typed_after_a_click_in_a_popup_or_the_map_reach_th
                           tagged("window_create", "notes\nNotes\n30 6\nnotes\n\n") + tagged("divert", "notes") +
                           lines + tagged("undivert", "") + "The notes are ready.\n";
     test_servers::scripted_game_server server(
-        certs, {.cert = "server", .script = "[{\"expect\": 1}, {\"send\": " + json_text(session) + "}]"});
+        certs, {.cert = "server", .script = answer_hello(session)});
     ASSERT_GT(server.port, 0);
     brindle_session client(certs, character_settings("<popup_display>1</popup_display>\n"
                                                      "<automap_display>1</automap_display>\n"

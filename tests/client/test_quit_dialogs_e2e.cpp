@@ -104,13 +104,13 @@ TEST_P(quit_dialogs, return_keeps_the_character_safe_and_escape_cancels) {
     const std::string playing = tagged("login", "Tester") + "Ready.\n";
     test_servers::scripted_game_server server(
         certs, {.cert = "server",
-                .script = "[{\"expect\": 1}, {\"send\": " + json_text(playing) + "}]",
+                .script = answer_hello(playing),
                 .lifetime_s = 400});
     ASSERT_GT(server.port, 0);
     const std::string creating = tagged("event", "newcreate") + "Choose a name.\n";
     test_servers::scripted_game_server newbie(
         certs, {.cert = "server",
-                .script = "[{\"expect\": 1}, {\"send\": " + json_text(creating) + "}]",
+                .script = answer_hello(creating),
                 .lifetime_s = 400});
     ASSERT_GT(newbie.port, 0);
     brindle_session client(certs);

@@ -70,7 +70,7 @@ TEST_P(quit_signal_test, the_session_changes_are_kept) {
         tagged("login", "Tester") + tagged("window_create", "notes\nNotes\n30 6\nnotes\n\n") + "Ready.\n";
     test_servers::scripted_game_server server(
         certs, {.cert = "server",
-                .script = "[{\"expect\": 1}, {\"send\": " + json_text(session) + "}]",
+                .script = answer_hello(session),
                 .connections = 2,
                 .lifetime_s = 300});
     ASSERT_GT(server.port, 0);

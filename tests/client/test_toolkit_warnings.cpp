@@ -160,7 +160,7 @@ TEST_P(toolkit_warnings, none_through_logins_layouts_and_the_smallest_size) {
     // logs in as the next one.
     std::vector<std::unique_ptr<test_servers::scripted_game_server>> servers;
     for (const character& c : characters) {
-        std::string script = "[{\"expect\": 1}, {\"send\": " + json_text(login_text(c)) + "}]";
+        std::string script = answer_hello(login_text(c));
         servers.push_back(std::make_unique<test_servers::scripted_game_server>(
             certs, test_servers::scripted_game_server::options{.cert = "server", .script = script, .lifetime_s = 240}));
         ASSERT_GT(servers.back()->port, 0);

@@ -92,7 +92,7 @@ TEST_P(window_places, a_map_floated_before_a_restart_stands_above_the_main_windo
     const std::string session = tagged("login", "Tester") + "Welcome, Tester.\n" + tagged("areaname", "Old Town") +
                                 tagged("map", empty_map_text()) + "The map is here.\n";
     test_servers::scripted_game_server server(
-        certs, {.cert = "server", .script = "[{\"expect\": 1}, {\"send\": " + json_text(session) + "}]"});
+        certs, {.cert = "server", .script = answer_hello(session)});
     ASSERT_GT(server.port, 0);
     brindle_session client(certs, floated_map_settings);
     ASSERT_FALSE(client.window.empty()) << "no main window";
@@ -123,7 +123,7 @@ TEST_P(window_places, popups_and_the_map_come_back_where_the_player_left_them) {
         tagged("login", "Tester") + tagged("window_create", "notes\nNotes\n30 6\nnotes\n\n") + "Ready.\n";
     test_servers::scripted_game_server server(
         certs, {.cert = "server",
-                .script = "[{\"expect\": 1}, {\"send\": " + json_text(session) + "}]",
+                .script = answer_hello(session),
                 .connections = 3,
                 .lifetime_s = 400});
     ASSERT_GT(server.port, 0);

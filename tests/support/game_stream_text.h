@@ -28,6 +28,12 @@ inline std::string json_text(const std::string& text) {
     return out + "\"";
 }
 
+// The scripted game server's script that answers the client's hello line
+// with this stream.
+inline std::string answer_hello(const std::string& stream) {
+    return "[{\"expect\": 1}, {\"send\": " + json_text(stream) + "}]";
+}
+
 // An empty map: the slide letter, then the rows of the map text with every
 // cell '@' (nothing there).
 inline std::string empty_map_text() {
