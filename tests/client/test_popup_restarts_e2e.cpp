@@ -121,7 +121,7 @@ protected:
         server = std::make_unique<test_servers::scripted_game_server>(
             certs, test_servers::scripted_game_server::options{
                        .cert = "server",
-                       .script = "[{\"expect\": 1}, {\"send\": " + json_text(session_text()) + "}]",
+                       .script = answer_hello(session_text()),
                        .connections = 12,
                        .lifetime_s = 550});
         ASSERT_GT(server->port, 0);
@@ -169,6 +169,30 @@ protected:
     }
 
     std::string open(const popup_kind& popup) { return open_popup(*client, popup.name, popup.title); }
+
+    // The first run: "notes" opens at the first-time place and is left
+    // there, "list" is moved by the player; how each then shows.
+    void open_first_time(std::string& notes_window, geometry& notes_first, std::string& list_window,
+                         geometry& list_left) {
+        notes_window = open(notes);
+        ASSERT_FALSE(notes_window.empty());
+        ASSERT_TRUE(frame_at_first_place(notes_window, notes_first));
+        list_window = open(list);
+        ASSERT_FALSE(list_window.empty());
+        run({"xdotool", "windowmove", "--sync", list_window, "530", "410"});
+        list_left = settled_geometry(list_window);
+        ASSERT_NE(list_left.x, -1);
+    }
+    // Both opened again, each as the first run left it.
+    void open_again(std::string& notes_window, const geometry& notes_first, std::string& list_window,
+                    const geometry& list_left) {
+        notes_window = open(notes);
+        ASSERT_FALSE(notes_window.empty());
+        EXPECT_TRUE(shows_as(notes_window, notes_first)) << "the popup never moved";
+        list_window = open(list);
+        ASSERT_FALSE(list_window.empty());
+        EXPECT_TRUE(shows_as(list_window, list_left)) << "the popup the player moved";
+    }
 
     bool close(const popup_kind& popup, const std::string& window, close_path path) {
         switch (path) {
@@ -220,15 +244,9 @@ protected:
 // way before every quit, and a reconnect makes them anew in between.
 TEST_P(popup_restarts, a_closed_popup_comes_back_as_it_was_at_every_restart) {
     ASSERT_TRUE(start(true));
-    std::string notes_window = open(notes);
-    ASSERT_FALSE(notes_window.empty());
-    geometry notes_first;
-    ASSERT_TRUE(frame_at_first_place(notes_window, notes_first));
-    std::string list_window = open(list);
-    ASSERT_FALSE(list_window.empty());
-    run({"xdotool", "windowmove", "--sync", list_window, "530", "410"});
-    const geometry list_left = settled_geometry(list_window);
-    ASSERT_NE(list_left.x, -1);
+    std::string notes_window, list_window;
+    geometry notes_first, list_left;
+    ASSERT_NO_FATAL_FAILURE(open_first_time(notes_window, notes_first, list_window, list_left));
     ASSERT_TRUE(close(notes, notes_window, close_path::strip_button));
     ASSERT_TRUE(close(list, list_window, close_path::strip_button));
     ASSERT_TRUE(quit());
@@ -244,12 +262,7 @@ TEST_P(popup_restarts, a_closed_popup_comes_back_as_it_was_at_every_restart) {
             } else {
                 ASSERT_TRUE(start(false));
             }
-            notes_window = open(notes);
-            ASSERT_FALSE(notes_window.empty());
-            EXPECT_TRUE(shows_as(notes_window, notes_first)) << "the popup never moved";
-            list_window = open(list);
-            ASSERT_FALSE(list_window.empty());
-            EXPECT_TRUE(shows_as(list_window, list_left)) << "the popup the player moved";
+            ASSERT_NO_FATAL_FAILURE(open_again(notes_window, notes_first, list_window, list_left));
             ASSERT_TRUE(close(notes, notes_window, path));
             ASSERT_TRUE(close(list, list_window, path));
         }
@@ -261,26 +274,15 @@ TEST_P(popup_restarts, a_closed_popup_comes_back_as_it_was_at_every_restart) {
 // were, at every restart.
 TEST_P(popup_restarts, a_popup_left_open_comes_back_as_it_was_at_every_restart) {
     ASSERT_TRUE(start(true));
-    std::string notes_window = open(notes);
-    ASSERT_FALSE(notes_window.empty());
-    geometry notes_first;
-    ASSERT_TRUE(frame_at_first_place(notes_window, notes_first));
-    std::string list_window = open(list);
-    ASSERT_FALSE(list_window.empty());
-    run({"xdotool", "windowmove", "--sync", list_window, "530", "410"});
-    const geometry list_left = settled_geometry(list_window);
-    ASSERT_NE(list_left.x, -1);
+    std::string notes_window, list_window;
+    geometry notes_first, list_left;
+    ASSERT_NO_FATAL_FAILURE(open_first_time(notes_window, notes_first, list_window, list_left));
     ASSERT_TRUE(quit());
 
     for (int restart = 1; restart <= 3; restart++) {
         SCOPED_TRACE("restart " + std::to_string(restart));
         ASSERT_TRUE(start(false));
-        notes_window = open(notes);
-        ASSERT_FALSE(notes_window.empty());
-        EXPECT_TRUE(shows_as(notes_window, notes_first)) << "the popup never moved";
-        list_window = open(list);
-        ASSERT_FALSE(list_window.empty());
-        EXPECT_TRUE(shows_as(list_window, list_left)) << "the popup the player moved";
+        ASSERT_NO_FATAL_FAILURE(open_again(notes_window, notes_first, list_window, list_left));
         ASSERT_TRUE(quit());
     }
 }
