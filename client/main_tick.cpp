@@ -5,6 +5,7 @@
 #include "client/main_window_core.h"
 #include "client/quit_signals.h"
 #include "foundation/debug_log.h"
+#include "foundation/player_notices.h"
 
 int mw_constructor_finished = 0;
 int force_transfer_focus = 0;
@@ -32,6 +33,7 @@ void vask_main_tick::on_timer() {
         mw.delayed_message_flag = 0;
         mw.delayed_message.clear();
     }
+    show_player_notices();
     if (mw.reconnect_requested) {
         mw.reconnect_requested = 0;
         mw.socket_connect(0);
@@ -62,6 +64,20 @@ void vask_main_tick::on_timer() {
         mw.shutdown_countdown--;
         if (mw.shutdown_countdown == 1) orderly_quit();
     }
+}
+
+// Lines about the player's files, in yellow on a line of their own, so that
+// they stand apart from the game's text.
+void vask_main_tick::show_player_notices() {
+    std::vector<std::string> lines = take_player_notices();
+    if (lines.empty()) return;
+    for (const std::string& line : lines) {
+        mw.display_set_default_colors();
+        mw.display_set_color(1, vask_mw_core::colour_yellow);
+        mw.display_write(line.c_str());
+    }
+    mw.display_set_default_colors();
+    mw.display_refresh();
 }
 
 int vask_main_tick::on_idle() {

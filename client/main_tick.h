@@ -37,6 +37,7 @@ public:
 
 private:
     void orderly_quit();
+    void show_player_notices();
 
     vask_mw_core& mw;
     // Consecutive ticks on which the main view had a partial line waiting.

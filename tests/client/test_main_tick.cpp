@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/quit_signals.h"
+#include "foundation/player_notices.h"
 #include "mw_fakes.h"
 
 namespace {
@@ -225,6 +226,19 @@ TEST_F(main_tick_test, window_operations) {
 
     w.mw->delayed_write(nullptr);
     EXPECT_STREQ(w.mw->delayed_message.text(), "(null)");
+}
+
+TEST_F(main_tick_test, a_notice_about_the_players_files_shows_on_the_next_tick_in_yellow) {
+    mw_world w;
+    take_player_notices();
+    show_player_notice("The settings folder '/x' was passed over.");
+    show_player_notice("Unable to save 'b'.");
+    w.mw->tick.on_timer();
+    EXPECT_EQ(w.display.main(),
+              "{0}\n{1;33}The settings folder '/x' was passed over.{0}\n{1;33}Unable to save 'b'.{0}\n{R}");
+    w.display.main().clear();
+    w.mw->tick.on_timer();
+    EXPECT_EQ(w.display.main(), "");
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+#include "foundation/player_notices.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "foundation/debug_log.h"
+
+namespace {
+
+std::mutex notices_lock;
+std::vector<std::string> waiting;
+size_t dropped = 0;
+
+void queue_for_view(const char* line) {
+    std::lock_guard<std::mutex> hold(notices_lock);
+    if (waiting.size() >= player_notice_queue_max)
+        dropped++;
+    else
+        waiting.emplace_back(line);
+}
+
+}  // namespace
+
+void post_player_notice(const char* line) {
+    if (!line) return;
+    fprintf(stderr, "brindle: %s\n", line);
+    fflush(stderr);
+    if (vask_client_debug_log_level >= 1) vask_client_debug_log_function("%s\n", line);
+    queue_for_view(line);
+}
+
+void show_player_notice(const char* line) {
+    if (line) queue_for_view(line);
+}
+
+std::vector<std::string> take_player_notices() {
+    std::lock_guard<std::mutex> hold(notices_lock);
+    std::vector<std::string> out;
+    out.swap(waiting);
+    if (dropped) {
+        out.push_back("(" + std::to_string(dropped) + " more such lines are on standard error and in the debug log.)");
+        dropped = 0;
+    }
+    return out;
+}

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/player_notices.h"
+
+namespace {
+
+TEST(player_notices, lines_wait_in_order_until_taken_and_a_flood_is_counted) {
+    take_player_notices();
+    testing::internal::CaptureStderr();
+    post_player_notice("The settings file 'a' could not be read.");
+    show_player_notice("shown only");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "brindle: The settings file 'a' could not be read.\n");
+    EXPECT_EQ(take_player_notices(),
+              (std::vector<std::string>{"The settings file 'a' could not be read.", "shown only"}));
+    EXPECT_TRUE(take_player_notices().empty());
+
+    for (size_t i = 0; i < player_notice_queue_max + 5; i++) show_player_notice(std::to_string(i).c_str());
+    std::vector<std::string> lines = take_player_notices();
+    ASSERT_EQ(lines.size(), player_notice_queue_max + 1);
+    EXPECT_EQ(lines.front(), "0");
+    EXPECT_EQ(lines.back(), "(5 more such lines are on standard error and in the debug log.)");
+    EXPECT_TRUE(take_player_notices().empty());
+}
+
+TEST(player_notices, threads_may_post_at_once) {
+    take_player_notices();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; t++)
+        threads.emplace_back([] {
+            for (int i = 0; i < 8; i++) show_player_notice("x");
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(take_player_notices().size(), 32u);
+}
+
+}  // namespace
