@@ -10,7 +10,18 @@ namespace {
 std::atomic<int> pending_quit_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-void record_quit_signal(int number) { pending_quit_signal.store(number, std::memory_order_relaxed); }
+// Only a signal still waiting ends the program: once the tick has taken one,
+// the orderly quit runs within a few ticks, and a second signal then (a
+// log-out that sends SIGHUP after SIGTERM, Control+C pressed twice) must not
+// cut short the save that it does.
+void record_quit_signal(int number) {
+    int none = 0;
+    if (pending_quit_signal.compare_exchange_strong(none, number, std::memory_order_relaxed)) return;
+    // Both async-signal-safe. The signal stays blocked until the handler
+    // returns and is then delivered with its default action.
+    signal(number, SIG_DFL);
+    raise(number);
+}
 
 }  // namespace
 

@@ -2,8 +2,12 @@
 
 // A desktop's log-out (SIGTERM), a closed terminal (SIGHUP) and Control+C in
 // it (SIGINT) ask for the same orderly quit as "//quit", so that the
-// session's settings and popup places are saved. The handler only records
-// the signal; the main tick reads it.
+// session's settings and popup places are saved. The handler records the
+// signal; the main tick takes it. A second quit signal while the first is
+// still waiting to be taken means that the GUI thread is held (a connect to
+// a server that never answers, a name lookup): the program then ends at
+// once, by that signal's default action, as a program without a handler
+// would.
 
 // Installs the handler for the three signals. A signal that the program was
 // started with ignored (nohup) stays ignored. False when sigaction failed.

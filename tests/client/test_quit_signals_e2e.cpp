@@ -1,8 +1,14 @@
 // A signal from outside (a desktop's log-out, a closed terminal, Control+C
 // in it) ends the real program of the test build as "//quit" does: the
 // session's settings and popup places are saved and it ends with status 0.
+// While a connect holds the program, a second signal ends it at once.
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <csignal>
 #include <filesystem>
@@ -113,6 +119,62 @@ TEST_P(quit_signal_test, the_session_changes_are_kept) {
 
     second.type_line("//quit");
     EXPECT_EQ(second.exit_status(20000), 0);
+}
+
+// A port on the loopback that listens and never accepts: a client's TCP
+// connect completes there and its TLS handshake then waits for an answer
+// that never comes, for as long as the client's connect time-out.
+class silent_listener {
+public:
+    silent_listener() {
+        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port = ntohs(address.sin_port);
+    }
+    ~silent_listener() {
+        if (fd >= 0) close(fd);
+    }
+    // A connection waits in the listen queue: the client is in its handshake.
+    bool connection_waiting(int timeout_ms) const {
+        pollfd p{fd, POLLIN, 0};
+        return poll(&p, 1, timeout_ms) == 1;
+    }
+
+    int fd = -1;
+    int port = 0;
+};
+
+// The program held in its connect to a silent server: a signal still quits
+// it in order once the connect gives up; a second one 0.3 s after the first
+// ends it at once, by that signal.
+TEST_P(quit_signal_test, a_second_signal_ends_a_program_held_in_a_connect) {
+    const quit_signal first = GetParam();
+    for (bool second : {false, true}) {
+        SCOPED_TRACE(second ? "two signals" : "one signal");
+        silent_listener silent;
+        ASSERT_GT(silent.port, 0);
+        brindle_session client(certs);
+        ASSERT_FALSE(client.window.empty()) << "no main window";
+        // The first tick's connect, to the built-in port where nothing listens.
+        ASSERT_TRUE(client.shows("Unable to connect to server.")) << client.text();
+        client.type_line("connect " + std::to_string(silent.port));
+        ASSERT_TRUE(silent.connection_waiting(20000)) << "the program never connected";
+        ASSERT_TRUE(client.program.send_signal(first.number));
+        if (!second) {
+            EXPECT_EQ(client.exit_status(20000), 0);
+            EXPECT_TRUE(std::filesystem::exists(client.home + "/Library/Quellmoor/quellmoor.cfg"));
+            continue;
+        }
+        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(client.program.send_signal(SIGTERM));
+        EXPECT_EQ(client.exit_status(1000), 128 + SIGTERM) << "the program did not end by the second signal";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(signals, quit_signal_test, ::testing::ValuesIn(quit_signals), quit_signal_test::signal_name);
