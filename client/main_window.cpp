@@ -164,15 +164,6 @@ wxBEGIN_EVENT_TABLE(vask_mw, wxFrame)
     VASK_EVT_MOUSE_GROUP(vask_mw::mouse_event_handler)
 wxEND_EVENT_TABLE()
 
-namespace {
-
-gboolean mapped_callback(GtkWidget*, GdkEvent*, gpointer window) {
-    static_cast<vask_mw*>(window)->on_first_mapped();
-    return FALSE;
-}
-
-}  // namespace
-
 vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     : vask_frame(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN),
       adapters(std::make_unique<vask_mw_adapters>(*this)),
@@ -273,9 +264,6 @@ void vask_mw::install_collaborators() {
     hosts.install(core->seams.automap, automap_link.get());
     hosts.install([this] { panels->fill_seams(core->seams); }, [this] { panels->clear_seams(core->seams); });
     hosts.install([this] { keep_minimum_size(this); }, [this] { stop_keeping_minimum_size(this); });
-    hosts.install(
-        [this] { map_signal = g_signal_connect(GetHandle(), "map-event", G_CALLBACK(mapped_callback), this); },
-        [this] { g_signal_handler_disconnect(GetHandle(), map_signal); });
     hosts.install(main_view->group_display, panels->group_display);
     hosts.install(main_view->docked_automap, automap_display);
     hosts.install(global_automap_frame, automap_frame);

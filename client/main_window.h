@@ -84,9 +84,6 @@ public:
     // Shows the floating map too, after this window, when the settings
     // float it.
     bool Show(bool show = true) override;
-    // The first time this window is mapped: a window manager has placed it
-    // by then.
-    void on_first_mapped();
     void OnClose(wxCloseEvent& event);
     void discard_erase_event_handler(wxEraseEvent& event);
 
@@ -94,8 +91,6 @@ public:
     void resize();
     // The work area of the display that shows this window.
     wxRect display_area() const;
-    // Where this window stands on the screen, with a window manager's frame.
-    wxRect outer_rect() const;
     // Called once before the first show: a window larger than its display's
     // work area shrinks to it (not below its least size) and moves onto it.
     void fit_to_display();
@@ -410,8 +405,6 @@ public:
     // The floating map was placed beside this window before a window
     // manager placed this one.
     int automap_frame_placed_early = 0;
-    int mapped = 0;
-    unsigned long map_signal = 0;
 
     wxTimer pump_timer;
     wxTimer save_timer;
@@ -422,6 +415,8 @@ public:
     int socket_watch_fd = -1;
 
 private:
+    // A window manager has placed this window by the time it maps it.
+    void on_mapped(const wxRect& outer) override;
     void make_config_words();
     void install_collaborators();
     // What install_collaborators put in place; the destructor releases it.

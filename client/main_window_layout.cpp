@@ -2,7 +2,6 @@
 // and the window's size, and where the automap and group panel are docked.
 #include <algorithm>
 
-#include <gtk/gtk.h>
 #include <wx/display.h>
 #include <wx/gdicmn.h>
 
@@ -127,24 +126,13 @@ void vask_mw::fit_to_display() {
     if (fit.x != at.x || fit.y != at.y) Move(fit.x, fit.y);
 }
 
-// Where this window stands with a window manager's frame, as the window
-// system has it: the toolkit learns of the manager's placement only after
-// the window is mapped.
-wxRect vask_mw::outer_rect() const {
-    GdkWindow* own = gtk_widget_get_window(static_cast<GtkWidget*>(GetHandle()));
-    if (!own || !gdk_window_is_viewable(own)) return GetRect();
-    GdkRectangle frame{};
-    gdk_window_get_frame_extents(own, &frame);
-    return wxRect(frame.x, frame.y, frame.width, frame.height);
-}
-
 // The work area is measured here rather than taken from the display size
 // kept at start-up: the map is placed while this window is first shown,
 // before that size is taken.
 void vask_mw::place_automap_frame() {
     if (automap_frame_placed) return;
     automap_frame_placed = 1;
-    automap_frame_placed_early = !mapped;
+    automap_frame_placed_early = !on_screen();
     const wxRect at = outer_rect();
     const wxSize frame = automap_frame->GetSize();
     const wxRect area = display_area();
@@ -165,9 +153,7 @@ void vask_mw::show_automap_frame(int on) {
 // A window manager places this window after it is shown and before it maps
 // it: a floating map placed beside it while it stood nowhere yet goes where
 // an undock would put it now.
-void vask_mw::on_first_mapped() {
-    if (mapped) return;
-    mapped = 1;
+void vask_mw::on_mapped(const wxRect&) {
     if (!automap_frame_placed_early) return;
     automap_frame_placed_early = 0;
     automap_frame_placed = 0;

@@ -23,14 +23,29 @@ vask_frame::vask_frame(wxWindow* parent, int id, const wxString& title, const wx
     g_signal_connect(GetHandle(), "map-event", G_CALLBACK(frame_mapped), this);
 }
 
-// Under a window manager a place the program gives a frame that is not on
-// the screen yet is not always where it shows: while the toolkit holds a
-// first show back until it knows the decorations, the manager (openbox)
-// moves the frame to the decorations' offset from the top left corner and
-// the toolkit maps it there; a frame shown at once may be placed by the
-// manager's own policy. So a place given while the frame is off the screen
-// is asked for once more when the window system has mapped it, where the
-// manager follows such a request.
+// Where a frame stands, and why each piece below is there. Without a window
+// manager the toolkit's figures are the window system's; under one they are
+// not, in four ways:
+// - The manager places a frame after the program has given it a place: while
+//   the toolkit holds a first show back until it knows the decorations, the
+//   manager (openbox) moves the frame to the decorations' offset from the top
+//   left corner and the toolkit maps it there, and a frame shown at once may
+//   be placed by the manager's own policy. So DoSetSize notes a place given
+//   while the frame is off the screen, and the map event asks for it once
+//   more, when the manager follows such a request.
+// - The toolkit calls a frame mapped before the window system has placed it,
+//   so on_screen() goes by the map event itself, from the last show on. A
+//   minimised frame is unmapped by the manager but keeps its place, so only
+//   a hide clears it.
+// - The toolkit reckons a shown frame's position from decorations it may not
+//   know yet (it then gives the client area's corner): outer_rect() reads the
+//   frame's extents from the window system while it is on the screen.
+// - Once hidden, the manager drops the decorations, and the toolkit's outer
+//   size and position of the frame lose them: Show(false) keeps the last
+//   placement seen on the screen in kept, and DoSetSize updates kept with
+//   what the program gives the hidden frame, so that placement() still says
+//   where and how big it will show. Its size is the client's, the one kind
+//   that holds with and without a manager.
 void vask_frame::DoSetSize(int x, int y, int width, int height, int size_flags) {
     wxFrame::DoSetSize(x, y, width, height, size_flags);
     if (on_screen()) return;
@@ -46,23 +61,28 @@ void vask_frame::DoSetSize(int x, int y, int width, int height, int size_flags) 
 
 void vask_frame::mapped_handler() {
     mapped = true;
-    if (!place_pending) return;
-    place_pending = false;
-    gtk_window_move(GTK_WINDOW(GetHandle()), pending_place.x, pending_place.y);
+    wxRect outer = outer_rect();
+    if (place_pending) {
+        place_pending = false;
+        move_corner(pending_place);
+        outer.SetPosition(pending_place);
+    }
+    on_mapped(outer);
 }
 
-// The window system, not the toolkit, knows where a shown frame stands: the
-// toolkit reckons its position from decorations it may not know yet (it
-// then gives the client area's corner), and its outer size of a hidden
-// frame has lost them. So the corner comes from the window system, and the
-// size is the client's, the one kind that holds with and without a window
-// manager.
+void vask_frame::on_mapped(const wxRect&) {}
+
+void vask_frame::move_corner(const wxPoint& corner) { gtk_window_move(GTK_WINDOW(GetHandle()), corner.x, corner.y); }
+
+wxRect vask_frame::outer_rect() const {
+    if (!on_screen()) return GetRect();
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(gtk_widget_get_window(static_cast<GtkWidget*>(GetHandle())), &frame);
+    return wxRect(frame.x, frame.y, frame.width, frame.height);
+}
+
 frame_placement vask_frame::placement() const {
-    if (on_screen()) {
-        GdkRectangle frame{};
-        gdk_window_get_frame_extents(gtk_widget_get_window(static_cast<GtkWidget*>(GetHandle())), &frame);
-        return {wxPoint(frame.x, frame.y), client_size()};
-    }
+    if (on_screen()) return {outer_rect().GetPosition(), client_size()};
     if (kept_valid) return kept;
     return {GetPosition(), client_size()};
 }

@@ -25,26 +25,34 @@ public:
     // On the screen, as the window system has it; off it, as it stood when
     // it was last hidden, with what the program gave it since.
     frame_placement placement() const;
-    // The window system has mapped the frame.
+    // The frame's rectangle with a window manager's decorations: the window
+    // system's while the frame is on the screen, the toolkit's otherwise.
+    wxRect outer_rect() const;
+    // The window system's map event of this frame.
     void mapped_handler();
 
 protected:
     void DoSetSize(int x, int y, int width, int height, int size_flags) override;
+    // Runs each time the window system maps the frame: every show, and a
+    // restore from minimised under a window manager. outer is where the
+    // frame stands then with its decorations: the place given while it was
+    // off the screen, asked for again just now, or else the window system's.
+    virtual void on_mapped(const wxRect& outer);
+    // Shown, and mapped by the window system since it was last shown.
+    bool on_screen() const;
+    // Asks the window system to put the frame's top left corner there, also
+    // when the toolkit's own figures say it stands there already (they may
+    // be where a window manager first put it).
+    void move_corner(const wxPoint& corner);
 
 private:
-    // Shown and mapped by the window system since (the toolkit calls a
-    // frame mapped before the window system has placed it). A minimised
-    // frame keeps its place there.
-    bool on_screen() const;
     wxSize client_size() const;
 
     // Set while a place given off the screen still has to be put right.
     bool place_pending = false;
     wxPoint pending_place;
+    // Mapped since the last show; cleared on hide, kept while minimised.
     bool mapped = false;
-    // Once the frame has been on the screen: the toolkit's own figures for
-    // a hidden frame are not the ones it showed (a window manager drops the
-    // decorations it had), so the last ones seen are kept.
     bool kept_valid = false;
     frame_placement kept;
 };

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -436,6 +437,45 @@ TEST(Frame, NamedAfterItsTitleAndIconsOnlyWhenSet) {
     ASSERT_NE(vask_gui_app_services::vask_gui_app_get_frame_icon_bundle(), nullptr);
     vask_frame frame(nullptr, -1, "Second", wxDefaultPosition, wxSize(100, 100), wxDEFAULT_FRAME_STYLE);
     EXPECT_FALSE(frame.GetIcons().IsEmpty());
+}
+
+// A frame that counts the window system's maps of it, with where each put it.
+class mapped_frame : public vask_frame {
+public:
+    mapped_frame()
+        : vask_frame(nullptr, -1, "Mapped", wxPoint(30, 40), wxDefaultSize, wxDEFAULT_FRAME_STYLE) {}
+    using vask_frame::on_screen;
+    std::vector<wxRect> maps;
+
+protected:
+    void on_mapped(const wxRect& outer) override { maps.push_back(outer); }
+};
+
+// The hook runs once for every map, with the place given while the frame
+// was hidden; on the screen, placement() is the outer rectangle's corner
+// and the client size, as the window system has them.
+TEST(Frame, TheMapHookRunsOncePerMapAndPlacementAgreesWithTheOuterRectangle) {
+    auto* frame = new mapped_frame;
+    frame->SetClientSize(220, 130);
+    for (const wxPoint& given : {wxPoint(30, 40), wxPoint(57, 61)}) {
+        SCOPED_TRACE(given.x);
+        const size_t before = frame->maps.size();
+        frame->Move(given);
+        frame->Show();
+        ASSERT_TRUE(pump_until([&] { return frame->on_screen(); }, 10000)) << "never mapped";
+        pump_for(100);
+        ASSERT_EQ(frame->maps.size(), before + 1);
+        EXPECT_EQ(frame->maps.back().GetPosition(), given);
+        const wxRect outer = frame->outer_rect();
+        EXPECT_EQ(frame->maps.back(), outer);
+        EXPECT_EQ(frame->placement().corner, outer.GetPosition());
+        EXPECT_EQ(frame->placement().client, frame->GetClientSize());
+        frame->Hide();
+        pump_for(50);
+        EXPECT_EQ(frame->placement().corner, outer.GetPosition()) << "kept while hidden";
+    }
+    frame->Destroy();
+    pump_events();
 }
 
 }  // namespace
