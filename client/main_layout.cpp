@@ -218,28 +218,11 @@ int side_columns_width(const vask_layout_settings& s, const vask_layout_panel_si
     return left + right;
 }
 
-namespace {
-
-// v moved into [low, high - size], or to low when that is empty.
-int clamp_into(int v, int size, int low, int high) { return std::max(low, std::min(v, high - size)); }
-
-}  // namespace
-
 vask_layout_rect automap_frame_first_place(const vask_layout_rect& main_window, int frame_w, int frame_h,
                                            const vask_layout_rect& area) {
     const int beside = main_window.x + main_window.w;
     vask_layout_rect place{48, 48, frame_w, frame_h};
     if (beside >= area.x && beside + frame_w <= area.x + area.w) place = {beside, main_window.y, frame_w, frame_h};
-    place.x = clamp_into(place.x, frame_w, area.x, area.x + area.w);
-    place.y = clamp_into(place.y, frame_h, area.y, area.y + area.h);
-    return place;
-}
-
-vask_layout_rect fit_into_area(const vask_layout_rect& window, int min_w, int min_h, const vask_layout_rect& area) {
-    vask_layout_rect out = window;
-    out.w = std::max(std::min(window.w, area.w), min_w);
-    out.h = std::max(std::min(window.h, area.h), min_h);
-    out.x = clamp_into(window.x, out.w, area.x, area.x + area.w);
-    out.y = clamp_into(window.y, out.h, area.y, area.y + area.h);
-    return out;
+    // Moved onto the area, never shrunk.
+    return fit_into_area(place, frame_w, frame_h, area);
 }

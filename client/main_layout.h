@@ -4,12 +4,7 @@
 // client size, the display settings and the panels' own sizes to the place
 // of every panel. A panel that does not exist is passed as switched off.
 
-struct vask_layout_rect {
-    int x = 0;
-    int y = 0;
-    int w = 0;
-    int h = 0;
-};
+#include "draw/area_fit.h"
 
 struct vask_layout_settings {
     int layout = 0;
@@ -138,8 +133,3 @@ int side_columns_width(const vask_layout_settings& s, const vask_layout_panel_si
 // frame are given by their outer positions and sizes.
 vask_layout_rect automap_frame_first_place(const vask_layout_rect& main_window, int frame_w, int frame_h,
                                            const vask_layout_rect& area);
-
-// A window moved and shrunk into a display's work area as a window manager
-// fits a new one: no larger than the area but not below its least size, and
-// then moved only as far as it must to stand in the area.
-vask_layout_rect fit_into_area(const vask_layout_rect& window, int min_w, int min_h, const vask_layout_rect& area);

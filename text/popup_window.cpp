@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/pen.h>
 
+#include "draw/area_fit.h"
 #include "draw/themes.h"
 #include "foundation/debug_log.h"
 #include "text/popup_button.h"
@@ -67,6 +69,21 @@ void vask_popup_window::set_text_size(int cols, int rows) {
 }
 
 void vask_popup_window::change_font(vask_font* font) { display->change_font(font); }
+
+void vask_popup_window::on_mapped(const wxRect& outer) {
+    int number = wxDisplay::GetFromPoint(outer.GetPosition() + outer.GetSize() / 2);
+    if (number == wxNOT_FOUND && GetParent()) number = wxDisplay::GetFromWindow(GetParent());
+    const wxRect area = wxDisplay(number == wxNOT_FOUND ? 0u : static_cast<unsigned>(number)).GetClientArea();
+    if (area.IsEmpty()) return;
+    const vask_layout_rect fit = fit_into_area({outer.x, outer.y, outer.width, outer.height}, 1, 1,
+                                               {area.x, area.y, area.width, area.height});
+    if (fit.w != outer.width || fit.h != outer.height) {
+        const wxSize client = GetClientSize();
+        SetClientSize(std::max(1, client.GetWidth() - (outer.width - fit.w)),
+                      std::max(1, client.GetHeight() - (outer.height - fit.h)));
+    }
+    if (fit.x != outer.x || fit.y != outer.y) move_corner(wxPoint(fit.x, fit.y));
+}
 
 int vask_popup_window::own_key(floating_key key) {
     switch (key) {

@@ -37,6 +37,13 @@ public:
     vask_popup_button* controller = nullptr;
     char refresh_command[refresh_command_max + 1];
 
+protected:
+    // A popup saved on a larger screen, or left partly off this one, is
+    // moved onto the work area of its display, and shrunk only where it is
+    // larger than that area. Done when the window system maps it: a window
+    // manager's decorations are known only then.
+    void on_mapped(const wxRect& outer) override;
+
 private:
     void close_request();
     // Page Up and Page Down scroll the text; Control+C copies a selection

@@ -337,28 +337,4 @@ TEST(main_layout, the_floating_map_opens_on_the_work_area) {
     }
 }
 
-// At start the main window fits the display's work area as a window manager
-// fits a new window: shrunk to it, never below its least size, and moved
-// onto it only as far as it must.
-TEST(main_layout, the_main_window_fits_the_work_area) {
-    struct row {
-        const char* name;
-        vask_layout_rect window;
-        int min_w, min_h;
-        vask_layout_rect area, fit;
-    };
-    const row rows[] = {
-        {"fits", {0, 0, 984, 728}, 700, 500, {0, 0, 1280, 1024}, {0, 0, 984, 728}},
-        {"800 by 600", {0, 0, 984, 728}, 700, 500, {0, 0, 800, 600}, {0, 0, 800, 600}},
-        {"under a top panel", {0, 0, 984, 728}, 700, 500, {0, 24, 800, 576}, {0, 24, 800, 576}},
-        {"moved back onto the area", {500, 400, 984, 728}, 700, 500, {0, 0, 1280, 1024}, {296, 296, 984, 728}},
-        {"least size first", {0, 0, 984, 728}, 700, 500, {0, 0, 640, 480}, {0, 0, 700, 500}},
-        {"on a second display", {1280, 0, 984, 728}, 700, 500, {1280, 0, 800, 600}, {1280, 0, 800, 600}},
-    };
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.name);
-        expect_rect(fit_into_area(r.window, r.min_w, r.min_h, r.area), r.fit.x, r.fit.y, r.fit.w, r.fit.h);
-    }
-}
-
 }  // namespace

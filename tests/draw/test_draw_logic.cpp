@@ -7,6 +7,7 @@
 
 #include "canvas.h"
 #include "draw/animation.h"
+#include "draw/area_fit.h"
 #include "draw/button_logic.h"
 #include "draw/glyph_metrics.h"
 #include "draw/transparent_window.h"
@@ -333,6 +334,39 @@ TEST(ButtonLogic, BevelColoursAndBorders) {
     button_text_position(10, 10, 31, 30, &x, &y);
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
+}
+
+// A top-level window fits a display's work area as a window manager fits a
+// new one: shrunk to it, never below its least size, and moved onto it only
+// as far as it must. The main window at start has a least size; a popup
+// has none, and is shrunk only when it is larger than the area.
+TEST(AreaFit, AWindowIsMovedOntoTheWorkAreaAndShrunkOnlyWhenLarger) {
+    struct row {
+        const char* name;
+        vask_layout_rect window;
+        int min_w, min_h;
+        vask_layout_rect area, fit;
+    };
+    const row rows[] = {
+        {"fits", {0, 0, 984, 728}, 700, 500, {0, 0, 1280, 1024}, {0, 0, 984, 728}},
+        {"800 by 600", {0, 0, 984, 728}, 700, 500, {0, 0, 800, 600}, {0, 0, 800, 600}},
+        {"under a top panel", {0, 0, 984, 728}, 700, 500, {0, 24, 800, 576}, {0, 24, 800, 576}},
+        {"moved back onto the area", {500, 400, 984, 728}, 700, 500, {0, 0, 1280, 1024}, {296, 296, 984, 728}},
+        {"least size first", {0, 0, 984, 728}, 700, 500, {0, 0, 640, 480}, {0, 0, 700, 500}},
+        {"on a second display", {1280, 0, 984, 728}, 700, 500, {1280, 0, 800, 600}, {1280, 0, 800, 600}},
+        {"a popup larger than the area", {200, 60, 1002, 921}, 1, 1, {0, 0, 800, 600}, {0, 0, 800, 600}},
+        {"a popup wider than the area", {200, 60, 1002, 321}, 1, 1, {0, 0, 800, 600}, {0, 60, 800, 321}},
+        {"a popup that fits, moved in", {200, 60, 702, 321}, 1, 1, {0, 0, 800, 600}, {98, 60, 702, 321}},
+        {"a popup left of the area", {-150, 300, 302, 221}, 1, 1, {0, 0, 800, 600}, {0, 300, 302, 221}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const vask_layout_rect fit = fit_into_area(r.window, r.min_w, r.min_h, r.area);
+        EXPECT_EQ(fit.x, r.fit.x);
+        EXPECT_EQ(fit.y, r.fit.y);
+        EXPECT_EQ(fit.w, r.fit.w);
+        EXPECT_EQ(fit.h, r.fit.h);
+    }
 }
 
 }  // namespace
