@@ -1,3 +1,5 @@
+#include <string>
+
 #include <wx/filedlg.h>
 #include <wx/fontdlg.h>
 #include <wx/menu.h>
@@ -88,8 +90,9 @@ void vask_mw::menu_file_logfile_save(wxCommandEvent&) {
     // The file is named exactly as the toolkit gives it; only the message
     // to the player goes through the view's 8-bit text.
     int html = dialog.filter == 0;
-    int ok = main_view->save_log(dialog.path, html);
-    core->menus.logfile_saved(dialog.path.utf8_str(), html, ok);
+    std::string failure;
+    int ok = main_view->save_log(dialog.path, html, failure);
+    core->menus.logfile_saved(dialog.path.utf8_str(), html, ok ? nullptr : failure.c_str());
 }
 
 void vask_mw::menu_file_save_and_quit(wxCommandEvent&) { raise_dialog(core->menus.menu_file_save_and_quit()); }

@@ -91,16 +91,19 @@ void vask_menu_commands::menu_view_clear_scrollback() {
     mw.display_refresh();
 }
 
-void vask_menu_commands::logfile_saved(const char* path, int html, int ok) {
-    if (ok) {
+void vask_menu_commands::logfile_saved(const char* path, int html, const char* failure) {
+    if (!failure) {
         mw.display_write(html ? "\n\nHTML log saved to file '" : "\n\nPlain text log saved to file '");
         mw.display_write(path);
         mw.display_write("'.\n\n");
     } else {
-        // A file that opened but could not be written whole is no saved log either.
-        mw.display_write("\n\nError - unable to open file '");
+        // Why, so that the player can do something about it (a full disk, a
+        // folder that is gone or not theirs).
+        mw.display_write("\n\nError - unable to save file '");
         mw.display_write(path);
-        mw.display_write("'.\nLogfile was not saved!\n\n");
+        mw.display_write("': ");
+        mw.display_write(failure);
+        mw.display_write(".\nLogfile was not saved!\n\n");
     }
     mw.display_refresh();
 }

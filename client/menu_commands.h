@@ -32,8 +32,9 @@ public:
     vask_mw_dialog verify_program_exit();
     vask_mw_dialog verify_disconnect();
     void menu_view_clear_scrollback();
-    // Tells the player how saving the scrollback into path went.
-    void logfile_saved(const char* path, int html, int ok);
+    // Tells the player how saving the scrollback into path went: saved when
+    // failure is null, else not saved, and failure says why.
+    void logfile_saved(const char* path, int html, const char* failure);
 
     // The Preferences and Themes items (menu_id::view_layout_embedded to
     // menu_id::theme_default) that call one settings setter: toggles, radio

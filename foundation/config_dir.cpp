@@ -22,10 +22,11 @@ constexpr mode_t written_by_others = S_IWGRP | S_IWOTH;
 
 // Why an existing path is no folder for the settings, or null when it is
 // one: another user could swap or fill a link or someone else's folder.
+// Each reason says what the player can do to have the folder used.
 const char* refusal(const struct stat& st) {
-    if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
-    if (!S_ISDIR(st.st_mode)) return "it is not a folder";
-    if (st.st_uid != geteuid()) return "it belongs to another user";
+    if (S_ISLNK(st.st_mode)) return "it is a symbolic link; remove the link to have the folder made there";
+    if (!S_ISDIR(st.st_mode)) return "it is not a folder; move that file away to have the folder made there";
+    if (st.st_uid != geteuid()) return "it belongs to another user; make the folder your own to have it used";
     return nullptr;
 }
 
@@ -92,6 +93,13 @@ int verify_directory(const char* path, std::string* why) {
     return ok;
 }
 
+// HOME, or null when it is unset or empty: an empty one would put the
+// first candidate at the root of the file system.
+const char* home_folder() {
+    const char* home = getenv("HOME");
+    return home && *home ? home : nullptr;
+}
+
 constexpr int candidate_count = 4;
 
 // Set-up's i-th candidate for name, in its order; home is HOME's value.
@@ -129,7 +137,7 @@ int vask_client_set_up_config_directory(const char* name) {
         msg.append("'");
         library_code_notify(msg.text(), 256, 71);
     }
-    const char* home = getenv("HOME");
+    const char* home = home_folder();
     if (!home) {
         library_code_notify(
             "Error in vask_client_set_up_config_directory(), unable to fetch home directory - please set HOME "
@@ -157,10 +165,13 @@ int vask_client_set_up_config_directory(const char* name) {
             library_code_notify(line.c_str(), 16, 71);
             continue;
         }
+        // Kept whole, so that the player is shown where the files are even
+        // when the folder is one in the working folder.
         sfree(&vask_client_config_directory_path);
-        vask_client_config_directory_path = vask_string_dup(path.text());
+        vask_client_config_directory_path =
+            vask_string_dup(shown.size() < static_cast<size_t>(Buffer::capacity) ? shown.c_str() : path.text());
         Buffer msg("vask_client_set_up_config_directory() - got final config directory '");
-        msg.append(path.text());
+        msg.append(vask_client_config_directory_path);
         msg.append("'");
         library_code_notify(msg.text(), 256, 71);
         ok = 1;
@@ -176,10 +187,11 @@ const std::vector<std::string>& vask_client_config_directories_passed_over() { r
 
 void vask_client_describe_config_directory_failure(const char* name, Buffer& out) {
     out.append("no settings folder could be made: ");
-    const char* home = getenv("HOME");
+    const char* home = home_folder();
     // Without HOME no folder is tried at all.
     if (!home) {
-        out.append("HOME is not set");
+        out.append(getenv("HOME") ? "HOME is empty" : "HOME is not set");
+        out.append("; set HOME to your home folder and start again");
         return;
     }
     if (!name) name = "";

@@ -6,6 +6,7 @@
 // The per-user configuration directory that holds every file of the program.
 // It is chosen and created once at start-up; the first usable candidate of
 // HOME + "/Library/" + name, "." + name, "/tmp/" + name and name is kept.
+// An empty HOME counts as an unset one.
 
 class Buffer;
 
@@ -29,7 +30,8 @@ void vask_client_describe_config_directory_failure(const char* name, Buffer& out
 // taken away first. 1 when usable.
 int vask_client_verify_config_directory_path(const char* path);
 
-// The stored path without a trailing separator, or null before set-up.
+// The stored path without a trailing separator, or null before set-up. A
+// folder in the working folder is stored with that folder's path before it.
 const char* vask_client_get_config_directory_path();
 
 // Changes the working directory to the stored path; 1 on success.

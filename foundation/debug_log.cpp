@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +42,9 @@ void forget_names() {
 
 void vask_client_try_open_debug_logfile() {
     Buffer msg;
+    // A log refused at its first use is said once: the run goes on without
+    // one, and its notices would otherwise vanish unseen.
+    Buffer refused;
     {
         std::lock_guard<std::mutex> lock(state_mutex);
         vask_signal_safe_logfile& lf = vask_client_debug_logfile();
@@ -57,6 +61,11 @@ void vask_client_try_open_debug_logfile() {
             } else {
                 vask_client_debug_logfile_open_failed = true;
                 msg.append("vask_client_try_open_debug_logfile() failed to open logfile '");
+                refused.append("brindle: the debug log ");
+                refused.append(vask_client_debug_logfile_name);
+                refused.append(" cannot be used (");
+                refused.append(lf.open_failure());
+                refused.append("); this run keeps no log\n");
             }
             msg.append(vask_client_debug_logfile_name);
             msg.append("'");
@@ -68,6 +77,7 @@ void vask_client_try_open_debug_logfile() {
             msg.append("vask_client_try_open_debug_logfile() - unable to use STDOUT for log data.");
         }
     }
+    if (refused.length() > 0) fputs(refused.text(), stderr);
     library_code_notify(msg.text(), 256, 70);
 }
 
@@ -109,13 +119,30 @@ int vask_signal_safe_logfile::install(int newfd) {
 
 int vask_signal_safe_logfile::open(const char* path) {
     close();
+    open_failure_ = nullptr;
     if (!path) return 0;
     // O_NONBLOCK: a fifo planted at the path must not hang the caller; only a
     // regular file is accepted below, where the flag makes no difference.
     int newfd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
-    if (newfd < 0) return 0;
     struct stat st;
-    if (fstat(newfd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+    if (newfd < 0) {
+        const int error = errno;
+        // The refusals read better than the errors that they cause.
+        if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode))
+            open_failure_ = "it is a symbolic link";
+        else if (lstat(path, &st) == 0 && !S_ISREG(st.st_mode))
+            open_failure_ = "it is not a regular file";
+        else
+            open_failure_ = strerror(error);
+        return 0;
+    }
+    if (fstat(newfd, &st) != 0)
+        open_failure_ = strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        open_failure_ = "it is not a regular file";
+    else if (st.st_uid != geteuid())
+        open_failure_ = "it belongs to another user";
+    if (open_failure_) {
         ::close(newfd);
         return 0;
     }

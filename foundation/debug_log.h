@@ -49,6 +49,8 @@ public:
     // Opens path for appending (created with mode 0600). Refuses a symbolic
     // link and anything that is not a regular file owned by this user.
     int open(const char* path);
+    // Why the last open failed, in words; null after one that succeeded.
+    const char* open_failure() const { return open_failure_; }
     int use_stdout_fd();
     void close();
     int write(const char* text);
@@ -57,6 +59,7 @@ public:
 private:
     int install(int newfd);
     int slot_ = -1;
+    const char* open_failure_ = nullptr;
 };
 
 vask_signal_safe_logfile* vask_client_get_debug_logfile_pointer();

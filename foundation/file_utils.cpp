@@ -135,21 +135,25 @@ vask_atomic_file::~vask_atomic_file() { abandon(); }
 
 FILE* vask_atomic_file::open(const char* path) {
     abandon();
+    error_ = EINVAL;
     if (!path || !*path) return nullptr;
     target_.assign(path);
     temp_.assign(path);
     temp_.append(".tmp-XXXXXX");
     if (overflowed(temp_)) {
+        error_ = ENAMETOOLONG;
         library_code_notify("Error in vask_atomic_file::open(), path too long.", 2, 1);
         temp_.clear();
         return nullptr;
     }
     int fd = mkostemp(temp_.data, O_CLOEXEC);
     if (fd < 0) {
+        error_ = errno;
         temp_.clear();
         return nullptr;
     }
     file_ = fdopen(fd, "wb");
+    error_ = file_ ? 0 : errno;
     if (!file_) {
         close(fd);
         unlink(temp_.text());
@@ -160,11 +164,20 @@ FILE* vask_atomic_file::open(const char* path) {
 
 int vask_atomic_file::commit() {
     if (!file_) return 0;
+    // A write that failed earlier left no error number of its own.
+    errno = EIO;
     bool ok = fflush(file_) == 0 && !ferror(file_);
     ok = ok && fsync(fileno(file_)) == 0;
-    ok = fclose(file_) == 0 && ok;
+    error_ = ok ? 0 : errno;
+    if (fclose(file_) != 0 && ok) {
+        ok = false;
+        error_ = errno;
+    }
     file_ = nullptr;
-    if (ok) ok = rename(temp_.text(), target_.text()) == 0;
+    if (ok && rename(temp_.text(), target_.text()) != 0) {
+        ok = false;
+        error_ = errno;
+    }
     if (!ok) {
         Buffer msg("Error in vask_atomic_file::commit(), unable to save '");
         msg.append(target_.text());

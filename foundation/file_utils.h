@@ -60,8 +60,13 @@ public:
 
     FILE* stream() const { return file_; }
 
+    // The system's error number of the last open() or commit() that
+    // failed, so that the caller can say why; 0 after one that succeeded.
+    int error() const { return error_; }
+
 private:
     FILE* file_ = nullptr;
+    int error_ = 0;
     Buffer target_;
     Buffer temp_;
 };

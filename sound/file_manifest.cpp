@@ -219,8 +219,11 @@ int pell_file_manifest::remove_entries_for_deleted_files(const char* dir) {
             path.append("/");
         }
         path.append(e->name);
+        // A file cut short or changed since it was fetched no longer is the
+        // one its entry lists: without the entry it is fetched again.
         struct stat st;
-        if (path.length() < Buffer::capacity - 1 && stat(path.text(), &st) == 0) {
+        if (path.length() < Buffer::capacity - 1 && stat(path.text(), &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_size == e->size) {
             kept++;
             link = &e->next;
             continue;

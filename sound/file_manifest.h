@@ -65,7 +65,8 @@ public:
     // Records from's name, hash and size; a new name goes to the head.
     void update_entry(const pell_file_manifest_entry* from);
 
-    // Drops the entries whose files are gone from dir; the number kept.
+    // Drops the entries whose files are gone from dir, or whose size there
+    // differs from the entry's; the number kept.
     int remove_entries_for_deleted_files(const char* dir);
 };
 

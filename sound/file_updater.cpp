@@ -397,6 +397,7 @@ int vask_file_updater::update(const char* host, const char* remote_dir,
         if (tmp_dir >= 0) close(tmp_dir);
         close(local_dir);
         if (!placed) {
+            remove_tmp_file();
             print_status_with_name("Unable to update file '", entry->name,
                                    old_in_the_way ? "' - cannot remove old version." : "' - cannot write new version.");
             files_not_placed++;
@@ -479,7 +480,17 @@ int vask_file_updater::download_file(const char* host, const char* remote_dir, c
     if (close(current_fd) != 0) ok = 0;
     current_fd = -1;
     current_name = nullptr;
+    // What a failed download wrote would fill the disk until the next try.
+    if (!ok) remove_tmp_file();
     return ok;
+}
+
+void vask_file_updater::remove_tmp_file() {
+    const char* base = nullptr;
+    int dir = open_tmp_directory(&base);
+    if (dir < 0) return;
+    unlinkat(dir, base, 0);
+    close(dir);
 }
 
 void vask_file_updater::clear_file_save() {

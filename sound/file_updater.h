@@ -103,6 +103,7 @@ private:
     // Removes what stands at the temporary name and makes a new file there
     // (mode 0600); its descriptor, or -1.
     int create_tmp_file();
+    void remove_tmp_file();
     int refuse_remote_entry(const pell_file_manifest_entry* entry);
     void print_status_with_name(const char* before, const char* name, const char* after);
     // "Loaded N entries from current <list> file '<path>'." when verbose.

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include <wx/filefn.h>
 #include <wx/settings.h>
 
+#include "text/render_list.h"
 #include "text/text_view_host.h"
 #include "text/view_layout.h"
 
@@ -200,10 +200,8 @@ void vask_ansi_display::OnFocusGot(wxFocusEvent& event) {
     if (!text_host_transfer_focus(this)) event.Skip();
 }
 
-int vask_ansi_display::save_log(const wxString& path, int html) {
-    FILE* file = wxFopen(path, "wb");
-    if (!file) return 0;
-    int ok = html ? render_html_to_file(file) : render_text_to_file(file);
-    if (fclose(file) != 0) ok = 0;
-    return ok;
+int vask_ansi_display::save_log(const wxString& path, int html, std::string& reason) {
+    return render_save_log_file(
+        path.fn_str(), [&](FILE* file) { return html ? render_html_to_file(file) : render_text_to_file(file); },
+        reason);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <wx/event.h>
 #include <wx/scrolbar.h>
 
@@ -48,9 +50,9 @@ public:
     void OnFocusGot(wxFocusEvent& event);
 
     // Saves the scrollback as HTML (html 1) or plain text into the file the
-    // player chose, named exactly as the toolkit gives it. 1 on success, 0
-    // when the file cannot be opened or a write or the close fails.
-    int save_log(const wxString& path, int html);
+    // player chose, named exactly as the toolkit gives it, replacing it whole
+    // or not at all. 1 on success; 0 with the reason when it was not saved.
+    int save_log(const wxString& path, int html, std::string& reason);
 
     // Children owned by this window, as the toolkit wants.
     vask_textctrl* textctrl;

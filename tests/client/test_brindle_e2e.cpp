@@ -31,24 +31,34 @@ const char iac_do_echo[] = "\xff\xfd\x01";
 
 // Without HOME no settings folder is tried: the program ends with status 1
 // and says why on standard error, the one place a player without a window
-// can read, naming no folder. It gets that far without a display.
+// can read, naming no folder. It gets that far without a display. An empty
+// HOME is no home either, not the root of the file system.
 TEST(brindle_start_up, without_home_it_ends_with_status_1_and_one_line_saying_why) {
-    const std::string dir = std::filesystem::canonical(test_servers::make_temp_dir("no-home")).string();
+    struct {
+        const char* home_option;
+        const char* said;
+    } cases[] = {{"-uHOME", "HOME is not set"}, {"HOME=", "HOME is empty"}};
     const bool own_program_log = access(brindle_session::program_log, F_OK) != 0;
-    test_servers::child_process child;
-    // The program's standard error is read through the pipe; its standard
-    // output goes nowhere.
-    ASSERT_TRUE(child.start({"env", "-u", "HOME", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "sh", "-c",
-                             "cd \"$1\" && exec \"$0\" 2>&1 >/dev/null", BRINDLE_EXECUTABLE, dir}));
-    std::vector<std::string> lines;
-    for (std::string line; child.read_line(line, 60000);) lines.push_back(line);
-    ASSERT_TRUE(child.wait_exit(10000));
-    const int status = child.wait_status();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(lines, std::vector<std::string>{"brindle: no settings folder could be made: HOME is not set"});
-    EXPECT_TRUE(std::filesystem::is_empty(dir)) << "nothing is made without HOME";
-    test_servers::remove_tree(dir);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.home_option);
+        const std::string dir = std::filesystem::canonical(test_servers::make_temp_dir("no-home")).string();
+        test_servers::child_process child;
+        // The program's standard error is read through the pipe; its standard
+        // output goes nowhere.
+        ASSERT_TRUE(child.start({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", c.home_option, "sh", "-c",
+                                 "cd \"$1\" && exec \"$0\" 2>&1 >/dev/null", BRINDLE_EXECUTABLE, dir}));
+        std::vector<std::string> lines;
+        for (std::string line; child.read_line(line, 60000);) lines.push_back(line);
+        ASSERT_TRUE(child.wait_exit(10000));
+        const int status = child.wait_status();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(lines, std::vector<std::string>{std::string("brindle: no settings folder could be made: ") +
+                                                  c.said + "; set HOME to your home folder and start again"});
+        EXPECT_TRUE(std::filesystem::is_empty(dir)) << "nothing is made without HOME";
+        EXPECT_FALSE(std::filesystem::exists("/Library/Quellmoor"));
+        test_servers::remove_tree(dir);
+    }
     if (own_program_log) unlink(brindle_session::program_log);
 }
 
@@ -83,7 +93,8 @@ TEST(brindle_start_up, a_settings_folder_passed_over_is_named_on_standard_error)
         ASSERT_TRUE(child.wait_exit(10000));
         if (c.link) {
             EXPECT_EQ(passed_over, std::vector<std::string>{"brindle: passed over the settings folder " + folder +
-                                                            ": it is a symbolic link"});
+                                                            ": it is a symbolic link; remove the link to have "
+                                                            "the folder made there"});
             EXPECT_TRUE(fs::is_directory(dir + "/work/.Quellmoor"));
             EXPECT_EQ(fs::status(target).permissions(), fs::perms::all) << "the folder behind the link is left alone";
         } else {

@@ -1,10 +1,16 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "client/help_texts.h"
+#include "foundation/config_dir.h"
 #include "mw_fakes.h"
 #include "net/server_addresses.h"
 
@@ -95,6 +101,32 @@ TEST(help_texts, about) {
     EXPECT_EQ(w.display.main().find("Unable to retrieve"), std::string::npos);
     EXPECT_EQ(w.connection.sent, (std::vector<std::string>{"version"}));
     bootloader_version[0] = 0;
+}
+
+// The settings folder in the working folder is shown with that folder's
+// path, so that the player can find it from anywhere.
+TEST(help_texts, about_names_the_settings_folder_whole) {
+    temp_dir t;
+    const std::string here = std::filesystem::canonical(t.path()).string();
+    std::ofstream(here + "/home") << "not a folder";
+    char* old_cwd = getcwd(nullptr, 0);
+    const char* old_home = getenv("HOME");
+    const std::string kept_home = old_home ? old_home : "";
+    ASSERT_EQ(chdir(here.c_str()), 0);
+    setenv("HOME", (here + "/home").c_str(), 1);
+    const int set_up = vask_client_set_up_config_directory("Quellmoor");
+    if (old_home)
+        setenv("HOME", kept_home.c_str(), 1);
+    else
+        unsetenv("HOME");
+    EXPECT_EQ(chdir(old_cwd), 0);
+    free(old_cwd);
+    ASSERT_EQ(set_up, 1);
+
+    mw_world w;
+    w.mw->help.menu_help_about();
+    EXPECT_NE(w.display.main().find("\nClient config directory:   " + here + "/.Quellmoor\n"), std::string::npos)
+        << w.display.main();
 }
 
 TEST(help_texts, web_pages) {

@@ -54,13 +54,14 @@ TEST(menu_commands, clear_scrollback_and_log_messages) {
     EXPECT_NE(w.display.main().find("\n\nScrollback cleared.\n\n{R}"), std::string::npos) << w.display.main();
 
     w.display.main().clear();
-    m.logfile_saved("/tmp/a.html", 1, 1);
-    m.logfile_saved("/tmp/b.txt", 0, 1);
-    m.logfile_saved("/tmp/c.html", 1, 0);
+    m.logfile_saved("/tmp/a.html", 1, nullptr);
+    m.logfile_saved("/tmp/b.txt", 0, nullptr);
+    m.logfile_saved("/tmp/c.html", 1, "No space left on device");
     EXPECT_EQ(w.display.main(),
               "\n\nHTML log saved to file '/tmp/a.html'.\n\n{R}"
               "\n\nPlain text log saved to file '/tmp/b.txt'.\n\n{R}"
-              "\n\nError - unable to open file '/tmp/c.html'.\nLogfile was not saved!\n\n{R}");
+              "\n\nError - unable to save file '/tmp/c.html': No space left on device.\n"
+              "Logfile was not saved!\n\n{R}");
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -705,23 +709,40 @@ TEST_F(menu_test, logfile_saved_as_html_and_text) {
     EXPECT_NE(text.find("A line to keep <b>&amp;</b>"), std::string::npos) << text;
     EXPECT_TRUE(shown("Plain text log saved to file '"));
 
-    // A file that cannot be opened is reported, with the path.
+    // A file that cannot be made is reported, with the path and the reason.
     chosen_path = wxString::FromUTF8(home->file("no such folder/log.html"));
     ASSERT_TRUE(choose(menu_id::file_logfile_save));
-    EXPECT_TRUE(shown("Error - unable to open file '"));
-    EXPECT_TRUE(shown("no such folder/log.html'."));
-    EXPECT_TRUE(shown("Logfile was not saved!"));
+    EXPECT_TRUE(shown("Error - unable to save file '"));
+    EXPECT_TRUE(shown("no such folder/log.html': No such file or directory.\nLogfile was not saved!"));
 }
 
-TEST_F(menu_test, logfile_write_failure_is_reported) {
-    // A full device: opening works, writing does not.
-    struct stat st;
-    if (stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full on this machine";
-    mw->display_write("\nsome text\n");
-    chosen_path = "/dev/full";
+// Saving over an old log on a full disk keeps the old log whole, leaves no
+// partial file, and says why. The disk is a small file system of its own.
+TEST_F(menu_test, logfile_save_on_a_full_disk_keeps_the_old_file) {
+    const std::string disk = home->file("disk");
+    ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+        GTEST_SKIP() << "mounting a small file system needs root: " << strerror(errno);
+    struct unmount_at_end {
+        std::string at;
+        ~unmount_at_end() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{disk};
+
+    const std::string path = disk + "/session.html";
+    const std::string old_log(2400, 'o');
+    std::ofstream(path) << old_log;
+    for (int i = 0; i < 2000; i++) mw->display_write("\na line of scrollback that fills the disk");
+    mw->main_view->refresh_text();
+    chosen_path = wxString::FromUTF8(path);
+    chosen_filter = 0;
     ASSERT_TRUE(choose(menu_id::file_logfile_save));
-    EXPECT_TRUE(shown("Error - unable to open file '/dev/full'."));
+    EXPECT_TRUE(shown(("Error - unable to save file '" + path + "': No space left on device.\nLogfile was not "
+                       "saved!").c_str()));
     EXPECT_FALSE(shown("HTML log saved"));
+    EXPECT_EQ(read_file(path), old_log);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(disk)) left.push_back(entry.path().string());
+    EXPECT_EQ(left, std::vector<std::string>{path});
 }
 
 // A click, key, focus, scroll, size or timer event sent to each window class

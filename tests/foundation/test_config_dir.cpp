@@ -365,22 +365,22 @@ TEST(ConfigDirectory, UnsafeCandidatesArePassedOverWithTheirReason) {
              return mkdir((t.file("target")).c_str(), 0700) == 0 && chmod(t.file("target").c_str(), 0777) == 0 &&
                     symlink((t.file("target")).c_str(), dir.c_str()) == 0;
          },
-         "it is a symbolic link"},
+         "it is a symbolic link; remove the link to have the folder made there"},
         {"another user's folder open to all",
          [](const std::string& dir, const temp_dir&) {
              uid_t other = geteuid() == nobody ? nobody - 1 : nobody;
              return mkdir(dir.c_str(), 0700) == 0 && chmod(dir.c_str(), 0777) == 0 &&
                     chown(dir.c_str(), other, other) == 0;
          },
-         "it belongs to another user"},
+         "it belongs to another user; make the folder your own to have it used"},
         {"another user's private folder",
          [](const std::string& dir, const temp_dir&) {
              uid_t other = geteuid() == nobody ? nobody - 1 : nobody;
              return mkdir(dir.c_str(), 0700) == 0 && chown(dir.c_str(), other, other) == 0;
          },
-         "it belongs to another user"},
+         "it belongs to another user; make the folder your own to have it used"},
         {"a file", [](const std::string& dir, const temp_dir&) { return bool(std::ofstream(dir) << "x"); },
-         "it is not a folder"},
+         "it is not a folder; move that file away to have the folder made there"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -399,7 +399,10 @@ TEST(ConfigDirectory, UnsafeCandidatesArePassedOverWithTheirReason) {
         ASSERT_EQ(stat(planted.c_str(), &before), 0);
         environment_home env(home.c_str());
         std::string log = logged_by(1, [] { EXPECT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1); });
-        EXPECT_EQ(std::string(vask_client_get_config_directory_path()), ".Quellmoor");
+        // Stored whole, as the About block shows it.
+        char real[PATH_MAX];
+        ASSERT_NE(realpath(t.path().c_str(), real), nullptr);
+        EXPECT_EQ(std::string(vask_client_get_config_directory_path()), std::string(real) + "/.Quellmoor");
         EXPECT_TRUE(is_dir(t.file(".Quellmoor")));
         const std::string said = "passed over the settings folder " + planted + ": " + c.reason;
         EXPECT_EQ(vask_client_config_directories_passed_over(), std::vector<std::string>{said});
@@ -434,6 +437,7 @@ TEST(ConfigDirectory, AFailureNamesWhereItLookedAndWhy) {
     } in_tmp("/tmp/" + name), hidden_in_tmp("/tmp/." + name);
     const std::string home = here + "/home";
     std::ofstream(home) << "not a directory";
+    const std::string not_a_folder = "; move that file away to have the folder made there";
     const std::string at_home = "passed over the settings folder " + home + "/Library/" + name +
                                 ": it cannot be made (Not a directory)";
     {
@@ -445,10 +449,11 @@ TEST(ConfigDirectory, AFailureNamesWhereItLookedAndWhy) {
         EXPECT_EQ(vask_client_config_directories_passed_over(),
                   (std::vector<std::string>{at_home,
                                             "passed over the settings folder " + here + "/." + name +
-                                                ": it is not a folder",
-                                            "passed over the settings folder /tmp/" + name + ": it is not a folder",
+                                                ": it is not a folder" + not_a_folder,
+                                            "passed over the settings folder /tmp/" + name +
+                                                ": it is not a folder" + not_a_folder,
                                             "passed over the settings folder " + here + "/" + name +
-                                                ": it is not a folder"}));
+                                                ": it is not a folder" + not_a_folder}));
         Buffer why;
         vask_client_describe_config_directory_failure(name.c_str(), why);
         EXPECT_EQ(std::string(why.text()), "no settings folder could be made: none of " + home + "/Library/" + name +
@@ -462,19 +467,28 @@ TEST(ConfigDirectory, AFailureNamesWhereItLookedAndWhy) {
         logged_by(0, [&] { EXPECT_EQ(vask_client_set_up_config_directory(name.c_str()), 0); });
         EXPECT_EQ(vask_client_config_directories_passed_over(),
                   (std::vector<std::string>{at_home,
-                                            "passed over the settings folder /tmp/." + name + ": it is not a folder",
-                                            "passed over the settings folder /tmp/" + name + ": it is not a folder"}));
+                                            "passed over the settings folder /tmp/." + name +
+                                                ": it is not a folder" + not_a_folder,
+                                            "passed over the settings folder /tmp/" + name +
+                                                ": it is not a folder" + not_a_folder}));
         Buffer why;
         vask_client_describe_config_directory_failure(name.c_str(), why);
         EXPECT_EQ(std::string(why.text()), "no settings folder could be made: none of " + home + "/Library/" + name +
                                                ", /tmp/." + name + " and /tmp/" + name + " can be used");
     }
-    // Without HOME no folder is tried, and none is named.
-    working_directory cd("/tmp");
-    environment_home env(nullptr);
-    logged_by(0, [&] { EXPECT_EQ(vask_client_set_up_config_directory(name.c_str()), 0); });
-    EXPECT_TRUE(vask_client_config_directories_passed_over().empty());
-    Buffer why;
-    vask_client_describe_config_directory_failure("Quellmoor", why);
-    EXPECT_EQ(std::string(why.text()), "no settings folder could be made: HOME is not set");
+    // Without HOME no folder is tried, and none is named; an empty HOME is
+    // none either (not the root of the file system).
+    working_directory cd(here);
+    for (const char* home : {static_cast<const char*>(nullptr), ""}) {
+        SCOPED_TRACE(home ? "HOME empty" : "HOME unset");
+        environment_home env(home);
+        logged_by(0, [&] { EXPECT_EQ(vask_client_set_up_config_directory(name.c_str()), 0); });
+        EXPECT_TRUE(vask_client_config_directories_passed_over().empty());
+        EXPECT_FALSE(exists("/Library/" + name));
+        Buffer why;
+        vask_client_describe_config_directory_failure("Quellmoor", why);
+        EXPECT_EQ(std::string(why.text()), std::string("no settings folder could be made: HOME is ") +
+                                               (home ? "empty" : "not set") +
+                                               "; set HOME to your home folder and start again");
+    }
 }

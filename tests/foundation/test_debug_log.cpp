@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <climits>
+#include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -149,28 +151,59 @@ TEST_F(debug_log, AppendsAcrossOpens) {
     EXPECT_EQ("first\nsecond\n", log());
 }
 
-TEST_F(debug_log, PlantedSymlinkAndForeignFilesAreRefused) {
+// What fn writes on standard error.
+std::string standard_error_of(const std::function<void()>& fn, const std::string& file) {
+    fflush(stderr);
+    int saved = dup(STDERR_FILENO);
+    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, STDERR_FILENO);
+    close(fd);
+    fn();
+    fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    return read_file(file);
+}
+
+// A refused log is named on standard error once, with the reason, however
+// many lines then find no log; nothing reaches what stands at the name.
+TEST_F(debug_log, PlantedSymlinkAndForeignFilesAreRefusedInOneLine) {
     std::string target = dir.file("target.txt");
     { std::ofstream(target) << ""; }
-    ASSERT_EQ(0, symlink(target.c_str(), dir.file("log.txt").c_str()));
-    use_file();
-    vask_client_debug_log_function("must not reach the target\n");
-    EXPECT_EQ(1, vask_client_get_debug_logfile_open_failed());
-    EXPECT_EQ("", read_file(target));
-
-    mkfifo(dir.file("fifo").c_str(), 0600);
-    use_file("fifo");
+    ASSERT_EQ(0, symlink(target.c_str(), dir.file("link.txt").c_str()));
     // A fifo without a reader would block a plain open; ours fails fast.
-    vask_client_debug_log_function("not a regular file\n");
-    EXPECT_EQ(1, vask_client_get_debug_logfile_open_failed());
-
-    if (geteuid() != 0) GTEST_SKIP() << "changing a file's owner needs root";
+    ASSERT_EQ(0, mkfifo(dir.file("fifo").c_str(), 0600));
     std::string foreign = dir.file("foreign.txt");
     { std::ofstream(foreign) << ""; }
-    ASSERT_EQ(0, chown(foreign.c_str(), 65534, 65534));
-    use_file("foreign.txt");
-    vask_client_debug_log_function("someone else's file\n");
-    EXPECT_EQ(1, vask_client_get_debug_logfile_open_failed());
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(0, chown(foreign.c_str(), 65534, 65534));
+    }
+    struct {
+        const char* name;
+        const char* why;
+    } cases[] = {{"link.txt", "it is a symbolic link"},
+                 {"fifo", "it is not a regular file"},
+                 {"no/such/log.txt", "No such file or directory"},
+                 {"foreign.txt", "it belongs to another user"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!strcmp(c.name, "foreign.txt") && !root) {
+            std::printf("skipped the case of another user's file: changing a file's owner needs root\n");
+            continue;
+        }
+        use_file(c.name);
+        std::string said = standard_error_of(
+            [] {
+                for (int i = 0; i < 3; i++) vask_client_debug_log_function("line %d\n", i);
+            },
+            dir.file("stderr.txt"));
+        EXPECT_EQ(1, vask_client_get_debug_logfile_open_failed());
+        EXPECT_EQ("brindle: the debug log " + dir.file(c.name) + " cannot be used (" + c.why +
+                      "); this run keeps no log\n",
+                  said);
+    }
+    EXPECT_EQ("", read_file(target));
     EXPECT_EQ("", read_file(foreign));
 }
 

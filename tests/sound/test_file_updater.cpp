@@ -1,5 +1,7 @@
 #include "sound/file_updater.h"
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +43,22 @@ int as_plain_user(const std::function<int()>& fn) {
     pid_t pid = fork();
     if (pid == 0) {
         if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(99);
+        _exit(fn());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs fn in a child process whose files cannot grow beyond max_bytes, as on
+// a disk that fills up; its exit code.
+int with_file_size_limit(rlim_t max_bytes, const std::function<int()>& fn) {
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {max_bytes, max_bytes};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(99);
         _exit(fn());
     }
     int status = 0;
@@ -346,6 +364,76 @@ TEST_F(sound_file_updater, StaleTemporaryFileOrLinkIsReplaced) {
         EXPECT_FALSE(fs::exists(local("made-through-link")));
         EXPECT_EQ((std::vector<std::string>{"/soundpack/file_manifest_audio.txt.gz", "/soundpack/door.ogg"}),
                   shared->gets());
+    }
+}
+
+// A pack file cut short or changed on disk is fetched again, though the
+// local manifest lists it as current; a whole one is not. The exclude list
+// still keeps its file as the player has it.
+TEST_F(sound_file_updater, FileOfTheWrongSizeOnDiskIsFetchedAgain) {
+    const std::string door = std::string(3000, 'd');
+    const std::string bell = "bell sound";
+    const std::string rain = "rain sound";
+    const std::string mine = "server copy";
+    for (const auto& [name, content] : std::vector<std::pair<std::string, std::string>>{
+             {"door.ogg", door}, {"bell.ogg", bell}, {"rain.ogg", rain}, {"mine.ogg", mine}})
+        shared->put(name, content);
+    const std::vector<manifest_row> rows = {row_for("door.ogg", door), row_for("bell.ogg", bell),
+                                            row_for("rain.ogg", rain), row_for("mine.ogg", mine)};
+    shared->publish(rows);
+    std::ofstream(local("update_manifest.lst")) << manifest_text(rows);
+    std::ofstream(local("door.ogg")) << door.substr(0, 1200);
+    std::ofstream(local("bell.ogg")) << bell;
+    std::ofstream(local("rain.ogg")) << rain + " and more";
+    std::ofstream(local("mine.ogg")) << "my own, longer copy";
+    std::ofstream(local("update_exclude.lst")) << "mine.ogg\n";
+
+    vask_file_updater u;
+    configure(u);
+    ASSERT_EQ(1, u.set_download_target_directory(target().c_str()));
+    ASSERT_EQ(1, u.set_download_tmp_filename(local("tmp/update.tmp").c_str()));
+    ASSERT_EQ(1, u.use_local_manifest(local("update_manifest.lst").c_str()));
+    ASSERT_EQ(1, u.use_local_exclude_manifest(local("update_exclude.lst").c_str()));
+    EXPECT_EQ(1, u.local_entries_kept);
+    EXPECT_EQ(vask_update_done, u.update("127.0.0.1", "/soundpack", "file_manifest_audio.txt.gz"));
+    EXPECT_EQ((std::vector<std::string>{"/soundpack/file_manifest_audio.txt.gz", "/soundpack/door.ogg",
+                                        "/soundpack/rain.ogg"}),
+              shared->gets());
+    EXPECT_EQ(door, read_file(local("door.ogg")));
+    EXPECT_EQ(rain, read_file(local("rain.ogg")));
+    EXPECT_EQ("my own, longer copy", read_file(local("mine.ogg")));
+}
+
+// A download that fails leaves no temporary file behind to fill the disk
+// until the next try; the old file and its entry stay.
+TEST_F(sound_file_updater, FailedDownloadLeavesNoTemporaryFile) {
+    const std::string big(20000, 'b');
+    shared->put("big.ogg", big);
+    shared->put("short.ogg", "short");
+    struct {
+        const char* what;
+        manifest_row row;
+        rlim_t max_bytes;
+    } cases[] = {
+        {"a write that fails on a full disk", row_for("big.ogg", big), 8192},
+        {"a body shorter than its entry", {"short.ogg", 500, content_hash("short")}, RLIM_INFINITY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        shared->publish({c.row});
+        std::ofstream(local(c.row.name)) << "old";
+        const int result = with_file_size_limit(c.max_bytes, [&] {
+            vask_file_updater u;
+            configure(u);
+            if (!u.set_download_target_directory(target().c_str())) return 10;
+            if (!u.set_download_tmp_filename(local("tmp/update.tmp").c_str())) return 11;
+            u.use_local_manifest(local("update_manifest.lst").c_str());
+            int code = u.update("127.0.0.1", "/soundpack", "file_manifest_audio.txt.gz");
+            return code == vask_update_files_failed && u.files_failed == 1 ? 0 : 20 + code;
+        });
+        EXPECT_EQ(0, result);
+        EXPECT_FALSE(std::filesystem::exists(local("tmp/update.tmp")));
+        EXPECT_EQ("old", read_file(local(c.row.name)));
     }
 }
 

@@ -1,8 +1,19 @@
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -318,6 +329,62 @@ TEST(LogExport, WriteErrorsAreReported) {
     clearerr(f);
     EXPECT_EQ(d.render_html_to_file(f), 0);
     fclose(f);
+}
+
+// A save cut short (here by a file size limit, in a child) leaves the old
+// file whole and no partial file, and says why in the system's words.
+TEST(LogExport, SaveThatFailsKeepsTheOldFileWhole) {
+    temp_dir dir;
+    const std::string path = dir.file("session.txt");
+    const std::string old_log(2400, 'o');
+    std::ofstream(path) << old_log;
+    recording_display d;
+    for (int i = 0; i < 400; i++) d.write("a line of the session that will not fit\n");
+    auto save = [&](std::string& why) {
+        return render_save_log_file(path.c_str(), [&](FILE* f) { return d.render_text_to_file(f); }, why);
+    };
+
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::string why;
+        int saved = save(why);
+        if (write(pipe_fds[1], why.data(), why.size()) < 0) _exit(12);
+        _exit(saved ? 11 : 10);
+    }
+    close(pipe_fds[1]);
+    std::string why;
+    char piece[256];
+    for (ssize_t n; (n = read(pipe_fds[0], piece, sizeof piece)) > 0;) why.append(piece, static_cast<size_t>(n));
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 10);
+    EXPECT_EQ(why, strerror(EFBIG));
+    EXPECT_EQ(read_file(path), old_log);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry.path().string());
+    EXPECT_EQ(left, std::vector<std::string>{path});
+
+    // Saved in full, the new log replaces the old one, whose permissions it
+    // keeps; a link to the log stays a link.
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ASSERT_EQ(symlink(path.c_str(), dir.file("link.txt").c_str()), 0);
+    EXPECT_EQ(render_save_log_file(dir.file("link.txt").c_str(), [&](FILE* f) { return d.render_text_to_file(f); },
+                                   why),
+              1);
+    EXPECT_EQ(read_file(path).size(), 400 * std::string("a line of the session that will not fit\n").size());
+    struct stat st;
+    ASSERT_EQ(lstat(dir.file("link.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 }  // namespace

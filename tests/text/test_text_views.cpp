@@ -250,15 +250,22 @@ TEST(Clipboard, CopyReachesOtherProgramsIn7BitAndPasteReadsThem) {
 TEST_F(TextViews, SaveLogKeepsTheFileNameAndReportsFailures) {
     temp_dir dir;
     feed("\x1b[32msaved\n");
+    std::string why;
     wxString name = wxString::FromUTF8((dir.path() + "/journ\xc3\xa9" "e.txt").c_str());
-    EXPECT_EQ(view->save_log(name, 0), 1);
+    EXPECT_EQ(view->save_log(name, 0, why), 1);
     EXPECT_EQ(read_file(dir.path() + "/journ\xc3\xa9" "e.txt"), "saved\n");
-    EXPECT_EQ(view->save_log(name + ".html", 1), 1);
+    EXPECT_EQ(view->save_log(name + ".html", 1, why), 1);
     EXPECT_NE(read_file(dir.path() + "/journ\xc3\xa9" "e.txt.html").find("<span class=\"green\">saved\n</span>"),
               std::string::npos);
-    EXPECT_EQ(view->save_log(wxString::FromUTF8((dir.path() + "/missing/x.txt").c_str()), 0), 0);
-    if (access("/dev/full", W_OK) == 0) {
-        EXPECT_EQ(view->save_log("/dev/full", 0), 0);
+    EXPECT_EQ(view->save_log(wxString::FromUTF8((dir.path() + "/missing/x.txt").c_str()), 0, why), 0);
+    EXPECT_EQ(why, "No such file or directory");
+    // A device is no log to replace: nothing is made beside it.
+    struct stat st;
+    if (stat("/dev/full", &st) == 0) {
+        EXPECT_EQ(view->save_log("/dev/full", 0, why), 0);
+        EXPECT_EQ(why, "it is not a regular file");
+        ASSERT_EQ(stat("/dev/full", &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
     }
 }
 
