@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "config/settings_seams.h"
 #include "config/settings_xml.h"
@@ -121,6 +122,8 @@ void set_uuid(const char* id) {
             vask_client_debug_log_function("Error in set_uuid(), refusing id with a blank, control or 8-bit character.\n");
         return;
     }
+    // A server that repeats the id must not set off a write each time.
+    if (strncmp(id, global_uuid, uuid_max_length) == 0) return;
     safe_strcpy(global_uuid, id, uuid_max_length + 1);
     if (vask_client_debug_log_level >= 3) vask_client_debug_log_function("Changed uuid to '%s'.\n", global_uuid);
     int now = static_cast<int>(time(nullptr));
@@ -154,12 +157,16 @@ void BrindleConfig::load_system_config_file() {
     }
 
     if (!global_uuid[0]) {
+        // A first run, or a file without an id: the id must last.
         create_default_uuid();
+        mark_system_file_unsaved();
         if (vask_client_debug_log_level >= 3)
             vask_client_debug_log_function("load_system_config_file() - created default uuid '%s'.\n", global_uuid);
     }
     setup_default_config(curr_config.text());
     apply_font();
+    BrindleConfig* self = Instance();
+    if (!self->system_file_unsaved) self->system_file_text = system_file_xml();
 }
 
 void BrindleConfig::read_system_config_file(FILE* f, Buffer& curr_config) {
@@ -220,7 +227,9 @@ void BrindleConfig::load_xml_system_config(vask_xml_reader* reader, Buffer& curr
                 *target = vask_string_dup(text);
             }
         } else if (wordcmp(tag, "single_config")) {
+            // The record moves to its own file, and out of this one.
             load_xml_single_system_config(reader, nullptr);
+            mark_system_file_unsaved();
         } else {
             // Also the old updater's bootloader_version and autoupdate states.
             reader->skip_data();
@@ -261,29 +270,40 @@ void BrindleConfig::save_system_config_file() {
             vask_client_debug_log_function("Unable to save system config - no config file directory.\n");
         return;
     }
-    Buffer path;
-    config_file_path("quellmoor.cfg", path);
-    vask_atomic_file file;
-    FILE* f = file.open(path.text());
-    if (!f) {
-        if (vask_client_debug_log_level >= 1)
-            vask_client_debug_log_function("Unable to save system config - cannot open config file '%s'.\n",
-                                           path.text());
-        return;
+    BrindleConfig* self = Instance();
+    std::string text = system_file_xml();
+    if (self->system_file_unsaved || self->system_file_text != text) {
+        Buffer path;
+        config_file_path("quellmoor.cfg", path);
+        vask_atomic_file file;
+        FILE* f = file.open(path.text());
+        if (!f) {
+            if (vask_client_debug_log_level >= 1)
+                vask_client_debug_log_function("Unable to save system config - cannot open config file '%s'.\n",
+                                               path.text());
+        } else if (fwrite(text.data(), 1, text.size(), f) == text.size() && file.commit()) {
+            self->system_file_text = std::move(text);
+            self->system_file_unsaved = false;
+        } else if (vask_client_debug_log_level >= 1) {
+            vask_client_debug_log_function(
+                "Error in BrindleConfig::save_system_config_file(), unable to write to system config file '%s'.\n",
+                path.text());
+        }
     }
-    vask_xml_file_writer writer(f);
-    writer.print_standard_header();
-    bool ok = !writer.write_failed();
-    if (ok) {
-        save_xml_system_config(&writer);
-        ok = writer.finish() && file.commit();
-    }
-    if (!ok && vask_client_debug_log_level >= 1)
-        vask_client_debug_log_function(
-            "Error in BrindleConfig::save_system_config_file(), unable to write to system config file '%s'.\n",
-            path.text());
+    // Records that live in memory only said so when they were made.
+    for (auto& record : self->config_list)
+        if (is_plain_config_name(record->name)) record->save_if_changed();
     fflush(nullptr);
 }
+
+std::string BrindleConfig::system_file_xml() {
+    xml_text_writer writer;
+    writer.print_standard_header();
+    save_xml_system_config(&writer);
+    return std::move(writer.text);
+}
+
+void BrindleConfig::mark_system_file_unsaved() { Instance()->system_file_unsaved = true; }
 
 void BrindleConfig::save_xml_system_config(vask_xml_writer* writer) {
     BrindleConfig* self = Instance();
@@ -305,9 +325,6 @@ void BrindleConfig::save_xml_system_config(vask_xml_writer* writer) {
         snprintf(element, sizeof element, "vote_menu%d_url", i);
         write_text_element(writer, element, voting_urls[i].url);
     }
-    // Records that live in memory only said so when they were made.
-    for (auto& record : self->config_list)
-        if (is_plain_config_name(record->name)) record->save_config_xml();
     writer->end_tag("system_config_list", 1);
     writer->print_blank_line();
 }
@@ -388,6 +405,7 @@ character_config* BrindleConfig::get_or_load(const char* name) {
     found = get_only(name);
     // The old file goes only once its content is safe in the new place.
     if (found && old_layout && found->save_config_xml()) vask_file_unlink(old_path.text());
+    if (found && !old_layout) found->mark_saved();
     if (found && vask_client_debug_log_level >= 2)
         vask_client_debug_log_function("BrindleConfig::get_or_load() - load of config '%s' success.\n", name);
     return found;
@@ -447,7 +465,11 @@ void BrindleConfig::UseConfig(const char* name) {
     RefreshPrefs();
     apply_font();
     if (settings_window* window = get_settings_window()) {
+        // The resync stores the toolkit's own description of the fonts just
+        // applied: a record that was as its file holds it stays so.
+        const bool saved = !record->needs_save();
         window->global_font_resync();
         window->button_font_resync();
+        if (saved) record->mark_saved();
     }
 }

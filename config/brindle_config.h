@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "config/character_config.h"
@@ -49,8 +51,14 @@ public:
     static void read_system_config_file(FILE* f, Buffer& curr_config);
     static void load_xml_system_config(vask_xml_reader* reader, Buffer& curr_config);
     static void load_xml_single_system_config(vask_xml_reader* reader, const char* expected_name);
+    // Writes quellmoor.cfg when its content changed in this run, and the
+    // file of every named record that changed: another copy of the program
+    // may be running on the same folder, and an idle one must not put back
+    // what the other changed.
     static void save_system_config_file();
     static void save_xml_system_config(vask_xml_writer* writer);
+    // quellmoor.cfg counts as changed until it is next saved.
+    static void mark_system_file_unsaved();
 
     static character_config* add(const character_config& record);
     static character_config* get_only(const char* name);
@@ -146,4 +154,12 @@ public:
     static void UseDefaultPrefs();
     static void RefreshPrefs();
     static void RefreshThemes();
+
+private:
+    // The whole text of quellmoor.cfg as it stands in memory.
+    static std::string system_file_xml();
+
+    // quellmoor.cfg as this run last read or wrote it; none before.
+    std::optional<std::string> system_file_text;
+    bool system_file_unsaved = false;
 };

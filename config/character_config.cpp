@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "config/settings_seams.h"
 #include "config/settings_xml.h"
@@ -167,6 +168,7 @@ character_config& character_config::operator=(const character_config& other) {
     replace_string(&font, other.font);
     replace_string(&button_font, other.button_font);
     for (const int_element& e : int_elements) this->*e.field = other.*e.field;
+    if (other.unsaved_) unsaved_ = true;
     clear_popup_list();
     // Pushing at the head reverses the copy; the registry relies on it to
     // undo the reversal of loading.
@@ -256,7 +258,29 @@ void character_config::set_button_font(const vask_font* f) {
     button_font_size = clamp_button_font_size(size);
 }
 
-int character_config::save_config_xml() {
+int character_config::save_config_xml() { return write_file(xml_text()); }
+
+int character_config::save_if_changed() {
+    std::string text = xml_text();
+    if (!unsaved_ && file_text_ == text) return 1;
+    return write_file(std::move(text));
+}
+
+void character_config::mark_unsaved() { unsaved_ = true; }
+
+void character_config::mark_saved() {
+    if (!unsaved_) file_text_ = xml_text();
+}
+
+int character_config::needs_save() const { return unsaved_ || file_text_ != xml_text() ? 1 : 0; }
+
+std::string character_config::xml_text() const {
+    xml_text_writer writer;
+    save_config_xml(&writer);
+    return std::move(writer.text);
+}
+
+int character_config::write_file(std::string text) {
     if (!name || !*name) {
         if (vask_client_debug_log_level >= 1)
             vask_client_debug_log_function("Error in character_config::save_config_xml(), config has no name.\n");
@@ -281,9 +305,11 @@ int character_config::save_config_xml() {
     vask_atomic_file file;
     FILE* f = file.open(path.text());
     if (f) {
-        vask_xml_file_writer writer(f);
-        save_config_xml(&writer);
-        if (writer.finish() && file.commit()) return 1;
+        if (fwrite(text.data(), 1, text.size(), f) == text.size() && file.commit()) {
+            file_text_ = std::move(text);
+            unsaved_ = false;
+            return 1;
+        }
     }
     if (vask_client_debug_log_level >= 1) vask_client_debug_log_function("Unable to save config file '%s'.\n", path.text());
     return 0;

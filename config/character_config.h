@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "foundation/buffer.h"
 
 class vask_font;
@@ -86,6 +89,20 @@ public:
 
     // Writes the character's own file; 1 when it was saved.
     int save_config_xml();
+    // Writes the file only when the record differs from what this run last
+    // read from it or wrote to it (another copy of the program may have
+    // changed the file since); 1 when the file holds the record.
+    int save_if_changed();
+    // The record counts as changed until it is next saved.
+    void mark_unsaved();
+    // The record as it is now counts as what its file holds: after it was
+    // read from the file, or after a step that only restated what was read.
+    // A record marked unsaved stays so.
+    void mark_saved();
+    // 1 when save_if_changed would write.
+    int needs_save() const;
+    // The single_config element as the file holds it.
+    std::string xml_text() const;
     void save_config_xml(vask_xml_writer* writer) const;
     void load_config_xml(vask_xml_reader* reader);
 
@@ -104,7 +121,14 @@ public:
 
 private:
     void clear_popup_list();
+    int write_file(std::string text);
     void read_popup_list(vask_xml_reader* reader);
+
+    // The record's file as this run last read or wrote it; none for a record
+    // made in this run. Copies between records leave it alone, except that a
+    // copy of a record marked unsaved is unsaved too.
+    std::optional<std::string> file_text_;
+    bool unsaved_ = false;
 };
 
 // The character's file: configuration directory + "/char_configs/" + name + ".cfg".

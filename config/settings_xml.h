@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "foundation/buffer.h"
 #include "foundation/xml.h"
 
@@ -16,3 +18,11 @@ inline void write_int_element(vask_xml_writer* writer, const char* element, int 
     text.append_int(value);
     write_text_element(writer, element, text.text());
 }
+
+// Collects what a writer writes: a file's text before it is written, to
+// compare with what the file held.
+class xml_text_writer : public vask_xml_writer {
+public:
+    void internal_print_function(const char* piece) override { text += piece; }
+    std::string text;
+};

@@ -428,6 +428,30 @@ TEST_F(character_config_test, failed_save_logs_the_path) {
     EXPECT_TRUE(std::filesystem::is_directory(char_file("Eve") + "/inside"));
 }
 
+// A save that failed leaves the record changed, so that the next save tries
+// again; a record marked unsaved stays so until a save succeeds.
+TEST_F(character_config_test, failed_save_is_tried_again) {
+    character_config c;
+    c.set_name("Gil");
+    ASSERT_EQ(c.save_if_changed(), 1);
+    EXPECT_EQ(c.needs_save(), 0);
+    c.mark_unsaved();
+    std::filesystem::remove(char_file("Gil"));
+    std::filesystem::create_directories(char_file("Gil") + "/inside");
+    logged_by(0, [&] { EXPECT_EQ(c.save_if_changed(), 0); });
+    EXPECT_EQ(c.needs_save(), 1);
+    std::filesystem::remove_all(char_file("Gil"));
+    EXPECT_EQ(c.save_if_changed(), 1);
+    EXPECT_TRUE(std::filesystem::is_regular_file(char_file("Gil")));
+    EXPECT_EQ(c.needs_save(), 0);
+
+    c.automap_size = 99;
+    std::filesystem::remove(char_file("Gil"));
+    std::filesystem::create_directories(char_file("Gil") + "/inside");
+    logged_by(0, [&] { EXPECT_EQ(c.save_if_changed(), 0); });
+    EXPECT_EQ(c.needs_save(), 1);
+}
+
 // Kills a child that saves two alternating versions of a record over and
 // over, then reads the file: it must be one whole version or the other.
 TEST_F(character_config_test, killed_save_leaves_old_or_new_file) {

@@ -2,12 +2,15 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "config/brindle_config.h"
 #include "config/config_fixture.h"
+#include "config/settings_recorder.h"
 #include "config/xml_text.h"
 
 namespace {
@@ -224,6 +227,138 @@ TEST_F(registry_test, hostile_names_write_nothing_outside_their_place) {
     EXPECT_TRUE(current()->is_name("../x"));
 }
 
+// The main window's font resync: it stores the toolkit's own description of
+// the fonts just applied, which need not be the text the file held.
+class resyncing_window : public window_recorder {
+public:
+    explicit resyncing_window(font_recorder& fonts) : fonts(fonts) {
+        fonts.fonts[font_recorder::token(text_font)] = {"Mono Regular 10", 10};
+        fonts.fonts[font_recorder::token(button_font)] = {"Sans Regular 7", 7};
+    }
+    void global_font_resync() override { BrindleConfig::SetFont(font_recorder::token(text_font)); }
+    void button_font_resync() override { BrindleConfig::SetButtonFont(font_recorder::token(button_font)); }
+
+    font_recorder& fonts;
+    int text_font = 0;
+    int button_font = 0;
+};
+
+// Another copy of the program may be running on the same folder: a save
+// writes a file only when its content changed in this run, so that an idle
+// copy never puts back what the other one wrote. Each case starts from the
+// files a first run left, loads them, puts a marker into every file (the
+// other copy's writing) and saves after its change.
+TEST_F(registry_test, a_save_writes_only_what_changed) {
+    struct save_case {
+        const char* what;
+        std::function<void()> change;
+        std::set<std::string> written;
+    };
+    font_recorder fonts;
+    resyncing_window window(fonts);
+    auto with_window = [&](const std::function<void()>& step) {
+        set_settings_fonts(&fonts);
+        set_settings_window(&window);
+        step();
+        set_settings_window(nullptr);
+        set_settings_fonts(nullptr);
+    };
+    auto log_in_to_bob = [] {
+        BrindleConfig::UseConfig("Bob");
+        EXPECT_EQ(current()->automap_size, 77) << "the other copy's file";
+    };
+    const std::vector<save_case> cases = {
+        {"nothing", [] {}, {}},
+        {"the same id again",
+         [] {
+             const int created = global_uuid_create_time;
+             const std::string id = global_uuid;
+             for (int i = 0; i < 50; i++) set_uuid(id.c_str());
+             EXPECT_EQ(global_uuid_create_time, created);
+         },
+         {}},
+        {"a new id longer than is kept, then again and again",
+         [&] {
+             const std::string id(40, 'a');
+             set_uuid(id.c_str());
+             write_file(system_file(), "marker");
+             for (int i = 0; i < 50; i++) set_uuid(id.c_str());
+         },
+         {}},
+        {"a new id", [] { set_uuid("0123abcd"); }, {"quellmoor.cfg"}},
+        {"an empty id", [] { set_uuid(""); }, {"quellmoor.cfg"}},
+        {"the sound switch", [] { BrindleConfig::SetSystemAudio(0); }, {"quellmoor.cfg"}},
+        {"a setting", [] { BrindleConfig::SetAutomapSize(40); }, {"Ann"}},
+        {"a setting set and set back",
+         [] {
+             const int size = BrindleConfig::GetAutomapSize();
+             BrindleConfig::SetAutomapSize(size + 1);
+             BrindleConfig::SetAutomapSize(size);
+         },
+         {}},
+        {"a popup moved",
+         [] {
+             popup_data p = BrindleConfig::GetPopupData("who");
+             p.x += 10;
+             BrindleConfig::SavePopupData(p);
+         },
+         {"Ann"}},
+        {"a login to a character with a file", log_in_to_bob, {"quellmoor.cfg"}},
+        {"a login to a character with a file, fonts restated by the window", [&] { with_window(log_in_to_bob); },
+         {"quellmoor.cfg"}},
+        {"a font chosen after the login",
+         [&] {
+             with_window([&] {
+                 log_in_to_bob();
+                 int chosen = 0;
+                 fonts.fonts[font_recorder::token(chosen)] = {"Serif 12", 12};
+                 BrindleConfig::SetFont(font_recorder::token(chosen));
+             });
+         },
+         {"quellmoor.cfg", "Bob"}},
+        {"a login to a new character", [] { BrindleConfig::UseConfig("Cy"); }, {"quellmoor.cfg", "Cy"}},
+        {"the record marked unsaved", [] { current()->mark_unsaved(); }, {"Ann"}},
+        {"the system file marked unsaved", [] { BrindleConfig::mark_system_file_unsaved(); }, {"quellmoor.cfg"}},
+    };
+
+    load_system_config();
+    BrindleConfig::UseConfig("Ann");
+    popup_data p = BrindleConfig::GetPopupData("who");
+    p.x = 5;
+    BrindleConfig::SavePopupData(p);
+    BrindleConfig::UseConfig("Bob");
+    BrindleConfig::UseConfig("Ann");
+    save_system_config();
+    const std::string first_run = root.file("first_run");
+    std::filesystem::copy(config_dir, first_run, std::filesystem::copy_options::recursive);
+
+    // What the other copy wrote after this one started; Bob's file is read
+    // only at a login to Bob.
+    const std::vector<std::tuple<std::string, std::string, std::string>> files = {
+        {"quellmoor.cfg", system_file(), "marker"},
+        {"Ann", char_file("Ann"), "marker"},
+        {"Bob", char_file("Bob"), single_config("Bob", 77)},
+        {"Cy", char_file("Cy"), ""}};
+    for (const save_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_settings();
+        std::filesystem::remove_all(config_dir);
+        std::filesystem::copy(first_run, config_dir, std::filesystem::copy_options::recursive);
+        load_system_config();
+        ASSERT_STREQ(current()->name, "Ann");
+        for (const auto& [name, path, marker] : files)
+            if (exists(path)) write_file(path, marker);
+        logged_by(0, c.change);
+        save_system_config();
+        std::set<std::string> written;
+        for (const auto& [name, path, marker] : files)
+            if (exists(path) && read_file(path) != marker) written.insert(name);
+        EXPECT_EQ(written, c.written);
+        for (const std::string& name : written)
+            EXPECT_TRUE(xmllint_ok(name == "quellmoor.cfg" ? system_file() : char_file(name))) << name;
+    }
+}
+
 TEST_F(registry_test, bad_header_is_ignored_whole) {
     write_file(system_file(), "<system_config_list>\n<uuid>abc</uuid>\n<curr_config>Ann</curr_config>\n"
                               "</system_config_list>\n");
@@ -340,6 +475,12 @@ TEST_F(registry_test, client_id_from_the_file_stays_printable) {
                                       id + "</uuid>\n</system_config_list>\n");
         load_system_config();
         EXPECT_EQ(std::string(global_uuid, 4), "DFLT") << id;
+        // The id made in its place is kept, not made anew at every start.
+        const std::string made = global_uuid;
+        save_system_config();
+        reset_settings();
+        load_system_config();
+        EXPECT_EQ(std::string(global_uuid), made) << id;
     }
 }
 

@@ -1,0 +1,175 @@
+// The real program of the test build writes only the settings it changed.
+// Two copies on one settings folder, as with a second window left open: one
+// sits idle while the other plays the character, changes a preference,
+// moves a popup, gets a new client id from the server and quits; the idle
+// one's save at its own end must leave all of that in the files. And a
+// login whose fonts the window restates writes nothing by itself.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "support/private_display.h"
+#include "support/program_test.h"
+
+namespace {
+
+using namespace program_session;
+
+const own_display test_display("shared settings tests", "1280x1024x24");
+
+int input_height(const brindle_session& client) { return field(panel_row(client, "INPUT", ""), 4); }
+
+// The main window of the program started last: shown, and not `other`.
+std::string window_besides(const std::string& other) {
+    std::string found;
+    eventually([&] {
+        std::string ids;
+        run({"xdotool", "search", "--onlyvisible", "--name", "^Quellmoor$"}, &ids);
+        for (const std::string& id : test_servers::split_lines(ids))
+            if (!id.empty() && id != other) found = id;
+        return !found.empty();
+    });
+    return found;
+}
+
+// A file's identity: an unchanged inode and time means nobody replaced it.
+std::string stamp(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return "missing";
+    return std::to_string(st.st_ino) + "@" + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec);
+}
+
+// A run that logs in as the character and quits: the settings folder it
+// leaves names the character last used and holds the character's file.
+std::unique_ptr<brindle_session> earlier_run(const test_servers::test_certificates& certs, int port) {
+    auto earlier = std::make_unique<brindle_session>(certs);
+    if (earlier->window.empty()) return nullptr;
+    earlier->type_line("connect " + std::to_string(port));
+    if (!earlier->shows("Ready.") || !earlier->program.send_signal(SIGTERM) || earlier->exit_status(20000) != 0)
+        return nullptr;
+    return earlier;
+}
+
+class shared_settings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test_servers::ignore_sigpipe();
+        signal(SIGTERM, SIG_DFL);
+        ASSERT_TRUE(certs.ok);
+    }
+    void TearDown() override { park_pointer(); }
+
+    test_servers::test_certificates certs;
+};
+
+TEST_F(shared_settings, an_idle_client_keeps_what_another_changed) {
+    const std::string login = tagged("login", "Tester");
+    const std::string new_id = "0123456789abcdef0123456789abcdef";
+    test_servers::scripted_game_server first_server(
+        certs, {.cert = "server", .script = answer_hello(login + "Ready.\n"), .connections = 1, .lifetime_s = 300});
+    test_servers::scripted_game_server server(
+        certs, {.cert = "server",
+                .script = answer_hello(login + tagged("window_create", "notes\nNotes\n30 6\nnotes\n\n") +
+                                       tagged("uuid", new_id) + "Ready.\n"),
+                .connections = 1,
+                .lifetime_s = 300});
+    ASSERT_GT(first_server.port, 0);
+    ASSERT_GT(server.port, 0);
+
+    auto earlier = earlier_run(certs, first_server.port);
+    ASSERT_TRUE(earlier) << "no earlier run";
+
+    // B starts on those files and stays idle.
+    brindle_session idle(certs, settings_from(earlier->home + "/Library/Quellmoor"));
+    earlier.reset();
+    ASSERT_FALSE(idle.window.empty()) << "no main window";
+    const std::string folder = idle.home + "/Library/Quellmoor";
+    const std::string system_file = folder + "/quellmoor.cfg";
+    const std::string character_file = folder + "/char_configs/Tester.cfg";
+    ASSERT_NE(read_file(system_file).find("<curr_config>Tester</curr_config>"), std::string::npos);
+    ASSERT_EQ(read_file(system_file).find(new_id), std::string::npos);
+    ASSERT_FALSE(read_file(character_file).empty());
+
+    // A plays on the same folder.
+    brindle_session playing(certs, {}, {{"HOME", idle.home}});
+    ASSERT_TRUE(playing.started);
+    playing.window = window_besides(idle.window);
+    ASSERT_FALSE(playing.window.empty()) << "no second main window";
+    playing.type_line("connect " + std::to_string(server.port));
+    ASSERT_TRUE(playing.shows("Ready.")) << playing.text();
+    int w = 0, h = 0;
+    client_area(playing, &w, &h);
+    const std::string popup = open_popup(playing, "notes", "Notes");
+    ASSERT_FALSE(popup.empty());
+    run({"xdotool", "windowmove", "--sync", popup, "530", "410"});
+    int x = 0, y = 0, pw = 0, ph = 0;
+    ASSERT_TRUE(eventually([&] { return window_geometry(popup, &x, &y, &pw, &ph) && x == 530 && y == 410; }));
+    const int before = input_height(playing);
+    ASSERT_GT(before, 0);
+    run({"xdotool", "windowfocus", "--sync", playing.window});
+    run({"xdotool", "key", "ctrl+shift+bracketright"});
+    int taller = 0;
+    ASSERT_TRUE(eventually([&] { return (taller = input_height(playing)) > before; })) << "the input line stays";
+    ASSERT_TRUE(playing.program.send_signal(SIGTERM));
+    ASSERT_EQ(playing.exit_status(20000), 0);
+
+    const std::string height = "<input_height>" + std::to_string(taller) + "</input_height>";
+    const std::string place = "<name>notes</name>\n      <x>530</x>\n      <y>410</y>";
+    ASSERT_NE(read_file(character_file).find(height), std::string::npos) << read_file(character_file);
+    ASSERT_NE(read_file(character_file).find(place), std::string::npos) << read_file(character_file);
+    ASSERT_NE(read_file(system_file).find("<uuid>" + new_id + "</uuid>"), std::string::npos);
+    const std::string system_stamp = stamp(system_file);
+    const std::string character_stamp = stamp(character_file);
+
+    // B's save at its end, as at "//quit", writes nothing that it did not change.
+    ASSERT_TRUE(idle.program.send_signal(SIGTERM));
+    ASSERT_EQ(idle.exit_status(20000), 0);
+    EXPECT_NE(read_file(character_file).find(height), std::string::npos) << read_file(character_file);
+    EXPECT_NE(read_file(character_file).find(place), std::string::npos) << read_file(character_file);
+    EXPECT_NE(read_file(system_file).find("<uuid>" + new_id + "</uuid>"), std::string::npos)
+        << read_file(system_file);
+    EXPECT_EQ(stamp(system_file), system_stamp);
+    EXPECT_EQ(stamp(character_file), character_stamp);
+}
+
+// A login reads the character's file and the window restates its fonts in
+// the toolkit's own words; a client that then changes nothing writes nothing.
+TEST_F(shared_settings, a_login_that_changes_nothing_writes_nothing) {
+    const std::string login = tagged("login", "Tester") + "Ready.\n";
+    test_servers::scripted_game_server server(
+        certs, {.cert = "server", .script = answer_hello(login), .connections = 2, .lifetime_s = 300});
+    ASSERT_GT(server.port, 0);
+    auto earlier = earlier_run(certs, server.port);
+    ASSERT_TRUE(earlier) << "no earlier run";
+    // A font named without its size, as a hand edit leaves it: the window
+    // restates it with the size.
+    const std::string folder = earlier->home + "/Library/Quellmoor";
+    std::string text = read_file(folder + "/char_configs/Tester.cfg");
+    const size_t at = text.find("<font>");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, text.find("</font>") - at, "<font>Sans");
+    std::ofstream(folder + "/char_configs/Tester.cfg") << text;
+
+    brindle_session client(certs, settings_from(folder));
+    earlier.reset();
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    const std::string system_file = client.home + "/Library/Quellmoor/quellmoor.cfg";
+    const std::string character_file = client.home + "/Library/Quellmoor/char_configs/Tester.cfg";
+    const std::string system_stamp = stamp(system_file);
+    const std::string character_stamp = stamp(character_file);
+    client.type_line("connect " + std::to_string(server.port));
+    ASSERT_TRUE(client.shows("Ready.")) << client.text();
+    ASSERT_TRUE(client.program.send_signal(SIGTERM));
+    ASSERT_EQ(client.exit_status(20000), 0);
+    EXPECT_EQ(stamp(system_file), system_stamp);
+    EXPECT_EQ(stamp(character_file), character_stamp);
+    EXPECT_NE(read_file(character_file).find("<font>Sans</font>"), std::string::npos) << read_file(character_file);
+}
+
+}  // namespace
