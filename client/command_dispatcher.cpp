@@ -1,6 +1,7 @@
 #include "client/command_dispatcher.h"
 
 #include <cstdio>
+#include <string>
 
 #include "client/main_window_core.h"
 #include "foundation/buffer.h"
@@ -32,6 +33,26 @@ const char* const offline_help_lines[] = {
     "\nconnect <port>           - connect on a specified port",
     "\nquit                     - quick program exit",
 };
+
+// The end of the word that starts at word.
+const char* word_end(const char* word) {
+    while (*word && !is_word_separator(*word)) word++;
+    return word;
+}
+
+// 1 with *port set when the word is a port number, 1 to 65535, in plain digits.
+int read_port(const char* word, int* port) {
+    const char* end = word_end(word);
+    long value = 0;
+    for (const char* p = word; p < end; p++) {
+        if (*p < '0' || *p > '9') return 0;
+        value = value * 10 + (*p - '0');
+        if (value > vask_command_dispatcher::highest_port) return 0;
+    }
+    if (end == word || value < 1) return 0;
+    *port = static_cast<int>(value);
+    return 1;
+}
 
 }  // namespace
 
@@ -184,19 +205,30 @@ void vask_command_dispatcher::offline_word(const char* line) {
     if (is_abbrev(line, "connect") || is_abbrev(line, "restart", 2) || is_abbrev(line, "start", 2) ||
         is_abbrev(line, "login", 4)) {
         const char* arg = next_arg(line);
-        int port = arg ? clamped_atoi(arg) : 0;
-        if (port > highest_port) {
-            // No such port: the default one is meant rather than a number
-            // that wraps around to some other port.
-            if (vask_client_debug_log_level >= 2)
-                vask_client_debug_log_function("Warning in vask_mw::handle_async_control_command(), bad port '%s'.\n",
-                                               arg);
-            port = 0;
+        int port = 0;
+        if (arg && !read_port(arg, &port)) {
+            // The player meant some port: the game's own one, named in the
+            // failure line, would be one never typed.
+            refuse_port(arg);
+            return;
         }
         mw.socket_connect(port);
     } else if (is_abbrev(line, "quit", 3) || is_abbrev(line, "exit", 2)) {
         mw.system_shutdown_handler();
     }
+}
+
+void vask_command_dispatcher::refuse_port(const char* word) {
+    std::string text(word, static_cast<size_t>(word_end(word) - word));
+    if (vask_client_debug_log_level >= 2)
+        vask_client_debug_log_function("Warning in vask_mw::handle_async_control_command(), bad port '%s'.\n",
+                                       text.c_str());
+    mw.seams.display->reset_colors(mw.main_view);
+    mw.display_write("\n");
+    mw.display_write(("'" + text + "' is not a port: type a number from 1 to " + std::to_string(highest_port) +
+                      ", or none for the game's own port.\n").c_str());
+    mw.display_write("\n");
+    mw.display_refresh();
 }
 
 void vask_command_dispatcher::send_command_help() {

@@ -50,6 +50,8 @@ private:
     void echo_line(const char* line);
     int control_command(const char* line, int origin);
     void offline_word(const char* line);
+    // A connect word followed by what is no port: a line to the player, no connect.
+    void refuse_port(const char* word);
 
     vask_mw_core& mw;
 };

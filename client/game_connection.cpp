@@ -1,5 +1,6 @@
 #include "client/game_connection.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -73,10 +74,32 @@ std::string connect_failure_line(const vask_tcp_socket& connection, int timeout_
     case vask_connect_failure_closed:
         return "The server at " + where + " closed the connection before it was secured.";
     case vask_connect_failure_tls: return "The secure connection to " + where + " failed: " + text + ".";
+    case vask_connect_failure_local:
+        return "The secure connection to " + where + " could not be set up on this computer: " + text + ".";
     case vask_connect_failure_certificate: {
         std::string words = certificate_words(connection.get_verify_result(), connection.get_peer_host_name());
         return "The server's certificate was refused: " + (words.empty() ? text : words + " (" + text + ")") + ".";
     }
+    default: return "";
+    }
+}
+
+// The line under "Connection to server lost." that says why; empty when the
+// connection gave no reason.
+std::string loss_line(const vask_tcp_socket& connection) {
+    const std::string where = std::string(connection.get_peer_host_name()) + " port " +
+                              std::to_string(ntohs(connection.peer_address.sin_port));
+    const std::string text = connection.get_loss_text();
+    switch (connection.get_loss()) {
+    case vask_loss_system:
+        if (connection.get_loss_system_error() == ECONNRESET)
+            return "The connection to " + where + " was reset by the server.";
+        if (connection.get_loss_system_error() == ETIMEDOUT)
+            return "The connection to " + where + " timed out: the server or the network stopped answering.";
+        return "The connection to " + where + " failed: " + text + ".";
+    case vask_loss_tls: return "The secure connection to " + where + " failed: " + text + ".";
+    // Seen by a write: a read says "Connection closed by server." instead.
+    case vask_loss_closed: return "The server at " + where + " closed the connection.";
     default: return "";
     }
 }
@@ -173,8 +196,9 @@ void vask_game_connection::connect_failed(const char* operation) {
         else if (failure != vask_connect_failure_none)
             vask_client_debug_log_function("Error in %s, connect to game server '%s' port %d failed in the %s: %s.\n",
                                            operation, host, port,
-                                           connection.get_connect_failure_in_handshake() ? "TLS handshake"
-                                                                                         : "TCP connect",
+                                           failure == vask_connect_failure_local ? "TLS set-up on this computer"
+                                           : connection.get_connect_failure_in_handshake() ? "TLS handshake"
+                                                                                           : "TCP connect",
                                            connection.get_connect_failure_text());
         else
             vask_client_debug_log_function("Error in %s, connect to game server '%s' port %d failed.\n", operation,
@@ -272,7 +296,7 @@ void vask_game_connection::service() {
         int count = connection.nonblocking_read(buffer, sizeof buffer);
         if (count == 0) break;
         if (count < 0) {
-            socket_disconnect(connection.receive_error ? "Connection to server lost." : "Connection closed by server.");
+            connection_lost(1);
             return;
         }
         framing.process_socket_data(buffer, count);
@@ -287,13 +311,28 @@ void vask_game_connection::service() {
     if (socket_write_offset < 1) return;
     int written = connection.nonblocking_write(socket_write_buffer, socket_write_offset);
     if (written < 0) {
-        socket_disconnect("Connection to server lost.");
+        connection_lost(0);
     } else if (written >= socket_write_offset) {
         socket_write_offset = 0;
     } else if (written > 0) {
         memmove(socket_write_buffer, socket_write_buffer + written, static_cast<size_t>(socket_write_offset - written));
         socket_write_offset -= written;
     }
+}
+
+void vask_game_connection::connection_lost(int in_read) {
+    // An orderly close that a read saw keeps its own message, which says it all.
+    if (in_read && connection.receive_error == 0) {
+        socket_disconnect("Connection closed by server.");
+        return;
+    }
+    if (vask_client_debug_log_level >= 1)
+        vask_client_debug_log_function(
+            "Error in vask_mw::socket_handler(), connection to game server '%s' port %d lost in a %s: %s.\n",
+            connection.get_peer_host_name(), ntohs(connection.peer_address.sin_port), in_read ? "read" : "write",
+            connection.get_loss_text());
+    std::string detail = loss_line(connection);
+    disconnect_with("Connection to server lost.", detail.empty() ? nullptr : detail.c_str());
 }
 
 void vask_game_connection::socket_clear_all_queues() {

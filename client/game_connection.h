@@ -98,6 +98,9 @@ private:
     // A connect that did not come up: the message, and under it why, also
     // in the debug log, where operation names the caller.
     void connect_failed(const char* operation);
+    // A read (in_read 1) or a write found the connection ended: the
+    // message, and under it why, also in the debug log.
+    void connection_lost(int in_read);
     // socket_disconnect with an optional line under the message.
     void disconnect_with(const char* message, const char* detail);
 

@@ -81,6 +81,9 @@ int vask_gui_app::vask_gui_app_network_startup() {
     signal(SIGPIPE, SIG_IGN);
     if (!vask_ssl_startup()) {
         if (vask_client_debug_log_level >= 1) vask_client_debug_log_function("Boot failed, SSL startup is broken.\n");
+        // The program ends for it before any window shows.
+        fprintf(stderr, "brindle: TLS could not be started, so the game cannot be reached: %s\n",
+                vask_ssl_startup_failure());
         return 0;
     }
     return 1;

@@ -11,6 +11,7 @@
 #include <openssl/err.h>
 
 #include "foundation/debug_log.h"
+#include "net/printable_text.h"
 
 SSL_CTX* global_ssl_context = nullptr;
 
@@ -184,12 +185,21 @@ const unsigned char prime_4096[512] = {
     0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
 };
 
+char startup_failure[128];
+
+// The first reason a start-up gives is the one that stopped it.
+void note_startup_failure(const char* text) {
+    if (!startup_failure[0]) vask_printable_line(startup_failure, sizeof startup_failure, text);
+}
+
 void notify_oldest_ssl_error() {
     unsigned long error = ERR_get_error();
     char text[256];
     ERR_error_string_n(error, text, sizeof text);
     ERR_clear_error();
     library_code_notify(text, 1, tls_source);
+    const char* reason = error ? ERR_reason_error_string(error) : nullptr;
+    note_startup_failure(reason ? reason : error ? text : "the TLS library gave no reason");
 }
 
 void copy_file_name(char* into, const char* name) {
@@ -200,10 +210,15 @@ void copy_file_name(char* into, const char* name) {
 }
 
 // Reports a certificate or key file that would not load, with the library's reason.
-int load_failed(const char* format, const char* file) {
+int load_failed(const char* what, const char* file) {
     char text[file_name_size + 128];
-    snprintf(text, sizeof text, format, file);
+    snprintf(text, sizeof text, "Error in init_ssl(), unable to load %s from file '%s'.", what, file);
     library_code_notify(text, 1, tls_source);
+    unsigned long error = ERR_peek_error();
+    const char* reason = error ? ERR_reason_error_string(error) : nullptr;
+    snprintf(text, sizeof text, "unable to load %s from file '%s' (%s)", what, file,
+             reason ? reason : "no reason given");
+    note_startup_failure(text);
     notify_oldest_ssl_error();
     return 0;
 }
@@ -253,16 +268,15 @@ int configure_context(SSL_CTX* context) {
     SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
     if (rsa_chain_file[0]) {
         if (SSL_CTX_load_verify_locations(context, rsa_chain_file, nullptr) != 1)
-            return load_failed("Error in init_ssl(), unable to load server certificate chain from file '%s'.",
-                               rsa_chain_file);
+            return load_failed("server certificate chain", rsa_chain_file);
     } else if (SSL_CTX_set_default_verify_paths(context) != 1) {
         notify_oldest_ssl_error();
         return 0;
     }
     if (rsa_cert_file[0] && SSL_CTX_use_certificate_file(context, rsa_cert_file, SSL_FILETYPE_PEM) != 1)
-        return load_failed("Error in init_ssl(), unable to load server certificate from file '%s'.", rsa_cert_file);
+        return load_failed("server certificate", rsa_cert_file);
     if (rsa_key_file[0] && SSL_CTX_use_PrivateKey_file(context, rsa_key_file, SSL_FILETYPE_PEM) != 1)
-        return load_failed("Error in init_ssl(), unable to load server private key from file '%s'.", rsa_key_file);
+        return load_failed("server private key", rsa_key_file);
     return 1;
 }
 
@@ -271,6 +285,7 @@ int configure_context(SSL_CTX* context) {
 const char* global_ssl_cipher_parms = cipher_without_null_auth;
 
 int vask_ssl_startup() {
+    startup_failure[0] = '\0';
     OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
     if (global_ssl_context) {
         // Connections hold their own reference to the context they came from.
@@ -303,6 +318,8 @@ const char* vask_ssl_get_rsa_cert_file() { return rsa_cert_file; }
 const char* vask_ssl_get_rsa_chain_file() { return rsa_chain_file; }
 
 void vask_ssl_set_entropy_function(void (*function)()) { entropy_function = function; }
+
+const char* vask_ssl_startup_failure() { return startup_failure; }
 
 DH* get_tmp_dh_callback(SSL*, int is_export, int key_length) {
     char text[128];

@@ -8,6 +8,9 @@ extern SSL_CTX* global_ssl_context;
 extern const char* global_ssl_cipher_parms;
 
 int vask_ssl_startup();
+// Why the last vask_ssl_startup() failed, in the TLS library's words on one
+// printable line; empty after a success.
+const char* vask_ssl_startup_failure();
 
 const char* vask_ssl_disable_null_auth();
 const char* vask_ssl_allow_null_auth();

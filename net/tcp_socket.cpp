@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
+#include <string>
 
 #include <openssl/err.h>
 #include <openssl/x509v3.h>
@@ -34,6 +35,16 @@ bool is_unexpected_eof() {
 }
 
 const short exceptional_events = POLLERR | POLLHUP | POLLNVAL;
+
+// The TLS library's words for its oldest queued error; empty when none is queued.
+std::string library_reason() {
+    unsigned long error = ERR_peek_error();
+    if (!error) return "";
+    if (const char* reason = ERR_reason_error_string(error)) return reason;
+    char text[256];
+    ERR_error_string_n(error, text, sizeof text);
+    return text;
+}
 
 }  // namespace
 
@@ -72,6 +83,9 @@ void vask_tcp_socket::forget_connect_failure() {
     connect_failure = vask_connect_failure_none;
     connect_failure_in_handshake = 0;
     connect_failure_text[0] = '\0';
+    loss = vask_loss_none;
+    loss_system_error = 0;
+    loss_text[0] = '\0';
 }
 
 // A connect keeps the first reason noted for it: fail_connect's words for
@@ -85,6 +99,16 @@ void vask_tcp_socket::note_failure(int kind, const char* text) {
 
 void vask_tcp_socket::note_system_failure(int system_error) {
     note_failure(vask_connect_failure_system, strerror(system_error));
+}
+
+// A step on this machine failed before a byte of TLS was sent, so that it is
+// not told as the network's: what failed, with the library's reason.
+int vask_tcp_socket::fail_setup(const char* what) {
+    std::string text = what;
+    std::string reason = library_reason();
+    if (!reason.empty()) text += " (" + reason + ")";
+    note_failure(vask_connect_failure_local, text.c_str());
+    return fail_connect(vask_socket_error_reset);
 }
 
 int vask_tcp_socket::fail_connect(int code) {
@@ -233,7 +257,7 @@ int vask_tcp_socket::setup_peer_check() {
         library_code_notify("Error in vask_tcp_socket::ssl_try_connect(), no host name to check the certificate "
                             "against.",
                             2, socket_source);
-        note_failure(vask_connect_failure_tls, "no host name to check the certificate against");
+        note_failure(vask_connect_failure_local, "no host name to check the certificate against");
         return 0;
     }
     const char* host = peer_host_name.c_str();
@@ -261,24 +285,29 @@ int vask_tcp_socket::ssl_try_connect(int blocking) {
         return fail_connect(vask_socket_error_reset);
     }
     SSL_free(ssl);
-    ssl = global_ssl_context ? SSL_new(global_ssl_context) : nullptr;
+    ERR_clear_error();
+    // The library refuses a null context with its own reason. Nothing a retry
+    // waits for can change that (the context is made once, at start-up), so
+    // the connect fails at once rather than when its time runs out.
+    ssl = SSL_new(global_ssl_context);
     if (!ssl) {
         library_code_notify("Unable to allocate SSL struct in vask_tcp_socket::ssl_try_connect(), did you run "
                             "vask_ssl_startup()?",
                             2, socket_source);
+        int result = fail_setup(global_ssl_context ? "no TLS connection could be made" : "TLS was not started");
         notify_ssl_error(0);
-        return 0;
+        return result;
     }
     if (!SSL_set_cipher_list(ssl, global_ssl_cipher_parms)) {
         library_code_notify("Error in vask_tcp_socket::ssl_try_connect(), unable to set cipher list?", 2,
                             socket_source);
-        return fail_connect(vask_socket_error_reset);
+        return fail_setup("the cipher list was refused");
     }
     if (!SSL_set_fd(ssl, socket.descriptor)) {
         library_code_notify("Error in vask_tcp_socket::ssl_try_connect(), set_fd failed?", 2, socket_source);
-        return fail_connect(vask_socket_error_reset);
+        return fail_setup("the socket could not be handed to TLS");
     }
-    if (!setup_peer_check()) return fail_connect(vask_socket_error_reset);
+    if (!setup_peer_check()) return fail_setup("the check of the server's name could not be set up");
     state = vask_tcp_handshake;
     if (!blocking) return ssl_retry_connect();
     return finish_handshake();
@@ -332,7 +361,7 @@ int vask_tcp_socket::ssl_retry_connect() {
         return fail_connect(vask_socket_error_reset);
     }
     library_code_notify("SSL connect failed in vask_tcp_socket::ssl_retry_connect().", 128, socket_source);
-    notify_ssl_error(error);
+    notify_ssl_error(error, system_error);
     return fail_connect(vask_socket_error_reset);
 }
 
@@ -374,29 +403,55 @@ int vask_tcp_socket::nonblocking_read(char* buffer, int size) {
         ERR_clear_error();
         errno = 0;
         int result = SSL_read(ssl, buffer, size);
+        int system_error = errno;
         if (result > 0) return result;
         int error = SSL_get_error(ssl, result);
         if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) return 0;
-        if (error == SSL_ERROR_ZERO_RETURN || (error == SSL_ERROR_SYSCALL && errno == 0) ||
+        if (error == SSL_ERROR_ZERO_RETURN || (error == SSL_ERROR_SYSCALL && system_error == 0) ||
             (error == SSL_ERROR_SSL && is_unexpected_eof())) {
             receive_error = 0;
+            note_loss(vask_loss_closed, 0, "closed by the server");
         } else {
-            library_code_notify("Unexpected ssl close in vask_tcp_socket::nonblocking_read().", 256, socket_source);
-            receive_error = vask_socket_error_reset;
-            notify_ssl_error(error);
+            receive_error =
+                tls_loss(error, system_error, "Unexpected ssl close in vask_tcp_socket::nonblocking_read().");
         }
-        state = vask_tcp_unconnected;
-        socket.close();
-        return -1;
+        return end_connection();
     }
     int result = socket.read(buffer, size);
+    int system_error = errno;
     if (result > 0) return result;
     if (result == 0) {
         receive_error = 0;
+        note_loss(vask_loss_closed, 0, "closed by the server");
     } else {
         receive_error = result;
         if (vask_network_socket::is_generic_retry_error_code(result)) return 0;
+        note_loss(vask_loss_system, system_error, strerror(system_error));
     }
+    return end_connection();
+}
+
+void vask_tcp_socket::note_loss(int kind, int system_error, const char* text) {
+    loss = kind;
+    loss_system_error = system_error;
+    vask_printable_line(loss_text, sizeof loss_text, text);
+}
+
+// The system's words when the system broke the connection, else the TLS
+// library's reason; its error code is the one TLS failures share.
+int vask_tcp_socket::tls_loss(int ssl_error, int system_error, const char* message) {
+    if (ssl_error == SSL_ERROR_SYSCALL && system_error != 0) {
+        note_loss(vask_loss_system, system_error, strerror(system_error));
+    } else {
+        std::string reason = library_reason();
+        note_loss(vask_loss_tls, 0, reason.empty() ? "the TLS layer failed" : reason.c_str());
+    }
+    library_code_notify(message, 256, socket_source);
+    notify_ssl_error(ssl_error, system_error);
+    return vask_socket_error_reset;
+}
+
+int vask_tcp_socket::end_connection() {
     state = vask_tcp_unconnected;
     socket.close();
     return -1;
@@ -415,6 +470,7 @@ int vask_tcp_socket::blocking_read(char* buffer, int size, int timeout_ms) {
     }
     short revents = 0;
     int ready = socket.poll(POLLIN, timeout_ms, &revents);
+    int system_error = errno;
     if (ready == 0) return 0;
     if (ready < 0) {
         if (vask_network_socket::is_generic_retry_error_code(ready)) return 0;
@@ -423,10 +479,10 @@ int vask_tcp_socket::blocking_read(char* buffer, int size, int timeout_ms) {
         return nonblocking_read(buffer, size);
     } else {
         receive_error = vask_socket_error_reset;
+        socket.get_pending_error(&system_error);
     }
-    state = vask_tcp_unconnected;
-    socket.close();
-    return -1;
+    note_loss(vask_loss_system, system_error, strerror(system_error));
+    return end_connection();
 }
 
 int vask_tcp_socket::nonblocking_write(const char* data, int size) {
@@ -437,28 +493,29 @@ int vask_tcp_socket::nonblocking_write(const char* data, int size) {
     if (!data || size < 1) return 0;
     if (ssl_enabled) {
         ERR_clear_error();
+        errno = 0;
         int result = SSL_write(ssl, data, size);
+        int system_error = errno;
         if (result > 0) return result;
         int error = SSL_get_error(ssl, result);
         if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) return 0;
         if (error == SSL_ERROR_ZERO_RETURN) {
             send_error = 0;
+            note_loss(vask_loss_closed, 0, "closed by the server");
             library_code_notify("Clean SSL shutdown in vask_tcp_socket::nonblocking_write().", 256, socket_source);
         } else {
-            send_error = vask_socket_error_reset;
-            library_code_notify("Unexpected ssl close in vask_tcp_socket::nonblocking_write().", 256, socket_source);
+            send_error =
+                tls_loss(error, system_error, "Unexpected ssl close in vask_tcp_socket::nonblocking_write().");
         }
-        state = vask_tcp_unconnected;
-        socket.close();
-        return -1;
+        return end_connection();
     }
     int result = socket.write(data, size);
+    int system_error = errno;
     if (result >= 0) return result;
     send_error = result;
     if (vask_network_socket::is_generic_retry_error_code(result)) return 0;
-    state = vask_tcp_unconnected;
-    socket.close();
-    return -1;
+    note_loss(vask_loss_system, system_error, strerror(system_error));
+    return end_connection();
 }
 
 int vask_tcp_socket::blocking_write(const char* data, int size, int timeout_ms) {
@@ -469,12 +526,13 @@ int vask_tcp_socket::blocking_write(const char* data, int size, int timeout_ms) 
     if (!data || size < 1) return 0;
     short revents = 0;
     int ready = socket.poll(POLLOUT, timeout_ms, &revents);
+    int system_error = errno;
     if (ready == 0) return 0;
     if (ready > 0 && (revents & POLLOUT)) return nonblocking_write(data, size);
     send_error = ready < 0 ? vask_socket_error_unknown : vask_socket_error_reset;
-    state = vask_tcp_unconnected;
-    socket.close();
-    return -1;
+    if (ready > 0) socket.get_pending_error(&system_error);
+    note_loss(vask_loss_system, system_error, strerror(system_error));
+    return end_connection();
 }
 
 void vask_tcp_socket::disconnect_close() {
@@ -483,9 +541,18 @@ void vask_tcp_socket::disconnect_close() {
     socket.close();
 }
 
-void vask_tcp_socket::notify_ssl_error(int code) {
+void vask_tcp_socket::notify_ssl_error(int code) { notify_ssl_error(code, 0); }
+
+// With nothing queued (the system broke the connection under TLS) the
+// system's words stand in for the library's, which would be all zeros.
+void vask_tcp_socket::notify_ssl_error(int code, int system_error) {
     char library_text[256];
-    ERR_error_string_n(ERR_get_error(), library_text, sizeof library_text);
+    unsigned long error = ERR_get_error();
+    if (error)
+        ERR_error_string_n(error, library_text, sizeof library_text);
+    else
+        snprintf(library_text, sizeof library_text, "%s",
+                 system_error ? strerror(system_error) : "no TLS error queued");
     char text[320];
     snprintf(text, sizeof text, "%s - err code %d.", library_text, code);
     library_code_notify(text, 256, tls_source);

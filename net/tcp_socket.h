@@ -30,6 +30,20 @@ enum {
     vask_connect_failure_tls,
     // The server's certificate was refused.
     vask_connect_failure_certificate,
+    // The TLS library could not set the connection up on this machine: no
+    // context, the cipher list, the descriptor or the host check.
+    vask_connect_failure_local,
+};
+
+// Why a connection that was up ended.
+enum {
+    vask_loss_none = 0,
+    // The server closed it in order, with or without a close notification.
+    vask_loss_closed,
+    // The system broke it; get_loss_system_error() holds its errno.
+    vask_loss_system,
+    // The TLS layer failed on what arrived or was sent: a bad record, an alert.
+    vask_loss_tls,
 };
 
 // One IPv4 TCP client connection with optional TLS. Results: 1 done (or a
@@ -71,6 +85,13 @@ public:
     int get_connect_failure() const { return connect_failure; }
     int get_connect_failure_in_handshake() const { return connect_failure_in_handshake; }
     const char* get_connect_failure_text() const { return connect_failure_text; }
+    // Why the connection ended after it was up (vask_loss_none while it is
+    // up or never was), the errno of a system failure, and the system's or
+    // the TLS library's words for it on one printable line. Kept until the
+    // next connect.
+    int get_loss() const { return loss; }
+    int get_loss_system_error() const { return loss_system_error; }
+    const char* get_loss_text() const { return loss_text; }
 
     int start_nonblocking_connect(sockaddr_in* address, int port);
     int blocking_connect(sockaddr_in* address, int port, int timeout_ms);
@@ -99,11 +120,21 @@ private:
     int connect_failure = vask_connect_failure_none;
     int connect_failure_in_handshake = 0;
     char connect_failure_text[128] = "";
+    int loss = vask_loss_none;
+    int loss_system_error = 0;
+    char loss_text[128] = "";
 
     void forget_connect_failure();
     void note_failure(int kind, const char* text);
     void note_system_failure(int system_error);
     void note_handshake_failure(int ssl_error, int system_error);
+    int fail_setup(const char* what);
+    void note_loss(int kind, int system_error, const char* text);
+    // A TLS read or write that failed: the loss, its log line, the error code.
+    int tls_loss(int ssl_error, int system_error, const char* message);
+    // The connection ended: unconnected and closed, result -1.
+    int end_connection();
+    void notify_ssl_error(int code, int system_error);
     int fail_connect(int code);
     // The connect's wait woke with these events: its failure, or the handshake.
     int connect_woke(short revents, int blocking);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,38 @@ TEST(brindle_start_up, a_settings_folder_passed_over_is_named_on_standard_error)
         }
         test_servers::remove_tree(dir);
     }
+    if (own_program_log) unlink(brindle_session::program_log);
+}
+
+// When TLS cannot be started the program ends with status 1 before any
+// window, and says why on standard error in the TLS library's words. Here
+// the library's configuration loads only the base provider, which offers
+// no ciphers.
+TEST(brindle_start_up, without_tls_it_ends_with_status_1_and_one_line_saying_why) {
+    namespace fs = std::filesystem;
+    const std::string dir = fs::canonical(test_servers::make_temp_dir("no-tls")).string();
+    fs::create_directories(dir + "/home");
+    fs::create_directories(dir + "/work");
+    {
+        std::ofstream config(dir + "/openssl.cnf");
+        config << "openssl_conf = openssl_init\n[openssl_init]\nproviders = provider_sect\n"
+                  "[provider_sect]\nbase = base_sect\n[base_sect]\nactivate = 1\n";
+    }
+    const bool own_program_log = access(brindle_session::program_log, F_OK) != 0;
+    test_servers::child_process child;
+    ASSERT_TRUE(child.start({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "HOME=" + dir + "/home",
+                             "OPENSSL_CONF=" + dir + "/openssl.cnf", "sh", "-c",
+                             "cd \"$1\" && exec \"$0\" 2>&1 >/dev/null", BRINDLE_EXECUTABLE, dir + "/work"}));
+    std::vector<std::string> lines;
+    for (std::string line; child.read_line(line, 60000);) lines.push_back(line);
+    ASSERT_TRUE(child.wait_exit(10000));
+    const int status = child.wait_status();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(lines, std::vector<std::string>{"brindle: TLS could not be started, so the game cannot be reached: "
+                                              "library has no ciphers"});
+    EXPECT_TRUE(fs::is_empty(dir + "/home")) << "it ends before the settings folder";
+    test_servers::remove_tree(dir);
     if (own_program_log) unlink(brindle_session::program_log);
 }
 

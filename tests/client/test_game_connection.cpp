@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <poll.h>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include <netdb.h>
+#include <netinet/tcp.h>
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -255,35 +257,152 @@ TEST_F(GameConnection, QueueDrainsInOrderThroughPartialWrites) {
     game.socket_disconnect("Disconnecting.");
 }
 
+// A lost connection says why under its message, in words a player can act
+// on, and logs the host, the port and the system's or the TLS library's
+// words at level 1; an orderly close keeps its message alone.
 TEST_F(GameConnection, ServerEndingsShowTheirMessageOnce) {
+    const std::string bad_mac =
+        ERR_reason_error_string(ERR_PACK(ERR_LIB_SSL, 0, SSL_R_DECRYPTION_FAILED_OR_BAD_RECORD_MAC));
+    const std::string lost = "Connection to server lost.";
+    const std::string logged = "Error in vask_mw::socket_handler(), connection to game server '127.0.0.1' port {port} "
+                               "lost in a read: ";
     struct Case {
-        const char* how;
-        const char* message;
-    } cases[] = {{"notify", "Connection closed by server."},
-                 {"fin", "Connection closed by server."},
-                 {"reset", "Connection to server lost."}};
+        const char* ending;  // the script's last step
+        std::string message;
+        std::string detail;  // with {port} for the port
+        std::string logged;  // the last line of the log at level 1, "" for none
+    } cases[] = {
+        {R"({"close": "notify"})", "Connection closed by server.", "", ""},
+        {R"({"close": "fin"})", "Connection closed by server.", "", ""},
+        {R"({"close": "reset"})", lost, "The connection to 127.0.0.1 port {port} was reset by the server.",
+         logged + strerror(ECONNRESET) + "."},
+        // An application data record that does not decrypt.
+        {R"({"raw": "\u0017\u0003\u0003\u0000\u0020abcdefghijklmnopqrstuvwxyz012345"}, {"sleep": 2000})", lost,
+         "The secure connection to 127.0.0.1 port {port} failed: " + bad_mac + ".", logged + bad_mac + "."},
+    };
     for (const auto& c : cases) {
         FakeWindow w;
         RecordingSink s;
         vask_stream_framing f{s};
         vask_game_connection g{w, f};
-        std::string text = std::string(R"([{"expect": 1}, {"send": "farewell\n"}, {"sleep": 100}, {"close": ")") +
-                           c.how + R"("}])";
+        std::string text =
+            std::string(R"([{"expect": 1}, {"send": "farewell\n"}, {"sleep": 100}, )") + c.ending + "]";
         scripted_game_server server(*certs, script(text));
         ASSERT_GT(server.port, 0);
         connect_port = server.port;
+        auto at = [&](std::string line) {
+            size_t p = line.find("{port}");
+            if (p != std::string::npos) line.replace(p, 6, std::to_string(server.port));
+            return line;
+        };
+        log_capture log(1);
         for (int i = 0; i < 2000 && w.view.find(c.message) == std::string::npos; i++) {
             g.socket_handler();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        EXPECT_EQ(s.text, "farewell\n") << c.how;
-        EXPECT_NE(w.view.find(disconnect_notice(c.message)), std::string::npos) << c.how << w.view;
+        EXPECT_EQ(s.text, "farewell\n") << c.ending;
+        EXPECT_NE(w.view.find(disconnect_notice(c.message, at(c.detail))), std::string::npos) << c.ending << w.view;
+        const std::string log_text = log.text();
+        if (c.logged.empty()) {
+            EXPECT_EQ(log_text, "") << c.ending;
+        } else {
+            EXPECT_EQ(log_text.substr(log_text.rfind('\n', log_text.size() - 2) + 1), at(c.logged) + "\n")
+                << c.ending;
+        }
         EXPECT_EQ(g.connection.state, vask_tcp_unconnected);
         EXPECT_EQ(g.connection.socket.descriptor, -1);
         for (int i = 0; i < 5; i++) g.socket_handler();
-        EXPECT_EQ(w.count("Connection to server lost.") + w.count("Connection closed by server."), 1) << c.how;
+        EXPECT_EQ(w.count("Connection to server lost.") + w.count("Connection closed by server."), 1) << c.ending;
         EXPECT_NE(w.calls.find("history 0;reset;color 0,55;"), std::string::npos) << w.calls;
         EXPECT_EQ(w.calls.substr(w.calls.size() - 7), "panels;");
+    }
+}
+
+// A server that stops answering: the system gives up on the bytes it does
+// not acknowledge (soon, with the user time-out that the test sets on the
+// client's socket) and the player reads that the connection timed out.
+TEST_F(GameConnection, ConnectionThatStopsAnsweringTimesOut) {
+    scripted_game_server::options o = script(R"([{"sleep": 20000}])");
+    o.receive_buffer = 4096;
+    scripted_game_server server(*certs, o);
+    ASSERT_GT(server.port, 0);
+    connect_port = server.port;
+    game.socket_handler();
+    ASSERT_EQ(game.connection.state, vask_tcp_connected);
+    const int fd = game.connection.socket.descriptor;
+    int small = 4096;
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    int user_timeout_ms = 300;
+    ASSERT_EQ(setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &user_timeout_ms, sizeof user_timeout_ms), 0);
+
+    log_capture log(1);
+    const std::string line(1000, 'x');
+    const std::string lost = "Connection to server lost.";
+    ASSERT_TRUE(tick_until([&] {
+        while (game.socket_send_command(line.c_str())) {
+        }
+        return window.view.find(lost) != std::string::npos;
+    }));
+    const std::string where = "127.0.0.1 port " + std::to_string(server.port);
+    EXPECT_NE(window.view.find(disconnect_notice(
+                  lost, "The connection to " + where + " timed out: the server or the network stopped answering.")),
+              std::string::npos)
+        << window.view;
+    // A read or the write of that tick may be the first to hear of it.
+    const std::string logged = log.text();
+    EXPECT_EQ(logged.rfind("Error in vask_mw::socket_handler(), connection to game server '127.0.0.1' port " +
+                               std::to_string(server.port) + " lost in a ",
+                           0),
+              0u)
+        << logged;
+    const std::string reason = std::string(": ") + strerror(ETIMEDOUT) + ".\n";
+    EXPECT_EQ(logged.substr(logged.size() - std::min(logged.size(), reason.size())), reason) << logged;
+}
+
+// A TLS set-up that fails on this computer is told as this computer's, with
+// the TLS library's reason, and logged with the host and the port.
+TEST_F(GameConnection, LocalTlsSetupFailuresAreToldAsLocal) {
+    auto reason = [](int code) { return std::string(ERR_reason_error_string(ERR_PACK(ERR_LIB_SSL, 0, code))); };
+    SSL_CTX* context = global_ssl_context;
+    const char* ciphers = global_ssl_cipher_parms;
+    struct Case {
+        SSL_CTX* context;
+        const char* ciphers;
+        std::string why;
+    } cases[] = {
+        {nullptr, ciphers, "TLS was not started (" + reason(SSL_R_NULL_SSL_CTX) + ")"},
+        {context, "NO-SUCH-CIPHER", "the cipher list was refused (" + reason(SSL_R_NO_CIPHER_MATCH) + ")"},
+    };
+    // The first tick's own connect, to a port where nothing listens, out of the way.
+    connect_port = test_servers::free_port();
+    game.socket_handler();
+    for (const auto& c : cases) {
+        scripted_game_server::options o;
+        o.mode = "silent";
+        o.lifetime_s = 10;
+        scripted_game_server server(*certs, o);
+        ASSERT_GT(server.port, 0);
+        const std::string where = "'127.0.0.1' port " + std::to_string(server.port);
+        window.view.clear();
+        log_capture log(1);
+        global_ssl_context = c.context;
+        global_ssl_cipher_parms = c.ciphers;
+        game.socket_connect(server.port);
+        global_ssl_context = context;
+        global_ssl_cipher_parms = ciphers;
+        for (int i = 0; i < 3; i++) game.socket_handler();
+        EXPECT_NE(window.view.find(disconnect_notice("Unable to connect to server.",
+                                                     "The secure connection to 127.0.0.1 port " +
+                                                         std::to_string(server.port) +
+                                                         " could not be set up on this computer: " + c.why + ".")),
+                  std::string::npos)
+            << window.view;
+        EXPECT_EQ(window.count("Unable to"), 1);
+        const std::string logged = log.text();
+        EXPECT_EQ(logged.substr(logged.rfind('\n', logged.size() - 2) + 1),
+                  "Error in vask_mw::socket_connect(), connect to game server " + where +
+                      " failed in the TLS set-up on this computer: " + c.why + ".\n");
+        EXPECT_EQ(game.connection.state, vask_tcp_unconnected);
     }
 }
 

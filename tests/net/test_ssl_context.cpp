@@ -138,6 +138,8 @@ TEST(SslContext, FailedStartupLeavesNoContext) {
         EXPECT_EQ(vask_ssl_startup(), 0);
         EXPECT_EQ(global_ssl_context, nullptr);
         EXPECT_NE(log.text().find(std::string("Error in init_ssl(), ") + c.message), std::string::npos) << log.text();
+        // The reason, for the line that start-up prints.
+        EXPECT_EQ(std::string(vask_ssl_startup_failure()).rfind(c.message, 0), 0u) << vask_ssl_startup_failure();
     }
 
     // A serving set-up with a chain, certificate and key loads.
@@ -146,6 +148,7 @@ TEST(SslContext, FailedStartupLeavesNoContext) {
     vask_ssl_set_rsa_key_file(certs.key("server").c_str());
     EXPECT_EQ(vask_ssl_startup(), 1);
     EXPECT_NE(global_ssl_context, nullptr);
+    EXPECT_STREQ(vask_ssl_startup_failure(), "");
     vask_ssl_set_rsa_chain_file(nullptr);
     vask_ssl_set_rsa_cert_file(nullptr);
     vask_ssl_set_rsa_key_file(nullptr);

@@ -7,11 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include <openssl/err.h>
 #include <openssl/x509.h>
 
 #include "fixtures/test_servers.h"
 #include "net/ssl_context.h"
 #include "net/tcp_socket.h"
+#include "support/log_capture.h"
 #include "support/tls_suite.h"
 
 namespace {
@@ -196,7 +198,7 @@ TEST_F(TcpSocket, UntrustedCertificatesAreRefusedBeforeAnyData) {
         const char* reason = c.verify_result == X509_V_OK ? "" : X509_verify_cert_error_string(c.verify_result);
         EXPECT_STREQ(s.get_verify_failure(), reason) << c.cert << " " << c.host;
         EXPECT_EQ(s.get_verify_result(), c.verify_result) << c.cert << " " << c.host;
-        EXPECT_EQ(s.get_connect_failure(), c.verify_result == X509_V_OK ? vask_connect_failure_tls
+        EXPECT_EQ(s.get_connect_failure(), c.verify_result == X509_V_OK ? vask_connect_failure_local
                                                                          : vask_connect_failure_certificate)
             << c.cert << " " << c.host;
         EXPECT_EQ(s.nonblocking_write("secret\n", 7), -1);
@@ -278,13 +280,27 @@ TEST_F(TcpSocket, ConnectInProgressAndStatusPollAdvanceTheHandshake) {
     s.disconnect_close();
 }
 
-TEST_F(TcpSocket, PeerEndingsGiveTheirReceiveCodes) {
+// Each ending says why: the kind, the errno of a system failure, and the
+// system's or the TLS library's words; none logs the library's empty error.
+TEST_F(TcpSocket, PeerEndingsGiveTheirReceiveCodesAndWhy) {
+    const std::string bad_mac =
+        ERR_reason_error_string(ERR_PACK(ERR_LIB_SSL, 0, SSL_R_DECRYPTION_FAILED_OR_BAD_RECORD_MAC));
     struct Case {
-        const char* how;
+        const char* ending;  // the script's last step
         int receive_error;
-    } cases[] = {{"notify", 0}, {"fin", 0}, {"reset", vask_socket_error_reset}};
+        int loss;
+        int system_error;
+        std::string text;
+    } cases[] = {
+        {R"({"close": "notify"})", 0, vask_loss_closed, 0, "closed by the server"},
+        {R"({"close": "fin"})", 0, vask_loss_closed, 0, "closed by the server"},
+        {R"({"close": "reset"})", vask_socket_error_reset, vask_loss_system, ECONNRESET, strerror(ECONNRESET)},
+        // An application data record that does not decrypt.
+        {R"({"raw": "\u0017\u0003\u0003\u0000\u0020abcdefghijklmnopqrstuvwxyz012345"}, {"sleep": 2000})",
+         vask_socket_error_reset, vask_loss_tls, 0, bad_mac},
+    };
     for (const auto& c : cases) {
-        std::string script = std::string(R"([{"send": "bye\n"}, {"sleep": 100}, {"close": ")") + c.how + R"("}])";
+        std::string script = std::string(R"([{"send": "bye\n"}, {"sleep": 100}, )") + c.ending + "]";
         scripted_game_server server(*certs, tls("server", script));
         ASSERT_GT(server.port, 0);
         vask_tcp_socket s;
@@ -292,11 +308,68 @@ TEST_F(TcpSocket, PeerEndingsGiveTheirReceiveCodes) {
         s.set_peer_host_name("127.0.0.1");
         sockaddr_in address = loopback();
         ASSERT_EQ(s.blocking_connect(&address, server.port, 5000), 1);
+        EXPECT_EQ(s.get_loss(), vask_loss_none);
         EXPECT_NE(read_until(s, "bye\n").find("bye\n"), std::string::npos);
-        EXPECT_EQ(read_until_end(s), -1) << c.how;
-        EXPECT_EQ(s.receive_error, c.receive_error) << c.how;
+        log_capture log(3);
+        EXPECT_EQ(read_until_end(s), -1) << c.ending;
+        EXPECT_EQ(s.receive_error, c.receive_error) << c.ending;
         EXPECT_EQ(s.state, vask_tcp_unconnected);
         EXPECT_EQ(s.socket.descriptor, -1);
+        EXPECT_EQ(s.get_loss(), c.loss) << c.ending;
+        EXPECT_EQ(s.get_loss_system_error(), c.system_error) << c.ending;
+        EXPECT_EQ(s.get_loss_text(), c.text) << c.ending;
+        EXPECT_EQ(log.text().find("error:00000000"), std::string::npos) << log.text();
+        // The next connect starts without the old reason.
+        s.blocking_connect(&address, test_servers::free_port(), 5000);
+        EXPECT_EQ(s.get_loss(), vask_loss_none);
+    }
+}
+
+// A TLS set-up step that fails on this machine, before a byte of TLS is
+// sent, is told as such with the library's reason, not as the network's
+// "connection aborted/reset"; and at once, not when the time runs out.
+TEST_F(TcpSocket, LocalTlsSetupFailuresSayTheirReason) {
+    auto reason = [](int code) { return std::string(ERR_reason_error_string(ERR_PACK(ERR_LIB_SSL, 0, code))); };
+    const std::string long_name = std::string(300, 'a') + ".example";
+    SSL_CTX* context = global_ssl_context;
+    const char* ciphers = global_ssl_cipher_parms;
+    struct Case {
+        const char* name;
+        SSL_CTX* context;
+        const char* ciphers;
+        std::string host;
+        std::string text;
+    } cases[] = {
+        {"no context", nullptr, ciphers, "127.0.0.1", "TLS was not started (" + reason(SSL_R_NULL_SSL_CTX) + ")"},
+        {"cipher list", context, "NO-SUCH-CIPHER", "127.0.0.1",
+         "the cipher list was refused (" + reason(SSL_R_NO_CIPHER_MATCH) + ")"},
+        {"server name", context, ciphers, long_name,
+         "the check of the server's name could not be set up (" + reason(SSL_R_SSL3_EXT_INVALID_SERVERNAME) + ")"},
+        {"no host name", context, ciphers, "", "no host name to check the certificate against"},
+    };
+    for (const auto& c : cases) {
+        scripted_game_server::options o;
+        o.mode = "silent";
+        o.lifetime_s = 10;
+        scripted_game_server server(*certs, o);
+        ASSERT_GT(server.port, 0);
+        vask_tcp_socket s;
+        s.enable_ssl();
+        s.set_peer_host_name(c.host.c_str());
+        sockaddr_in address = loopback();
+        global_ssl_context = c.context;
+        global_ssl_cipher_parms = c.ciphers;
+        auto start = std::chrono::steady_clock::now();
+        int result = s.blocking_connect(&address, server.port, 5000);
+        auto waited = std::chrono::steady_clock::now() - start;
+        global_ssl_context = context;
+        global_ssl_cipher_parms = ciphers;
+        EXPECT_EQ(result, -1) << c.name;
+        EXPECT_LT(waited, std::chrono::seconds(2)) << c.name;
+        EXPECT_EQ(s.state, vask_tcp_unconnected);
+        EXPECT_EQ(s.socket.descriptor, -1);
+        EXPECT_EQ(s.get_connect_failure(), vask_connect_failure_local) << c.name;
+        EXPECT_EQ(s.get_connect_failure_text(), c.text) << c.name;
     }
 }
 
