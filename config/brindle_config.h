@@ -42,6 +42,7 @@ public:
     int system_audio_enable = 1;
 
     static BrindleConfig* instance;
+    static inline bool system_file_unsaved = false;
     static BrindleConfig* Instance();
 
     static void load_system_config_file();
@@ -50,6 +51,8 @@ public:
     static void load_xml_system_config(vask_xml_reader* reader, Buffer& curr_config);
     static void load_xml_single_system_config(vask_xml_reader* reader, const char* expected_name);
     static void save_system_config_file();
+    // Asks the next save to write the system file even when nothing changed.
+    static void mark_system_file_unsaved() { system_file_unsaved = true; }
     static void save_xml_system_config(vask_xml_writer* writer);
 
     static character_config* add(const character_config& record);

@@ -84,6 +84,10 @@ public:
     void set_font(const vask_font* f);
     void set_button_font(const vask_font* f);
 
+    // Asks the next save to write the character's file even when no setting
+    // changed, as when the file was set aside.
+    void mark_unsaved() { unsaved = true; }
+
     // Writes the character's own file; 1 when it was saved.
     int save_config_xml();
     void save_config_xml(vask_xml_writer* writer) const;
@@ -103,6 +107,8 @@ public:
     static int clamp_channel_height(int v) { return v < 10 || v > 80 ? 25 : v; }
 
 private:
+    bool unsaved = false;
+
     void clear_popup_list();
     void read_popup_list(vask_xml_reader* reader);
 };
