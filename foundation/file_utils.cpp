@@ -135,6 +135,7 @@ vask_atomic_file::~vask_atomic_file() { abandon(); }
 
 FILE* vask_atomic_file::open(const char* path) {
     abandon();
+    error_ = 0;
     if (!path || !*path) return nullptr;
     target_.assign(path);
     temp_.assign(path);
@@ -146,11 +147,13 @@ FILE* vask_atomic_file::open(const char* path) {
     }
     int fd = mkostemp(temp_.data, O_CLOEXEC);
     if (fd < 0) {
+        error_ = errno;
         temp_.clear();
         return nullptr;
     }
     file_ = fdopen(fd, "wb");
     if (!file_) {
+        error_ = errno;
         close(fd);
         unlink(temp_.text());
         temp_.clear();
@@ -160,11 +163,16 @@ FILE* vask_atomic_file::open(const char* path) {
 
 int vask_atomic_file::commit() {
     if (!file_) return 0;
-    bool ok = fflush(file_) == 0 && !ferror(file_);
-    ok = ok && fsync(fileno(file_)) == 0;
-    ok = fclose(file_) == 0 && ok;
+    error_ = 0;
+    auto step = [this](bool done) {
+        if (!done && !error_) error_ = errno;
+        return done;
+    };
+    bool ok = step(fflush(file_) == 0 && !ferror(file_));
+    ok = ok && step(fsync(fileno(file_)) == 0);
+    ok = step(fclose(file_) == 0) && ok;
     file_ = nullptr;
-    if (ok) ok = rename(temp_.text(), target_.text()) == 0;
+    if (ok) ok = step(rename(temp_.text(), target_.text()) == 0);
     if (!ok) {
         Buffer msg("Error in vask_atomic_file::commit(), unable to save '");
         msg.append(target_.text());

@@ -59,9 +59,12 @@ public:
     void abandon();
 
     FILE* stream() const { return file_; }
+    // errno of the step that made open() or commit() fail, 0 when unknown.
+    int error() const { return error_; }
 
 private:
     FILE* file_ = nullptr;
+    int error_ = 0;
     Buffer target_;
     Buffer temp_;
 };
