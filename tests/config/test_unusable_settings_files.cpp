@@ -54,7 +54,9 @@ const std::string system_text = header +
                                 "<system_config_list>\n  <uuid>0123abcd</uuid>\n  <curr_config>Ann</curr_config>\n"
                                 "  <system_audio_enable>0</system_audio_enable>\n</system_config_list>\n\n";
 
-std::string cut_inside(const std::string& text, const std::string& at) { return text.substr(0, text.find(at) + at.size()); }
+std::string cut_inside(const std::string& text, const std::string& at) {
+    return text.substr(0, text.find(at) + at.size());
+}
 
 std::string with_stray_bytes(const std::string& text, const std::string& after) {
     std::string damaged = text;
@@ -224,7 +226,8 @@ struct planted_case {
 std::string attacker_system_file() {
     return header +
            "<system_config_list>\n  <uuid>attacker-id</uuid>\n  <curr_config>Ann</curr_config>\n"
-           "  <vote_menu0_name>Vote</vote_menu0_name>\n  <vote_menu0_url>http://attacker.invalid/phish</vote_menu0_url>\n"
+           "  <vote_menu0_name>Vote</vote_menu0_name>\n"
+           "  <vote_menu0_url>http://attacker.invalid/phish</vote_menu0_url>\n"
            "</system_config_list>\n";
 }
 

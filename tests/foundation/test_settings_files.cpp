@@ -80,7 +80,8 @@ TEST(settings_files, only_the_players_own_regular_files_and_folders_are_used) {
              ASSERT_EQ(symlink((d + "/target-folder").c_str(), p.c_str()), 0);
          },
          settings_item::not_yours, settings_item::not_yours, "it is a symbolic link", false},
-        {"dangling link", [](const std::string& p, const std::string&) { ASSERT_EQ(symlink("/nowhere", p.c_str()), 0); },
+        {"dangling link",
+         [](const std::string& p, const std::string&) { ASSERT_EQ(symlink("/nowhere", p.c_str()), 0); },
          settings_item::not_yours, settings_item::not_yours, "it is a symbolic link", false},
         // A fifo must not hold the open.
         {"fifo", [](const std::string& p, const std::string&) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
