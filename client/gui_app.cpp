@@ -19,6 +19,7 @@
 #include "foundation/buffer.h"
 #include "foundation/config_dir.h"
 #include "foundation/debug_log.h"
+#include "foundation/player_notices.h"
 #include "foundation/random.h"
 #include "net/ssl_context.h"
 #include "sound/sound_cache.h"
@@ -106,9 +107,12 @@ bool prepare_network_and_settings_folder() {
     const int settings_folder = vask_client_set_up_config_directory("Quellmoor");
     // A folder passed over may hold the player's settings, which would seem
     // lost. No window shows yet (none at all on a failure): standard error
-    // is where the player reads which folder and why.
-    for (const std::string& line : vask_client_config_directories_passed_over())
+    // has it now, and the main view once it shows, for a player started
+    // from a desktop.
+    for (const std::string& line : vask_client_config_directories_passed_over()) {
         fprintf(stderr, "brindle: %s\n", line.c_str());
+        show_player_notice(line.c_str());
+    }
     if (!settings_folder) {
         if (vask_client_debug_log_level >= 1)
             vask_client_debug_log_function("Boot failed, unable to get at system config directory.\n");

@@ -1,5 +1,6 @@
 #include "config/brindle_config.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -12,6 +13,7 @@
 #include "foundation/file_utils.h"
 #include "foundation/random.h"
 #include "foundation/record_reader.h"
+#include "foundation/settings_files.h"
 #include "foundation/words.h"
 #include "foundation/xml.h"
 
@@ -32,6 +34,9 @@ constexpr int default_uuid_length = 32;
 // The longest id kept. The server's id and the one read back at start-up
 // are cut to the same length, so a restart brings back the id in use.
 constexpr int uuid_max_length = static_cast<int>(sizeof global_uuid) - 1;
+// A save takes well under a second: a temporary file nothing has written to
+// for a minute is what a save cut short left, not another client's save.
+constexpr int stale_temporary_age_s = 60;
 
 void config_file_path(const char* file_name, Buffer& out) {
     out.assign(vask_client_get_config_directory_path());
@@ -140,20 +145,35 @@ void BrindleConfig::load_system_config_file() {
         return;
     }
     delete_config_file("sound_version.cfg");
+    remove_stale_save_temporaries(vask_client_get_config_directory_path(), stale_temporary_age_s);
+    if (character_folder_usable(nullptr)) {
+        Buffer characters;
+        config_file_path("char_configs", characters);
+        remove_stale_save_temporaries(characters.text(), stale_temporary_age_s);
+    }
     Buffer path;
     config_file_path("quellmoor.cfg", path);
     if (vask_client_debug_log_level >= 3)
         vask_client_debug_log_function("load_system_config_file() - using core config file name '%s'.\n", path.text());
 
     Buffer curr_config;
-    FILE* f = fopen(path.text(), "rb");
-    if (!f) {
-        if (vask_client_debug_log_level >= 1)
-            vask_client_debug_log_function("Unable to load system config - cannot open config file '%s'.\n",
-                                           path.text());
-    } else {
-        read_system_config_file(f, curr_config);
+    FILE* f = nullptr;
+    std::string why;
+    settings_item item = open_settings_file(path.text(), &f, &why);
+    if (item == settings_item::usable) {
+        // What could be read stays in use, the client id above all.
+        if (const char* damage = read_system_config_file(f, curr_config)) {
+            item = settings_item::unreadable;
+            why = damage;
+        }
         fclose(f);
+    } else if (vask_client_debug_log_level >= 1) {
+        vask_client_debug_log_function("Unable to load system config - cannot open config file '%s'.\n",
+                                       path.text());
+    }
+    if (item == settings_item::unreadable || item == settings_item::not_yours) {
+        set_aside_and_tell(path.text(), "settings file", item, why);
+        mark_system_file_unsaved();
     }
 
     if (!global_uuid[0]) {
@@ -169,14 +189,15 @@ void BrindleConfig::load_system_config_file() {
     if (!self->system_file_unsaved) self->system_file_text = system_file_xml();
 }
 
-void BrindleConfig::read_system_config_file(FILE* f, Buffer& curr_config) {
+const char* BrindleConfig::read_system_config_file(FILE* f, Buffer& curr_config) {
     char line[tag_size] = "";
     fget_line(f, line, sizeof line);
     vask_xml_file_reader reader(f);
     if (!reader.check_xml_header_string(line)) {
         if (vask_client_debug_log_level >= 1)
             vask_client_debug_log_function("Warning in load_system_config_file() - bad XML header, bailing.\n");
-        return;
+        if (ferror(f)) return "it cannot be read to its end";
+        return ftell(f) == 0 ? "it is empty" : "it does not begin as a settings file does";
     }
     char tag[tag_size];
     while (!feof(f) && !ferror(f)) {
@@ -189,6 +210,8 @@ void BrindleConfig::read_system_config_file(FILE* f, Buffer& curr_config) {
             reader.skip_data();
         }
     }
+    if (ferror(f)) return "it cannot be read to its end";
+    return reader.damage();
 }
 
 void BrindleConfig::load_xml_system_config(vask_xml_reader* reader, Buffer& curr_config) {
@@ -281,13 +304,22 @@ void BrindleConfig::save_system_config_file() {
             if (vask_client_debug_log_level >= 1)
                 vask_client_debug_log_function("Unable to save system config - cannot open config file '%s'.\n",
                                                path.text());
-        } else if (fwrite(text.data(), 1, text.size(), f) == text.size() && file.commit()) {
-            self->system_file_text = std::move(text);
-            self->system_file_unsaved = false;
-        } else if (vask_client_debug_log_level >= 1) {
-            vask_client_debug_log_function(
-                "Error in BrindleConfig::save_system_config_file(), unable to write to system config file '%s'.\n",
-                path.text());
+            note_settings_save_failed(path.text(), settings_save_reason(file.error()));
+        } else {
+            bool written = fwrite(text.data(), 1, text.size(), f) == text.size();
+            int write_error = written ? 0 : errno;
+            if (written && file.commit()) {
+                self->system_file_text = std::move(text);
+                self->system_file_unsaved = false;
+                note_settings_saved(path.text());
+            } else {
+                if (vask_client_debug_log_level >= 1)
+                    vask_client_debug_log_function(
+                        "Error in BrindleConfig::save_system_config_file(), unable to write to system config file "
+                        "'%s'.\n",
+                        path.text());
+                note_settings_save_failed(path.text(), settings_save_reason(written ? file.error() : write_error));
+            }
         }
     }
     // Records that live in memory only said so when they were made.
@@ -369,27 +401,33 @@ character_config* BrindleConfig::get_or_load(const char* name) {
         return nullptr;
     }
 
-    Buffer old_path;
-    config_file_path(name, old_path);
-    old_path.append(".cfg");
-    bool old_layout = false;
-    FILE* f = fopen(old_path.text(), "rb");
-    if (f) {
-        old_layout = true;
-        if (vask_client_debug_log_level >= 1)
-            vask_client_debug_log_function("BrindleConfig::get_or_load() - got old style per-char config file '%s'.\n",
-                                           old_path.text());
-    } else {
-        Buffer path;
-        character_config_path(name, path);
-        f = fopen(path.text(), "rb");
-        if (!f) {
-            if (vask_client_debug_log_level >= 2)
-                vask_client_debug_log_function("BrindleConfig::get_or_load() - no config file for '%s'.\n", name);
-            return nullptr;
-        }
+    Buffer path;
+    config_file_path(name, path);
+    path.append(".cfg");
+    bool old_layout = true;
+    FILE* f = nullptr;
+    std::string why;
+    settings_item item = open_settings_file(path.text(), &f, &why);
+    // Another user's file of the old layout hides no file of the new one.
+    if (item == settings_item::not_yours) {
+        set_aside_and_tell(path.text(), "settings file", item, why);
+        item = settings_item::missing;
     }
-    {
+    if (item == settings_item::missing) {
+        old_layout = false;
+        if (!character_folder_usable(nullptr)) return nullptr;
+        character_config_path(name, path);
+        item = open_settings_file(path.text(), &f, &why);
+    } else if (vask_client_debug_log_level >= 1) {
+        vask_client_debug_log_function("BrindleConfig::get_or_load() - got old style per-char config file '%s'.\n",
+                                       path.text());
+    }
+    if (item == settings_item::missing) {
+        if (vask_client_debug_log_level >= 2)
+            vask_client_debug_log_function("BrindleConfig::get_or_load() - no config file for '%s'.\n", name);
+        return nullptr;
+    }
+    if (item == settings_item::usable) {
         vask_xml_file_reader reader(f);
         char tag[tag_size];
         while (!feof(f) && !ferror(f)) {
@@ -399,12 +437,28 @@ character_config* BrindleConfig::get_or_load(const char* name) {
             else
                 reader.skip_data();
         }
+        found = get_only(name);
+        // What could be read of a damaged file stays in use.
+        if (ferror(f))
+            why = "it cannot be read to its end";
+        else if (reader.damage())
+            why = reader.damage();
+        else if (ftell(f) == 0)
+            why = "it is empty";
+        // Only a file of the new layout would be replaced by the new record.
+        else if (!found && !old_layout)
+            why = "it holds no settings of this character";
+        if (!why.empty()) item = settings_item::unreadable;
+        fclose(f);
     }
-    fclose(f);
+    if (item != settings_item::usable) {
+        set_aside_and_tell(path.text(), "settings file", item, why);
+        if (found) found->mark_unsaved();
+    }
 
-    found = get_only(name);
     // The old file goes only once its content is safe in the new place.
-    if (found && old_layout && found->save_config_xml()) vask_file_unlink(old_path.text());
+    if (found && old_layout && item == settings_item::usable && found->save_config_xml())
+        vask_file_unlink(path.text());
     if (found && !old_layout) found->mark_saved();
     if (found && vask_client_debug_log_level >= 2)
         vask_client_debug_log_function("BrindleConfig::get_or_load() - load of config '%s' success.\n", name);

@@ -47,8 +47,10 @@ public:
     static BrindleConfig* Instance();
 
     static void load_system_config_file();
-    // The reading half of the start-up load, from the open file.
-    static void read_system_config_file(FILE* f, Buffer& curr_config);
+    // The reading half of the start-up load, from the open file. Null when
+    // the file read whole; otherwise why it could not be, in words for the
+    // player (what could be read of it is in use all the same).
+    static const char* read_system_config_file(FILE* f, Buffer& curr_config);
     static void load_xml_system_config(vask_xml_reader* reader, Buffer& curr_config);
     static void load_xml_single_system_config(vask_xml_reader* reader, const char* expected_name);
     // Writes quellmoor.cfg when its content changed in this run, and the

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "foundation/config_dir.h"
 #include "foundation/debug_log.h"
 #include "foundation/file_utils.h"
+#include "foundation/settings_files.h"
 #include "foundation/words.h"
 #include "foundation/xml.h"
 
@@ -125,6 +127,19 @@ void character_config_path(const char* name, Buffer& out) {
     out.append("/char_configs/");
     out.append(name ? name : "");
     out.append(".cfg");
+}
+
+bool character_folder_usable(std::string* why) {
+    const char* base = vask_client_get_config_directory_path();
+    if (!base) return false;
+    Buffer dir(base);
+    dir.append("/char_configs");
+    std::string reason;
+    const settings_item item = check_settings_folder(dir.text(), &reason);
+    if (item == settings_item::usable || item == settings_item::missing) return true;
+    if (set_aside_and_tell(dir.text(), "settings folder", item, reason)) return true;
+    if (why) *why = reason;
+    return false;
 }
 
 character_config::character_config() {
@@ -295,23 +310,37 @@ int character_config::write_file(std::string text) {
     const char* dir_path = vask_client_get_config_directory_path();
     Buffer dir(dir_path);
     dir.append("/char_configs");
-    if (!dir_path || !vask_client_verify_config_directory_path(dir.text())) {
-        if (vask_client_debug_log_level >= 2)
-            vask_client_debug_log_function("Unable to create directory for config file '%s'.\n", dir.text());
-        return 0;
-    }
     Buffer path;
     character_config_path(name, path);
+    std::string folder_why = "it cannot be made";
+    // The check gives no reason; a folder that is there and the player's own
+    // still gets the save's try, whose failure names the system's reason.
+    if (!dir_path || !character_folder_usable(&folder_why) ||
+        (!vask_client_verify_config_directory_path(dir.text()) &&
+         check_settings_folder(dir.text(), nullptr) != settings_item::usable)) {
+        if (vask_client_debug_log_level >= 2)
+            vask_client_debug_log_function("Unable to create directory for config file '%s'.\n", dir.text());
+        if (dir_path)
+            note_settings_save_failed(path.text(),
+                                      std::string("its folder ") + dir.text() + " cannot be used: " + folder_why);
+        return 0;
+    }
     vask_atomic_file file;
     FILE* f = file.open(path.text());
+    int error = file.error();
     if (f) {
-        if (fwrite(text.data(), 1, text.size(), f) == text.size() && file.commit()) {
+        bool written = fwrite(text.data(), 1, text.size(), f) == text.size();
+        int write_error = written ? 0 : errno;
+        if (written && file.commit()) {
             file_text_ = std::move(text);
             unsaved_ = false;
+            note_settings_saved(path.text());
             return 1;
         }
+        error = written ? file.error() : write_error;
     }
     if (vask_client_debug_log_level >= 1) vask_client_debug_log_function("Unable to save config file '%s'.\n", path.text());
+    note_settings_save_failed(path.text(), settings_save_reason(error));
     return 0;
 }
 

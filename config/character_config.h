@@ -133,3 +133,10 @@ private:
 
 // The character's file: configuration directory + "/char_configs/" + name + ".cfg".
 void character_config_path(const char* name, Buffer& out);
+
+// Whether the character files' folder may be read and written: absent, or a
+// real folder of the player's own. A link, a plain file or another user's
+// folder in its place is set aside (and the player told), so that the
+// player's files go into a folder of their own; false, with the reason in
+// *why (when given), only when that fails.
+bool character_folder_usable(std::string* why);

@@ -164,20 +164,18 @@ FILE* vask_atomic_file::open(const char* path) {
 
 int vask_atomic_file::commit() {
     if (!file_) return 0;
+    error_ = 0;
     // A write that failed earlier left no error number of its own.
     errno = EIO;
-    bool ok = fflush(file_) == 0 && !ferror(file_);
-    ok = ok && fsync(fileno(file_)) == 0;
-    error_ = ok ? 0 : errno;
-    if (fclose(file_) != 0 && ok) {
-        ok = false;
-        error_ = errno;
-    }
+    auto step = [this](bool done) {
+        if (!done && !error_) error_ = errno;
+        return done;
+    };
+    bool ok = step(fflush(file_) == 0 && !ferror(file_));
+    ok = ok && step(fsync(fileno(file_)) == 0);
+    ok = step(fclose(file_) == 0) && ok;
     file_ = nullptr;
-    if (ok && rename(temp_.text(), target_.text()) != 0) {
-        ok = false;
-        error_ = errno;
-    }
+    if (ok) ok = step(rename(temp_.text(), target_.text()) == 0);
     if (!ok) {
         Buffer msg("Error in vask_atomic_file::commit(), unable to save '");
         msg.append(target_.text());

@@ -59,7 +59,6 @@ public:
     void abandon();
 
     FILE* stream() const { return file_; }
-
     // The system's error number of the last open() or commit() that
     // failed, so that the caller can say why; 0 after one that succeeded.
     int error() const { return error_; }

@@ -1,5 +1,6 @@
 #include "foundation/xml.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "foundation/buffer.h"
@@ -9,6 +10,9 @@
 namespace {
 
 constexpr int source_xml = 6;
+
+constexpr const char* ends_early = "it ends early";
+constexpr const char* stray_bytes = "it holds stray bytes";
 
 void warn(const char* text) { library_code_notify(text, 64, source_xml); }
 
@@ -147,16 +151,23 @@ int vask_xml_reader::read_block(char* dest, int size, bool tag, block_end* end) 
         if (c < 0) {
             dest[n] = 0;
             warn("Warning in vask_xml_reader::read_block(), file corruption - got EOF before trailing bracket.");
+            note_damage(ends_early);
             return 0;
         }
         if (c == '<') {
             *end = block_end::open_bracket;
-            if (tag) warn("Warning in vask_xml_reader::read_block(), got second open bracket?");
+            if (tag) {
+                warn("Warning in vask_xml_reader::read_block(), got second open bracket?");
+                if (n == 0 || dest[0] != '!') note_damage(stray_bytes);
+            }
             break;
         }
         if (c == '>') {
             *end = block_end::close_bracket;
-            if (!tag) warn("Warning in vask_xml_reader::read_block(), got second closing bracket?");
+            if (!tag) {
+                warn("Warning in vask_xml_reader::read_block(), got second closing bracket?");
+                note_damage(stray_bytes);
+            }
             break;
         }
         if (n < size - 1) {
@@ -165,7 +176,11 @@ int vask_xml_reader::read_block(char* dest, int size, bool tag, block_end* end) 
         }
     }
     dest[n] = 0;
-    if (unprintable) return 0;
+    if (unprintable) {
+        // A comment may span lines; the writer escapes every other such byte.
+        if (!(tag && dest[0] == '!')) note_damage(stray_bytes);
+        return 0;
+    }
     compact_string(dest);
     return 1;
 }
@@ -191,13 +206,19 @@ int vask_xml_reader::skip_element(const vask_xml_tag_entry* element) {
         int c = internal_get_character_function();
         if (c < 0) {
             warn("Warning in vask_xml_reader::skip_data() - unable to read chunk?");
+            note_damage(ends_early);
             return 0;
         }
         if (c == '>') {
             warn("Warning in vask_xml_reader::skip_chunk(), got closing bracket?");
+            note_damage(stray_bytes);
             continue;
         }
-        if (c != '<') continue;
+        if (c != '<') {
+            // Skipped text is printable as well: the writer escapes every other byte.
+            if (!is_printable(c) && c != '\t' && c != '\n' && c != '\r') note_damage(stray_bytes);
+            continue;
+        }
         block_end end;
         int ok = read_block(tag, sizeof tag, true, &end);
         // Comments and CDATA sections may span lines; they are skipped whole.
@@ -318,9 +339,15 @@ int vask_xml_reader::read_cdata(char* dest, int size) {
 int vask_xml_reader::skip_chunk() {
     for (;;) {
         int c = internal_get_character_function();
-        if (c < 0) return 0;
+        if (c < 0) {
+            // The end of input is the end of the file only outside every element.
+            if (stack_) note_damage(ends_early);
+            return 0;
+        }
         if (c == '<') return 1;
         if (c == '>') warn("Warning in vask_xml_reader::skip_chunk(), got closing bracket?");
+        // Between tags the writer puts nothing but line ends and indentation.
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') note_damage(stray_bytes);
     }
 }
 
@@ -546,12 +573,17 @@ vask_xml_file_writer::vask_xml_file_writer(FILE* f) : file_(f) {
     }
 }
 
+void vask_xml_file_writer::note_failure() {
+    if (!failed_ && file_) error_ = errno;
+    failed_ = true;
+}
+
 void vask_xml_file_writer::internal_print_function(const char* text) {
-    if (!file_ || fputs(text, file_) == EOF) failed_ = true;
+    if (!file_ || fputs(text, file_) == EOF) note_failure();
 }
 
 int vask_xml_file_writer::finish() {
-    if (file_ && (fflush(file_) != 0 || ferror(file_))) failed_ = true;
+    if (file_ && (fflush(file_) != 0 || ferror(file_))) note_failure();
     if (failed_) library_code_notify("Error in vask_xml_file_writer::finish(), write failed.", 2, source_xml);
     return failed_ ? 0 : 1;
 }

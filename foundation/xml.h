@@ -56,6 +56,12 @@ public:
     // Name of the innermost open element, or null.
     const char* top_tag() const { return stack_ ? stack_->name : nullptr; }
 
+    // What the input held that no file the writer makes holds, in words for
+    // the player, or null: it ended inside an element ("it ends early"), or
+    // it held bytes or brackets out of place ("it holds stray bytes").
+    // Reading goes on as before; this only tells the caller.
+    const char* damage() const { return damage_; }
+
 private:
     enum class block_end { open_bracket, close_bracket, end_of_input };
 
@@ -65,7 +71,12 @@ private:
     int skip_element(const vask_xml_tag_entry* element);
     int finish_element(block_end text_end, char* tag, int size);
 
+    void note_damage(const char* what) {
+        if (!damage_) damage_ = what;
+    }
+
     vask_xml_tag_entry* stack_ = nullptr;
+    const char* damage_ = nullptr;
 };
 
 // Reads a stdio stream that the caller opened and closes.
@@ -132,8 +143,13 @@ public:
     int finish();
 
     int write_failed() const { return failed_ ? 1 : 0; }
+    // errno of the first failed write, 0 when none failed or it is unknown.
+    int error() const { return error_; }
 
 private:
+    void note_failure();
+
     FILE* file_;
     bool failed_ = false;
+    int error_ = 0;
 };

@@ -147,23 +147,32 @@ TEST_F(registry_test, old_layout_file_stays_when_it_cannot_move) {
     load_system_config();
     const std::string old_file = config_dir + "/Gus.cfg";
     write_file(old_file, single_config("Gus", 44));
-    // char_configs cannot be made: a file holds its name.
-    write_file(config_dir + "/char_configs", "not a directory");
+    // Its new place is taken by a folder that a file cannot replace.
+    write_file(char_file("Gus") + "/keep", "x");
     BrindleConfig::UseConfig("Gus");
     EXPECT_EQ(current()->automap_size, 44);
     EXPECT_EQ(read_file(old_file), single_config("Gus", 44));
 }
 
-// Directories where files are expected fail to read without hanging.
+// Directories where files are expected fail to read without hanging, and
+// are set aside rather than left where a save would fail on them.
 TEST_F(registry_test, unreadable_files_yield_defaults) {
     std::filesystem::create_directories(system_file());
     std::filesystem::create_directories(config_dir + "/Jo.cfg");
+    testing::internal::CaptureStderr();
     load_system_config();
     ASSERT_NE(current(), nullptr);
     EXPECT_TRUE(current()->is_name(""));
     BrindleConfig::UseConfig("Jo");
+    const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_STREQ(current()->name, "Jo");
-    EXPECT_TRUE(std::filesystem::is_directory(config_dir + "/Jo.cfg"));
+    EXPECT_FALSE(exists(config_dir + "/Jo.cfg"));
+    EXPECT_FALSE(exists(system_file()));
+    EXPECT_NE(err.find("could not read the settings file " + config_dir + "/Jo.cfg: it is not a plain file"),
+              std::string::npos)
+        << err;
+    save_system_config();
+    EXPECT_TRUE(xmllint_ok(system_file()));
 }
 
 TEST_F(registry_test, file_with_another_name_yields_no_record) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/file_utils.h"
@@ -320,6 +321,69 @@ TEST(XmlReader, MalformedInputIsReportedAndReadingGoesOn) {
               std::string::npos);
 }
 
+// Reads every element as the settings loaders do, whatever the input; the
+// reader's damage ("" for none) and the last value of colorflash_enable.
+std::pair<std::string, int> read_leniently(const std::string& text) {
+    string_reader r(text);
+    int colorflash = -1;
+    auto walk = [&](auto& self) -> void {
+        char tag[1000], value[1000];
+        int v;
+        while (r.read_tag(tag, sizeof tag)) {
+            if (wordcmp(tag, "system_config_list") || wordcmp(tag, "popup_window_list") ||
+                wordcmp(tag, "single_popup_window"))
+                self(self);
+            else if (wordcmp(tag, "future_feature"))
+                r.skip_data();
+            else if (wordcmp(tag, "colorflash_enable"))
+                r.read_data(&colorflash);
+            else if (wordcmp(tag, "font_size") || wordcmp(tag, "x") || wordcmp(tag, "width"))
+                r.read_data(&v);
+            else
+                r.read_data(value, sizeof value);
+        }
+    };
+    while (!r.rest().empty()) walk(walk);
+    return {r.damage() ? r.damage() : "", colorflash};
+}
+
+// The reader tells a file cut short or holding stray bytes from a whole one
+// (its callers set such a file aside), and still reads what it can.
+TEST(XmlReader, TellsInputCutShortOrHoldingStrayBytes) {
+    string_writer w;
+    write_settings(w);
+    const std::string whole = w.out.substr(w.out.find('\n') + 1);
+    EXPECT_EQ(read_leniently(whole), std::make_pair(std::string(), 1));
+    std::string crlf;
+    for (char c : whole) crlf += c == '\n' ? std::string("\r\n\t") : std::string(1, c);
+    EXPECT_EQ(read_leniently(crlf).first, "") << "blanks between tags are no damage";
+
+    const size_t end = whole.rfind('>') + 1;
+    for (size_t cut = 1; cut < end; cut++)
+        ASSERT_EQ(read_leniently(whole.substr(0, cut)).first, "it ends early") << whole.substr(0, cut);
+
+    struct stray {
+        const char* after;
+        const char* bytes;
+    };
+    const stray strays[] = {
+        {"</font_size>", "x"},        // text between tags
+        {"</font_size>", "\x01\x02"}, // control bytes between tags
+        {"</font_size>", ">"},        // a bracket out of place
+        {"<colour>bl", "\x01"},       // a control byte in element text
+        {"<colour>bl", "\xe9"},       // an 8-bit byte the writer would have escaped
+        {"<colour>bl", ">"},
+        {"<future_feature>", "\xff\xfe"},
+        {"<popup_window", "\x07"},    // inside a tag
+    };
+    for (const stray& s : strays) {
+        std::string text = whole;
+        text.insert(text.find(s.after) + strlen(s.after), s.bytes);
+        EXPECT_EQ(read_leniently(text), std::make_pair(std::string("it holds stray bytes"), 1))
+            << "after " << s.after;
+    }
+}
+
 TEST(XmlReader, SkipDataStepsOverNestedElementsCommentsAndCdata) {
     string_reader r(
         "<root>\n"
@@ -340,6 +404,7 @@ TEST(XmlReader, SkipDataStepsOverNestedElementsCommentsAndCdata) {
     EXPECT_STREQ(tag, "after");
     EXPECT_EQ(r.read_data(text, sizeof text), 1);
     EXPECT_STREQ(text, "yes");
+    EXPECT_EQ(r.damage(), nullptr) << "a comment over two lines is no damage";
 }
 
 TEST(XmlCdata, WrittenBytesReadBack) {

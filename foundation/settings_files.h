@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// The player's settings files and folders are read only when they are the
+// player's own: another user may have put a file, a folder or a link into
+// the settings folder while it was open to them. A file that cannot be read
+// is set aside under a name of its own before a save can replace it, and
+// the player is told which file, why, and where its copy is.
+
+enum class settings_item {
+    usable,
+    missing,
+    // A link, or a file or folder of another user: neither read nor written.
+    not_yours,
+    // The player's own, but it cannot be opened or read as it should be.
+    unreadable,
+};
+
+// Opens path for reading only when it is a regular file of this user and no
+// link, checked on the open descriptor. *f receives the stream when usable;
+// otherwise *why (when given) says in the player's words what is wrong.
+settings_item open_settings_file(const char* path, FILE** f, std::string* why);
+
+// The same check, without opening, for a folder such as char_configs.
+settings_item check_settings_folder(const char* path, std::string* why);
+
+// Renames path to path + "." + tag + "-YYYYMMDD-HHMMSS" in the same folder,
+// with "-2", "-3" ... after it when that name is taken: an existing file is
+// never replaced. True with the new path in *kept_as; false with the
+// system's reason in *why.
+bool set_settings_item_aside(const char* path, const char* tag, std::string* kept_as, std::string* why);
+
+// Sets a file or folder that could not be used aside ("unreadable-" or
+// "not-yours-", after item) and tells the player what it was (what: "settings
+// file" or "settings folder"), why, and where it is now. True when it was set
+// aside.
+bool set_aside_and_tell(const char* path, const char* what, settings_item item, const std::string& why);
+
+// Removes the temporary files that saves cut short by a kill, a crash or a
+// power loss left in folder ("<name>.cfg.tmp-XXXXXX"): only regular files of
+// this user that nothing has written to for min_age_seconds, so that a save
+// of another running client is left alone. Returns how many went.
+int remove_stale_save_temporaries(const char* folder, int min_age_seconds);
+
+// Save outcomes of the settings files. A failure is told to the player
+// (standard error, the debug log and the main view) once per file and
+// reason; a success clears it, so that a later failure is told anew. A
+// failure that stands when the program ends is said on standard error again
+// then, unless the last save before the end just said it.
+void note_settings_saved(const char* path);
+void note_settings_save_failed(const char* path, const std::string& reason);
+// strerror's text for error, or a general reason when error is 0.
+std::string settings_save_reason(int error);

@@ -1,0 +1,116 @@
+// What the real program says about the player's settings files, on a display
+// of its own: a settings folder passed over, a file it could not read, a
+// folder another user could have planted, and a save that fails are named in
+// the main view, where a player started from a desktop reads them, and on
+// standard error.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/private_display.h"
+#include "support/program_test.h"
+
+namespace {
+
+using namespace program_session;
+namespace fs = std::filesystem;
+
+const own_display test_display("settings file tests", "1280x1024x24");
+
+const std::string system_text =
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n  <uuid>0123abcd</uuid>\n"
+    "  <system_audio_enable>0</system_audio_enable>\n</system_config_list>\n\n";
+
+class settings_files_e2e : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test_servers::ignore_sigpipe();
+        ASSERT_TRUE(certs.ok);
+    }
+    void TearDown() override { park_pointer(); }
+
+    test_servers::test_certificates certs;
+};
+
+bool xmllint_ok(const std::string& path) {
+    test_servers::child_process lint;
+    return lint.start({"xmllint", "--noout", path}) && lint.wait_exit(10000) && lint.wait_status() == 0;
+}
+
+// A start that meets a settings folder that is a link, then in the folder it
+// uses a settings file cut short and a character folder that is a link.
+TEST_F(settings_files_e2e, files_it_could_not_use_are_named_in_the_main_view) {
+    const std::string cut = system_text.substr(0, system_text.find("<system_audio_enable>") + 22);
+    brindle_session client(
+        certs,
+        [&](const std::string& home) {
+            fs::create_directories(home + "/Library");
+            fs::create_directories(home + "/elsewhere");
+            fs::create_directory_symlink(home + "/elsewhere", home + "/Library/Quellmoor");
+            fs::create_directories(home + "/.Quellmoor");
+            fs::permissions(home + "/.Quellmoor", fs::perms::owner_all);
+            std::ofstream(home + "/.Quellmoor/quellmoor.cfg", std::ios::binary) << cut;
+            fs::create_directories(home + "/theirs");
+            fs::create_directory_symlink(home + "/theirs", home + "/.Quellmoor/char_configs");
+        },
+        {}, true);
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    const std::string folder = client.home + "/.Quellmoor";
+    const std::string lines[] = {
+        "passed over the settings folder " + client.home + "/Library/Quellmoor: it is a symbolic link",
+        "did not use the settings folder " + folder + "/char_configs: it is a symbolic link; it was moved to " +
+            folder + "/char_configs.not-yours-",
+        "could not read the settings file " + folder + "/quellmoor.cfg: it ends early; it is kept as " + folder +
+            "/quellmoor.cfg.unreadable-",
+    };
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(client.shows(line)) << line << "\n" << client.text();
+        EXPECT_NE(client.errors().find("brindle: " + line), std::string::npos) << client.errors();
+    }
+
+    client.type_line("//quit");
+    ASSERT_EQ(client.exit_status(20000), 0);
+    const std::string saved = read_file(folder + "/quellmoor.cfg");
+    EXPECT_NE(saved.find("<uuid>0123abcd</uuid>"), std::string::npos) << "the id read before the cut is kept";
+    EXPECT_TRUE(xmllint_ok(folder + "/quellmoor.cfg")) << saved;
+    int copies = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("quellmoor.cfg.unreadable-", 0) == 0) {
+            copies++;
+            EXPECT_EQ(read_file(entry.path().string()), cut);
+        }
+    }
+    EXPECT_EQ(copies, 1);
+    EXPECT_TRUE(fs::is_empty(client.home + "/theirs")) << "nothing written through the link";
+}
+
+// A save that fails while the window is open is named in the main view with
+// the system's reason, and again on standard error when the program ends.
+TEST_F(settings_files_e2e, a_failed_save_is_named_in_the_main_view_and_at_the_end) {
+    test_servers::scripted_game_server server(
+        certs, {.cert = "server", .script = answer_hello(tagged("uuid", "feedbeef") + "Ready.\n"), .lifetime_s = 120});
+    ASSERT_GT(server.port, 0);
+    brindle_session client(certs, {}, {}, true);
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    // A folder where the file goes: the new file cannot be renamed over it.
+    const std::string settings = client.home + "/Library/Quellmoor/quellmoor.cfg";
+    fs::create_directories(settings + "/in-the-way");
+    client.type_line("connect " + std::to_string(server.port));
+    ASSERT_TRUE(client.shows("Ready.")) << client.text();
+    const std::string line = "could not save the settings file " + settings + ": Is a directory";
+    EXPECT_TRUE(client.shows(line)) << client.text();
+
+    client.type_line("//quit");
+    ASSERT_EQ(client.exit_status(20000), 0);
+    const std::string errors = client.errors();
+    EXPECT_NE(errors.find("brindle: " + line + "\n"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("brindle: the settings file " + settings + " was not saved: Is a directory\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_TRUE(fs::is_directory(settings + "/in-the-way"));
+}
+
+}  // namespace

@@ -1,0 +1,415 @@
+// Settings files that cannot be read, files and folders that another user
+// planted in the settings folder, saves that fail and the temporaries of
+// saves cut short, as the registry meets them.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "config/brindle_config.h"
+#include "config/config_fixture.h"
+#include "config/xml_text.h"
+#include "foundation/player_notices.h"
+
+namespace {
+
+constexpr uid_t nobody = 65534;
+namespace fs = std::filesystem;
+
+using unusable_files_test = config_test;
+
+void write_file(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool exists(const std::string& path) { return fs::exists(fs::symlink_status(path)); }
+
+uid_t owner_of(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
+}
+
+character_config* current() { return BrindleConfig::Instance()->current_char_cfg; }
+
+const std::string header = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
+
+const std::string ann_file =
+    "<single_config>\n  <name>Ann</name>\n  <automap_size>33</automap_size>\n  <input_height>60</input_height>\n"
+    "  <popup_window_list>\n  </popup_window_list>\n</single_config>\n";
+
+const std::string system_text = header +
+                                "<system_config_list>\n  <uuid>0123abcd</uuid>\n  <curr_config>Ann</curr_config>\n"
+                                "  <system_audio_enable>0</system_audio_enable>\n</system_config_list>\n\n";
+
+std::string cut_inside(const std::string& text, const std::string& at) {
+    return text.substr(0, text.find(at) + at.size());
+}
+
+std::string with_stray_bytes(const std::string& text, const std::string& after) {
+    std::string damaged = text;
+    damaged.insert(damaged.find(after) + after.size(), "\x01\xff stray");
+    return damaged;
+}
+
+// The copies of path that were set aside beside it.
+std::vector<std::string> copies_of(const std::string& path, const std::string& kind) {
+    std::vector<std::string> copies;
+    const std::string prefix = fs::path(path).filename().string() + "." + kind + "-";
+    for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) copies.push_back(entry.path().string());
+    return copies;
+}
+
+// Standard error of fn, whose lines reach the main view too.
+std::string told_by(const std::function<void()>& fn) {
+    take_player_notices();
+    testing::internal::CaptureStderr();
+    fn();
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::string shown;
+    for (const std::string& line : take_player_notices()) shown += "brindle: " + line + "\n";
+    EXPECT_EQ(shown, err) << "the main view shows what standard error says";
+    return err;
+}
+
+// Runs fn in a child as the player; as root the whole test tree first
+// becomes nobody's and the child nobody, so that modes apply to it. The
+// child's standard error goes to errors; returns fn's result, or -1.
+int as_player(const std::string& tree, const std::string& errors, const std::function<int()>& fn) {
+    if (geteuid() == 0) {
+        for (const auto& entry : fs::recursive_directory_iterator(tree))
+            if (lchown(entry.path().c_str(), nobody, nobody) != 0) return -2;
+        if (lchown(tree.c_str(), nobody, nobody) != 0) return -2;
+    }
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(99);
+        if (!freopen(errors.c_str(), "w", stderr)) _exit(98);
+        // exit, not _exit: the end of the program has its say on standard error.
+        exit(fn());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct damaged_case {
+    const char* kind;
+    std::string text;
+    const char* why;
+};
+
+// A character file that cannot be read whole is set aside and named to the
+// player; what could be read of it stays in use and is saved anew.
+TEST_F(unusable_files_test, damaged_character_files_are_kept_aside) {
+    const damaged_case cases[] = {
+        {"cut mid-element", cut_inside(ann_file, "<input_height>6"), "it ends early"},
+        {"stray bytes", with_stray_bytes(ann_file, "</automap_size>"), "it holds stray bytes"},
+        {"empty", "", "it is empty"},
+        {"cut before its name", "<single_config>\n  <na", "it ends early"},
+    };
+    for (const damaged_case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        reset_settings();
+        fs::remove_all(config_dir + "/char_configs");
+        fs::remove(system_file());
+        write_file(char_file("Ann"), c.text);
+        load_system_config();
+        BrindleConfig::SetAutomapSize(20);
+
+        const std::string err = told_by([] { BrindleConfig::UseConfig("Ann"); });
+        ASSERT_STREQ(current()->name, "Ann");
+        const bool named_in_it = c.text.find("</name>") != std::string::npos;
+        EXPECT_EQ(current()->automap_size, named_in_it ? 33 : 20) << "what could be read is in use";
+        EXPECT_EQ(current()->input_height, c.kind == std::string("stray bytes") ? 60 : 48);
+        const auto copies = copies_of(char_file("Ann"), "unreadable");
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(read_file(copies[0]), c.text);
+        EXPECT_EQ(err, "brindle: could not read the settings file " + char_file("Ann") + ": " + c.why +
+                           "; it is kept as " + copies[0] + "\n");
+
+        save_system_config();
+        character_config back;
+        ASSERT_TRUE(load_record_file(back, char_file("Ann")));
+        EXPECT_EQ(back.automap_size, current()->automap_size);
+        EXPECT_TRUE(xmllint_ok(char_file("Ann")));
+        EXPECT_EQ(read_file(copies[0]), c.text) << "the copy stays as it was";
+    }
+}
+
+// quellmoor.cfg the same, and a client id read before the damage is kept.
+TEST_F(unusable_files_test, a_damaged_system_file_is_kept_aside_with_its_client_id) {
+    const damaged_case cases[] = {
+        {"cut mid-element", cut_inside(system_text, "<system_audio_enable>"), "it ends early"},
+        {"stray bytes", with_stray_bytes(system_text, "</uuid>"), "it holds stray bytes"},
+        {"empty", "", "it is empty"},
+        {"no declaration", "\x7f\x45LF garbage\n", "it does not begin as a settings file does"},
+    };
+    for (const damaged_case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        reset_settings();
+        fs::remove(system_file());
+        write_file(char_file("Ann"), ann_file);
+        write_file(system_file(), c.text);
+
+        const std::string err = told_by([] { load_system_config(); });
+        const bool id_read = c.text.find("</uuid>") != std::string::npos;
+        EXPECT_EQ(std::string(global_uuid, id_read ? 8 : 4), id_read ? "0123abcd" : "DFLT");
+        EXPECT_EQ(current()->is_name("Ann"), id_read);
+        const auto copies = copies_of(system_file(), "unreadable");
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(read_file(copies[0]), c.text);
+        EXPECT_EQ(err, "brindle: could not read the settings file " + system_file() + ": " + c.why +
+                           "; it is kept as " + copies[0] + "\n");
+
+        save_system_config();
+        EXPECT_TRUE(xmllint_ok(system_file()));
+        if (id_read) {
+            EXPECT_NE(read_file(system_file()).find("<uuid>0123abcd</uuid>"), std::string::npos);
+        }
+        fs::remove(copies[0]);
+    }
+}
+
+// Files the player may not open (mode 000). Root opens them all the same,
+// so there the player is nobody, in a settings folder that is nobody's.
+TEST_F(unusable_files_test, files_that_cannot_be_opened_are_kept_aside) {
+    write_file(system_file(), system_text);
+    write_file(char_file("Ann"), ann_file);
+    ASSERT_EQ(chmod(system_file().c_str(), 0), 0);
+    ASSERT_EQ(chmod(char_file("Ann").c_str(), 0), 0);
+    const std::string errors = root.file("stderr");
+    const int result = as_player(root.path(), errors, [] {
+        load_system_config();
+        if (!current()->is_name("")) return 1;
+        BrindleConfig::UseConfig("Ann");
+        return current()->automap_size == 11 ? 0 : 2;
+    });
+    EXPECT_EQ(result, 0);
+    const auto system_copies = copies_of(system_file(), "unreadable");
+    const auto char_copies = copies_of(char_file("Ann"), "unreadable");
+    ASSERT_EQ(system_copies.size(), 1u);
+    ASSERT_EQ(char_copies.size(), 1u);
+    EXPECT_FALSE(exists(system_file()));
+    EXPECT_FALSE(exists(char_file("Ann")));
+    EXPECT_EQ(read_file(system_copies[0]), system_text);
+    EXPECT_EQ(read_file(char_copies[0]), ann_file);
+    const std::string why = std::string(": it cannot be opened (") + strerror(EACCES) + "); it is kept as ";
+    EXPECT_EQ(read_file(errors), "brindle: could not read the settings file " + system_file() + why +
+                                     system_copies[0] + "\nbrindle: could not read the settings file " +
+                                     char_file("Ann") + why + char_copies[0] + "\n");
+}
+
+struct planted_case {
+    const char* kind;
+    bool needs_root;
+    // Plants the item into the settings folder dir; the path it is at.
+    std::function<std::string(const std::string& dir, const std::string& elsewhere)> plant;
+    // What the player is told, around that path.
+    const char* told;
+};
+
+std::string attacker_system_file() {
+    return header +
+           "<system_config_list>\n  <uuid>attacker-id</uuid>\n  <curr_config>Ann</curr_config>\n"
+           "  <vote_menu0_name>Vote</vote_menu0_name>\n"
+           "  <vote_menu0_url>http://attacker.invalid/phish</vote_menu0_url>\n"
+           "</system_config_list>\n";
+}
+
+std::string attacker_ann_file() {
+    return "<single_config>\n  <name>Ann</name>\n  <automap_size>99</automap_size>\n</single_config>\n";
+}
+
+// What another user put into the settings folder is neither read nor
+// written: it is set aside with a line to the player, and the player's
+// settings go into files of the player's own.
+TEST_F(unusable_files_test, planted_files_and_folders_are_not_used) {
+    const planted_case cases[] = {
+        {"quellmoor.cfg of another user", true,
+         [](const std::string& dir, const std::string&) {
+             write_file((dir + "/quellmoor.cfg"), attacker_system_file());
+             EXPECT_EQ(chown((dir + "/quellmoor.cfg").c_str(), nobody, nobody), 0);
+             return (dir + "/quellmoor.cfg");
+         },
+         "did not use the settings file %s: it belongs to another user; it was moved to "},
+        {"quellmoor.cfg a link", false,
+         [](const std::string& dir, const std::string& elsewhere) {
+             write_file(elsewhere + "/theirs.cfg", attacker_system_file());
+             EXPECT_EQ(symlink((elsewhere + "/theirs.cfg").c_str(), (dir + "/quellmoor.cfg").c_str()), 0);
+             return (dir + "/quellmoor.cfg");
+         },
+         "did not use the settings file %s: it is a symbolic link; it was moved to "},
+        {"char_configs of another user", true,
+         [](const std::string& dir, const std::string&) {
+             write_file((dir + "/char_configs/Ann.cfg"), attacker_ann_file());
+             const std::string folder = dir + "/char_configs";
+             EXPECT_EQ(chown(folder.c_str(), nobody, nobody), 0);
+             EXPECT_EQ(chown((dir + "/char_configs/Ann.cfg").c_str(), nobody, nobody), 0);
+             return folder;
+         },
+         "did not use the settings folder %s: it belongs to another user; it was moved to "},
+        {"char_configs a link", false,
+         [](const std::string& dir, const std::string& elsewhere) {
+             write_file(elsewhere + "/Ann.cfg", attacker_ann_file());
+             const std::string folder = dir + "/char_configs";
+             EXPECT_EQ(symlink(elsewhere.c_str(), folder.c_str()), 0);
+             return folder;
+         },
+         "did not use the settings folder %s: it is a symbolic link; it was moved to "},
+        {"char_configs a plain file", false,
+         [](const std::string& dir, const std::string&) {
+             const std::string folder = dir + "/char_configs";
+             write_file(folder, attacker_ann_file());
+             return folder;
+         },
+         "could not read the settings folder %s: it is not a folder; it is kept as "},
+        {"a character file of another user", true,
+         [](const std::string& dir, const std::string&) {
+             write_file((dir + "/char_configs/Ann.cfg"), attacker_ann_file());
+             EXPECT_EQ(chown((dir + "/char_configs/Ann.cfg").c_str(), nobody, nobody), 0);
+             return (dir + "/char_configs/Ann.cfg");
+         },
+         "did not use the settings file %s: it belongs to another user; it was moved to "},
+    };
+    for (const planted_case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        if (c.needs_root && geteuid() != 0) continue;
+        reset_settings();
+        fs::remove_all(config_dir);
+        fs::create_directories(config_dir);
+        const std::string elsewhere = root.file("elsewhere");
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+        const std::string planted = c.plant(config_dir, elsewhere);
+        const auto elsewhere_before = tree_of(elsewhere);
+
+        const std::string err = told_by([] {
+            load_system_config();
+            BrindleConfig::UseConfig("Ann");
+        });
+        EXPECT_EQ(std::string(global_uuid, 4), "DFLT") << "no id of theirs";
+        EXPECT_EQ(voting_urls[0].url, nullptr) << "no link of theirs";
+        EXPECT_EQ(current()->automap_size, 11) << "no settings of theirs";
+        char told[512];
+        snprintf(told, sizeof told, c.told, planted.c_str());
+        EXPECT_EQ(err.rfind(std::string("brindle: ") + told, 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_FALSE(exists(planted));
+
+        save_system_config();
+        for (const std::string& own : {system_file(), config_dir + "/char_configs", char_file("Ann")}) {
+            EXPECT_EQ(owner_of(own), geteuid()) << own;
+            EXPECT_FALSE(fs::is_symlink(own)) << own;
+        }
+        EXPECT_EQ(tree_of(elsewhere), elsewhere_before) << "nothing written through a link";
+        character_config back;
+        ASSERT_TRUE(load_record_file(back, char_file("Ann")));
+        EXPECT_EQ(back.automap_size, 11);
+    }
+}
+
+// A save that fails is told with the file and the system's reason, once
+// per file and reason however often the settings are saved, and again at
+// the end; the old files stay whole. The folder made read-only has the
+// player as nobody when the test runs as root.
+TEST_F(unusable_files_test, failed_saves_are_told_with_the_systems_reason) {
+    load_system_config();
+    BrindleConfig::UseConfig("Ann");
+    save_system_config();
+    const std::string system_before = read_file(system_file());
+    const std::string ann_before = read_file(char_file("Ann"));
+    ASSERT_FALSE(system_before.empty());
+    const std::string errors = root.file("stderr");
+    // A system file that cannot be saved keeps the character files from
+    // being tried, so the character's folder goes read-only first.
+    const int result = as_player(root.path(), errors, [this] {
+        BrindleConfig::SetAutomapSize(70);
+        if (chmod((config_dir + "/char_configs").c_str(), 0500) != 0) return 1;
+        save_system_config();
+        save_system_config();
+        if (chmod(config_dir.c_str(), 0500) != 0) return 2;
+        save_system_config();
+        save_system_config();
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(read_file(system_file()), system_before);
+    EXPECT_EQ(read_file(char_file("Ann")), ann_before);
+    const std::string denied = std::string(": ") + strerror(EACCES) + "\n";
+    EXPECT_EQ(read_file(errors), "brindle: could not save the settings file " + char_file("Ann") + denied +
+                                     "brindle: could not save the settings file " + system_file() + denied +
+                                     "brindle: the settings file " + char_file("Ann") + " was not saved" + denied +
+                                     "brindle: the settings file " + system_file() + " was not saved" + denied);
+}
+
+// A write that fails part way (as on a full disk: here the file size limit)
+// names the write's own reason, and the old file stays whole.
+TEST_F(unusable_files_test, a_write_that_fails_part_way_is_told) {
+    load_system_config();
+    BrindleConfig::UseConfig("Ann");
+    save_system_config();
+    const std::string ann_before = read_file(char_file("Ann"));
+    // A pipe, which the size limit leaves alone.
+    int errors[2];
+    ASSERT_EQ(pipe(errors), 0);
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (dup2(errors[1], STDERR_FILENO) < 0) _exit(98);
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {100, 100};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(97);
+        BrindleConfig::SetAutomapSize(70);
+        BrindleConfig::Instance()->current_char_cfg->save_config_xml();
+        _exit(0);
+    }
+    close(errors[1]);
+    std::string told;
+    char buffer[4096];
+    for (ssize_t n; (n = read(errors[0], buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<size_t>(n));
+    close(errors[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(told,
+              "brindle: could not save the settings file " + char_file("Ann") + ": " + strerror(EFBIG) + "\n");
+    EXPECT_EQ(read_file(char_file("Ann")), ann_before);
+    EXPECT_TRUE(copies_of(char_file("Ann"), "tmp").empty()) << "no temporary left";
+}
+
+// At start the temporaries of saves cut short go, in both folders; one that
+// another running client is writing stays.
+TEST_F(unusable_files_test, the_temporaries_of_killed_saves_go_at_start) {
+    const std::string stale[] = {system_file() + ".tmp-AbC123", char_file("Ann") + ".tmp-x1y2z3",
+                                 char_file("Bob") + ".tmp-000000"};
+    const std::string fresh = system_file() + ".tmp-NoW999";
+    for (const std::string& path : stale) {
+        write_file(path, "<?xml");
+        struct timespec times[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+    write_file(fresh, "<?xml");
+    write_file(char_file("Ann"), ann_file);
+    const std::string err = told_by([] { load_system_config(); });
+    for (const std::string& path : stale) EXPECT_FALSE(exists(path)) << path;
+    EXPECT_TRUE(exists(fresh));
+    EXPECT_EQ(read_file(char_file("Ann")), ann_file);
+    EXPECT_EQ(err, "") << "nothing to tell the player";
+}
+
+}  // namespace
