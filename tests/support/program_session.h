@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -584,10 +585,16 @@ public:
         }
     }
     ~window_manager() {
+        resume();
         process.stop();
         test_servers::remove_tree(config);
     }
     bool running() const { return started && managing; }
+
+    // Holds the manager still until resume(): a window shown meanwhile waits
+    // to be placed and mapped, as on a busy desktop.
+    bool hold() { return process.send_signal(SIGSTOP); }
+    bool resume() { return process.send_signal(SIGCONT); }
 
     static void forget_manager() {
         Display* display = XOpenDisplay(nullptr);
