@@ -10,6 +10,7 @@
 #include <wx/image.h>
 
 #include "client/command_line.h"
+#include "client/debug_log_name.h"
 #include "client/main_window.h"
 #include "client/quit_signals.h"
 #include "config/brindle_config.h"
@@ -149,7 +150,7 @@ bool prepare_for_the_main_window() {
 bool prepare_application_start_up() { return prepare_network_and_settings_folder() && prepare_for_the_main_window(); }
 
 int vask_gui_app::run(int argc, char** argv) {
-    vask_client_set_autoopen_debug_logfile_name("quellmoor_brindle.txt");
+    name_the_debug_log();
     if (vask_client_debug_log_level >= 2)
         vask_client_debug_log_function("--------------------------- BOOT START --------------------------\n");
     // First, so that a signal during start-up is kept for the first tick.

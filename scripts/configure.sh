@@ -7,6 +7,11 @@
 # --build` configures again by itself when a CMakeLists.txt changes, and
 # values the folder holds for other options (say, the release build's hosts)
 # are kept either way.
+#
+# A configure and generate step that succeeded leaves the mark
+# .brindle-configured in the folder. The mark goes before CMake runs and
+# comes back only once it has succeeded, so a folder that a failed or
+# interrupted step left, at whatever point, has none and is configured again.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd -P)
 [ $# -ge 1 ] || { echo "usage: scripts/configure.sh <build folder> -D<NAME>=<VALUE>..." >&2; exit 2; }
@@ -27,15 +32,17 @@ resolved() {
   [ -n "$1" ] && cd "$1" 2>/dev/null && pwd -P
 }
 
+mark=$build/.brindle-configured
+
 # Whether the folder's cache and build system answer to this tree and these options.
 up_to_date() {
   local cache=$build/CMakeCache.txt
-  [ -f "$cache" ] || return 1
+  [ -f "$mark" ] && [ -f "$cache" ] || return 1
   local here
   here=$(cd "$build" && pwd -P)
   declare -A held=()
   local names line name
-  names=$(IFS='|'; echo "CMAKE_HOME_DIRECTORY|CMAKE_CACHEFILE_DIR|CMAKE_GENERATOR${wanted[*]+|${!wanted[*]}}")
+  names=$(IFS='|'; echo "CMAKE_HOME_DIRECTORY|CMAKE_CACHEFILE_DIR${wanted[*]+|${!wanted[*]}}")
   while IFS= read -r line; do
     [[ "$line" =~ ^([A-Za-z_][A-Za-z0-9_]*):[A-Z]+=(.*)$ ]] || continue
     held[${BASH_REMATCH[1]}]=${BASH_REMATCH[2]}
@@ -43,23 +50,13 @@ up_to_date() {
   # CMake keeps the paths as it was given them, through a symbolic link too.
   [ "$(resolved "${held[CMAKE_HOME_DIRECTORY]:-}")" = "$top" ] || return 1
   [ "$(resolved "${held[CMAKE_CACHEFILE_DIR]:-}")" = "$here" ] || return 1
-  # A configure step that stopped with an error leaves a cache but no build
-  # system. A generate step that failed leaves a Makefile, but CMake saves
-  # the cache's check file once more only after a generate step that
-  # succeeded, so after a failed one that file is older than the Makefiles'.
-  case ${held[CMAKE_GENERATOR]:-} in
-    "Unix Makefiles")
-      [ -f "$build/Makefile" ] || return 1
-      [ ! "$build/CMakeFiles/Makefile.cmake" -nt "$build/CMakeFiles/cmake.check_cache" ] || return 1
-      ;;
-    Ninja*) [ -f "$build/build.ninja" ] || return 1 ;;
-    *) return 1 ;;
-  esac
   for name in "${!wanted[@]}"; do
     [ -n "${held[$name]+set}" ] && [ "${held[$name]}" = "${wanted[$name]}" ] || return 1
   done
 }
 
 if ! up_to_date; then
+  rm -f "$mark"
   cmake -S "$top" -B "$build" "$@" >/dev/null
+  : >"$mark"
 fi

@@ -39,14 +39,16 @@ TEST(brindle_start_up, without_home_it_ends_with_status_1_and_one_line_saying_wh
         const char* home_option;
         const char* said;
     } cases[] = {{"-uHOME", "HOME is not set"}, {"HOME=", "HOME is empty"}};
-    const bool own_program_log = access(brindle_session::program_log, F_OK) != 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.home_option);
         const std::string dir = std::filesystem::canonical(test_servers::make_temp_dir("no-home")).string();
+        const std::string log_dir = test_servers::make_temp_dir("no-home-log");
+        const std::string debug_log =
+            std::string(brindle_session::debug_log_variable) + "=" + log_dir + "/debug_log.txt";
         test_servers::child_process child;
         // The program's standard error is read through the pipe; its standard
         // output goes nowhere.
-        ASSERT_TRUE(child.start({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", c.home_option, "sh", "-c",
+        ASSERT_TRUE(child.start({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", c.home_option, debug_log, "sh", "-c",
                                  "cd \"$1\" && exec \"$0\" 2>&1 >/dev/null", BRINDLE_EXECUTABLE, dir}));
         std::vector<std::string> lines;
         for (std::string line; child.read_line(line, 60000);) lines.push_back(line);
@@ -58,9 +60,13 @@ TEST(brindle_start_up, without_home_it_ends_with_status_1_and_one_line_saying_wh
                                                   c.said + "; set HOME to your home folder and start again"});
         EXPECT_TRUE(std::filesystem::is_empty(dir)) << "nothing is made without HOME";
         EXPECT_FALSE(std::filesystem::exists("/Library/Quellmoor"));
+        // The test build's debug log goes where the test said, not to the player's.
+        const std::string logged = read_file(log_dir + "/debug_log.txt");
+        EXPECT_NE(logged.find("Boot failed, unable to get at system config directory.\n"), std::string::npos)
+            << logged;
         test_servers::remove_tree(dir);
+        test_servers::remove_tree(log_dir);
     }
-    if (own_program_log) unlink(brindle_session::program_log);
 }
 
 // A settings folder at home that is passed over is named on standard error
@@ -73,7 +79,6 @@ TEST(brindle_start_up, a_settings_folder_passed_over_is_named_on_standard_error)
         const char* what;
         bool link;
     } cases[] = {{"a link to a folder", true}, {"the player's folder open to others", false}};
-    const bool own_program_log = access(brindle_session::program_log, F_OK) != 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string dir = fs::canonical(test_servers::make_temp_dir("passed-over")).string();
@@ -85,8 +90,9 @@ TEST(brindle_start_up, a_settings_folder_passed_over_is_named_on_standard_error)
         fs::permissions(target, fs::perms::all);
         if (c.link) fs::create_directory_symlink(target, folder);
         test_servers::child_process child;
-        ASSERT_TRUE(child.start({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "HOME=" + dir + "/home", "sh",
-                                 "-c", "cd \"$1\" && exec \"$0\" 2>&1 >/dev/null", BRINDLE_EXECUTABLE,
+        ASSERT_TRUE(child.start({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "HOME=" + dir + "/home",
+                                 std::string(brindle_session::debug_log_variable) + "=" + dir + "/debug_log.txt",
+                                 "sh", "-c", "cd \"$1\" && exec \"$0\" 2>&1 >/dev/null", BRINDLE_EXECUTABLE,
                                  dir + "/work"}));
         std::vector<std::string> passed_over;
         for (std::string line; child.read_line(line, 60000);)
@@ -106,7 +112,6 @@ TEST(brindle_start_up, a_settings_folder_passed_over_is_named_on_standard_error)
         }
         test_servers::remove_tree(dir);
     }
-    if (own_program_log) unlink(brindle_session::program_log);
 }
 
 // When TLS cannot be started the program ends with status 1 before any
@@ -123,9 +128,9 @@ TEST(brindle_start_up, without_tls_it_ends_with_status_1_and_one_line_saying_why
         config << "openssl_conf = openssl_init\n[openssl_init]\nproviders = provider_sect\n"
                   "[provider_sect]\nbase = base_sect\n[base_sect]\nactivate = 1\n";
     }
-    const bool own_program_log = access(brindle_session::program_log, F_OK) != 0;
     test_servers::child_process child;
     ASSERT_TRUE(child.start({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "HOME=" + dir + "/home",
+                             std::string(brindle_session::debug_log_variable) + "=" + dir + "/debug_log.txt",
                              "OPENSSL_CONF=" + dir + "/openssl.cnf", "sh", "-c",
                              "cd \"$1\" && exec \"$0\" 2>&1 >/dev/null", BRINDLE_EXECUTABLE, dir + "/work"}));
     std::vector<std::string> lines;
@@ -138,7 +143,6 @@ TEST(brindle_start_up, without_tls_it_ends_with_status_1_and_one_line_saying_why
                                               "library has no ciphers"});
     EXPECT_TRUE(fs::is_empty(dir + "/home")) << "it ends before the settings folder";
     test_servers::remove_tree(dir);
-    if (own_program_log) unlink(brindle_session::program_log);
 }
 
 TEST_F(brindle_e2e, a_session_from_hello_to_quit) {
@@ -414,6 +418,9 @@ TEST_F(brindle_e2e, menus_switch_layout_and_theme_and_save_the_log) {
     ASSERT_GT(server.port, 0);
     brindle_session client(certs);
     ASSERT_FALSE(client.window.empty()) << "no main window";
+    // The program's debug log is the session's own, not the player's.
+    client.type_line("//debugfilename");
+    ASSERT_TRUE(client.shows("The current debug filename is:  " + client.debug_log)) << client.text();
     // The debug log in the throwaway home, at the level that logs every
     // tag nothing handles.
     std::string debug_log = client.home + "/debug.txt";

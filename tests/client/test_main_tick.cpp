@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -117,10 +118,35 @@ TEST_F(main_tick_test, quit_countdown_and_orderly_exit) {
               "vask_mw::shutdown - exit forced to prevent hang due to close dialogs.\n");
 }
 
+// The three quit signals at their defaults, as a program started from a
+// terminal finds them, however this test was started (a background job or
+// `trap '' INT` ignores some); what they were comes back afterwards.
+class default_quit_signals {
+public:
+    default_quit_signals() {
+        for (size_t i = 0; i < numbers.size(); i++) {
+            struct sigaction action {};
+            action.sa_handler = SIG_DFL;
+            sigemptyset(&action.sa_mask);
+            sigaction(numbers[i], &action, &kept[i]);
+        }
+    }
+    ~default_quit_signals() {
+        for (size_t i = 0; i < numbers.size(); i++) sigaction(numbers[i], &kept[i], nullptr);
+    }
+    default_quit_signals(const default_quit_signals&) = delete;
+    default_quit_signals& operator=(const default_quit_signals&) = delete;
+
+private:
+    static constexpr std::array<int, 3> numbers{SIGTERM, SIGHUP, SIGINT};
+    std::array<struct sigaction, 3> kept{};
+};
+
 // The three signals start the countdown through the tick; one that came
 // before the window was made waits for it, and more of them while the
 // countdown runs do not hold the exit off.
 TEST_F(main_tick_test, a_quit_signal_starts_the_countdown_once) {
+    const default_quit_signals as_from_a_terminal;
     ASSERT_TRUE(install_quit_signal_handlers());
     for (int number : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(number);
@@ -149,17 +175,16 @@ TEST_F(main_tick_test, a_quit_signal_starts_the_countdown_once) {
 
 // A program started with a signal ignored (nohup) keeps ignoring it.
 TEST_F(main_tick_test, a_signal_ignored_at_start_stays_ignored) {
+    const default_quit_signals restored_after;
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
-    struct sigaction before {};
-    ASSERT_EQ(sigaction(SIGHUP, &ignore, &before), 0);
+    ASSERT_EQ(sigaction(SIGHUP, &ignore, nullptr), 0);
     ASSERT_TRUE(install_quit_signal_handlers());
     struct sigaction now {};
     sigaction(SIGHUP, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_IGN);
     raise(SIGHUP);
     EXPECT_EQ(take_quit_signal(), 0);
-    sigaction(SIGHUP, &before, nullptr);
 }
 
 TEST_F(main_tick_test, keep_alive_and_save) {

@@ -86,6 +86,11 @@ protected:
             const std::string title = title_pattern(c.title);
             const std::string dialog = window_titled(title);
             ASSERT_FALSE(dialog.empty()) << "not shown";
+            // Each raise gives the dialog the keyboard, also where no window
+            // manager would; the keys wait for it, or they could reach the
+            // main window first.
+            ASSERT_TRUE(eventually([&] { return keyboard_window() == dialog; }, 10s))
+                << "the keyboard stays with " << keyboard_window();
             for (const std::string& key : c.keys) run({"xdotool", "key", key});
             EXPECT_TRUE(eventually([&] { return window_titled(title, 0ms).empty(); }, 10s)) << "still shown";
             const std::string own = "look " + std::to_string(n);

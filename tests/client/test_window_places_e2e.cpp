@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "support/private_display.h"
 #include "support/program_test.h"
@@ -212,7 +215,32 @@ TEST_P(window_places, after_a_restart_the_floating_map_stands_where_an_undock_pu
     first->type_line("//quit");
     ASSERT_EQ(first->exit_status(20000), 0);
 
-    brindle_session second(certs, settings_from(first->home + "/Library/Quellmoor"));
+    // A window manager places the main window before or after the program
+    // places the map beside it, as the two happen to run. Held still until
+    // the program's ticks have begun (its view file is written), the
+    // manager always places it after, so the map's first place is always
+    // one that the main window's first mapping has to correct.
+    std::mutex started_lock;
+    std::string view;
+    const auto copy_settings = settings_from(first->home + "/Library/Quellmoor");
+    auto prepare = [&](const std::string& home) {
+        copy_settings(home);
+        const std::lock_guard<std::mutex> lock(started_lock);
+        view = home + "/view.txt";
+    };
+    std::thread release;
+    if (manager) {
+        ASSERT_TRUE(manager->hold());
+        release = std::thread([&] {
+            eventually([&] {
+                const std::lock_guard<std::mutex> lock(started_lock);
+                return !view.empty() && std::filesystem::exists(view);
+            }, 60s);
+            manager->resume();
+        });
+    }
+    brindle_session second(certs, prepare);
+    if (release.joinable()) release.join();
     first.reset();
     ASSERT_FALSE(second.window.empty()) << "no main window after the restart";
     map = window_titled("Quellmoor Map");

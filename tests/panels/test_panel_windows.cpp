@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "support/button_fonts.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "support/window_testing.h"
 
 namespace {
 
@@ -93,6 +95,26 @@ rgba rgb(int r, int g, int b) { return {r, g, b, 255}; }
 const vask_bitmap& picture(vask_embedded_window* w) {
     w->repaint_dc(*w->back_buffer);
     return *w->back_buffer;
+}
+
+// Makes a change to a shown panel and lets the toolkit paint what follows:
+// the picture is then the one the panel's own paint left in its back
+// buffer. A change that asks for no paint leaves the mark put there before
+// it, and fails, as a value that changes unseen until something else
+// repaints the panel would.
+::testing::AssertionResult painted_after(vask_embedded_window* w, const std::function<void()>& change) {
+    vask_embedded_window::paint_frame();
+    pump_events();
+    w->back_buffer->Clear(vask_color{1, 2, 3});
+    auto marked = [w] {
+        const rgba p = pixel_at(*w->back_buffer, 0, 0);
+        return p.red == 1 && p.green == 2 && p.blue == 3;
+    };
+    if (!marked()) return ::testing::AssertionFailure() << "the back buffer takes no mark";
+    change();
+    vask_embedded_window::paint_frame();
+    if (pump_until([&] { return !marked(); }, 5000)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the change asks for no paint";
 }
 
 class panel_windows : public ::testing::Test {
@@ -335,12 +357,17 @@ TEST_F(panel_windows, status_bar_sky_ping_icons_and_padlock) {
     EXPECT_EQ(sky->GetPosition(), wxPoint(100, 1));
     EXPECT_EQ(sky->GetSize().GetHeight(), 19);
     EXPECT_EQ(tooltip_of(sky), "The current view of the sky is displayed here.");
+    // Both on the screen and painted once, so that no first paint passes for
+    // one that a change asked for.
+    for (vask_embedded_window* w : std::initializer_list<vask_embedded_window*>{bar, sky})
+        ASSERT_TRUE(painted_after(w, [w] { w->repaint(); }));
 
-    bar->update_sky_display("110 3 720 12:00 pm");
+    // Each tag's change is seen in the paint that the tag itself asks for.
+    ASSERT_TRUE(painted_after(sky, [&] { bar->update_sky_display("110 3 720 12:00 pm"); }));
     EXPECT_STREQ(bar->clock_text.text(), "12:00 pm");
     EXPECT_EQ(tooltip_of(sky), "The sky is clear.");
     const int W = sky->GetSize().GetWidth(), H = 19;
-    const vask_bitmap& noon = picture(sky);
+    const vask_bitmap& noon = *sky->back_buffer;
     EXPECT_EQ(pixel_at(noon, W * 2052 / 1440 + W - 2 * W, H / 2), rgb(255, 255, 255));
     EXPECT_EQ(pixel_at(noon, W * 2052 / 1440 + W - 2 * W + H / 5 + 1, H / 2), rgb(255, 255, 0));
     EXPECT_EQ(pixel_at(noon, 0, 5), rgb(255, 255, 255));
@@ -350,21 +377,23 @@ TEST_F(panel_windows, status_bar_sky_ping_icons_and_padlock) {
         if (pixel_at(noon, x, 1) == rgb(85, 170, 255)) sky_pixels++;
     EXPECT_GT(sky_pixels, W / 2);
 
-    bar->update_sky_display("101 3 720 noon");
+    // The same clock: the bar, which paints the sky with it, asks for no
+    // paint, so the sky's own shows the change.
+    ASSERT_TRUE(painted_after(sky, [&] { bar->update_sky_display("101 3 720 12:00 pm"); }));
     EXPECT_EQ(tooltip_of(sky), "You can't see the sky from here.");
-    const vask_bitmap& blind = picture(sky);
+    const vask_bitmap& blind = *sky->back_buffer;
     EXPECT_EQ(pixel_at(blind, 5, 5), rgb(0, 0, 0));
     EXPECT_EQ(pixel_at(blind, 0, 5), rgb(160, 160, 160));
 
     std::string log = logged_by(2, [&] { bar->update_sky_display("110 sea 720 later"); });
     EXPECT_NE(log.find("bad value for terrain field"), std::string::npos);
-    EXPECT_STREQ(bar->clock_text.text(), "noon");
+    EXPECT_STREQ(bar->clock_text.text(), "12:00 pm");
 
     bar->record_ping_time(100);
     bar->record_ping_time(200);
-    bar->update_icon_display("10");
     host.following = 0;
-    const vask_bitmap shot = picture(bar);
+    ASSERT_TRUE(painted_after(bar, [&] { bar->update_icon_display("10"); }));
+    const vask_bitmap shot = *bar->back_buffer;
     // Green ping digits, the padlock at the right, the first icon at the left.
     bool green = false;
     for (int x = bar->geometry.ping_x; x < bar->geometry.ping_right; x++)

@@ -22,8 +22,15 @@ endif()
 if(DEFINED ENV{CONFIGURE_CHECK_GENERATE_FAIL})
   file(GENERATE OUTPUT generated CONTENT "$<NO_SUCH_EXPRESSION>")
 endif()
+option(WITH_LIBRARY "a library built from a source of the tree" OFF)
+if(WITH_LIBRARY)
+  enable_language(C)
+  add_library(part STATIC part.c)
+endif()
 file(APPEND "${CMAKE_BINARY_DIR}/configured" "once more\n")
 CMAKE
+
+echo "int part(void) { return 1; }" >"$tree/part.c"
 
 configure() { "$tree/scripts/configure.sh" "$@"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -70,6 +77,19 @@ fi
 [ -f "$g/Makefile" ] || fail "a failed generate step left no Makefile: this check shows nothing"
 configure "$g" -DOPT=ON
 expect "$g" 2 "a folder whose generate step failed"
+
+# A generate step that stops for a missing source writes no build system:
+# the one there is still the last good step's, for the old options.
+m=$scratch/missing_source
+configure "$m" -DWITH_LIBRARY=ON -DOPT=ON
+expect "$m" 1 "a folder with a library"
+mv "$tree/part.c" "$scratch/part.c"
+if configure "$m" -DWITH_LIBRARY=ON -DOPT=OFF 2>/dev/null; then
+  fail "the generate step did not fail without the source"
+fi
+mv "$scratch/part.c" "$tree/part.c"
+configure "$m" -DWITH_LIBRARY=ON -DOPT=OFF
+expect "$m" 3 "a folder whose generate step failed for a missing source"
 
 # A checkout reached through a symbolic link: CMake keeps the link's path.
 ln -s tree "$scratch/link"

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -175,9 +176,11 @@ public:
         certs.trust_only_test_ca();
         setenv("BRINDLE_TEST_VIEW_DUMP", view.c_str(), 1);
         setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
-        // The program's debug log opens under /tmp on its first line; one
-        // that this session makes goes with it.
-        own_program_log = access(program_log, F_OK) != 0;
+        // The test build's debug log of this run, in place of the player's
+        // under /tmp: another run never writes into it, and it goes with
+        // the home.
+        debug_log = home + "/debug_log.txt";
+        setenv(debug_log_variable, debug_log.c_str(), 1);
         // Started in its home, where the file chooser opens. A display busy
         // with the tests beside this one can refuse a connection now and
         // then: the toolkit says "Unable to initialize GTK+" and the program
@@ -204,7 +207,6 @@ public:
         program.stop();
         if (!errors_file.empty()) fputs(errors().c_str(), stderr);
         test_servers::remove_tree(home);
-        if (own_program_log) unlink(program_log);
     }
 
     std::string text() const { return read_file(view); }
@@ -234,14 +236,15 @@ public:
         return program.status();
     }
 
-    static constexpr const char* program_log = "/tmp/quellmoor_brindle.txt";
+    // The test build's name for the file its debug log goes to.
+    static constexpr const char* debug_log_variable = "BRINDLE_TEST_DEBUG_LOG";
 
     std::string home;
     std::string view;
+    std::string debug_log;
     std::string errors_file;
     std::string window;
     bool started = false;
-    bool own_program_log = false;
     program_process program;
 };
 
@@ -275,6 +278,15 @@ inline std::string window_titled(const std::string& title, std::chrono::millisec
         return !ids.empty();
     }, timeout);
     return ids.substr(0, ids.find('\n'));
+}
+
+// The window that holds the X keyboard focus, as xdotool names it: the keys
+// typed next go to it.
+inline std::string keyboard_window() {
+    std::string out;
+    run({"xdotool", "getwindowfocus"}, &out);
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
 }
 
 // Where a top-level window stands on the screen and its size, as the X
@@ -573,10 +585,16 @@ public:
         }
     }
     ~window_manager() {
+        resume();
         process.stop();
         test_servers::remove_tree(config);
     }
     bool running() const { return started && managing; }
+
+    // Holds the manager still until resume(): a window shown meanwhile waits
+    // to be placed and mapped, as on a busy desktop.
+    bool hold() { return process.send_signal(SIGSTOP); }
+    bool resume() { return process.send_signal(SIGCONT); }
 
     static void forget_manager() {
         Display* display = XOpenDisplay(nullptr);
