@@ -420,11 +420,11 @@ void vask_mw::raise_dialog(wxDialog* dialog) {
                  main_pos.y + (main_size.GetHeight() - size.GetHeight()) / 2);
     if (dialog->IsShown()) dialog->Hide();
     dialog->Show();
-    // The keyboard goes to the dialog, also where no window manager gives a
-    // new window the focus, and within it to the safe button, every time:
-    // the player may have moved it to another button before the dialog was
-    // hidden. Return then presses the safe choice.
-    dialog->Raise();
+    // Shown anew, the dialog stands above the other windows. Focusing its safe
+    // button gives it the keyboard, also where no window manager gives a new
+    // window the focus, and does so every time: the player may have moved the
+    // focus to another button before the dialog was hidden. Return then
+    // presses the safe choice.
     if (wxWindow* safe = dialog->GetDefaultItem()) safe->SetFocus();
 }
 
