@@ -335,14 +335,13 @@ TEST_F(unusable_files_test, failed_saves_are_told_with_the_systems_reason) {
     const std::string ann_before = read_file(char_file("Ann"));
     ASSERT_FALSE(system_before.empty());
     const std::string errors = root.file("stderr");
-    // A system file that cannot be saved keeps the character files from
-    // being tried, so the character's folder goes read-only first.
+    // Both files changed, so that both are tried at every save.
     const int result = as_player(root.path(), errors, [this] {
         BrindleConfig::SetAutomapSize(70);
+        BrindleConfig::SetSystemAudio(BrindleConfig::GetSystemAudio() ? 0 : 1);
         if (chmod((config_dir + "/char_configs").c_str(), 0500) != 0) return 1;
-        save_system_config();
-        save_system_config();
         if (chmod(config_dir.c_str(), 0500) != 0) return 2;
+        save_system_config();
         save_system_config();
         save_system_config();
         return 0;
@@ -351,8 +350,8 @@ TEST_F(unusable_files_test, failed_saves_are_told_with_the_systems_reason) {
     EXPECT_EQ(read_file(system_file()), system_before);
     EXPECT_EQ(read_file(char_file("Ann")), ann_before);
     const std::string denied = std::string(": ") + strerror(EACCES) + "\n";
-    EXPECT_EQ(read_file(errors), "brindle: could not save the settings file " + char_file("Ann") + denied +
-                                     "brindle: could not save the settings file " + system_file() + denied +
+    EXPECT_EQ(read_file(errors), "brindle: could not save the settings file " + system_file() + denied +
+                                     "brindle: could not save the settings file " + char_file("Ann") + denied +
                                      "brindle: the settings file " + char_file("Ann") + " was not saved" + denied +
                                      "brindle: the settings file " + system_file() + " was not saved" + denied);
 }
