@@ -21,11 +21,12 @@
 #include "config/brindle_config.h"
 #include "config/config_fixture.h"
 #include "config/xml_text.h"
+#include "support/child_run.h"
 #include "foundation/player_notices.h"
 
 namespace {
 
-constexpr uid_t nobody = 65534;
+constexpr uid_t nobody = child_run_nobody;
 namespace fs = std::filesystem;
 
 using unusable_files_test = config_test;
@@ -86,25 +87,16 @@ std::string told_by(const std::function<void()>& fn) {
 }
 
 // Runs fn in a child as the player; as root the whole test tree first
-// becomes nobody's and the child nobody, so that modes apply to it. The
-// child's standard error goes to errors; returns fn's result, or -1.
-int as_player(const std::string& tree, const std::string& errors, const std::function<int()>& fn) {
+// becomes nobody's and the child nobody, so that modes apply to it. What the
+// child wrote on standard error, to its end, goes to errors; returns fn's
+// result, or -1.
+int as_player(const std::string& tree, std::string& errors, const std::function<int()>& fn) {
     if (geteuid() == 0) {
         for (const auto& entry : fs::recursive_directory_iterator(tree))
             if (lchown(entry.path().c_str(), nobody, nobody) != 0) return -2;
         if (lchown(tree.c_str(), nobody, nobody) != 0) return -2;
     }
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(99);
-        if (!freopen(errors.c_str(), "w", stderr)) _exit(98);
-        // exit, not _exit: the end of the program has its say on standard error.
-        exit(fn());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run_in_child({.as_nobody = true, .standard_error = &errors, .run_exit_handlers = true}, fn);
 }
 
 struct damaged_case {
@@ -192,7 +184,7 @@ TEST_F(unusable_files_test, files_that_cannot_be_opened_are_kept_aside) {
     write_file(char_file("Ann"), ann_file);
     ASSERT_EQ(chmod(system_file().c_str(), 0), 0);
     ASSERT_EQ(chmod(char_file("Ann").c_str(), 0), 0);
-    const std::string errors = root.file("stderr");
+    std::string errors;
     const int result = as_player(root.path(), errors, [] {
         load_system_config();
         if (!current()->is_name("")) return 1;
@@ -209,7 +201,7 @@ TEST_F(unusable_files_test, files_that_cannot_be_opened_are_kept_aside) {
     EXPECT_EQ(read_file(system_copies[0]), system_text);
     EXPECT_EQ(read_file(char_copies[0]), ann_file);
     const std::string why = std::string(": it cannot be opened (") + strerror(EACCES) + "); it is kept as ";
-    EXPECT_EQ(read_file(errors), "brindle: could not read the settings file " + system_file() + why +
+    EXPECT_EQ(errors, "brindle: could not read the settings file " + system_file() + why +
                                      system_copies[0] + "\nbrindle: could not read the settings file " +
                                      char_file("Ann") + why + char_copies[0] + "\n");
 }
@@ -334,7 +326,7 @@ TEST_F(unusable_files_test, failed_saves_are_told_with_the_systems_reason) {
     const std::string system_before = read_file(system_file());
     const std::string ann_before = read_file(char_file("Ann"));
     ASSERT_FALSE(system_before.empty());
-    const std::string errors = root.file("stderr");
+    std::string errors;
     // Both files changed, so that both are tried at every save.
     const int result = as_player(root.path(), errors, [this] {
         BrindleConfig::SetAutomapSize(70);
@@ -350,7 +342,7 @@ TEST_F(unusable_files_test, failed_saves_are_told_with_the_systems_reason) {
     EXPECT_EQ(read_file(system_file()), system_before);
     EXPECT_EQ(read_file(char_file("Ann")), ann_before);
     const std::string denied = std::string(": ") + strerror(EACCES) + "\n";
-    EXPECT_EQ(read_file(errors), "brindle: could not save the settings file " + system_file() + denied +
+    EXPECT_EQ(errors, "brindle: could not save the settings file " + system_file() + denied +
                                      "brindle: could not save the settings file " + char_file("Ann") + denied +
                                      "brindle: the settings file " + char_file("Ann") + " was not saved" + denied +
                                      "brindle: the settings file " + system_file() + " was not saved" + denied);
@@ -363,28 +355,13 @@ TEST_F(unusable_files_test, a_write_that_fails_part_way_is_told) {
     BrindleConfig::UseConfig("Ann");
     save_system_config();
     const std::string ann_before = read_file(char_file("Ann"));
-    // A pipe, which the size limit leaves alone.
-    int errors[2];
-    ASSERT_EQ(pipe(errors), 0);
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (dup2(errors[1], STDERR_FILENO) < 0) _exit(98);
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {100, 100};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(97);
+    std::string told;
+    const int result = run_in_child({.file_size_limit = 100, .standard_error = &told}, [] {
         BrindleConfig::SetAutomapSize(70);
         BrindleConfig::Instance()->current_char_cfg->save_config_xml();
-        _exit(0);
-    }
-    close(errors[1]);
-    std::string told;
-    char buffer[4096];
-    for (ssize_t n; (n = read(errors[0], buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<size_t>(n));
-    close(errors[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_EQ(status, 0);
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(told,
               "brindle: could not save the settings file " + char_file("Ann") + ": " + strerror(EFBIG) + "\n");
     EXPECT_EQ(read_file(char_file("Ann")), ann_before);

@@ -16,11 +16,12 @@
 #include <vector>
 
 #include "foundation/player_notices.h"
+#include "support/child_run.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-constexpr uid_t nobody = 65534;
+constexpr uid_t nobody = child_run_nobody;
 
 void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -33,21 +34,6 @@ void age(const std::string& path, int seconds_ago) {
     times[0].tv_sec -= seconds_ago;
     times[1] = times[0];
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
-
-// Runs fn in a child process as another user than the file's owner would
-// be: as root the child becomes nobody, so that a file's mode applies to it.
-// fn's result, or -1.
-int as_player(const std::function<int()>& fn) {
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(99);
-        _exit(fn());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 struct item_case {
@@ -134,7 +120,7 @@ TEST(settings_files, a_file_the_player_may_not_open_is_unreadable_with_the_reaso
         ASSERT_EQ(chown(dir.path().c_str(), nobody, nobody), 0);
         ASSERT_EQ(chown(path.c_str(), nobody, nobody), 0);
     }
-    const int result = as_player([&] {
+    const int result = run_in_child({.as_nobody = true}, [&] {
         FILE* f = nullptr;
         std::string why;
         if (open_settings_file(path.c_str(), &f, &why) != settings_item::unreadable) return 1;

@@ -18,6 +18,7 @@
 #include "foundation/threads.h"
 #include "pack_fixtures.h"
 #include "support/log_capture.h"
+#include "support/child_run.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -34,37 +35,7 @@ std::string size_line(const char* head, int size, const std::string& rest) {
     return text + rest;
 }
 
-constexpr uid_t nobody = 65534;
-
-// Runs fn in a child process and returns its exit code; as root the child
-// first becomes nobody, so that a file root left behind is not its own.
-int as_plain_user(const std::function<int()>& fn) {
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(99);
-        _exit(fn());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Runs fn in a child process whose files cannot grow beyond max_bytes, as on
-// a disk that fills up; its exit code.
-int with_file_size_limit(rlim_t max_bytes, const std::function<int()>& fn) {
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {max_bytes, max_bytes};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(99);
-        _exit(fn());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+constexpr uid_t nobody = child_run_nobody;
 
 class sound_file_updater : public testing::Test {
 protected:
@@ -350,7 +321,7 @@ TEST_F(sound_file_updater, StaleTemporaryFileOrLinkIsReplaced) {
         }
         shared->clear_requests();
 
-        int result = as_plain_user([&] {
+        int result = run_in_child({.as_nobody = true}, [&] {
             vask_file_updater u;
             u.port = shared->server.port();
             if (!u.set_download_target_directory(target().c_str())) return 10;
@@ -422,7 +393,7 @@ TEST_F(sound_file_updater, FailedDownloadLeavesNoTemporaryFile) {
         SCOPED_TRACE(c.what);
         shared->publish({c.row});
         std::ofstream(local(c.row.name)) << "old";
-        const int result = with_file_size_limit(c.max_bytes, [&] {
+        const int result = run_in_child({.file_size_limit = c.max_bytes}, [&] {
             vask_file_updater u;
             configure(u);
             if (!u.set_download_target_directory(target().c_str())) return 10;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_run.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "text/ansi_palette.h"
@@ -344,28 +345,15 @@ TEST(LogExport, SaveThatFailsKeepsTheOldFileWhole) {
         return render_save_log_file(path.c_str(), [&](FILE* f) { return d.render_text_to_file(f); }, why);
     };
 
-    int pipe_fds[2];
-    ASSERT_EQ(pipe(pipe_fds), 0);
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        std::string why;
-        int saved = save(why);
-        if (write(pipe_fds[1], why.data(), why.size()) < 0) _exit(12);
-        _exit(saved ? 11 : 10);
-    }
-    close(pipe_fds[1]);
+    // The child says why on standard error, which the size limit leaves alone.
     std::string why;
-    char piece[256];
-    for (ssize_t n; (n = read(pipe_fds[0], piece, sizeof piece)) > 0;) why.append(piece, static_cast<size_t>(n));
-    close(pipe_fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 10);
+    const int result = run_in_child({.file_size_limit = 4096, .standard_error = &why}, [&] {
+        std::string child_why;
+        const int saved = save(child_why);
+        fputs(child_why.c_str(), stderr);
+        return saved ? 11 : 10;
+    });
+    EXPECT_EQ(result, 10);
     EXPECT_EQ(why, strerror(EFBIG));
     EXPECT_EQ(read_file(path), old_log);
     std::vector<std::string> left;
