@@ -67,11 +67,14 @@ void vask_main_tick::on_timer() {
 }
 
 // Lines about the player's files, in yellow on a line of their own, so that
-// they stand apart from the game's text.
+// they stand apart from the game's text. They begin as the view's other
+// lines do, with a capital: standard error has them after "brindle: ". No
+// full stop is added, since many end with a file name.
 void vask_main_tick::show_player_notices() {
     std::vector<std::string> lines = take_player_notices();
     if (lines.empty()) return;
-    for (const std::string& line : lines) {
+    for (std::string& line : lines) {
+        if (line[0] >= 'a' && line[0] <= 'z') line[0] = static_cast<char>(line[0] - 'a' + 'A');
         mw.display_set_default_colors();
         mw.display_set_color(1, vask_mw_core::colour_yellow);
         mw.display_write(line.c_str());

@@ -253,14 +253,17 @@ TEST_F(main_tick_test, window_operations) {
     EXPECT_STREQ(w.mw->delayed_message.text(), "(null)");
 }
 
+// Standard error has the lines after "brindle: "; the view begins them with a
+// capital, as its own lines begin.
 TEST_F(main_tick_test, a_notice_about_the_players_files_shows_on_the_next_tick_in_yellow) {
     mw_world w;
     take_player_notices();
-    show_player_notice("The settings folder '/x' was passed over.");
+    show_player_notice("passed over the settings folder /x: it is a symbolic link");
     show_player_notice("Unable to save 'b'.");
     w.mw->tick.on_timer();
     EXPECT_EQ(w.display.main(),
-              "{0}\n{1;33}The settings folder '/x' was passed over.{0}\n{1;33}Unable to save 'b'.{0}\n{R}");
+              "{0}\n{1;33}Passed over the settings folder /x: it is a symbolic link"
+              "{0}\n{1;33}Unable to save 'b'.{0}\n{R}");
     w.display.main().clear();
     w.mw->tick.on_timer();
     EXPECT_EQ(w.display.main(), "");

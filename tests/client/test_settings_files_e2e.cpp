@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -33,6 +34,13 @@ protected:
 
     test_servers::test_certificates certs;
 };
+
+// A line as the main view shows it: standard error has it after "brindle: ",
+// the view with a capital.
+std::string in_view(std::string line) {
+    line[0] = static_cast<char>(toupper(static_cast<unsigned char>(line[0])));
+    return line;
+}
 
 bool xmllint_ok(const std::string& path) {
     test_servers::child_process lint;
@@ -66,7 +74,7 @@ TEST_F(settings_files_e2e, files_it_could_not_use_are_named_in_the_main_view) {
             "/quellmoor.cfg.unreadable-",
     };
     for (const std::string& line : lines) {
-        EXPECT_TRUE(client.shows(line)) << line << "\n" << client.text();
+        EXPECT_TRUE(client.shows(in_view(line))) << line << "\n" << client.text();
         EXPECT_NE(client.errors().find("brindle: " + line), std::string::npos) << client.errors();
     }
 
@@ -101,7 +109,7 @@ TEST_F(settings_files_e2e, a_failed_save_is_named_in_the_main_view_and_at_the_en
     client.type_line("connect " + std::to_string(server.port));
     ASSERT_TRUE(client.shows("Ready.")) << client.text();
     const std::string line = "could not save the settings file " + settings + ": Is a directory";
-    EXPECT_TRUE(client.shows(line)) << client.text();
+    EXPECT_TRUE(client.shows(in_view(line))) << client.text();
 
     client.type_line("//quit");
     ASSERT_EQ(client.exit_status(20000), 0);
