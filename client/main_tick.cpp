@@ -23,6 +23,10 @@ void vask_main_tick::on_timer() {
         s.frame->focus_input_and_raise();
         force_transfer_focus = 0;
     }
+    // Before the connection's work: what start-up found wrong with the
+    // player's files shows before the first connect, which may wait for a
+    // server that does not answer.
+    show_player_notices();
     s.connection->socket_handler();
     s.frame->animation_update(tick_ms);
     if (mw.login_state == 2 && mw.config_update_pending) mw.send_config_update_to_server();
@@ -33,7 +37,6 @@ void vask_main_tick::on_timer() {
         mw.delayed_message_flag = 0;
         mw.delayed_message.clear();
     }
-    show_player_notices();
     if (mw.reconnect_requested) {
         mw.reconnect_requested = 0;
         mw.socket_connect(0);

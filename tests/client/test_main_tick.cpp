@@ -255,12 +255,17 @@ TEST_F(main_tick_test, window_operations) {
 
 // Standard error has the lines after "brindle: "; the view begins them with a
 // capital, as its own lines begin.
+// Shown before the connection's work, so that start-up's lines stand above
+// what the first connect says.
 TEST_F(main_tick_test, a_notice_about_the_players_files_shows_on_the_next_tick_in_yellow) {
     mw_world w;
     take_player_notices();
     show_player_notice("passed over the settings folder /x: it is a symbolic link");
     show_player_notice("Unable to save 'b'.");
     w.mw->tick.on_timer();
+    ASSERT_GE(w.calls.list.size(), 2u);
+    EXPECT_EQ(w.calls.list[w.calls.list.size() - 2], "socket_handler");
+    EXPECT_EQ(w.calls.list[w.calls.list.size() - 3], "refresh_text main");
     EXPECT_EQ(w.display.main(),
               "{0}\n{1;33}Passed over the settings folder /x: it is a symbolic link"
               "{0}\n{1;33}Unable to save 'b'.{0}\n{R}");
