@@ -298,28 +298,19 @@ void BrindleConfig::save_system_config_file() {
     if (self->system_file_unsaved || self->system_file_text != text) {
         Buffer path;
         config_file_path("quellmoor.cfg", path);
-        vask_atomic_file file;
-        FILE* f = file.open(path.text());
-        if (!f) {
-            if (vask_client_debug_log_level >= 1)
+        const settings_write outcome = write_settings_file(path.text(), text);
+        if (outcome == settings_write::saved) {
+            self->system_file_text = std::move(text);
+            self->system_file_unsaved = false;
+        } else if (vask_client_debug_log_level >= 1) {
+            if (outcome == settings_write::not_opened)
                 vask_client_debug_log_function("Unable to save system config - cannot open config file '%s'.\n",
                                                path.text());
-            note_settings_save_failed(path.text(), settings_save_reason(file.error()));
-        } else {
-            bool written = fwrite(text.data(), 1, text.size(), f) == text.size();
-            int write_error = written ? 0 : errno;
-            if (written && file.commit()) {
-                self->system_file_text = std::move(text);
-                self->system_file_unsaved = false;
-                note_settings_saved(path.text());
-            } else {
-                if (vask_client_debug_log_level >= 1)
-                    vask_client_debug_log_function(
-                        "Error in BrindleConfig::save_system_config_file(), unable to write to system config file "
-                        "'%s'.\n",
-                        path.text());
-                note_settings_save_failed(path.text(), settings_save_reason(written ? file.error() : write_error));
-            }
+            else
+                vask_client_debug_log_function(
+                    "Error in BrindleConfig::save_system_config_file(), unable to write to system config file "
+                    "'%s'.\n",
+                    path.text());
         }
     }
     // Records that live in memory only said so when they were made.

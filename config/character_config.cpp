@@ -325,22 +325,12 @@ int character_config::write_file(std::string text) {
                                       std::string("its folder ") + dir.text() + " cannot be used: " + folder_why);
         return 0;
     }
-    vask_atomic_file file;
-    FILE* f = file.open(path.text());
-    int error = file.error();
-    if (f) {
-        bool written = fwrite(text.data(), 1, text.size(), f) == text.size();
-        int write_error = written ? 0 : errno;
-        if (written && file.commit()) {
-            file_text_ = std::move(text);
-            unsaved_ = false;
-            note_settings_saved(path.text());
-            return 1;
-        }
-        error = written ? file.error() : write_error;
+    if (write_settings_file(path.text(), text) == settings_write::saved) {
+        file_text_ = std::move(text);
+        unsaved_ = false;
+        return 1;
     }
     if (vask_client_debug_log_level >= 1) vask_client_debug_log_function("Unable to save config file '%s'.\n", path.text());
-    note_settings_save_failed(path.text(), settings_save_reason(error));
     return 0;
 }
 

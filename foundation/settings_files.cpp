@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "foundation/debug_log.h"
+#include "foundation/file_utils.h"
 #include "foundation/player_notices.h"
 
 namespace {
@@ -251,3 +252,20 @@ void note_settings_save_failed(const char* path, const std::string& reason) {
 }
 
 std::string settings_save_reason(int error) { return error ? strerror(error) : "it could not be written"; }
+
+settings_write write_settings_file(const char* path, const std::string& text) {
+    vask_atomic_file file;
+    FILE* f = file.open(path);
+    if (!f) {
+        note_settings_save_failed(path, settings_save_reason(file.error()));
+        return settings_write::not_opened;
+    }
+    const bool written = fwrite(text.data(), 1, text.size(), f) == text.size();
+    const int write_error = written ? 0 : errno;
+    if (written && file.commit()) {
+        note_settings_saved(path);
+        return settings_write::saved;
+    }
+    note_settings_save_failed(path, settings_save_reason(written ? file.error() : write_error));
+    return settings_write::not_written;
+}

@@ -53,3 +53,9 @@ void note_settings_saved(const char* path);
 void note_settings_save_failed(const char* path, const std::string& reason);
 // strerror's text for error, or a general reason when error is 0.
 std::string settings_save_reason(int error);
+
+// Writes text as the whole settings file at path: into a temporary file
+// beside it, flushed and renamed over it, so that a failed save leaves the
+// old file whole. The outcome is noted as above.
+enum class settings_write { saved, not_opened, not_written };
+settings_write write_settings_file(const char* path, const std::string& text);
