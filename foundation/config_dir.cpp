@@ -81,7 +81,14 @@ int verify_directory(const char* path, std::string* why) {
             say_why(why, refusal(st));
         else if (!existed || (st.st_mode & written_by_others) == 0 || take_write_access_away(path, why)) {
             ok = vask_create_and_check_writeable_directory(path, 0700, nullptr);
-            if (!ok) say_why(why, existed ? "it cannot be written to" : "it cannot be made", errno);
+            if (!ok) {
+                const int error = errno;
+                say_why(why, existed ? "it cannot be written to" : "it cannot be made", error);
+                if (why && (error == EACCES || error == EPERM))
+                    *why += "; give yourself write access to it or to the folder it is in";
+                else if (why && error == ENOTDIR)
+                    *why += "; a file stands where a folder of its path should be";
+            }
         }
         if (ok && !is_private_directory(path)) {
             ok = 0;

@@ -420,6 +420,37 @@ TEST(ConfigDirectory, UnsafeCandidatesArePassedOverWithTheirReason) {
     }
 }
 
+// A folder the player may not write to says what would make it usable. As
+// root the check runs as nobody, for whom the folder's mode applies.
+TEST(ConfigDirectory, AFolderThatCannotBeMadeForWantOfWriteAccessSaysSo) {
+    temp_dir t;
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(t.path().c_str(), real), nullptr);
+    const std::string here = real;
+    const std::string name = here.substr(here.rfind('/') + 1) + "-access";
+    const std::string home = here + "/home";
+    ASSERT_EQ(mkdir(home.c_str(), 0500), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(here.c_str(), nobody, nobody), 0);
+        ASSERT_EQ(chown(home.c_str(), nobody, nobody), 0);
+    }
+    const std::string expected = "passed over the settings folder " + home + "/Library/" + name +
+                                 ": it cannot be made (Permission denied); give yourself write access to it or to "
+                                 "the folder it is in";
+    int result = in_child(
+        [&] {
+            working_directory cd(here);
+            environment_home env(home.c_str());
+            vask_client_set_up_config_directory(name.c_str());
+            const auto& passed = vask_client_config_directories_passed_over();
+            return !passed.empty() && passed.front() == expected ? 0 : 1;
+        },
+        true);
+    EXPECT_EQ(result, 0) << expected;
+    rmdir(("/tmp/" + name).c_str());
+    rmdir((here + "/." + name).c_str());
+}
+
 // What the player reads when no directory could be made: each candidate
 // passed over with its reason, and the candidates in set-up's order, those
 // in the working directory where they are, each once. Plain files stand in
@@ -439,7 +470,8 @@ TEST(ConfigDirectory, AFailureNamesWhereItLookedAndWhy) {
     std::ofstream(home) << "not a directory";
     const std::string not_a_folder = "; move that file away to have the folder made there";
     const std::string at_home = "passed over the settings folder " + home + "/Library/" + name +
-                                ": it cannot be made (Not a directory)";
+                                ": it cannot be made (Not a directory); a file stands where a folder of its path "
+                                "should be";
     {
         working_directory cd(here);
         std::ofstream("." + name) << "in the way";
