@@ -139,7 +139,8 @@ FILE* vask_atomic_file::open(const char* path) {
     if (!path || !*path) return nullptr;
     target_.assign(path);
     temp_.assign(path);
-    temp_.append(".tmp-XXXXXX");
+    temp_.append(vask_atomic_file_temp_marker);
+    temp_.append("XXXXXX");
     if (overflowed(temp_)) {
         error_ = ENAMETOOLONG;
         library_code_notify("Error in vask_atomic_file::open(), path too long.", 2, 1);

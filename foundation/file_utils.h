@@ -35,6 +35,10 @@ char* vask_getcwd(char* buf, int size);
 int vask_chdir(const char* path);
 int vask_file_unlink(const char* path);
 
+// What vask_atomic_file puts after the target's name to name its temporary
+// file, before the six letters or digits that make that name unique.
+inline constexpr const char* vask_atomic_file_temp_marker = ".tmp-";
+
 // Replaces a file safely: the text is written to a temporary file in the
 // same folder, which commit() checks, flushes to disk and renames over the
 // target, so a failed save leaves the old file whole. An object that is

@@ -31,14 +31,16 @@ const char* foreign(const struct stat& st) {
     return nullptr;
 }
 
+// The temporary file of a settings file's save: its name, the atomic file's
+// marker and six letters or digits.
 bool is_temporary_name(const char* name) {
-    static const char marker[] = ".cfg.tmp-";
-    const size_t marker_length = sizeof marker - 1;
+    const std::string marker = std::string(".cfg") + vask_atomic_file_temp_marker;
+    const size_t marker_length = marker.size();
     const size_t n = strlen(name);
     // The six characters that mkostemp puts in place of XXXXXX.
     if (n < marker_length + 6 + 1) return false;
     const char* tail = name + n - 6;
-    if (strncmp(tail - marker_length, marker, marker_length) != 0) return false;
+    if (strncmp(tail - marker_length, marker.c_str(), marker_length) != 0) return false;
     for (const char* p = tail; *p; p++)
         if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9'))) return false;
     return true;
@@ -66,17 +68,6 @@ bool rename_no_replace(const char* from, const char* to) {
     return rename(from, to) == 0;
 }
 
-// A path as the player finds it: the settings folder may be one in the
-// folder the program was started in, stored relative to it.
-std::string shown_path(const std::string& path) {
-    if (path.empty() || path[0] == '/') return path;
-    char* here = getcwd(nullptr, 0);
-    if (!here) return path;
-    std::string shown = std::string(here) + "/" + path;
-    free(here);
-    return shown;
-}
-
 struct save_failure {
     std::string reason;
     // A later save failed the same way without a word: the end of the
@@ -93,7 +84,7 @@ void say_standing_failures_at_exit() {
     if (!failures) return;
     for (const auto& [path, failure] : *failures)
         if (failure.unsaid)
-            fprintf(stderr, "brindle: the settings file %s was not saved: %s\n", shown_path(path).c_str(),
+            fprintf(stderr, "brindle: the settings file %s was not saved: %s\n", path.c_str(),
                     failure.reason.c_str());
     fflush(stderr);
 }
@@ -189,9 +180,9 @@ bool set_aside_and_tell(const char* path, const char* what, settings_item item, 
     std::string failure;
     const bool moved = set_settings_item_aside(path, yours ? "unreadable" : "not-yours", &kept_as, &failure);
     std::string line =
-        std::string(yours ? "could not read the " : "did not use the ") + what + " " + shown_path(path) + ": " + why;
+        std::string(yours ? "could not read the " : "did not use the ") + what + " " + path + ": " + why;
     if (moved)
-        line += (yours ? "; it is kept as " : "; it was moved to ") + shown_path(kept_as);
+        line += (yours ? "; it is kept as " : "; it was moved to ") + kept_as;
     else
         line += "; it could not be moved aside (" + failure + ")";
     post_player_notice(line.c_str());
@@ -247,7 +238,7 @@ void note_settings_save_failed(const char* path, const std::string& reason) {
         failure.reason = reason;
         failure.unsaid = false;
     }
-    const std::string line = "could not save the settings file " + shown_path(path) + ": " + reason;
+    const std::string line = "could not save the settings file " + std::string(path) + ": " + reason;
     post_player_notice(line.c_str());
 }
 
