@@ -89,6 +89,14 @@ bool is_printable_text(const char* text) {
     return true;
 }
 
+// Why a settings file was not read whole, in words for the player, or null;
+// what could be read of it is in use all the same.
+const char* why_not_read_whole(FILE* f, const vask_xml_reader& reader) {
+    if (ferror(f)) return "it cannot be read to its end";
+    if (ftell(f) == 0) return "it is empty";
+    return reader.damage();
+}
+
 }  // namespace
 
 BrindleConfig* BrindleConfig::Instance() {
@@ -196,8 +204,8 @@ const char* BrindleConfig::read_system_config_file(FILE* f, Buffer& curr_config)
     if (!reader.check_xml_header_string(line)) {
         if (vask_client_debug_log_level >= 1)
             vask_client_debug_log_function("Warning in load_system_config_file() - bad XML header, bailing.\n");
-        if (ferror(f)) return "it cannot be read to its end";
-        return ftell(f) == 0 ? "it is empty" : "it does not begin as a settings file does";
+        const char* why = why_not_read_whole(f, reader);
+        return why ? why : "it does not begin as a settings file does";
     }
     char tag[tag_size];
     while (!feof(f) && !ferror(f)) {
@@ -210,8 +218,7 @@ const char* BrindleConfig::read_system_config_file(FILE* f, Buffer& curr_config)
             reader.skip_data();
         }
     }
-    if (ferror(f)) return "it cannot be read to its end";
-    return reader.damage();
+    return why_not_read_whole(f, reader);
 }
 
 void BrindleConfig::load_xml_system_config(vask_xml_reader* reader, Buffer& curr_config) {
@@ -429,13 +436,8 @@ character_config* BrindleConfig::get_or_load(const char* name) {
                 reader.skip_data();
         }
         found = get_only(name);
-        // What could be read of a damaged file stays in use.
-        if (ferror(f))
-            why = "it cannot be read to its end";
-        else if (reader.damage())
-            why = reader.damage();
-        else if (ftell(f) == 0)
-            why = "it is empty";
+        if (const char* damage = why_not_read_whole(f, reader))
+            why = damage;
         // Only a file of the new layout would be replaced by the new record.
         else if (!found && !old_layout)
             why = "it holds no settings of this character";
