@@ -198,8 +198,8 @@ void notify_oldest_ssl_error() {
     ERR_error_string_n(error, text, sizeof text);
     ERR_clear_error();
     library_code_notify(text, 1, tls_source);
-    const char* reason = error ? ERR_reason_error_string(error) : nullptr;
-    note_startup_failure(reason ? reason : error ? text : "the TLS library gave no reason");
+    const std::string reason = vask_ssl_error_reason(error);
+    note_startup_failure(reason.empty() ? "the TLS library gave no reason" : reason.c_str());
 }
 
 void copy_file_name(char* into, const char* name) {
@@ -214,10 +214,9 @@ int load_failed(const char* what, const char* file) {
     char text[file_name_size + 128];
     snprintf(text, sizeof text, "Error in init_ssl(), unable to load %s from file '%s'.", what, file);
     library_code_notify(text, 1, tls_source);
-    unsigned long error = ERR_peek_error();
-    const char* reason = error ? ERR_reason_error_string(error) : nullptr;
+    const std::string reason = vask_ssl_error_reason(ERR_peek_error());
     snprintf(text, sizeof text, "unable to load %s from file '%s' (%s)", what, file,
-             reason ? reason : "no reason given");
+             reason.empty() ? "no reason given" : reason.c_str());
     note_startup_failure(text);
     notify_oldest_ssl_error();
     return 0;
@@ -320,6 +319,14 @@ const char* vask_ssl_get_rsa_chain_file() { return rsa_chain_file; }
 void vask_ssl_set_entropy_function(void (*function)()) { entropy_function = function; }
 
 const char* vask_ssl_startup_failure() { return startup_failure; }
+
+std::string vask_ssl_error_reason(unsigned long error) {
+    if (!error) return "";
+    if (const char* reason = ERR_reason_error_string(error)) return reason;
+    char text[256];
+    ERR_error_string_n(error, text, sizeof text);
+    return text;
+}
 
 DH* get_tmp_dh_callback(SSL*, int is_export, int key_length) {
     char text[128];

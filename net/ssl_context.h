@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <openssl/ssl.h>
 
 // The one TLS context of the process; null until vask_ssl_startup() made it.
@@ -11,6 +13,10 @@ int vask_ssl_startup();
 // Why the last vask_ssl_startup() failed, in the TLS library's words on one
 // printable line; empty after a success.
 const char* vask_ssl_startup_failure();
+
+// The TLS library's words for one of its error codes: the reason, or the
+// whole error text for a code without one; empty for 0.
+std::string vask_ssl_error_reason(unsigned long error);
 
 const char* vask_ssl_disable_null_auth();
 const char* vask_ssl_allow_null_auth();

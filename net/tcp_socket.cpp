@@ -37,14 +37,7 @@ bool is_unexpected_eof() {
 const short exceptional_events = POLLERR | POLLHUP | POLLNVAL;
 
 // The TLS library's words for its oldest queued error; empty when none is queued.
-std::string library_reason() {
-    unsigned long error = ERR_peek_error();
-    if (!error) return "";
-    if (const char* reason = ERR_reason_error_string(error)) return reason;
-    char text[256];
-    ERR_error_string_n(error, text, sizeof text);
-    return text;
-}
+std::string library_reason() { return vask_ssl_error_reason(ERR_peek_error()); }
 
 }  // namespace
 
@@ -387,9 +380,8 @@ void vask_tcp_socket::note_handshake_failure(int ssl_error, int system_error) {
     } else if (ssl_error == SSL_ERROR_SYSCALL) {
         note_system_failure(system_error);
     } else {
-        char text[256];
-        if (!reason) ERR_error_string_n(library_error, text, sizeof text);
-        note_failure(vask_connect_failure_tls, reason ? reason : library_error ? text : "handshake failed");
+        const std::string words = vask_ssl_error_reason(library_error);
+        note_failure(vask_connect_failure_tls, words.empty() ? "handshake failed" : words.c_str());
     }
 }
 
