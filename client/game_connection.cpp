@@ -55,11 +55,16 @@ std::string certificate_words(long verify_result, const char* host) {
     }
 }
 
+// The server as the player's lines name it: "<host> port <port>".
+std::string server_place(const vask_tcp_socket& connection) {
+    return std::string(connection.get_peer_host_name()) + " port " +
+           std::to_string(ntohs(connection.peer_address.sin_port));
+}
+
 // The line under "Unable to connect to server." that says why; empty when
 // the connection gave no reason.
 std::string connect_failure_line(const vask_tcp_socket& connection, int timeout_ms) {
-    const std::string where = std::string(connection.get_peer_host_name()) + " port " +
-                              std::to_string(ntohs(connection.peer_address.sin_port));
+    const std::string where = server_place(connection);
     const std::string text = connection.get_connect_failure_text();
     switch (connection.get_connect_failure()) {
     case vask_connect_failure_system:
@@ -87,8 +92,7 @@ std::string connect_failure_line(const vask_tcp_socket& connection, int timeout_
 // The line under "Connection to server lost." that says why; empty when the
 // connection gave no reason.
 std::string loss_line(const vask_tcp_socket& connection) {
-    const std::string where = std::string(connection.get_peer_host_name()) + " port " +
-                              std::to_string(ntohs(connection.peer_address.sin_port));
+    const std::string where = server_place(connection);
     const std::string text = connection.get_loss_text();
     switch (connection.get_loss()) {
     case vask_loss_system:
