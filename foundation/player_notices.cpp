@@ -1,5 +1,6 @@
 #include "foundation/player_notices.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -10,6 +11,8 @@ namespace {
 std::mutex notices_lock;
 std::vector<std::string> waiting;
 size_t dropped = 0;
+// The main tick asks every 20 ms; it takes the lock only when a line waits.
+std::atomic<bool> any_waiting{false};
 
 void queue_for_view(const char* line) {
     std::lock_guard<std::mutex> hold(notices_lock);
@@ -17,6 +20,7 @@ void queue_for_view(const char* line) {
         dropped++;
     else
         waiting.emplace_back(line);
+    any_waiting.store(true, std::memory_order_release);
 }
 
 }  // namespace
@@ -34,8 +38,10 @@ void show_player_notice(const char* line) {
 }
 
 std::vector<std::string> take_player_notices() {
-    std::lock_guard<std::mutex> hold(notices_lock);
     std::vector<std::string> out;
+    if (!any_waiting.load(std::memory_order_acquire)) return out;
+    std::lock_guard<std::mutex> hold(notices_lock);
+    any_waiting.store(false, std::memory_order_relaxed);
     out.swap(waiting);
     if (dropped) {
         out.push_back("(" + std::to_string(dropped) + " more such lines are on standard error and in the debug log.)");
