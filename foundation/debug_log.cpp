@@ -128,9 +128,10 @@ int vask_signal_safe_logfile::open(const char* path) {
     if (newfd < 0) {
         const int error = errno;
         // The refusals read better than the errors that they cause.
-        if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode))
+        const bool there = lstat(path, &st) == 0;
+        if (there && S_ISLNK(st.st_mode))
             open_failure_ = "it is a symbolic link";
-        else if (lstat(path, &st) == 0 && !S_ISREG(st.st_mode))
+        else if (there && !S_ISREG(st.st_mode))
             open_failure_ = "it is not a regular file";
         else
             open_failure_ = strerror(error);
