@@ -15,12 +15,13 @@
 #include <vector>
 
 #include "foundation/file_utils.h"
+#include "support/child_run.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-constexpr uid_t nobody = 65534;
+constexpr uid_t nobody = child_run_nobody;
 
 bool is_dir(const std::string& p) {
     struct stat st;
@@ -35,20 +36,6 @@ bool exists(const std::string& p) {
 int mode_of(const std::string& p) {
     struct stat st;
     return lstat(p.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
-}
-
-// Runs fn in a child process and returns its result; as root the child
-// first becomes nobody, so that permissions apply to it.
-int in_child(const std::function<int()>& fn, bool drop_privileges) {
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (drop_privileges && geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(99);
-        _exit(fn());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Changes into a directory for the life of the object.
@@ -161,13 +148,11 @@ TEST(WriteableDirectory, ReadOnlyDirectoryFailsWithTheProbePath) {
         ASSERT_EQ(chown(t.path().c_str(), nobody, nobody), 0);
         ASSERT_EQ(chown(dir.c_str(), nobody, nobody), 0);
     }
-    int result = in_child(
-        [&] {
-            Buffer failed;
-            int ok = vask_create_and_check_writeable_directory(dir.c_str(), 0500, &failed);
-            return ok == 0 && std::string(failed.text()) == dir + "/xx-rw-test.qqq" ? 0 : 1;
-        },
-        true);
+    int result = run_in_child({.as_nobody = true}, [&] {
+        Buffer failed;
+        int ok = vask_create_and_check_writeable_directory(dir.c_str(), 0500, &failed);
+        return ok == 0 && std::string(failed.text()) == dir + "/xx-rw-test.qqq" ? 0 : 1;
+    });
     EXPECT_EQ(result, 0);
 }
 
@@ -175,7 +160,7 @@ TEST(FileLock, AnotherProcessCannotTakeAHeldLock) {
     temp_dir t;
     std::string path = t.file("download.lck");
     auto other_process_can_lock = [&] {
-        return in_child([&] { return vask_try_get_file_lock(path.c_str()) >= 0 ? 1 : 0; }, false);
+        return run_in_child({}, [&] { return vask_try_get_file_lock(path.c_str()) >= 0 ? 1 : 0; });
     };
     int fd = vask_try_get_file_lock(path.c_str());
     ASSERT_GE(fd, 0);
@@ -437,15 +422,13 @@ TEST(ConfigDirectory, AFolderThatCannotBeMadeForWantOfWriteAccessSaysSo) {
     const std::string expected = "passed over the settings folder " + home + "/Library/" + name +
                                  ": it cannot be made (Permission denied); give yourself write access to it or to "
                                  "the folder it is in";
-    int result = in_child(
-        [&] {
-            working_directory cd(here);
-            environment_home env(home.c_str());
-            vask_client_set_up_config_directory(name.c_str());
-            const auto& passed = vask_client_config_directories_passed_over();
-            return !passed.empty() && passed.front() == expected ? 0 : 1;
-        },
-        true);
+    int result = run_in_child({.as_nobody = true}, [&] {
+        working_directory cd(here);
+        environment_home env(home.c_str());
+        vask_client_set_up_config_directory(name.c_str());
+        const auto& passed = vask_client_config_directories_passed_over();
+        return !passed.empty() && passed.front() == expected ? 0 : 1;
+    });
     EXPECT_EQ(result, 0) << expected;
     rmdir(("/tmp/" + name).c_str());
     rmdir((here + "/." + name).c_str());
