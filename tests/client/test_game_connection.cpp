@@ -97,6 +97,22 @@ protected:
         return o;
     }
 
+    // Connected to a server that sleeps through sleep_ms with a small receive
+    // window, with a small send buffer here, so that writes stop part-way;
+    // null when that could not be set up.
+    std::unique_ptr<scripted_game_server> connect_with_small_windows(int sleep_ms) {
+        scripted_game_server::options o = script(R"([{"sleep": )" + std::to_string(sleep_ms) + "}]");
+        o.receive_buffer = 4096;
+        auto server = std::make_unique<scripted_game_server>(*certs, o);
+        if (server->port <= 0) return nullptr;
+        connect_port = server->port;
+        game.socket_handler();
+        if (game.connection.state != vask_tcp_connected) return nullptr;
+        int small = 4096;
+        setsockopt(game.connection.socket.descriptor, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        return server;
+    }
+
     // Runs main ticks until done() holds or about 20 s passed.
     template <typename Done>
     bool tick_until(Done done) {
@@ -224,15 +240,8 @@ TEST_F(GameConnection, OutgoingBufferRefusesWhatDoesNotFitWhole) {
 TEST_F(GameConnection, QueueDrainsInOrderThroughPartialWrites) {
     // A small receive window on the server and a small send buffer here make
     // the per-tick write stop part-way, so the rest moves to the front.
-    scripted_game_server::options o = script(R"([{"sleep": 300}])");
-    o.receive_buffer = 4096;
-    scripted_game_server server(*certs, o);
-    ASSERT_GT(server.port, 0);
-    connect_port = server.port;
-    game.socket_handler();
-    ASSERT_EQ(game.connection.state, vask_tcp_connected);
-    int small = 4096;
-    setsockopt(game.connection.socket.descriptor, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    auto server = connect_with_small_windows(300);
+    ASSERT_TRUE(server) << "no connection";
     // Small records, so that a write can end between two of them.
     SSL_set_max_send_fragment(game.connection.ssl, 512);
 
@@ -250,8 +259,8 @@ TEST_F(GameConnection, QueueDrainsInOrderThroughPartialWrites) {
     });
     ASSERT_TRUE(done);
     EXPECT_GT(partial_ticks, 0);
-    ASSERT_TRUE(server.wait_for_lines(line_count + 1, 10000));
-    auto lines = server.lines();
+    ASSERT_TRUE(server->wait_for_lines(line_count + 1, 10000));
+    auto lines = server->lines();
     ASSERT_EQ(lines.size(), static_cast<size_t>(line_count + 1));
     for (int i = 0; i < line_count; i++) ASSERT_EQ(lines[static_cast<size_t>(i + 1)], line_text(i));
     game.socket_disconnect("Disconnecting.");
@@ -322,16 +331,9 @@ TEST_F(GameConnection, ServerEndingsShowTheirMessageOnce) {
 // not acknowledge (soon, with the user time-out that the test sets on the
 // client's socket) and the player reads that the connection timed out.
 TEST_F(GameConnection, ConnectionThatStopsAnsweringTimesOut) {
-    scripted_game_server::options o = script(R"([{"sleep": 20000}])");
-    o.receive_buffer = 4096;
-    scripted_game_server server(*certs, o);
-    ASSERT_GT(server.port, 0);
-    connect_port = server.port;
-    game.socket_handler();
-    ASSERT_EQ(game.connection.state, vask_tcp_connected);
+    auto server = connect_with_small_windows(20000);
+    ASSERT_TRUE(server) << "no connection";
     const int fd = game.connection.socket.descriptor;
-    int small = 4096;
-    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
     int user_timeout_ms = 300;
     ASSERT_EQ(setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &user_timeout_ms, sizeof user_timeout_ms), 0);
 
@@ -343,7 +345,7 @@ TEST_F(GameConnection, ConnectionThatStopsAnsweringTimesOut) {
         }
         return window.view.find(lost) != std::string::npos;
     }));
-    const std::string where = "127.0.0.1 port " + std::to_string(server.port);
+    const std::string where = "127.0.0.1 port " + std::to_string(server->port);
     EXPECT_NE(window.view.find(disconnect_notice(
                   lost, "The connection to " + where + " timed out: the server or the network stopped answering.")),
               std::string::npos)
@@ -351,7 +353,7 @@ TEST_F(GameConnection, ConnectionThatStopsAnsweringTimesOut) {
     // A read or the write of that tick may be the first to hear of it.
     const std::string logged = log.text();
     EXPECT_EQ(logged.rfind("Error in vask_mw::socket_handler(), connection to game server '127.0.0.1' port " +
-                               std::to_string(server.port) + " lost in a ",
+                               std::to_string(server->port) + " lost in a ",
                            0),
               0u)
         << logged;
@@ -377,10 +379,7 @@ TEST_F(GameConnection, LocalTlsSetupFailuresAreToldAsLocal) {
     connect_port = test_servers::free_port();
     game.socket_handler();
     for (const auto& c : cases) {
-        scripted_game_server::options o;
-        o.mode = "silent";
-        o.lifetime_s = 10;
-        scripted_game_server server(*certs, o);
+        scripted_game_server server(*certs, {.mode = "silent", .lifetime_s = 10});
         ASSERT_GT(server.port, 0);
         const std::string where = "'127.0.0.1' port " + std::to_string(server.port);
         window.view.clear();

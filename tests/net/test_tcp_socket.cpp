@@ -237,10 +237,7 @@ TEST_F(TcpSocket, NoListenerFailsAtOnce) {
 }
 
 TEST_F(TcpSocket, SilentListenerTimesOut) {
-    scripted_game_server::options o;
-    o.mode = "silent";
-    o.lifetime_s = 10;
-    scripted_game_server server(*certs, o);
+    scripted_game_server server(*certs, {.mode = "silent", .lifetime_s = 10});
     ASSERT_GT(server.port, 0);
     vask_tcp_socket s;
     s.enable_ssl();
@@ -348,10 +345,7 @@ TEST_F(TcpSocket, LocalTlsSetupFailuresSayTheirReason) {
         {"no host name", context, ciphers, "", "no host name to check the certificate against"},
     };
     for (const auto& c : cases) {
-        scripted_game_server::options o;
-        o.mode = "silent";
-        o.lifetime_s = 10;
-        scripted_game_server server(*certs, o);
+        scripted_game_server server(*certs, {.mode = "silent", .lifetime_s = 10});
         ASSERT_GT(server.port, 0);
         vask_tcp_socket s;
         s.enable_ssl();
