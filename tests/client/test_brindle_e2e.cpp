@@ -30,6 +30,25 @@ protected:
 const char iac_dont_echo[] = "\xff\xfe\x01";
 const char iac_do_echo[] = "\xff\xfd\x01";
 
+// The program started without a display in the folder work, with the
+// environment changed as env(1) takes it (HOME=..., -uHOME): the lines it
+// wrote on standard error, and how it ended in *status; false when it could
+// not be started or did not end.
+bool run_without_display(const std::vector<std::string>& environment, const std::string& work,
+                         std::vector<std::string>* lines, int* status) {
+    std::vector<std::string> argv = {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"};
+    argv.insert(argv.end(), environment.begin(), environment.end());
+    // The program's standard error is read through the pipe; its standard
+    // output goes nowhere.
+    argv.insert(argv.end(), {"sh", "-c", "cd \"$1\" && exec \"$0\" 2>&1 >/dev/null", BRINDLE_EXECUTABLE, work});
+    test_servers::child_process child;
+    if (!child.start(argv)) return false;
+    for (std::string line; child.read_line(line, 60000);) lines->push_back(line);
+    if (!child.wait_exit(10000)) return false;
+    *status = child.wait_status();
+    return true;
+}
+
 // Without HOME no settings folder is tried: the program ends with status 1
 // and says why on standard error, the one place a player without a window
 // can read, naming no folder. It gets that far without a display. An empty
@@ -45,15 +64,9 @@ TEST(brindle_start_up, without_home_it_ends_with_status_1_and_one_line_saying_wh
         const std::string log_dir = test_servers::make_temp_dir("no-home-log");
         const std::string debug_log =
             std::string(brindle_session::debug_log_variable) + "=" + log_dir + "/debug_log.txt";
-        test_servers::child_process child;
-        // The program's standard error is read through the pipe; its standard
-        // output goes nowhere.
-        ASSERT_TRUE(child.start({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", c.home_option, debug_log, "sh", "-c",
-                                 "cd \"$1\" && exec \"$0\" 2>&1 >/dev/null", BRINDLE_EXECUTABLE, dir}));
         std::vector<std::string> lines;
-        for (std::string line; child.read_line(line, 60000);) lines.push_back(line);
-        ASSERT_TRUE(child.wait_exit(10000));
-        const int status = child.wait_status();
+        int status = 0;
+        ASSERT_TRUE(run_without_display({c.home_option, debug_log}, dir, &lines, &status));
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1);
         EXPECT_EQ(lines, std::vector<std::string>{std::string("brindle: no settings folder could be made: ") +
@@ -89,15 +102,14 @@ TEST(brindle_start_up, a_settings_folder_passed_over_is_named_on_standard_error)
         fs::create_directory(target);
         fs::permissions(target, fs::perms::all);
         if (c.link) fs::create_directory_symlink(target, folder);
-        test_servers::child_process child;
-        ASSERT_TRUE(child.start({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "HOME=" + dir + "/home",
-                                 std::string(brindle_session::debug_log_variable) + "=" + dir + "/debug_log.txt",
-                                 "sh", "-c", "cd \"$1\" && exec \"$0\" 2>&1 >/dev/null", BRINDLE_EXECUTABLE,
-                                 dir + "/work"}));
+        std::vector<std::string> lines;
+        int status = 0;
+        ASSERT_TRUE(run_without_display(
+            {"HOME=" + dir + "/home", std::string(brindle_session::debug_log_variable) + "=" + dir + "/debug_log.txt"},
+            dir + "/work", &lines, &status));
         std::vector<std::string> passed_over;
-        for (std::string line; child.read_line(line, 60000);)
+        for (const std::string& line : lines)
             if (line.find("passed over") != std::string::npos) passed_over.push_back(line);
-        ASSERT_TRUE(child.wait_exit(10000));
         if (c.link) {
             EXPECT_EQ(passed_over, std::vector<std::string>{"brindle: passed over the settings folder " + folder +
                                                             ": it is a symbolic link; remove the link to have "
@@ -128,15 +140,12 @@ TEST(brindle_start_up, without_tls_it_ends_with_status_1_and_one_line_saying_why
         config << "openssl_conf = openssl_init\n[openssl_init]\nproviders = provider_sect\n"
                   "[provider_sect]\nbase = base_sect\n[base_sect]\nactivate = 1\n";
     }
-    test_servers::child_process child;
-    ASSERT_TRUE(child.start({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "HOME=" + dir + "/home",
-                             std::string(brindle_session::debug_log_variable) + "=" + dir + "/debug_log.txt",
-                             "OPENSSL_CONF=" + dir + "/openssl.cnf", "sh", "-c",
-                             "cd \"$1\" && exec \"$0\" 2>&1 >/dev/null", BRINDLE_EXECUTABLE, dir + "/work"}));
     std::vector<std::string> lines;
-    for (std::string line; child.read_line(line, 60000);) lines.push_back(line);
-    ASSERT_TRUE(child.wait_exit(10000));
-    const int status = child.wait_status();
+    int status = 0;
+    ASSERT_TRUE(run_without_display({"HOME=" + dir + "/home",
+                                     std::string(brindle_session::debug_log_variable) + "=" + dir + "/debug_log.txt",
+                                     "OPENSSL_CONF=" + dir + "/openssl.cnf"},
+                                    dir + "/work", &lines, &status));
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(lines, std::vector<std::string>{"brindle: TLS could not be started, so the game cannot be reached: "
