@@ -159,7 +159,10 @@ TEST_F(sound_tags, TagPlaysTheDecodedFileThroughTheAudioDevice) {
 
     ASSERT_EQ(1, start_audio());
     tag("door open");
-    ASSERT_TRUE(wait_for([] { return delete_list_length() == 1; })) << "the playout did not finish";
+    // The null device can take the whole sound before the tag returns, and
+    // the tag's own clearing of the queues may then have destroyed it: the
+    // play list, which the playout leaves only when finished, is what to wait on.
+    ASSERT_TRUE(wait_for([] { return play_list_length() == 0; })) << "the playout did not finish";
     stop_audio();
 
     int channels = 0;

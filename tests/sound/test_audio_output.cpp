@@ -73,8 +73,9 @@ TEST_F(sound_audio_output, OneClickIsCapturedInBothChannels) {
     EXPECT_EQ(1, vask_audio_object::global_audio_enabled);
     vask_play_click_sound();
     // The null device takes samples faster than real time: stop as soon as
-    // the mixer has retired the click.
-    ASSERT_TRUE(wait_for([] { return delete_list_length() == 1; }));
+    // the click has left the play list (it may already be destroyed, since
+    // adding a source clears the finished ones).
+    ASSERT_TRUE(wait_for([] { return play_list_length() == 0; }));
     stop_audio();
     EXPECT_EQ(0, vask_audio_object::global_audio_enabled);
     EXPECT_EQ(0, vask_audio_object::global_audio_starting);
