@@ -27,7 +27,9 @@ if [ $build_only -eq 1 ]; then exit 0; fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-xvfb-run -a ctest --test-dir build/test --output-on-failure -j"$test_jobs" "$@"
+# -noreset: the shared display does not start over (refusing connections
+# meanwhile) each time the last test's windows close.
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir build/test --output-on-failure -j"$test_jobs" "$@"
 
 # The whole suite also replays every saved fuzz input and runs each fuzz
 # target briefly (a clang build of its own in build/fuzz).

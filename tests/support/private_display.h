@@ -28,9 +28,14 @@ public:
             return false;
         }
         if (pid == 0) {
-            // The display number comes back on descriptor 3.
+            // The display number comes back on descriptor 3. Without
+            // -noreset the server starts over each time its last client
+            // leaves, and refuses connections while it does: a window
+            // manager started just after a test's program ended could not
+            // open the display.
             dup2(fds[1], 3);
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", nullptr);
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
+                   nullptr);
             _exit(127);
         }
         close(fds[1]);
