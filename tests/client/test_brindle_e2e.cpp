@@ -1,7 +1,9 @@
-// The real program of the test build under the test's X display, driven
-// with xdotool against the scripted TLS game server. The client's built-in
-// game port is never served here: every session is opened with "connect
-// <port>" on a port the server picked, so parallel tests never share one.
+// The real program of the test build on an X display of this test's own
+// (the keyboard focus, the pointer and the clipboard are nobody else's),
+// driven with xdotool against the scripted TLS game server. The client's
+// built-in game port is never served here: every session is opened with
+// "connect <port>" on a port the server picked, so parallel tests never
+// share one.
 
 #include <gtest/gtest.h>
 
@@ -10,17 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "support/private_display.h"
 #include "support/program_session.h"
 
 namespace {
 
 using namespace program_session;
 
+const own_display test_display("program tests", "1280x1024x24");
+
 class brindle_e2e : public ::testing::Test {
 protected:
     void SetUp() override {
         test_servers::ignore_sigpipe();
-        ASSERT_TRUE(getenv("DISPLAY")) << "run under xvfb-run -a";
         ASSERT_TRUE(certs.ok);
     }
 
@@ -510,7 +514,11 @@ TEST_F(brindle_e2e, menus_switch_layout_and_theme_and_save_the_log) {
     run({"xdotool", "type", "--delay", "20", "saved log.html"});
     changed_picture(chooser);
     run({"xdotool", "key", "Return"});
-    ASSERT_TRUE(client.shows("HTML log saved to file '")) << client.text();
+    ASSERT_TRUE(client.shows("HTML log saved to file '")) << client.text() << "\nwindows shown: " << [] {
+        std::string titles;
+        for (const std::string& t : shown_top_level_titles()) titles += "'" + t + "' ";
+        return titles;
+    }();
     std::string html = read_file(log);
     EXPECT_NE(html.find("The Hall of Menus"), std::string::npos) << html;
     EXPECT_NE(html.find("&lt;b&gt;bold&lt;/b&gt; claim &amp; a"), std::string::npos) << html;
