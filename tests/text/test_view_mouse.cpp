@@ -57,6 +57,18 @@ wxPoint row_point(vask_textctrl* t, int row, int x) {
     return t->ClientToScreen(wxPoint(x, top + h / 2));
 }
 
+// Whether the screen shows something drawn along a row of the view: more
+// than one colour there. A view shown a moment ago may not stand on the
+// screen yet; a press there would reach the frame beneath, not the view.
+bool row_drawn(vask_textctrl* t, int row) {
+    wxPoint left = row_point(t, row, 0);
+    rgb_image shot;
+    if (!read_screen(left.x, left.y - t->line_height / 2, t->view_width(), t->line_height, shot)) return false;
+    for (size_t i = 3; i + 2 < shot.pixels.size(); i++)
+        if (shot.pixels[i] != shot.pixels[i % 3]) return true;
+    return false;
+}
+
 // Drags along a row of the view; the selected text, or "" when no selection
 // came of it.
 std::string drag_along_row(vask_textctrl* t, int row) {
@@ -102,7 +114,10 @@ protected:
         vask_animated::animation_update(20);
         view->write(text);
         view->refresh_text();
-        return view->textctrl;
+        // The player sees the last two lines before the mouse reaches them.
+        vask_textctrl* t = view->textctrl;
+        EXPECT_TRUE(pump_until([&] { return row_drawn(t, 0) && row_drawn(t, 1); }, 10000)) << "the text never showed";
+        return t;
     }
 
     wxFrame* frame = nullptr;
