@@ -1,6 +1,5 @@
 #include "config/brindle_config.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>

@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <utility>

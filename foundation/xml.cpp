@@ -1,6 +1,5 @@
 #include "foundation/xml.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "foundation/buffer.h"
@@ -573,17 +572,12 @@ vask_xml_file_writer::vask_xml_file_writer(FILE* f) : file_(f) {
     }
 }
 
-void vask_xml_file_writer::note_failure() {
-    if (!failed_ && file_) error_ = errno;
-    failed_ = true;
-}
-
 void vask_xml_file_writer::internal_print_function(const char* text) {
-    if (!file_ || fputs(text, file_) == EOF) note_failure();
+    if (!file_ || fputs(text, file_) == EOF) failed_ = true;
 }
 
 int vask_xml_file_writer::finish() {
-    if (file_ && (fflush(file_) != 0 || ferror(file_))) note_failure();
+    if (file_ && (fflush(file_) != 0 || ferror(file_))) failed_ = true;
     if (failed_) library_code_notify("Error in vask_xml_file_writer::finish(), write failed.", 2, source_xml);
     return failed_ ? 0 : 1;
 }

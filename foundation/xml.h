@@ -143,13 +143,8 @@ public:
     int finish();
 
     int write_failed() const { return failed_ ? 1 : 0; }
-    // errno of the first failed write, 0 when none failed or it is unknown.
-    int error() const { return error_; }
 
 private:
-    void note_failure();
-
     FILE* file_;
     bool failed_ = false;
-    int error_ = 0;
 };
