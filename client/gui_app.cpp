@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <wx/display.h>
 #include <wx/image.h>
 
 #include "client/command_line.h"
@@ -178,8 +177,7 @@ bool vask_gui_app::OnInit() {
     frame->Show(true);
     SetTopWindow(frame);
 
-    int display = wxDisplay::GetFromWindow(frame);
-    wxRect area = wxDisplay(display == wxNOT_FOUND ? 0 : static_cast<unsigned>(display)).GetClientArea();
+    wxRect area = frame->display_area();
     global_display_xsize = area.GetWidth();
     global_display_ysize = area.GetHeight();
     if (global_display_xsize < 1) {

@@ -109,8 +109,7 @@ void vask_mw::enable_automap() {
 // The work area of the display that shows this window (or of the first
 // display while the window is nowhere yet).
 wxRect vask_mw::display_area() const {
-    const int display = wxDisplay::GetFromWindow(this);
-    return wxDisplay(display == wxNOT_FOUND ? 0 : static_cast<unsigned>(display)).GetClientArea();
+    return display_work_area(wxDisplay::GetFromWindow(this));
 }
 
 // At start, as a window manager would: a window larger than its display's

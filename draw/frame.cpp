@@ -1,6 +1,7 @@
 #include "draw/frame.h"
 
 #include <gtk/gtk.h>
+#include <wx/display.h>
 #include <wx/mstream.h>
 
 #include "draw/embedded_images.h"
@@ -79,6 +80,10 @@ wxRect vask_frame::outer_rect() const {
     GdkRectangle frame{};
     gdk_window_get_frame_extents(gtk_widget_get_window(static_cast<GtkWidget*>(GetHandle())), &frame);
     return wxRect(frame.x, frame.y, frame.width, frame.height);
+}
+
+wxRect display_work_area(int number) {
+    return wxDisplay(number == wxNOT_FOUND ? 0u : static_cast<unsigned>(number)).GetClientArea();
 }
 
 frame_placement vask_frame::placement() const {

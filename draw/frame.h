@@ -57,6 +57,10 @@ private:
     frame_placement kept;
 };
 
+// The work area of a display, by the number that wxDisplay::GetFromWindow
+// and GetFromPoint give: the first display's for wxNOT_FOUND.
+wxRect display_work_area(int number);
+
 // The frame icons of the application object. The application class mixes
 // this in next to wxApp, so that they are reached as vask_gui_app::...; they
 // live here because every frame reads them.

@@ -73,7 +73,7 @@ void vask_popup_window::change_font(vask_font* font) { display->change_font(font
 void vask_popup_window::on_mapped(const wxRect& outer) {
     int number = wxDisplay::GetFromPoint(outer.GetPosition() + outer.GetSize() / 2);
     if (number == wxNOT_FOUND && GetParent()) number = wxDisplay::GetFromWindow(GetParent());
-    const wxRect area = wxDisplay(number == wxNOT_FOUND ? 0u : static_cast<unsigned>(number)).GetClientArea();
+    const wxRect area = display_work_area(number);
     if (area.IsEmpty()) return;
     const vask_layout_rect fit = fit_into_area({outer.x, outer.y, outer.width, outer.height}, 1, 1,
                                                {area.x, area.y, area.width, area.height});
