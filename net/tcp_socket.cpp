@@ -418,7 +418,7 @@ int vask_tcp_socket::nonblocking_read(char* buffer, int size) {
     } else {
         receive_error = result;
         if (vask_network_socket::is_generic_retry_error_code(result)) return 0;
-        note_loss(vask_loss_system, system_error, strerror(system_error));
+        note_system_loss(system_error);
     }
     return end_connection();
 }
@@ -429,11 +429,15 @@ void vask_tcp_socket::note_loss(int kind, int system_error, const char* text) {
     vask_printable_line(loss_text, sizeof loss_text, text);
 }
 
+void vask_tcp_socket::note_system_loss(int system_error) {
+    note_loss(vask_loss_system, system_error, strerror(system_error));
+}
+
 // The system's words when the system broke the connection, else the TLS
 // library's reason; its error code is the one TLS failures share.
 int vask_tcp_socket::tls_loss(int ssl_error, int system_error, const char* message) {
     if (ssl_error == SSL_ERROR_SYSCALL && system_error != 0) {
-        note_loss(vask_loss_system, system_error, strerror(system_error));
+        note_system_loss(system_error);
     } else {
         std::string reason = library_reason();
         note_loss(vask_loss_tls, 0, reason.empty() ? "the TLS layer failed" : reason.c_str());
@@ -473,7 +477,7 @@ int vask_tcp_socket::blocking_read(char* buffer, int size, int timeout_ms) {
         receive_error = vask_socket_error_reset;
         socket.get_pending_error(&system_error);
     }
-    note_loss(vask_loss_system, system_error, strerror(system_error));
+    note_system_loss(system_error);
     return end_connection();
 }
 
@@ -506,7 +510,7 @@ int vask_tcp_socket::nonblocking_write(const char* data, int size) {
     if (result >= 0) return result;
     send_error = result;
     if (vask_network_socket::is_generic_retry_error_code(result)) return 0;
-    note_loss(vask_loss_system, system_error, strerror(system_error));
+    note_system_loss(system_error);
     return end_connection();
 }
 
@@ -523,7 +527,7 @@ int vask_tcp_socket::blocking_write(const char* data, int size, int timeout_ms) 
     if (ready > 0 && (revents & POLLOUT)) return nonblocking_write(data, size);
     send_error = ready < 0 ? vask_socket_error_unknown : vask_socket_error_reset;
     if (ready > 0) socket.get_pending_error(&system_error);
-    note_loss(vask_loss_system, system_error, strerror(system_error));
+    note_system_loss(system_error);
     return end_connection();
 }
 

@@ -130,6 +130,7 @@ private:
     void note_handshake_failure(int ssl_error, int system_error);
     int fail_setup(const char* what);
     void note_loss(int kind, int system_error, const char* text);
+    void note_system_loss(int system_error);
     // A TLS read or write that failed: the loss, its log line, the error code.
     int tls_loss(int ssl_error, int system_error, const char* message);
     // The connection ended: unconnected and closed, result -1.
