@@ -42,15 +42,11 @@ const char* word_end(const char* word) {
 
 // 1 with *port set when the word is a port number, 1 to 65535, in plain digits.
 int read_port(const char* word, int* port) {
-    const char* end = word_end(word);
-    long value = 0;
-    for (const char* p = word; p < end; p++) {
-        if (*p < '0' || *p > '9') return 0;
-        value = value * 10 + (*p - '0');
-        if (value > vask_command_dispatcher::highest_port) return 0;
-    }
-    if (end == word || value < 1) return 0;
-    *port = static_cast<int>(value);
+    if (*word < '0' || *word > '9') return 0;
+    const char* end = nullptr;
+    const int value = clamped_atoi(word, &end);
+    if (end != word_end(word) || value < 1 || value > vask_command_dispatcher::highest_port) return 0;
+    *port = value;
     return 1;
 }
 
