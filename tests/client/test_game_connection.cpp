@@ -12,7 +12,6 @@
 #include <netdb.h>
 #include <netinet/tcp.h>
 
-#include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
@@ -79,6 +78,17 @@ std::string disconnect_notice(const std::string& message, const std::string& det
     return "\n\n" + message + "\n" + (detail.empty() ? "" : detail + "\n") +
            "\nTo log in again, type 'connect' or use the File / Connect menu option.\n\n";
 }
+
+// text with {host} and {port} filled in.
+std::string filled_in(std::string text, const std::string& host, int port) {
+    for (auto [name, value] : {std::pair<std::string, std::string>{"{host}", host}, {"{port}", std::to_string(port)}})
+        for (size_t p = text.find(name); p != std::string::npos; p = text.find(name))
+            text.replace(p, name.size(), value);
+    return text;
+}
+
+// The last line of a log, with its newline.
+std::string last_line(const std::string& text) { return text.substr(text.rfind('\n', text.size() - 2) + 1); }
 
 class GameConnection : public tls_suite {
 protected:
@@ -270,13 +280,12 @@ TEST_F(GameConnection, QueueDrainsInOrderThroughPartialWrites) {
 // on, and logs the host, the port and the system's or the TLS library's
 // words at level 1; an orderly close keeps its message alone.
 TEST_F(GameConnection, ServerEndingsShowTheirMessageOnce) {
-    const std::string bad_mac =
-        ERR_reason_error_string(ERR_PACK(ERR_LIB_SSL, 0, SSL_R_DECRYPTION_FAILED_OR_BAD_RECORD_MAC));
+    const std::string bad_mac = ssl_reason(SSL_R_DECRYPTION_FAILED_OR_BAD_RECORD_MAC);
     const std::string lost = "Connection to server lost.";
     const std::string logged = "Error in vask_mw::socket_handler(), connection to game server '127.0.0.1' port {port} "
                                "lost in a read: ";
     struct Case {
-        const char* ending;  // the script's last step
+        const char* ending;  // the script's last steps
         std::string message;
         std::string detail;  // with {port} for the port
         std::string logged;  // the last line of the log at level 1, "" for none
@@ -285,8 +294,7 @@ TEST_F(GameConnection, ServerEndingsShowTheirMessageOnce) {
         {R"({"close": "fin"})", "Connection closed by server.", "", ""},
         {R"({"close": "reset"})", lost, "The connection to 127.0.0.1 port {port} was reset by the server.",
          logged + strerror(ECONNRESET) + "."},
-        // An application data record that does not decrypt.
-        {R"({"raw": "\u0017\u0003\u0003\u0000\u0020abcdefghijklmnopqrstuvwxyz012345"}, {"sleep": 2000})", lost,
+        {undecryptable_record, lost,
          "The secure connection to 127.0.0.1 port {port} failed: " + bad_mac + ".", logged + bad_mac + "."},
     };
     for (const auto& c : cases) {
@@ -299,11 +307,7 @@ TEST_F(GameConnection, ServerEndingsShowTheirMessageOnce) {
         scripted_game_server server(*certs, script(text));
         ASSERT_GT(server.port, 0);
         connect_port = server.port;
-        auto at = [&](std::string line) {
-            size_t p = line.find("{port}");
-            if (p != std::string::npos) line.replace(p, 6, std::to_string(server.port));
-            return line;
-        };
+        auto at = [&](const std::string& line) { return filled_in(line, "127.0.0.1", server.port); };
         log_capture log(1);
         for (int i = 0; i < 2000 && w.view.find(c.message) == std::string::npos; i++) {
             g.socket_handler();
@@ -315,8 +319,7 @@ TEST_F(GameConnection, ServerEndingsShowTheirMessageOnce) {
         if (c.logged.empty()) {
             EXPECT_EQ(log_text, "") << c.ending;
         } else {
-            EXPECT_EQ(log_text.substr(log_text.rfind('\n', log_text.size() - 2) + 1), at(c.logged) + "\n")
-                << c.ending;
+            EXPECT_EQ(last_line(log_text), at(c.logged) + "\n") << c.ending;
         }
         EXPECT_EQ(g.connection.state, vask_tcp_unconnected);
         EXPECT_EQ(g.connection.socket.descriptor, -1);
@@ -364,7 +367,6 @@ TEST_F(GameConnection, ConnectionThatStopsAnsweringTimesOut) {
 // A TLS set-up that fails on this computer is told as this computer's, with
 // the TLS library's reason, and logged with the host and the port.
 TEST_F(GameConnection, LocalTlsSetupFailuresAreToldAsLocal) {
-    auto reason = [](int code) { return std::string(ERR_reason_error_string(ERR_PACK(ERR_LIB_SSL, 0, code))); };
     SSL_CTX* context = global_ssl_context;
     const char* ciphers = global_ssl_cipher_parms;
     struct Case {
@@ -372,14 +374,14 @@ TEST_F(GameConnection, LocalTlsSetupFailuresAreToldAsLocal) {
         const char* ciphers;
         std::string why;
     } cases[] = {
-        {nullptr, ciphers, "TLS was not started (" + reason(SSL_R_NULL_SSL_CTX) + ")"},
-        {context, "NO-SUCH-CIPHER", "the cipher list was refused (" + reason(SSL_R_NO_CIPHER_MATCH) + ")"},
+        {nullptr, ciphers, "TLS was not started (" + ssl_reason(SSL_R_NULL_SSL_CTX) + ")"},
+        {context, "NO-SUCH-CIPHER", "the cipher list was refused (" + ssl_reason(SSL_R_NO_CIPHER_MATCH) + ")"},
     };
     // The first tick's own connect, to a port where nothing listens, out of the way.
     connect_port = test_servers::free_port();
     game.socket_handler();
     for (const auto& c : cases) {
-        scripted_game_server server(*certs, {.mode = "silent", .lifetime_s = 10});
+        scripted_game_server server(*certs, {.cert = "", .mode = "silent", .lifetime_s = 10});
         ASSERT_GT(server.port, 0);
         const std::string where = "'127.0.0.1' port " + std::to_string(server.port);
         window.view.clear();
@@ -398,7 +400,7 @@ TEST_F(GameConnection, LocalTlsSetupFailuresAreToldAsLocal) {
             << window.view;
         EXPECT_EQ(window.count("Unable to"), 1);
         const std::string logged = log.text();
-        EXPECT_EQ(logged.substr(logged.rfind('\n', logged.size() - 2) + 1),
+        EXPECT_EQ(last_line(logged),
                   "Error in vask_mw::socket_connect(), connect to game server " + where +
                       " failed in the TLS set-up on this computer: " + c.why + ".\n");
         EXPECT_EQ(game.connection.state, vask_tcp_unconnected);
@@ -454,7 +456,7 @@ TEST_F(GameConnection, EveryEndAtThePasswordPromptEndsPasswordMode) {
     }
 }
 
-// Every failed connect says why under the Part's message, in words a player
+// Every failed connect says why under its message, in words a player
 // can act on, and logs the host, the port and the system's or the TLS
 // library's words at level 1. One connection for every case, so that a
 // reason never shows for a later connect.
@@ -464,7 +466,6 @@ TEST_F(GameConnection, FailedConnectsSayWhy) {
     addrinfo* found = nullptr;
     const int resolver_code = getaddrinfo("nonexistent.invalid", nullptr, &hints, &found);
     ASSERT_NE(resolver_code, 0) << "the .invalid name is never found";
-    auto ssl_reason = [](int reason) { return std::string(ERR_reason_error_string(ERR_PACK(ERR_LIB_SSL, 0, reason))); };
     auto x509 = [](long result) { return std::string(X509_verify_cert_error_string(result)); };
     const std::string unable = "Unable to connect to server.";
     const std::string refused = "The server's certificate was refused: ";
@@ -535,19 +536,13 @@ TEST_F(GameConnection, FailedConnectsSayWhy) {
         game.socket_connect(port);
         for (int i = 0; i < 3; i++) game.socket_handler();
 
-        auto at = [&](std::string text) {
-            for (auto [name, value] : {std::pair<std::string, std::string>{"{host}", c.address},
-                                       {"{port}", std::to_string(port)}})
-                for (size_t p = text.find(name); p != std::string::npos; p = text.find(name))
-                    text.replace(p, name.size(), value);
-            return text;
-        };
+        auto at = [&](const std::string& text) { return filled_in(text, c.address, port); };
         EXPECT_NE(window.view.find(disconnect_notice(c.message, at(c.detail))), std::string::npos)
             << c.name << "\n" << window.view;
         EXPECT_EQ(window.count("Unable to"), 1) << c.name;
         // The TLS library's own lines at level 1 come before it.
         const std::string logged = log.text();
-        EXPECT_EQ(logged.substr(logged.rfind('\n', logged.size() - 2) + 1), at(c.logged) + "\n") << c.name;
+        EXPECT_EQ(last_line(logged), at(c.logged) + "\n") << c.name;
         EXPECT_EQ(game.connection.state, vask_tcp_unconnected);
         EXPECT_EQ(socket_write_offset, 0);
         // Nothing goes to a server whose certificate was refused.

@@ -1,8 +1,5 @@
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +10,7 @@
 #include "foundation/config_dir.h"
 #include "mw_fakes.h"
 #include "net/server_addresses.h"
+#include "support/process_environment.h"
 
 namespace {
 
@@ -109,19 +107,11 @@ TEST(help_texts, about_names_the_settings_folder_whole) {
     temp_dir t;
     const std::string here = std::filesystem::canonical(t.path()).string();
     std::ofstream(here + "/home") << "not a folder";
-    char* old_cwd = getcwd(nullptr, 0);
-    const char* old_home = getenv("HOME");
-    const std::string kept_home = old_home ? old_home : "";
-    ASSERT_EQ(chdir(here.c_str()), 0);
-    setenv("HOME", (here + "/home").c_str(), 1);
-    const int set_up = vask_client_set_up_config_directory("Quellmoor");
-    if (old_home)
-        setenv("HOME", kept_home.c_str(), 1);
-    else
-        unsetenv("HOME");
-    EXPECT_EQ(chdir(old_cwd), 0);
-    free(old_cwd);
-    ASSERT_EQ(set_up, 1);
+    {
+        working_directory cd(here);
+        environment_home env((here + "/home").c_str());
+        ASSERT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1);
+    }
 
     mw_world w;
     w.mw->help.menu_help_about();

@@ -8,6 +8,8 @@
 
 #include <fstream>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "support/private_display.h"
 #include "support/program_test.h"
@@ -32,27 +34,12 @@ std::ostream& operator<<(std::ostream& out, const rect& r) {
     return out << r.w << "x" << r.h << " at " << r.x << "," << r.y;
 }
 
-// A CARDINAL property of four or more values, or an empty list.
-std::vector<long> cardinals(Display* display, Window window, const char* name) {
-    std::vector<long> out;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 4, False, XA_CARDINAL, &type,
-                           &format, &count, &after, &data) == Success &&
-        data && count == 4)
-        out.assign(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + 4);
-    if (data) XFree(data);
-    return out;
-}
-
 // The work area a window manager gives, or the whole screen without one.
 rect work_area() {
     rect area{0, 0, screen_w, screen_h};
     Display* display = XOpenDisplay(nullptr);
     if (!display) return area;
-    const std::vector<long> a = cardinals(display, DefaultRootWindow(display), "_NET_WORKAREA");
+    const std::vector<long> a = four_cardinals(display, DefaultRootWindow(display), "_NET_WORKAREA");
     if (a.size() == 4)
         area = {static_cast<int>(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2]), static_cast<int>(a[3])};
     XCloseDisplay(display);
@@ -79,7 +66,7 @@ frame_geometry geometry_of(const std::string& window) {
         g.client.w = a.width;
         g.client.h = a.height;
         g.outer = g.client;
-        const std::vector<long> e = cardinals(display, id, "_NET_FRAME_EXTENTS");
+        const std::vector<long> e = four_cardinals(display, id, "_NET_FRAME_EXTENTS");
         if (e.size() == 4) {
             g.outer.x -= static_cast<int>(e[0]);
             g.outer.y -= static_cast<int>(e[2]);

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -67,6 +68,19 @@ protected:
     std::string home;
     std::string config_dir;
 };
+
+// Writes text to path, making the folders on the way.
+inline void write_file(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Whether anything, a dangling link too, stands at path.
+inline bool exists(const std::string& path) {
+    return std::filesystem::exists(std::filesystem::symlink_status(path));
+}
+
+inline character_config* current() { return BrindleConfig::Instance()->current_char_cfg; }
 
 // Every path under dir with its size, modification time and inode, to show
 // what an operation wrote.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -16,13 +16,6 @@
 namespace {
 
 using registry_test = config_test;
-
-void write_file(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-bool exists(const std::string& path) { return std::filesystem::exists(std::filesystem::symlink_status(path)); }
 
 std::string single_config(const std::string& name, int automap_size, const std::string& popups = "") {
     return "<single_config>\n  <name>" + name + "</name>\n  <automap_size>" + std::to_string(automap_size) +
@@ -39,8 +32,6 @@ std::vector<std::string> popup_names(const character_config* c) {
     for (const popup_data* p = c->popup_list; p; p = p->next) names.push_back(p->name);
     return names;
 }
-
-character_config* current() { return BrindleConfig::Instance()->current_char_cfg; }
 
 TEST_F(registry_test, first_run_then_restart) {
     write_file(config_dir + "/bootname.txt", "x");

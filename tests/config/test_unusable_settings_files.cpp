@@ -4,16 +4,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,19 +27,10 @@ namespace fs = std::filesystem;
 
 using unusable_files_test = config_test;
 
-void write_file(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-bool exists(const std::string& path) { return fs::exists(fs::symlink_status(path)); }
-
 uid_t owner_of(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
 }
-
-character_config* current() { return BrindleConfig::Instance()->current_char_cfg; }
 
 const std::string header = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
 

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "foundation/file_utils.h"
 #include "support/child_run.h"
 #include "support/log_capture.h"
+#include "support/process_environment.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -37,45 +39,6 @@ int mode_of(const std::string& p) {
     struct stat st;
     return lstat(p.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
 }
-
-// Changes into a directory for the life of the object.
-class working_directory {
-public:
-    explicit working_directory(const std::string& path) {
-        old_ = getcwd(nullptr, 0);
-        EXPECT_EQ(chdir(path.c_str()), 0);
-    }
-    ~working_directory() {
-        EXPECT_EQ(chdir(old_), 0);
-        free(old_);
-    }
-
-private:
-    char* old_;
-};
-
-class environment_home {
-public:
-    explicit environment_home(const char* home) {
-        const char* old = getenv("HOME");
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        if (home)
-            setenv("HOME", home, 1);
-        else
-            unsetenv("HOME");
-    }
-    ~environment_home() {
-        if (had_)
-            setenv("HOME", old_.c_str(), 1);
-        else
-            unsetenv("HOME");
-    }
-
-private:
-    bool had_;
-    std::string old_;
-};
 
 }  // namespace
 
@@ -385,9 +348,8 @@ TEST(ConfigDirectory, UnsafeCandidatesArePassedOverWithTheirReason) {
         environment_home env(home.c_str());
         std::string log = logged_by(1, [] { EXPECT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1); });
         // Stored whole, as the About block shows it.
-        char real[PATH_MAX];
-        ASSERT_NE(realpath(t.path().c_str(), real), nullptr);
-        EXPECT_EQ(std::string(vask_client_get_config_directory_path()), std::string(real) + "/.Quellmoor");
+        EXPECT_EQ(std::string(vask_client_get_config_directory_path()),
+                  std::filesystem::canonical(t.path()).string() + "/.Quellmoor");
         EXPECT_TRUE(is_dir(t.file(".Quellmoor")));
         const std::string said = "passed over the settings folder " + planted + ": " + c.reason;
         EXPECT_EQ(vask_client_config_directories_passed_over(), std::vector<std::string>{said});
@@ -409,9 +371,7 @@ TEST(ConfigDirectory, UnsafeCandidatesArePassedOverWithTheirReason) {
 // root the check runs as nobody, for whom the folder's mode applies.
 TEST(ConfigDirectory, AFolderThatCannotBeMadeForWantOfWriteAccessSaysSo) {
     temp_dir t;
-    char real[PATH_MAX];
-    ASSERT_NE(realpath(t.path().c_str(), real), nullptr);
-    const std::string here = real;
+    const std::string here = std::filesystem::canonical(t.path()).string();
     const std::string name = here.substr(here.rfind('/') + 1) + "-access";
     const std::string home = here + "/home";
     ASSERT_EQ(mkdir(home.c_str(), 0500), 0);
@@ -431,7 +391,6 @@ TEST(ConfigDirectory, AFolderThatCannotBeMadeForWantOfWriteAccessSaysSo) {
     });
     EXPECT_EQ(result, 0) << expected;
     rmdir(("/tmp/" + name).c_str());
-    rmdir((here + "/." + name).c_str());
 }
 
 // What the player reads when no directory could be made: each candidate
@@ -440,9 +399,7 @@ TEST(ConfigDirectory, AFolderThatCannotBeMadeForWantOfWriteAccessSaysSo) {
 // each candidate's way, which stops root as well.
 TEST(ConfigDirectory, AFailureNamesWhereItLookedAndWhy) {
     temp_dir t;
-    char real[PATH_MAX];
-    ASSERT_NE(realpath(t.path().c_str(), real), nullptr);
-    const std::string here = real;
+    const std::string here = std::filesystem::canonical(t.path()).string();
     const std::string name = here.substr(here.rfind('/') + 1) + "-settings";
     struct planted_file {
         std::string path;

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -151,20 +150,6 @@ TEST_F(debug_log, AppendsAcrossOpens) {
     EXPECT_EQ("first\nsecond\n", log());
 }
 
-// What fn writes on standard error.
-std::string standard_error_of(const std::function<void()>& fn, const std::string& file) {
-    fflush(stderr);
-    int saved = dup(STDERR_FILENO);
-    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(fd, STDERR_FILENO);
-    close(fd);
-    fn();
-    fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    return read_file(file);
-}
-
 // A refused log is named on standard error once, with the reason, however
 // many lines then find no log; nothing reaches what stands at the name.
 TEST_F(debug_log, PlantedSymlinkAndForeignFilesAreRefusedInOneLine) {
@@ -193,11 +178,9 @@ TEST_F(debug_log, PlantedSymlinkAndForeignFilesAreRefusedInOneLine) {
             continue;
         }
         use_file(c.name);
-        std::string said = standard_error_of(
-            [] {
-                for (int i = 0; i < 3; i++) vask_client_debug_log_function("line %d\n", i);
-            },
-            dir.file("stderr.txt"));
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 3; i++) vask_client_debug_log_function("line %d\n", i);
+        const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(1, vask_client_get_debug_logfile_open_failed());
         EXPECT_EQ("brindle: the debug log " + dir.file(c.name) + " cannot be used (" + c.why +
                       "); this run keeps no log\n",

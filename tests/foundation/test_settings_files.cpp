@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -272,20 +271,13 @@ TEST(settings_files, failed_saves_are_told_once_per_file_and_reason) {
     // A failure said by the last save is not said twice; one said long
     // before the end is said again then.
     for (const ending& e : {ending{1, 0}, ending{3, 1}}) {
-        temp_dir dir;
-        const std::string errors = dir.file("stderr");
-        fflush(nullptr);
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (!freopen(errors.c_str(), "w", stderr)) _exit(2);
+        std::string text;
+        run_in_child({.standard_error = &text, .run_exit_handlers = true}, [&] {
             for (int i = 0; i < e.failures; i++) note_settings_save_failed("/s/quellmoor.cfg", "Disk quota exceeded");
             note_settings_save_failed("/s/saved.cfg", "Disk quota exceeded");
             note_settings_saved("/s/saved.cfg");
-            exit(0);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        const std::string text = read_file(errors);
+            return 0;
+        });
         EXPECT_EQ(text, "brindle: could not save the settings file /s/quellmoor.cfg: Disk quota exceeded\n"
                         "brindle: could not save the settings file /s/saved.cfg: Disk quota exceeded\n" +
                             std::string(e.lines_at_exit ? "brindle: the settings file /s/quellmoor.cfg was not "

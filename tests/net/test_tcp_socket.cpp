@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include <openssl/err.h>
 #include <openssl/x509.h>
 
 #include "fixtures/test_servers.h"
@@ -237,7 +236,7 @@ TEST_F(TcpSocket, NoListenerFailsAtOnce) {
 }
 
 TEST_F(TcpSocket, SilentListenerTimesOut) {
-    scripted_game_server server(*certs, {.mode = "silent", .lifetime_s = 10});
+    scripted_game_server server(*certs, {.cert = "", .mode = "silent", .lifetime_s = 10});
     ASSERT_GT(server.port, 0);
     vask_tcp_socket s;
     s.enable_ssl();
@@ -280,10 +279,9 @@ TEST_F(TcpSocket, ConnectInProgressAndStatusPollAdvanceTheHandshake) {
 // Each ending says why: the kind, the errno of a system failure, and the
 // system's or the TLS library's words; none logs the library's empty error.
 TEST_F(TcpSocket, PeerEndingsGiveTheirReceiveCodesAndWhy) {
-    const std::string bad_mac =
-        ERR_reason_error_string(ERR_PACK(ERR_LIB_SSL, 0, SSL_R_DECRYPTION_FAILED_OR_BAD_RECORD_MAC));
+    const std::string bad_mac = ssl_reason(SSL_R_DECRYPTION_FAILED_OR_BAD_RECORD_MAC);
     struct Case {
-        const char* ending;  // the script's last step
+        const char* ending;  // the script's last steps
         int receive_error;
         int loss;
         int system_error;
@@ -292,9 +290,7 @@ TEST_F(TcpSocket, PeerEndingsGiveTheirReceiveCodesAndWhy) {
         {R"({"close": "notify"})", 0, vask_loss_closed, 0, "closed by the server"},
         {R"({"close": "fin"})", 0, vask_loss_closed, 0, "closed by the server"},
         {R"({"close": "reset"})", vask_socket_error_reset, vask_loss_system, ECONNRESET, strerror(ECONNRESET)},
-        // An application data record that does not decrypt.
-        {R"({"raw": "\u0017\u0003\u0003\u0000\u0020abcdefghijklmnopqrstuvwxyz012345"}, {"sleep": 2000})",
-         vask_socket_error_reset, vask_loss_tls, 0, bad_mac},
+        {undecryptable_record, vask_socket_error_reset, vask_loss_tls, 0, bad_mac},
     };
     for (const auto& c : cases) {
         std::string script = std::string(R"([{"send": "bye\n"}, {"sleep": 100}, )") + c.ending + "]";
@@ -326,7 +322,6 @@ TEST_F(TcpSocket, PeerEndingsGiveTheirReceiveCodesAndWhy) {
 // sent, is told as such with the library's reason, not as the network's
 // "connection aborted/reset"; and at once, not when the time runs out.
 TEST_F(TcpSocket, LocalTlsSetupFailuresSayTheirReason) {
-    auto reason = [](int code) { return std::string(ERR_reason_error_string(ERR_PACK(ERR_LIB_SSL, 0, code))); };
     const std::string long_name = std::string(300, 'a') + ".example";
     SSL_CTX* context = global_ssl_context;
     const char* ciphers = global_ssl_cipher_parms;
@@ -337,15 +332,16 @@ TEST_F(TcpSocket, LocalTlsSetupFailuresSayTheirReason) {
         std::string host;
         std::string text;
     } cases[] = {
-        {"no context", nullptr, ciphers, "127.0.0.1", "TLS was not started (" + reason(SSL_R_NULL_SSL_CTX) + ")"},
+        {"no context", nullptr, ciphers, "127.0.0.1", "TLS was not started (" + ssl_reason(SSL_R_NULL_SSL_CTX) + ")"},
         {"cipher list", context, "NO-SUCH-CIPHER", "127.0.0.1",
-         "the cipher list was refused (" + reason(SSL_R_NO_CIPHER_MATCH) + ")"},
+         "the cipher list was refused (" + ssl_reason(SSL_R_NO_CIPHER_MATCH) + ")"},
         {"server name", context, ciphers, long_name,
-         "the check of the server's name could not be set up (" + reason(SSL_R_SSL3_EXT_INVALID_SERVERNAME) + ")"},
+         "the check of the server's name could not be set up (" + ssl_reason(SSL_R_SSL3_EXT_INVALID_SERVERNAME) +
+             ")"},
         {"no host name", context, ciphers, "", "no host name to check the certificate against"},
     };
     for (const auto& c : cases) {
-        scripted_game_server server(*certs, {.mode = "silent", .lifetime_s = 10});
+        scripted_game_server server(*certs, {.cert = "", .mode = "silent", .lifetime_s = 10});
         ASSERT_GT(server.port, 0);
         vask_tcp_socket s;
         s.enable_ssl();

@@ -1,9 +1,7 @@
 #include "sound/file_updater.h"
 
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,8 +15,8 @@
 #include "foundation/buffer.h"
 #include "foundation/threads.h"
 #include "pack_fixtures.h"
-#include "support/log_capture.h"
 #include "support/child_run.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 namespace {

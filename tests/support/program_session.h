@@ -300,24 +300,33 @@ inline bool window_geometry(const std::string& window, int* x, int* y, int* w, i
            sscanf(out.c_str() + at + 10, "%d,%d", x, y) == 2 && sscanf(out.c_str() + size + 10, "%dx%d", w, h) == 2;
 }
 
+// A window's CARDINAL property of four values (a window manager's frame
+// extents or work area), or an empty list.
+inline std::vector<long> four_cardinals(Display* display, Window window, const char* name) {
+    std::vector<long> out;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 4, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && count == 4)
+        out.assign(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + 4);
+    if (data) XFree(data);
+    return out;
+}
+
 // How far a window manager's frame reaches out left of and above a window
 // (0 without one), as the manager tells it.
 inline void frame_extents(const std::string& window, int* left, int* top) {
     *left = *top = 0;
     Display* display = XOpenDisplay(nullptr);
     if (!display) return;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, std::stoul(window), XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4,
-                           False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
-        data && count == 4) {
-        const long* extents = reinterpret_cast<const long*>(data);
+    const std::vector<long> extents = four_cardinals(display, std::stoul(window), "_NET_FRAME_EXTENTS");
+    if (extents.size() == 4) {
         *left = static_cast<int>(extents[0]);
         *top = static_cast<int>(extents[2]);
     }
-    if (data) XFree(data);
     XCloseDisplay(display);
 }
 

@@ -1,9 +1,22 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <string>
 
 #include "fixtures/test_servers.h"
 #include "net/ssl_context.h"
+
+// The TLS library's words for one of its reason codes.
+inline std::string ssl_reason(int code) { return ERR_reason_error_string(ERR_PACK(ERR_LIB_SSL, 0, code)); }
+
+// The last steps of a game server script: an application data record that
+// does not decrypt, sent beneath TLS, and a pause in which the client reads
+// it before the connection closes.
+inline constexpr const char* undecryptable_record =
+    R"({"raw": "\u0017\u0003\u0003\u0000\u0020abcdefghijklmnopqrstuvwxyz012345"}, {"sleep": 2000})";
 
 // A suite that talks TLS to the scripted test servers: only the test
 // certificate authority is trusted, the TLS library is started once, and a

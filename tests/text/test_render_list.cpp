@@ -1,7 +1,4 @@
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -341,15 +338,15 @@ TEST(LogExport, SaveThatFailsKeepsTheOldFileWhole) {
     std::ofstream(path) << old_log;
     recording_display d;
     for (int i = 0; i < 400; i++) d.write("a line of the session that will not fit\n");
-    auto save = [&](std::string& why) {
-        return render_save_log_file(path.c_str(), [&](FILE* f) { return d.render_text_to_file(f); }, why);
+    auto save = [&](const std::string& to, std::string& why) {
+        return render_save_log_file(to.c_str(), [&](FILE* f) { return d.render_text_to_file(f); }, why);
     };
 
     // The child says why on standard error, which the size limit leaves alone.
     std::string why;
     const int result = run_in_child({.file_size_limit = 4096, .standard_error = &why}, [&] {
         std::string child_why;
-        const int saved = save(child_why);
+        const int saved = save(path, child_why);
         fputs(child_why.c_str(), stderr);
         return saved ? 11 : 10;
     });
@@ -364,9 +361,7 @@ TEST(LogExport, SaveThatFailsKeepsTheOldFileWhole) {
     // keeps; a link to the log stays a link.
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     ASSERT_EQ(symlink(path.c_str(), dir.file("link.txt").c_str()), 0);
-    EXPECT_EQ(render_save_log_file(dir.file("link.txt").c_str(), [&](FILE* f) { return d.render_text_to_file(f); },
-                                   why),
-              1);
+    EXPECT_EQ(save(dir.file("link.txt"), why), 1);
     EXPECT_EQ(read_file(path).size(), 400 * std::string("a line of the session that will not fit\n").size());
     struct stat st;
     ASSERT_EQ(lstat(dir.file("link.txt").c_str(), &st), 0);
