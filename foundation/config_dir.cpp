@@ -88,6 +88,10 @@ int verify_directory(const char* path, std::string* why) {
                     *why += "; give yourself write access to it or to the folder it is in";
                 else if (why && error == ENOTDIR)
                     *why += "; a file stands where a folder of its path should be";
+                else if (why && error == EROFS)
+                    *why += "; have its file system mounted for writing";
+                else if (why && (error == ENOSPC || error == EDQUOT))
+                    *why += "; make room on its disk";
             }
         }
         if (ok && !is_private_directory(path)) {

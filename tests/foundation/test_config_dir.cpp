@@ -1,6 +1,7 @@
 #include "foundation/config_dir.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -391,6 +393,53 @@ TEST(ConfigDirectory, AFolderThatCannotBeMadeForWantOfWriteAccessSaysSo) {
     });
     EXPECT_EQ(result, 0) << expected;
     rmdir(("/tmp/" + name).c_str());
+}
+
+// A folder on a file system mounted read-only, or on a full one, says what
+// would make it usable, as a folder without write access does. Each home is
+// a small file system of its own.
+TEST(ConfigDirectory, AFolderOnAReadOnlyOrFullFileSystemSaysWhatToDo) {
+    struct file_system_case {
+        const char* what;
+        const char* options;
+        // The folder is there before the file system turns read-only.
+        bool folder_made;
+        const char* reason;
+    };
+    const file_system_case cases[] = {
+        {"read-only", "size=64k,mode=0755", true,
+         "it cannot be written to (Read-only file system); have its file system mounted for writing"},
+        {"no inode left", "size=64k,nr_inodes=1,mode=0755", false,
+         "it cannot be made (No space left on device); make room on its disk"},
+    };
+    temp_dir t;
+    const std::string here = std::filesystem::canonical(t.path()).string();
+    const std::string name = here.substr(here.rfind('/') + 1) + "-disk";
+    const std::string home = here + "/home";
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    for (const file_system_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (mount("tmpfs", home.c_str(), "tmpfs", 0, c.options) != 0)
+            GTEST_SKIP() << "mounting a small file system needs root: " << strerror(errno);
+        struct unmount_at_end {
+            std::string at;
+            ~unmount_at_end() { umount2(at.c_str(), MNT_DETACH); }
+        } unmount{home};
+        const std::string folder = home + "/Library/" + name;
+        if (c.folder_made) {
+            ASSERT_EQ(vask_recursive_mkdir((folder + "/").c_str(), 0700, nullptr), 1);
+            ASSERT_EQ(mount(nullptr, home.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << strerror(errno);
+        }
+        {
+            working_directory cd(here);
+            environment_home env(home.c_str());
+            logged_by(0, [&] { EXPECT_EQ(vask_client_set_up_config_directory(name.c_str()), 1); });
+        }
+        const auto& passed = vask_client_config_directories_passed_over();
+        ASSERT_FALSE(passed.empty());
+        EXPECT_EQ(passed.front(), "passed over the settings folder " + folder + ": " + c.reason);
+        rmdir((here + "/." + name).c_str());
+    }
 }
 
 // What the player reads when no directory could be made: each candidate
