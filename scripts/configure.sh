@@ -55,7 +55,23 @@ up_to_date() {
   done
 }
 
+# A folder copied from elsewhere holds a cache that CMake refuses to use in
+# its new place; say what to do instead of CMake's error alone.
+copied_from() {
+  local cache=$build/CMakeCache.txt line
+  [ -f "$cache" ] || return 1
+  line=$(grep -E '^CMAKE_CACHEFILE_DIR:[A-Z]+=' "$cache" || true)
+  [ -n "$line" ] || return 1
+  local held=${line#*=}
+  [ "$(resolved "$held")" != "$(cd "$build" && pwd -P)" ] || return 1
+  echo "$held"
+}
+
 if ! up_to_date; then
+  if from=$(copied_from); then
+    echo "scripts/configure.sh: $build was configured as $from and copied here; remove it (rm -rf '$build') and run again" >&2
+    exit 1
+  fi
   rm -f "$mark"
   cmake -S "$top" -B "$build" "$@" >/dev/null
   : >"$mark"

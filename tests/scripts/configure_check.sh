@@ -98,7 +98,9 @@ expect "$tree/build" 1 "the same options again through a symbolic link"
 
 # A copy of a folder is not taken for the folder it was copied from.
 cp -a "$b" "$scratch/copy"
-if configure "$scratch/copy" -DOPT=OFF 2>/dev/null; then
+if configure "$scratch/copy" -DOPT=OFF 2>"$scratch/copy.err"; then
   fail "a copied folder was taken as configured"
 fi
+grep -q "remove it (rm -rf '$scratch/copy')" "$scratch/copy.err" \
+  || fail "a copied folder's refusal does not say to remove it: $(cat "$scratch/copy.err")"
 echo "configure_check: passed"
