@@ -61,7 +61,7 @@ log_rate_limiter& outside_limiter() {
 // line test it without the lock.
 std::atomic<bool> outside_left_out{false};
 
-const char* const outside_kind_names[] = {"HTTP header", "sound tag", "character name"};
+const char* const outside_kind_names[] = {"HTTP headers", "sound tags", "character names"};
 static_assert(sizeof outside_kind_names / sizeof outside_kind_names[0] == outside_kind_count);
 
 void forget_names() {
@@ -143,14 +143,14 @@ void write_log_line(const char* text) {
 
 void say_left_out(int kind, int64_t count) {
     char line[200];
-    snprintf(line, sizeof line, "(%lld more lines about a %s from outside were left out of the log.)\n",
+    snprintf(line, sizeof line, "(%lld more lines like these about %s from outside were left out of the log.)\n",
              static_cast<long long>(count), outside_kind_names[kind < outside_kind_count ? kind : 0]);
     write_log_line(line);
 }
 
-// Says the counts of the windows that are over; the lines are written after
-// the lock is let go, since writing may log again.
-void say_ended_left_out() {
+// Says the counts of the windows that are over (all: of every window); the
+// lines are written after the lock is let go, since writing may log again.
+void say_ended_left_out(bool all = false) {
     int kinds[log_rate_limiter::max_kinds];
     int64_t counts[log_rate_limiter::max_kinds];
     int n = 0;
@@ -160,7 +160,7 @@ void say_ended_left_out() {
             kinds[n] = kind;
             counts[n] = count;
             n++;
-        });
+        }, all);
         outside_left_out = outside_limiter().any_left_out();
     }
     for (int i = 0; i < n; i++) say_left_out(kinds[i], counts[i]);
@@ -407,6 +407,9 @@ void vask_client_set_autoopen_debug_logfile_name(const char* name) {
 }
 
 void vask_client_debug_logfile_close() {
+    // Lines left out in windows still running are counted in the file they
+    // were meant for.
+    if (vask_client_is_debug_logfile_open() && outside_left_out) say_ended_left_out(true);
     {
         std::lock_guard<std::mutex> lock(state_mutex);
         vask_signal_safe_logfile& lf = vask_client_debug_logfile();

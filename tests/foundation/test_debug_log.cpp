@@ -356,6 +356,10 @@ TEST_F(debug_log, OutsideLinesAreLimitedPerKind) {
     for (int i = 0; i < debug_log_outside_per_minute; i++) expected += "no sound " + std::to_string(i) + "\n";
     expected += "header 0\nheader 1\nheader 2\nown line\n";
     EXPECT_EQ(expected, log());
+
+    // Closing the log says how many were left out in the minute under way.
+    vask_client_debug_logfile_close();
+    EXPECT_EQ(expected + "(30 more lines like these about sound tags from outside were left out of the log.)\n", log());
 }
 
 // At the default level a run adds at most 64 MiB to the log, the last line
