@@ -32,9 +32,12 @@ int any_bar_on(vask_mw_settings_seam& settings) {
 }  // namespace
 
 void vask_tag_dispatcher::nothing_handles(const char* name) {
-    if (vask_client_debug_log_level >= 2)
+    if (vask_client_debug_log_level >= 2) {
+        Buffer shown;
+        debug_log_visible(shown, name);
         vask_client_debug_log_function("Warning in vask_mw::process_tagged_data(), nothing handles tag '%s' yet.\n",
-                                       name);
+                                       shown.text());
+    }
 }
 
 void vask_tag_dispatcher::display_socket_data(const char* text, int n) {
@@ -165,7 +168,10 @@ void vask_tag_dispatcher::process_tagged_data(const char* name, const char* data
         else
             nothing_handles(name);
     } else if (vask_client_debug_log_level >= 2) {
-        vask_client_debug_log_function("Warning in vask_mw::process_tagged_data(), no handler for tag '%s'.\n", name);
+        Buffer shown;
+        debug_log_visible(shown, name);
+        vask_client_debug_log_function("Warning in vask_mw::process_tagged_data(), no handler for tag '%s'.\n",
+                                       shown.text());
     }
 }
 

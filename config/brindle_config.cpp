@@ -383,11 +383,15 @@ character_config* BrindleConfig::get_or_load(const char* name) {
     character_config* found = get_only(name);
     if (found) return found;
     if (!is_plain_config_name(name)) {
-        if (vask_client_debug_log_level >= 1)
-            vask_client_debug_log_function(
-                "BrindleConfig::get_or_load() - '%.100s' is not a plain character name (1 to 64 letters, digits, "
-                "'_' or '-'), its config is kept in memory only.\n",
-                name ? name : "");
+        // The name is the server's: shown escaped, and such lines are limited.
+        if (vask_client_debug_log_level >= 1) {
+            Buffer shown;
+            debug_log_visible(shown, name ? name : "", 100);
+            debug_log_outside(outside_character_name,
+                              "BrindleConfig::get_or_load() - '%s' is not a plain character name (1 to 64 letters, "
+                              "digits, '_' or '-'), its config is kept in memory only.\n",
+                              shown.text());
+        }
         return nullptr;
     }
     if (vask_client_debug_log_level >= 2)
@@ -484,18 +488,24 @@ character_config* BrindleConfig::create_new_config(const char* name, character_c
         character_config blank;
         return add(blank);
     }
+    Buffer shown;
+    if (vask_client_debug_log_level >= 3) debug_log_visible(shown, name ? name : "", 100);
     if (current->is_name("")) {
         if (vask_client_debug_log_level >= 3)
-            vask_client_debug_log_function(
-                "BrindleConfig::create_new_config() - attaching name '%s' to current blank config.\n",
-                name ? name : "");
+            debug_log_outside(outside_character_name,
+                              "BrindleConfig::create_new_config() - attaching name '%s' to current blank config.\n",
+                              shown.text());
         current->set_name(name);
         return current;
     }
-    if (vask_client_debug_log_level >= 3)
-        vask_client_debug_log_function(
+    if (vask_client_debug_log_level >= 3) {
+        Buffer current_shown;
+        debug_log_visible(current_shown, current->name, 100);
+        debug_log_outside(
+            outside_character_name,
             "BrindleConfig::create_new_config() - making a copy of current config '%s' to create config '%s'.\n",
-            current->name, name ? name : "");
+            current_shown.text(), shown.text());
+    }
     character_config copy;
     copy = *current;
     copy.set_name(name);

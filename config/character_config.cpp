@@ -301,9 +301,13 @@ int character_config::write_file(std::string text) {
         return 0;
     }
     if (!is_plain_config_name(name)) {
-        if (vask_client_debug_log_level >= 1)
-            vask_client_debug_log_function(
-                "Error in character_config::save_config_xml(), '%.100s' is not a plain name, not saving.\n", name);
+        if (vask_client_debug_log_level >= 1) {
+            Buffer shown;
+            debug_log_visible(shown, name, 100);
+            debug_log_outside(outside_character_name,
+                              "Error in character_config::save_config_xml(), '%s' is not a plain name, not saving.\n",
+                              shown.text());
+        }
         return 0;
     }
     const char* dir_path = vask_client_get_config_directory_path();

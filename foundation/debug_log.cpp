@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
 #include "foundation/buffer.h"
+#include "foundation/log_rate_limiter.h"
 
 std::atomic<int> vask_client_debug_log_level{1};
 
@@ -34,6 +36,33 @@ std::atomic<bool> library_notify_enabled{false};
 std::atomic<int> notify_warning_exclude_mask{0};
 
 int resize_depth = 0;
+
+// Bytes this run has written at debug level 1 or 0, and whether the line
+// that says the run's bound was reached has been written.
+std::atomic<long long> default_level_bytes{0};
+std::atomic<bool> run_limit_said{false};
+const char run_limit_line[] =
+    "The debug log has grown by 64 MiB in this run, its bound at debug level 1; later lines of this run are left "
+    "out.\n";
+
+int64_t steady_milliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Lines of outside kinds; never destroyed, like the log.
+std::mutex outside_mutex;
+log_rate_limiter& outside_limiter() {
+    static log_rate_limiter* limiter =
+        new log_rate_limiter(debug_log_outside_per_minute, 60 * 1000, steady_milliseconds);
+    return *limiter;
+}
+// Set while some kind has lines left out that are not yet said; lets every
+// line test it without the lock.
+std::atomic<bool> outside_left_out{false};
+
+const char* const outside_kind_names[] = {"HTTP headers", "sound tags", "character names"};
+static_assert(sizeof outside_kind_names / sizeof outside_kind_names[0] == outside_kind_count);
 
 void forget_names() {
     sfree(&vask_client_debug_logfile_name);
@@ -83,12 +112,92 @@ void vask_client_try_open_debug_logfile() {
 
 }  // namespace
 
+namespace {
+
+bool needs_escape(unsigned char c) { return c < 32 || c >= 127; }
+
+void append_escaped(Buffer& out, unsigned char c) {
+    static const char digits[] = "0123456789abcdef";
+    const char hex[5] = {'\\', 'x', digits[c >> 4], digits[c & 15], 0};
+    out.append(hex);
+}
+
+// The one way to the file for text lines: opens the log on first use and
+// keeps a run at the default level within its bound.
+void write_log_line(const char* text) {
+    vask_signal_safe_logfile& lf = vask_client_debug_logfile();
+    if (lf.fd < 0) {
+        vask_client_try_open_debug_logfile();
+        if (lf.fd < 0) return;
+    }
+    if (vask_client_debug_log_level <= 1) {
+        const long long n = static_cast<long long>(strlen(text));
+        const long long before = default_level_bytes.fetch_add(n);
+        if (before + n > debug_log_run_limit - static_cast<long long>(sizeof run_limit_line)) {
+            if (!run_limit_said.exchange(true)) lf.write(run_limit_line);
+            return;
+        }
+    }
+    lf.write(text);
+}
+
+void say_left_out(int kind, int64_t count) {
+    char line[200];
+    snprintf(line, sizeof line, "(%lld more lines like these about %s from outside were left out of the log.)\n",
+             static_cast<long long>(count), outside_kind_names[kind < outside_kind_count ? kind : 0]);
+    write_log_line(line);
+}
+
+// Says the counts of the windows that are over (all: of every window); the
+// lines are written after the lock is let go, since writing may log again.
+void say_ended_left_out(bool all = false) {
+    int kinds[log_rate_limiter::max_kinds];
+    int64_t counts[log_rate_limiter::max_kinds];
+    int n = 0;
+    {
+        std::lock_guard<std::mutex> lock(outside_mutex);
+        outside_limiter().take_left_out([&](int kind, int64_t count) {
+            kinds[n] = kind;
+            counts[n] = count;
+            n++;
+        }, all);
+        outside_left_out = outside_limiter().any_left_out();
+    }
+    for (int i = 0; i < n; i++) say_left_out(kinds[i], counts[i]);
+}
+
+}  // namespace
+
+void debug_log_visible(Buffer& out, const char* text, int max) {
+    if (!text) {
+        out.append("(null)");
+        return;
+    }
+    int shown = 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    for (; *p && shown < max; p++, shown++) {
+        if (needs_escape(*p) || *p == '\\')
+            append_escaped(out, *p);
+        else
+            out.append_char(static_cast<char>(*p));
+    }
+    if (*p) {
+        char note[48];
+        snprintf(note, sizeof note, "... (%zu characters)", strlen(text));
+        out.append(note);
+    }
+}
+
 void debug_log_excerpt(Buffer& out, const char* data, int n) {
     if (!data) return;
     size_t length = n < 0 ? strlen(data) : static_cast<size_t>(n);
     size_t shown = 0;
     while (shown < length && shown < static_cast<size_t>(debug_log_excerpt_size) && data[shown]) {
-        out.append_char(data[shown]);
+        const unsigned char c = static_cast<unsigned char>(data[shown]);
+        if (needs_escape(c))
+            append_escaped(out, c);
+        else
+            out.append_char(static_cast<char>(c));
         shown++;
     }
     if (shown < length) {
@@ -228,12 +337,47 @@ void vask_client_debug_log_function(const char* format, ...) {
     va_start(ap, format);
     vsnprintf(text, sizeof text, format, ap);
     va_end(ap);
-    vask_signal_safe_logfile& lf = vask_client_debug_logfile();
-    if (lf.fd < 0) {
-        vask_client_try_open_debug_logfile();
-        if (lf.fd < 0) return;
+    if (outside_left_out.load(std::memory_order_relaxed)) say_ended_left_out();
+    write_log_line(text);
+}
+
+void debug_log_outside(int kind, const char* format, ...) {
+    char text[10240];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+
+    if (outside_left_out.load(std::memory_order_relaxed)) say_ended_left_out();
+    int64_t ended = 0;
+    bool admitted;
+    {
+        std::lock_guard<std::mutex> lock(outside_mutex);
+        admitted = outside_limiter().admit(kind, &ended);
+        outside_left_out = outside_limiter().any_left_out();
     }
-    lf.write(text);
+    if (ended > 0) say_left_out(kind, ended);
+    if (!admitted) return;
+
+    // Escaped in place of the formatted text; what does not fit is cut.
+    char shown[sizeof text];
+    size_t n = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
+        const bool last_newline = *p == '\n' && p[1] == 0;
+        if (needs_escape(*p) && !last_newline) {
+            if (n + 4 >= sizeof shown) break;
+            static const char digits[] = "0123456789abcdef";
+            shown[n++] = '\\';
+            shown[n++] = 'x';
+            shown[n++] = digits[*p >> 4];
+            shown[n++] = digits[*p & 15];
+        } else {
+            if (n + 1 >= sizeof shown) break;
+            shown[n++] = static_cast<char>(*p);
+        }
+    }
+    shown[n] = 0;
+    write_log_line(shown);
 }
 
 void vask_client_set_debug_logfile_name(const char* path) {
@@ -263,6 +407,9 @@ void vask_client_set_autoopen_debug_logfile_name(const char* name) {
 }
 
 void vask_client_debug_logfile_close() {
+    // Lines left out in windows still running are counted in the file they
+    // were meant for.
+    if (vask_client_is_debug_logfile_open() && outside_left_out) say_ended_left_out(true);
     {
         std::lock_guard<std::mutex> lock(state_mutex);
         vask_signal_safe_logfile& lf = vask_client_debug_logfile();
@@ -292,13 +439,24 @@ int vask_client_get_debug_logfile_open_failed() {
 
 int vask_client_try_debug_logfile_open() { return vask_client_get_debug_logfile_open_failed(); }
 
-void library_code_notify(const char* text, int kind, int /*source*/) {
-    if (library_notify_enabled) return;
+namespace {
+
+bool notify_passes(int kind) {
+    if (library_notify_enabled) return false;
     int k = kind & ~notify_warning_exclude_mask;
-    if (k == 0) return;
+    if (k == 0) return false;
     int needed = (k & 256) ? 3 : 1;
-    if (vask_client_debug_log_level < needed) return;
-    vask_client_debug_log_function("%s\n", text);
+    return vask_client_debug_log_level >= needed;
+}
+
+}  // namespace
+
+void library_code_notify(const char* text, int kind, int /*source*/) {
+    if (notify_passes(kind)) vask_client_debug_log_function("%s\n", text);
+}
+
+void library_code_notify_outside(const char* text, int notify_kind, int /*source*/, int outside_kind) {
+    if (notify_passes(notify_kind)) debug_log_outside(outside_kind, "%s\n", text ? text : "(null)");
 }
 
 void enable_library_code_notify() { library_notify_enabled = false; }

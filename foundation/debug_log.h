@@ -16,8 +16,41 @@ void vask_client_debug_log_function(const char* format, ...) __attribute__((form
 // negative), followed by "... (N bytes)" when it was cut, so that no message
 // can add more than a bounded amount to the log.
 inline constexpr int debug_log_excerpt_size = 80;
+// Bytes that a terminal showing the log would act on (control characters,
+// C1 controls, bidirectional marks such as U+202E) appear in it as \xNN.
 class Buffer;
 void debug_log_excerpt(Buffer& out, const char* data, int n = -1);
+
+// Appends outside text to out for a log line: control characters, '\' and
+// every byte of 127 or more as \xNN (so no escape sequence, C1 control or
+// bidirectional mark reaches a terminal that shows the log), cut after max
+// characters with a note of the length.
+void debug_log_visible(Buffer& out, const char* text, int max = 200);
+
+// What outside input makes the client log: each kind is limited on its own.
+enum debug_log_outside_kind {
+    outside_http_header,      // the web host's answer header
+    outside_sound_tag,        // sound tags naming no usable sound
+    outside_character_name,   // character names that are not plain names
+    outside_kind_count
+};
+
+// At most this many lines of one outside kind a minute, at every debug
+// level; the rest are counted, and one line says how many were left out.
+inline constexpr int debug_log_outside_per_minute = 10;
+
+// A line that outside input caused (callers test the level first, as for any
+// line): printf-style, with every byte below 32 (but the line's last newline)
+// or of 127 or more written as \xNN, within the limit of its kind.
+void debug_log_outside(int kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// library_code_notify for a line that outside input caused.
+void library_code_notify_outside(const char* text, int notify_kind, int source, int outside_kind);
+
+// At debug level 1 or 0 one run adds at most this many bytes to the log; a
+// last line says so and later lines are left out. Higher levels, which the
+// player chooses, are not bounded and their lines do not count.
+inline constexpr long long debug_log_run_limit = 64ll << 20;
 
 void vask_client_set_debug_logfile_name(const char* path);
 void vask_client_set_autoopen_debug_logfile_name(const char* name);

@@ -35,11 +35,13 @@ const char* const content_type_names[] = {
 };
 constexpr int content_type_count = 14;
 
+// The line comes from the peer: it is shown escaped and cut, and lines of
+// this kind are limited in the log.
 void warn_line(const char* prefix, const char* line, const char* suffix, int kind) {
     Buffer msg(prefix);
-    msg += line;
+    debug_log_visible(msg, line);
     msg += suffix;
-    library_code_notify(msg.text(), kind, engine_source);
+    library_code_notify_outside(msg.text(), kind, engine_source, outside_http_header);
 }
 
 // Digits only, nothing else, at most INT_MAX; -1 otherwise.
@@ -530,6 +532,8 @@ int vask_http_data_processor_oline::complete_message() {
     in_header_block = 0;
     in_body = 0;
     message_line_count = 0;
+    header_lines_seen = 0;
+    header_bytes_seen = 0;
     if (!content_body_received_callback || !content_body_received_callback(this, owner)) {
         failed = 1;
         return 0;
@@ -548,6 +552,19 @@ int vask_http_data_processor_oline::complete_message() {
 void vask_http_data_processor_oline::skip_interim_response() {
     in_header_block = 0;
     message_line_count = 0;
+}
+
+int vask_http_data_processor_oline::header_within_bounds(int taken) {
+    header_bytes_seen = add_saturated(header_bytes_seen, taken);
+    if (line_complete) header_lines_seen++;
+    if (header_lines_seen <= max_header_lines && header_bytes_seen <= max_header_bytes) return 1;
+    char msg[200];
+    snprintf(msg, sizeof msg,
+             "Error in vask_http_data_processor_oline, message header longer than %d lines or %d bytes; giving up.",
+             max_header_lines, max_header_bytes);
+    library_code_notify(msg, notify_malformed, engine_source);
+    failed = 1;
+    return 0;
 }
 
 int vask_http_data_processor_oline::process_step(const unsigned char* data, int size) {
@@ -582,6 +599,7 @@ int vask_http_data_processor_oline::process_step(const unsigned char* data, int 
     }
 
     int taken = read_line(data, size);
+    if (!in_body && !header_within_bounds(taken)) return -1;
     if (!line_complete) return taken;
     line_complete = 0;
 

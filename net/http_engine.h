@@ -38,6 +38,12 @@ public:
     // Largest chunk the engine accepts from a peer.
     static constexpr long long max_chunk_size = 0x7fffffff;
     static constexpr int tx_block_size = 8192;
+    // The header of one received message (with the blank lines and interim
+    // answers before it, and the trailer fields after a chunked body) may
+    // hold at most this many lines and bytes, far above any real server's;
+    // beyond either the engine fails with a reason in the log.
+    static constexpr int max_header_lines = 100;
+    static constexpr int max_header_bytes = 64 * 1024;
 
     int send_expect_continue = 0;
     int http10_mode = 0;
@@ -90,6 +96,9 @@ public:
     // Trailer fields after the last chunk are read and dropped up to the
     // empty line that ends them.
     int skipping_trailers = 0;
+    // Lines and bytes read of the message header under way.
+    int header_lines_seen = 0;
+    int header_bytes_seen = 0;
 
     vask_http_data_processor_oline() = default;
     vask_http_data_processor_oline(void* owner, http_connection_close_fn close, http_message_received_fn message,
@@ -154,6 +163,7 @@ private:
     int start_request(const char* operation, const char* method_name, const char* host, const char* path,
                       int content_type, int content_length);
     int process_step(const unsigned char* data, int size);
+    int header_within_bounds(int taken);
     int complete_message();
     void skip_interim_response();
     int answer_bad_request();

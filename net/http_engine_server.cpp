@@ -288,6 +288,8 @@ void vask_http_data_processor_oline::reset() {
     line_previous_byte = 0;
     in_header_block = 0;
     skipping_trailers = 0;
+    header_lines_seen = 0;
+    header_bytes_seen = 0;
     clear_message_header_fields();
 }
 

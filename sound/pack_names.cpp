@@ -1,8 +1,8 @@
 #include "sound/pack_names.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "foundation/debug_log.h"
 #include "foundation/file_utils.h"
 
 namespace {
@@ -49,25 +49,4 @@ int vask_pack_name_is_reserved(const char* name) {
     return 0;
 }
 
-void vask_pack_name_visible(const char* name, Buffer& out) {
-    if (!name) {
-        out.append("(null)");
-        return;
-    }
-    int shown = 0;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(name);
-    for (; *p && shown < visible_max; p++, shown++) {
-        if (*p < 32 || *p >= 127 || *p == '\\') {
-            char hex[8];
-            snprintf(hex, sizeof hex, "\\x%02x", *p);
-            out.append(hex);
-        } else {
-            out.append_char(static_cast<char>(*p));
-        }
-    }
-    if (*p) {
-        char note[48];
-        snprintf(note, sizeof note, "... (%zu characters)", strlen(name));
-        out.append(note);
-    }
-}
+void vask_pack_name_visible(const char* name, Buffer& out) { debug_log_visible(out, name, visible_max); }

@@ -119,8 +119,8 @@ vask_sound_effect* vask_soundpack::get_sound_data(const char* sound_name) {
         if (vask_client_debug_log_level >= 1) {
             Buffer shown;
             vask_pack_name_visible(sound_name, shown);
-            vask_client_debug_log_function("vask_soundpack::get_sound_data() - refusing sound name '%s'.\n",
-                                           shown.text());
+            debug_log_outside(outside_sound_tag, "vask_soundpack::get_sound_data() - refusing sound name '%s'.\n",
+                              shown.text());
         }
         return nullptr;
     }
@@ -197,8 +197,8 @@ void vask_soundpack::parse_audio_tag(const char* tag_data) {
         if (vask_client_debug_log_level >= 1) {
             Buffer shown;
             vask_pack_name_visible(tag_data ? tag_data : "", shown);
-            vask_client_debug_log_function("vask_soundpack::parse_audio_tag - no sound available for '%s'\n",
-                                           shown.text());
+            debug_log_outside(outside_sound_tag, "vask_soundpack::parse_audio_tag - no sound available for '%s'\n",
+                              shown.text());
         }
         return;
     }

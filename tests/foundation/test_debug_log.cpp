@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/buffer.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -320,6 +322,72 @@ TEST_F(debug_log, ReopeningWhileThreadsWriteNeverWritesIntoOtherFiles) {
     for (int v : victims) close(v);
     for (int round = 0; round < 200; round++)
         EXPECT_EQ("", read_file(dir.file("victim" + std::to_string(round)))) << round;
+}
+
+// A name or header from outside holding an escape sequence, a C1 control or
+// a right-to-left override reaches the log as \xNN, so that a terminal that
+// shows the log (cat, tail -f) acts on none of them.
+TEST_F(debug_log, OutsideTextIsEscapedInEveryForm) {
+    const char* hostile = "a\x1b[31mred\xe2\x80\xae\xc2\x9b\\b\n";
+    Buffer visible;
+    debug_log_visible(visible, hostile);
+    EXPECT_STREQ("a\\x1b[31mred\\xe2\\x80\\xae\\xc2\\x9b\\x5cb\\x0a", visible.text());
+    Buffer excerpt;
+    debug_log_excerpt(excerpt, hostile);
+    EXPECT_STREQ("a\\x1b[31mred\\xe2\\x80\\xae\\xc2\\x9b\\b\\x0a", excerpt.text());
+    Buffer cut;
+    debug_log_visible(cut, std::string(300, 'z').c_str());
+    EXPECT_EQ(std::string(200, 'z') + "... (300 characters)", cut.text());
+
+    use_file();
+    debug_log_outside(outside_character_name, "name '%s' refused\n", "x\x1b]0;owned\x07\xe2\x81\xa6y");
+    library_code_notify_outside("Connection: \x1b[2J\x9b", notify_questionable, 3, outside_http_header);
+    EXPECT_EQ("name 'x\\x1b]0;owned\\x07\\xe2\\x81\\xa6y' refused\nConnection: \\x1b[2J\\x9b\n", log());
+}
+
+TEST_F(debug_log, OutsideLinesAreLimitedPerKind) {
+    use_file();
+    for (int i = 0; i < 40; i++) debug_log_outside(outside_sound_tag, "no sound %d\n", i);
+    for (int i = 0; i < 3; i++) debug_log_outside(outside_http_header, "header %d\n", i);
+    // The sink's own level test comes first: a verbose line is not counted.
+    for (int i = 0; i < 20; i++) library_code_notify_outside("verbose", notify_verbose, 3, outside_http_header);
+    vask_client_debug_log_function("own line\n");
+    std::string expected;
+    for (int i = 0; i < debug_log_outside_per_minute; i++) expected += "no sound " + std::to_string(i) + "\n";
+    expected += "header 0\nheader 1\nheader 2\nown line\n";
+    EXPECT_EQ(expected, log());
+
+    // Closing the log says how many were left out in the minute under way.
+    vask_client_debug_logfile_close();
+    EXPECT_EQ(expected + "(30 more lines like these about sound tags from outside were left out of the log.)\n", log());
+}
+
+// At the default level a run adds at most 64 MiB to the log, the last line
+// saying so; a higher level, chosen by the player, writes on. In a child, as
+// the bound is the process's.
+TEST_F(debug_log, ARunAtTheDefaultLevelStopsAtItsBound) {
+    use_file();
+    const std::string line(10000, 'x');
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (long long written = 0; written < debug_log_run_limit + (4 << 20); written += line.size() + 1)
+            vask_client_debug_log_function("%s\n", line.c_str());
+        vask_client_debug_log_level = 2;
+        vask_client_debug_log_function("chosen by the player\n");
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string text = log();
+    const std::string last = "The debug log has grown by 64 MiB in this run, its bound at debug level 1; later lines of "
+                             "this run are left out.\nchosen by the player\n";
+    EXPECT_LE(text.size(), static_cast<size_t>(debug_log_run_limit) + 100);
+    EXPECT_GT(text.size(), static_cast<size_t>(debug_log_run_limit) - 2 * line.size());
+    ASSERT_GT(text.size(), last.size());
+    EXPECT_EQ(last, text.substr(text.size() - last.size()));
+    EXPECT_EQ(std::string::npos, text.find("The debug log has grown", text.find("The debug log has grown") + 1));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/player_notices.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -36,6 +37,32 @@ TEST(player_notices, threads_may_post_at_once) {
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(take_player_notices().size(), 32u);
+}
+
+// After a flood has been taken and counted, the next notice shows on its
+// own: the count is said once, and the queue takes lines again.
+TEST(player_notices, a_notice_after_a_flood_still_shows) {
+    take_player_notices();
+    for (size_t i = 0; i < player_notice_queue_max + 8; i++) show_player_notice("flood");
+    ASSERT_EQ(take_player_notices().size(), player_notice_queue_max + 1);
+    testing::internal::CaptureStderr();
+    post_player_notice("The settings file 'b' was set aside.");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(take_player_notices(), (std::vector<std::string>{"The settings file 'b' was set aside."}));
+}
+
+// A posted notice goes into the debug log from level 1, one line; a shown
+// one does not, since the log already has it.
+TEST(player_notices, a_posted_notice_reaches_the_debug_log) {
+    for (int level : {0, 1, 3}) {
+        log_capture log(level);
+        testing::internal::CaptureStderr();
+        post_player_notice("The settings folder '/x' was passed over.");
+        show_player_notice("shown only");
+        testing::internal::GetCapturedStderr();
+        take_player_notices();
+        EXPECT_EQ(log.text(), level >= 1 ? "The settings folder '/x' was passed over.\n" : "") << level;
+    }
 }
 
 }  // namespace

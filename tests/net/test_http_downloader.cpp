@@ -187,6 +187,41 @@ TEST_F(HttpDownloaderTest, StallAndSlowTransferFailWithinTheirBounds) {
     EXPECT_NE(log.text().find("Error in vask_http_downloader::download(), receive took too long."), std::string::npos);
 }
 
+// A web host that answers with endless questionable header lines once wrote
+// each of them whole into the log, escape sequences and all: gigabytes within
+// a minute. Now at most ten such lines a minute reach the log, escaped, and
+// an answer whose header passes its bound fails the download with a reason.
+TEST_F(HttpDownloaderTest, HostileHeaderLinesAreBoundedAndEscaped) {
+    size_t count_questionable = 0;
+    auto questionable = [&] {
+        const std::string text = log.text();
+        size_t n = 0;
+        for (size_t at = 0; (at = text.find("got questionable Connection: line", at)) != std::string::npos; at++) n++;
+        return n;
+    };
+    {
+        vask_http_downloader d;
+        connect(d);
+        EXPECT_EQ(d.download("127.0.0.1", "/header-lines/50", dest("fifty.bin").c_str()), 1);
+        EXPECT_EQ(read_file(dest("fifty.bin")), "ok");
+        count_questionable = questionable();
+        EXPECT_EQ(count_questionable, static_cast<size_t>(debug_log_outside_per_minute));
+    }
+    {
+        vask_http_downloader d;
+        connect(d);
+        EXPECT_EQ(d.download("127.0.0.1", "/header-lines/20000", dest("endless.bin").c_str()), 0);
+        EXPECT_FALSE(std::filesystem::exists(dest("endless.bin")));
+    }
+    const std::string text = log.text();
+    EXPECT_EQ(questionable(), count_questionable);
+    EXPECT_NE(text.find("message header longer than 100 lines or 65536 bytes; giving up."), std::string::npos);
+    EXPECT_NE(text.find("Connection: zzz\\x1b[31m\\xe2\\x80\\xae"), std::string::npos);
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+    EXPECT_EQ(text.find('\xe2'), std::string::npos);
+    EXPECT_LT(text.size(), 8000u) << text.substr(0, 3000);
+}
+
 TEST_F(HttpDownloaderTest, BodySizeIsCapped) {
     for (const char* path : {"/length/1000", "/close"}) {
         SCOPED_TRACE(path);

@@ -60,6 +60,12 @@ struct Engine {
     }
 };
 
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; i++) out += text;
+    return out;
+}
+
 struct ResponseCase {
     const char* name;
     const char* method;  // "GET" or "HEAD"
@@ -110,6 +116,19 @@ const std::vector<ResponseCase> response_cases = {
     {"length body cut short", "GET", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcdef", 1, "M200", "abcdef", true},
     {"chunked body cut short", "GET", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab", 1, "M200", "ab",
      true},
+    // The header's bound: 100 lines (the start line and the empty line
+    // included, with blank lines and interim answers before it) and 64 KiB.
+    {"header of 100 lines", "GET", "HTTP/1.1 200 OK\r\n" + repeated("X-A: b\r\n", 97) + "Content-Length: 1\r\n\r\nz",
+     1, "M200B", "z"},
+    {"header of 101 lines", "GET", "HTTP/1.1 200 OK\r\n" + repeated("X-A: b\r\n", 98) + "Content-Length: 1\r\n\r\nz",
+     -1, "", ""},
+    {"header line past 64 KiB", "GET", "HTTP/1.1 200 OK\r\nX-A: " + std::string(65536, 'a') + "\r\n\r\n", -1, "", ""},
+    {"endless blank lines", "GET", repeated("\r\n", 101) + "HTTP/1.1 200 OK\r\n\r\n", -1, "", ""},
+    {"endless interim answers", "GET",
+     repeated("HTTP/1.1 100 Continue\r\n\r\n", 51) + "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nz", -1, "", ""},
+    {"endless trailer fields", "GET",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n" + repeated("X-T: 1\r\n", 101), -1,
+     "M200B", "ab"},
 };
 
 TEST(HttpEngineResponses, WholeAndBytewiseGiveTheSameResult) {

@@ -318,6 +318,40 @@ TEST_F(TcpSocket, PeerEndingsGiveTheirReceiveCodesAndWhy) {
     }
 }
 
+// A peer that resets a plain connection: the read ends it with the reset
+// code and the system's words for it, as on a TLS connection; an orderly
+// close beside it for contrast.
+TEST_F(TcpSocket, PlainPeerEndingsGiveTheirReceiveCodesAndWhy) {
+    struct Case {
+        const char* ending;
+        int receive_error;
+        int loss;
+        int system_error;
+        std::string text;
+    } cases[] = {
+        {R"({"close": "reset"})", vask_socket_error_reset, vask_loss_system, ECONNRESET, strerror(ECONNRESET)},
+        {R"({"close": "fin"})", 0, vask_loss_closed, 0, "closed by the server"},
+    };
+    for (const auto& c : cases) {
+        scripted_game_server::options o;
+        o.mode = "plain";
+        o.script = std::string(R"([{"send": "bye\n"}, {"sleep": 100}, )") + c.ending + "]";
+        scripted_game_server server(*certs, o);
+        ASSERT_GT(server.port, 0);
+        vask_tcp_socket s;
+        sockaddr_in address = loopback();
+        ASSERT_EQ(s.blocking_connect(&address, server.port, 5000), 1);
+        EXPECT_NE(read_until(s, "bye\n").find("bye\n"), std::string::npos);
+        EXPECT_EQ(read_until_end(s), -1) << c.ending;
+        EXPECT_EQ(s.receive_error, c.receive_error) << c.ending;
+        EXPECT_EQ(s.state, vask_tcp_unconnected);
+        EXPECT_EQ(s.socket.descriptor, -1);
+        EXPECT_EQ(s.get_loss(), c.loss) << c.ending;
+        EXPECT_EQ(s.get_loss_system_error(), c.system_error) << c.ending;
+        EXPECT_EQ(s.get_loss_text(), c.text) << c.ending;
+    }
+}
+
 // A TLS set-up step that fails on this machine, before a byte of TLS is
 // sent, is told as such with the library's reason, not as the network's
 // "connection aborted/reset"; and at once, not when the time runs out.
