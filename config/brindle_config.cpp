@@ -11,6 +11,7 @@
 #include "foundation/config_dir.h"
 #include "foundation/debug_log.h"
 #include "foundation/file_utils.h"
+#include "foundation/player_notices.h"
 #include "foundation/random.h"
 #include "foundation/record_reader.h"
 #include "foundation/settings_files.h"
@@ -334,7 +335,7 @@ void BrindleConfig::save_system_config_file() {
     }
     // Records that live in memory only said so when they were made.
     for (auto& record : self->config_list)
-        if (is_plain_config_name(record->name)) record->save_if_changed();
+        if (is_plain_config_name(record->name) && !record->memory_only()) record->save_if_changed();
     fflush(nullptr);
 }
 
@@ -349,9 +350,10 @@ system_settings BrindleConfig::system_settings_now() {
     system_settings now;
     now.uuid = global_uuid;
     now.uuid_create_time = global_uuid_create_time;
-    // A name that may not name a file would not be found again at start-up.
+    // A name that may not name a file would not be found again at start-up,
+    // nor would a record kept in memory only.
     const character_config* current = self->current_char_cfg;
-    if (current && is_plain_config_name(current->name)) now.curr_config = current->name;
+    if (current && is_plain_config_name(current->name) && !current->memory_only()) now.curr_config = current->name;
     now.system_audio_enable = self->system_audio_enable;
     now.last_voting_time = global_last_voting_time;
     now.last_voting_reminder_time = global_last_voting_reminder_time;
@@ -484,6 +486,7 @@ void BrindleConfig::setup_default_config(const char* name) {
 }
 
 character_config* BrindleConfig::create_new_config(const char* name, character_config* current) {
+    BrindleConfig* self = Instance();
     if (!current) {
         if (vask_client_debug_log_level >= 1)
             vask_client_debug_log_function(
@@ -491,6 +494,8 @@ character_config* BrindleConfig::create_new_config(const char* name, character_c
         character_config blank;
         return add(blank);
     }
+    if (self->new_records >= new_records_max) return memory_only_record(name, *current);
+    self->new_records++;
     if (current->is_name("")) {
         if (vask_client_debug_log_level >= 3)
             vask_client_debug_log_function(
@@ -507,6 +512,27 @@ character_config* BrindleConfig::create_new_config(const char* name, character_c
     copy = *current;
     copy.set_name(name);
     return add(copy);
+}
+
+character_config* BrindleConfig::memory_only_record(const char* name, const character_config& settings) {
+    BrindleConfig* self = Instance();
+    if (!self->overflow_record) {
+        // Only a plain name is safe to repeat to the player.
+        std::string line = "the settings of more than " + std::to_string(new_records_max) +
+                           " new characters in one session are not saved: those of ";
+        line += is_plain_config_name(name) ? "'" + std::string(name) + "'" : "this character";
+        line += " and of any later new character are kept in memory only";
+        post_player_notice(line.c_str());
+        auto record = std::make_unique<character_config>();
+        record->keep_in_memory_only();
+        self->config_list.push_back(std::move(record));
+        self->overflow_record = self->config_list.back().get();
+    }
+    character_config* record = self->overflow_record;
+    // The new character starts from the settings in use, as a saved one does.
+    if (record != &settings) *record = settings;
+    record->set_name(name);
+    return record;
 }
 
 void BrindleConfig::UseConfig(const char* name) {

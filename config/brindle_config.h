@@ -65,6 +65,11 @@ public:
     // quellmoor.cfg counts as changed until it is next saved.
     static void mark_system_file_unsaved();
 
+    // The most new characters one run makes settings files for: a server
+    // could name a new character at every login. Later ones are kept in
+    // memory only, and share one record there.
+    static constexpr int new_records_max = 32;
+
     static character_config* add(const character_config& record);
     static character_config* get_only(const char* name);
     static character_config* get_or_load(const char* name);
@@ -165,7 +170,13 @@ private:
     static std::string system_file_xml();
     // The values of quellmoor.cfg as they stand in memory.
     static system_settings system_settings_now();
+    // The record for a character new to this run when new_records_max were
+    // made already; the player is told the first time.
+    static character_config* memory_only_record(const char* name, const character_config& settings);
 
     // quellmoor.cfg as this run last read or wrote it.
     file_baseline system_file;
+    // New characters' records this run made to be saved.
+    int new_records = 0;
+    character_config* overflow_record = nullptr;
 };

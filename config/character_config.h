@@ -110,7 +110,10 @@ public:
     // named as this record is, popups in the order of the file. False unless
     // the text read whole, undamaged, and held such an element.
     bool read_file_text(const std::string& text);
-
+    // This run's record for a character beyond the new ones a run may save:
+    // never written. Copies do not take this over.
+    void keep_in_memory_only() { memory_only_ = true; }
+    bool memory_only() const { return memory_only_; }
     void save_config_xml(vask_xml_writer* writer) const;
     void load_config_xml(vask_xml_reader* reader);
 
@@ -138,6 +141,7 @@ private:
     // made in this run. Copies between records leave it alone, except that a
     // copy of a record marked unsaved is unsaved too.
     file_baseline baseline_;
+    bool memory_only_ = false;
 };
 
 // The character's file: configuration directory + "/char_configs/" + name + ".cfg".
