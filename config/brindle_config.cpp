@@ -502,6 +502,7 @@ character_config* BrindleConfig::create_new_config(const char* name, character_c
                 "BrindleConfig::create_new_config() - attaching name '%s' to current blank config.\n",
                 name ? name : "");
         current->set_name(name);
+        current->mark_new();
         return current;
     }
     if (vask_client_debug_log_level >= 3)
@@ -511,7 +512,12 @@ character_config* BrindleConfig::create_new_config(const char* name, character_c
     character_config copy;
     copy = *current;
     copy.set_name(name);
-    return add(copy);
+    character_config* record = add(copy);
+    // Another copy of the program may make the same character's file
+    // before this one saves: its settings stay, apart from this run's
+    // changes.
+    record->mark_new();
+    return record;
 }
 
 character_config* BrindleConfig::memory_only_record(const char* name, const character_config& settings) {

@@ -338,8 +338,8 @@ int character_config::save_if_changed() {
     std::string file = text;
     std::string on_disk;
     bool merged = false;
-    // A record made in this run has no baseline to tell its changes by: it
-    // is written whole, as are the files that cannot be read as its own.
+    // A record without a baseline to tell its changes by is written whole,
+    // as are the files that cannot be read as its own.
     if (baseline_.text() && is_plain_config_name(name) && vask_client_get_config_directory_path() &&
         character_folder_usable(nullptr)) {
         Buffer path;
@@ -369,6 +369,11 @@ int character_config::save_if_changed() {
 }
 
 void character_config::mark_unsaved() { baseline_.mark_unsaved(); }
+
+void character_config::mark_new() {
+    baseline_.saved(xml_text());
+    baseline_.mark_unsaved();
+}
 
 void character_config::mark_saved() { baseline_.restated(xml_text()); }
 

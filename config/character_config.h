@@ -102,6 +102,10 @@ public:
     // read from the file, or after a step that only restated what was read.
     // A record marked unsaved stays so.
     void mark_saved();
+    // A record made in this run: its file does not hold it, and only what
+    // changes from now on counts as this run's when another copy of the
+    // program wrote the file meanwhile.
+    void mark_new();
     // 1 when save_if_changed would write.
     int needs_save() const;
     // The single_config element as the file holds it.

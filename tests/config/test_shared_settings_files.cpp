@@ -142,6 +142,20 @@ TEST_F(shared_files_test, each_clients_changes_stay_whichever_saves_last) {
              EXPECT_STREQ(current()->name, "Bob");
              EXPECT_EQ(BrindleConfig::GetHintButton(), 0);
          }},
+        {"a new character made by both, a setting each",
+         [] {
+             BrindleConfig::UseConfig("Cy");
+             BrindleConfig::SetAutomapSize(40);
+         },
+         [] {
+             BrindleConfig::UseConfig("Cy");
+             BrindleConfig::SetInputHeight(100);
+         },
+         [](int) {
+             EXPECT_STREQ(current()->name, "Cy");
+             EXPECT_EQ(BrindleConfig::GetAutomapSize(), 40);
+             EXPECT_EQ(BrindleConfig::GetInputHeight(), 100);
+         }},
         {"the sound switch, and a setting",
          [] { BrindleConfig::Instance()->system_audio_enable = 0; },
          [] { BrindleConfig::SetStatusBar(0); },
@@ -175,8 +189,7 @@ TEST_F(shared_files_test, each_clients_changes_stay_whichever_saves_last) {
 
             client_state check;
             as(check, [&] {
-                if (strcmp(current()->name, "Bob") != 0) {
-                    EXPECT_STREQ(current()->name, "Ann");
+                if (strcmp(current()->name, "Ann") == 0) {
                     EXPECT_STREQ(global_uuid, b_id.c_str()) << "the first run's id";
                 }
                 c.check(last);
