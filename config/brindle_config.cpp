@@ -5,11 +5,13 @@
 #include <ctime>
 #include <utility>
 
+#include "config/settings_on_disk.h"
 #include "config/settings_seams.h"
 #include "config/settings_xml.h"
 #include "foundation/config_dir.h"
 #include "foundation/debug_log.h"
 #include "foundation/file_utils.h"
+#include "foundation/player_notices.h"
 #include "foundation/random.h"
 #include "foundation/record_reader.h"
 #include "foundation/settings_files.h"
@@ -192,8 +194,7 @@ void BrindleConfig::load_system_config_file() {
     }
     setup_default_config(curr_config.text());
     apply_font();
-    BrindleConfig* self = Instance();
-    if (!self->system_file_unsaved) self->system_file_text = system_file_xml();
+    Instance()->system_file.restated(system_file_xml());
 }
 
 const char* BrindleConfig::read_system_config_file(FILE* f, Buffer& curr_config) {
@@ -301,13 +302,26 @@ void BrindleConfig::save_system_config_file() {
     }
     BrindleConfig* self = Instance();
     std::string text = system_file_xml();
-    if (self->system_file_unsaved || self->system_file_text != text) {
+    if (self->system_file.differs(text)) {
         Buffer path;
         config_file_path("quellmoor.cfg", path);
-        const settings_write outcome = write_settings_file(path.text(), text);
+        std::string file = text;
+        std::string on_disk;
+        // Each side as it reads back from its text, so that only real
+        // changes differ.
+        system_settings base;
+        system_settings mine;
+        system_settings disk;
+        // Without a baseline (a first run, a file set aside) this run's
+        // values go whole, as they do over a file that cannot be read whole.
+        const bool merged = self->system_file.text() && read_settings_text(path.text(), &on_disk) &&
+                            disk.read_file_text(on_disk) && base.read_file_text(*self->system_file.text()) &&
+                            mine.read_file_text(text);
+        if (merged) file = system_settings::merged(base, mine, disk).file_text();
+        const settings_write outcome =
+            merged && file == on_disk ? settings_write::saved : write_settings_file(path.text(), file);
         if (outcome == settings_write::saved) {
-            self->system_file_text = std::move(text);
-            self->system_file_unsaved = false;
+            self->system_file.saved(std::move(text));
         } else if (vask_client_debug_log_level >= 1) {
             if (outcome == settings_write::not_opened)
                 vask_client_debug_log_function("Unable to save system config - cannot open config file '%s'.\n",
@@ -321,42 +335,37 @@ void BrindleConfig::save_system_config_file() {
     }
     // Records that live in memory only said so when they were made.
     for (auto& record : self->config_list)
-        if (is_plain_config_name(record->name)) record->save_if_changed();
+        if (is_plain_config_name(record->name) && !record->memory_only()) record->save_if_changed();
     fflush(nullptr);
 }
 
-std::string BrindleConfig::system_file_xml() {
-    xml_text_writer writer;
-    writer.print_standard_header();
-    save_xml_system_config(&writer);
-    return std::move(writer.text);
-}
+std::string BrindleConfig::system_file_xml() { return system_settings_now().file_text(); }
 
-void BrindleConfig::mark_system_file_unsaved() { Instance()->system_file_unsaved = true; }
+void BrindleConfig::mark_system_file_unsaved() { Instance()->system_file.mark_unsaved(); }
 
-void BrindleConfig::save_xml_system_config(vask_xml_writer* writer) {
+system_settings BrindleConfig::system_settings_now() {
+    static_assert(system_settings::uuid_max_length == uuid_max_length);
+    static_assert(system_settings::vote_pairs == voting_url_count);
     BrindleConfig* self = Instance();
-    writer->start_tag("system_config_list", 1, nullptr);
-    write_text_element(writer, "uuid", global_uuid);
-    write_int_element(writer, "uuid_create_time", global_uuid_create_time);
-    // A name that may not name a file would not be found again at start-up.
+    system_settings now;
+    now.uuid = global_uuid;
+    now.uuid_create_time = global_uuid_create_time;
+    // A name that may not name a file would not be found again at start-up,
+    // nor would a record kept in memory only.
     const character_config* current = self->current_char_cfg;
-    if (current && is_plain_config_name(current->name)) write_text_element(writer, "curr_config", current->name);
-    write_int_element(writer, "system_audio_enable", self->system_audio_enable);
-    write_int_element(writer, "last_voting_time", global_last_voting_time);
-    write_int_element(writer, "last_voting_reminder_time", global_last_voting_reminder_time);
-    write_int_element(writer, "voting_reminders", global_voting_reminder_enable);
+    if (current && is_plain_config_name(current->name) && !current->memory_only()) now.curr_config = current->name;
+    now.system_audio_enable = self->system_audio_enable;
+    now.last_voting_time = global_last_voting_time;
+    now.last_voting_reminder_time = global_last_voting_reminder_time;
+    now.voting_reminders = global_voting_reminder_enable;
     for (int i = 0; i < voting_url_count; i++) {
-        if (!voting_urls[i].name) continue;
-        char element[32];
-        snprintf(element, sizeof element, "vote_menu%d_name", i);
-        write_text_element(writer, element, voting_urls[i].name);
-        snprintf(element, sizeof element, "vote_menu%d_url", i);
-        write_text_element(writer, element, voting_urls[i].url);
+        if (voting_urls[i].name) now.votes[i].name = voting_urls[i].name;
+        if (voting_urls[i].url) now.votes[i].url = voting_urls[i].url;
     }
-    writer->end_tag("system_config_list", 1);
-    writer->print_blank_line();
+    return now;
 }
+
+void BrindleConfig::save_xml_system_config(vask_xml_writer* writer) { system_settings_now().write(writer); }
 
 character_config* BrindleConfig::add(const character_config& record) {
     character_config* existing = get_only(record.name);
@@ -481,6 +490,7 @@ void BrindleConfig::setup_default_config(const char* name) {
 }
 
 character_config* BrindleConfig::create_new_config(const char* name, character_config* current) {
+    BrindleConfig* self = Instance();
     if (!current) {
         if (vask_client_debug_log_level >= 1)
             vask_client_debug_log_function(
@@ -488,6 +498,8 @@ character_config* BrindleConfig::create_new_config(const char* name, character_c
         character_config blank;
         return add(blank);
     }
+    if (self->new_records >= new_records_max) return memory_only_record(name, *current);
+    self->new_records++;
     Buffer shown;
     if (vask_client_debug_log_level >= 3) debug_log_visible(shown, name ? name : "", 100);
     if (current->is_name("")) {
@@ -496,6 +508,7 @@ character_config* BrindleConfig::create_new_config(const char* name, character_c
                               "BrindleConfig::create_new_config() - attaching name '%s' to current blank config.\n",
                               shown.text());
         current->set_name(name);
+        current->mark_new();
         return current;
     }
     if (vask_client_debug_log_level >= 3) {
@@ -509,7 +522,33 @@ character_config* BrindleConfig::create_new_config(const char* name, character_c
     character_config copy;
     copy = *current;
     copy.set_name(name);
-    return add(copy);
+    character_config* record = add(copy);
+    // Another copy of the program may make the same character's file
+    // before this one saves: its settings stay, apart from this run's
+    // changes.
+    record->mark_new();
+    return record;
+}
+
+character_config* BrindleConfig::memory_only_record(const char* name, const character_config& settings) {
+    BrindleConfig* self = Instance();
+    if (!self->overflow_record) {
+        // Only a plain name is safe to repeat to the player.
+        std::string line = "the settings of more than " + std::to_string(new_records_max) +
+                           " new characters in one session are not saved: those of ";
+        line += is_plain_config_name(name) ? "'" + std::string(name) + "'" : "this character";
+        line += " and of any later new character are kept in memory only";
+        post_player_notice(line.c_str());
+        auto record = std::make_unique<character_config>();
+        record->keep_in_memory_only();
+        self->config_list.push_back(std::move(record));
+        self->overflow_record = self->config_list.back().get();
+    }
+    character_config* record = self->overflow_record;
+    // The new character starts from the settings in use, as a saved one does.
+    if (record != &settings) *record = settings;
+    record->set_name(name);
+    return record;
 }
 
 void BrindleConfig::UseConfig(const char* name) {

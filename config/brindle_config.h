@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "config/character_config.h"
+#include "config/file_baseline.h"
+#include "config/system_settings.h"
 #include "foundation/buffer.h"
 
 class vask_font;
@@ -56,11 +58,17 @@ public:
     // Writes quellmoor.cfg when its content changed in this run, and the
     // file of every named record that changed: another copy of the program
     // may be running on the same folder, and an idle one must not put back
-    // what the other changed.
+    // what the other changed. What changed goes onto each file as it is on
+    // disk now, value by value, so that both copies' changes stay.
     static void save_system_config_file();
     static void save_xml_system_config(vask_xml_writer* writer);
     // quellmoor.cfg counts as changed until it is next saved.
     static void mark_system_file_unsaved();
+
+    // The most new characters one run makes settings files for: a server
+    // could name a new character at every login. Later ones are kept in
+    // memory only, and share one record there.
+    static constexpr int new_records_max = 32;
 
     static character_config* add(const character_config& record);
     static character_config* get_only(const char* name);
@@ -160,8 +168,15 @@ public:
 private:
     // The whole text of quellmoor.cfg as it stands in memory.
     static std::string system_file_xml();
+    // The values of quellmoor.cfg as they stand in memory.
+    static system_settings system_settings_now();
+    // The record for a character new to this run when new_records_max were
+    // made already; the player is told the first time.
+    static character_config* memory_only_record(const char* name, const character_config& settings);
 
-    // quellmoor.cfg as this run last read or wrote it; none before.
-    std::optional<std::string> system_file_text;
-    bool system_file_unsaved = false;
+    // quellmoor.cfg as this run last read or wrote it.
+    file_baseline system_file;
+    // New characters' records this run made to be saved.
+    int new_records = 0;
+    character_config* overflow_record = nullptr;
 };

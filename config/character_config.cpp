@@ -5,7 +5,10 @@
 #include <cstring>
 #include <iterator>
 #include <utility>
+#include <vector>
 
+#include "config/brindle_config.h"
+#include "config/settings_on_disk.h"
 #include "config/settings_seams.h"
 #include "config/settings_xml.h"
 #include "foundation/config_dir.h"
@@ -108,6 +111,61 @@ bool is_name_character(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
+bool same_text(const char* a, const char* b) { return strcmp(a ? a : "", b ? b : "") == 0; }
+
+const popup_data* find_popup(const popup_data* list, const char* name) {
+    for (const popup_data* p = list; p; p = p->next)
+        if (strcmp(p->name, name) == 0) return p;
+    return nullptr;
+}
+
+// Whether two placements are the same as far as the file holds them.
+bool same_placement(const popup_data* a, const popup_data* b) {
+    if (!a || !b) return a == b;
+    return a->x == b->x && a->y == b->y && a->width == b->width && a->height == b->height;
+}
+
+// Puts onto disk every setting and popup placement that ours changed from
+// base; the rest stays as disk has it. A font and its size are one setting.
+void merge_changes(const character_config& base, const character_config& ours, character_config& disk) {
+    if (!same_text(ours.font, base.font) || ours.font_size != base.font_size) {
+        replace_string(&disk.font, ours.font);
+        disk.font_size = ours.font_size;
+    }
+    if (!same_text(ours.button_font, base.button_font) || ours.button_font_size != base.button_font_size) {
+        replace_string(&disk.button_font, ours.button_font);
+        disk.button_font_size = ours.button_font_size;
+    }
+    for (const int_element& e : int_elements) {
+        if (e.field == &character_config::font_size || e.field == &character_config::button_font_size) continue;
+        if (ours.*e.field != base.*e.field) disk.*e.field = ours.*e.field;
+    }
+
+    // Ours in its order, each as ours where ours moved it and as disk has it
+    // otherwise; then the ones only disk has, up to the bound of a list.
+    std::vector<popup_data> popups;
+    for (const popup_data* p = ours.popup_list; p; p = p->next) {
+        const popup_data* on_disk = find_popup(disk.popup_list, p->name);
+        if (!same_placement(p, find_popup(base.popup_list, p->name)))
+            popups.push_back(*p);
+        else if (on_disk)
+            popups.push_back(*on_disk);
+    }
+    for (const popup_data* p = disk.popup_list; p; p = p->next)
+        if (!find_popup(ours.popup_list, p->name) && !find_popup(base.popup_list, p->name)) popups.push_back(*p);
+    if (popups.size() > static_cast<size_t>(BrindleConfig::popup_data_max)) popups.resize(BrindleConfig::popup_data_max);
+    while (disk.popup_list) {
+        popup_data* next = disk.popup_list->next;
+        delete disk.popup_list;
+        disk.popup_list = next;
+    }
+    for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
+        popup_data* copy = new popup_data(*it);
+        copy->next = disk.popup_list;
+        disk.popup_list = copy;
+    }
+}
+
 }  // namespace
 
 int is_plain_config_name(const char* name) {
@@ -182,7 +240,7 @@ character_config& character_config::operator=(const character_config& other) {
     replace_string(&font, other.font);
     replace_string(&button_font, other.button_font);
     for (const int_element& e : int_elements) this->*e.field = other.*e.field;
-    if (other.unsaved_) unsaved_ = true;
+    baseline_.copy_unsaved_from(other.baseline_);
     clear_popup_list();
     // Pushing at the head reverses the copy; the registry relies on it to
     // undo the reversal of loading.
@@ -276,17 +334,50 @@ int character_config::save_config_xml() { return write_file(xml_text()); }
 
 int character_config::save_if_changed() {
     std::string text = xml_text();
-    if (!unsaved_ && file_text_ == text) return 1;
-    return write_file(std::move(text));
+    if (!baseline_.differs(text)) return 1;
+    std::string file = text;
+    std::string on_disk;
+    bool merged = false;
+    // A record without a baseline to tell its changes by is written whole,
+    // as are the files that cannot be read as its own.
+    if (baseline_.text() && is_plain_config_name(name) && vask_client_get_config_directory_path() &&
+        character_folder_usable(nullptr)) {
+        Buffer path;
+        character_config_path(name, path);
+        // Each side as it reads back from its text, so that only real
+        // changes differ.
+        character_config base;
+        character_config mine;
+        character_config disk;
+        base.set_name(name);
+        mine.set_name(name);
+        disk.set_name(name);
+        if (read_settings_text(path.text(), &on_disk) && disk.read_file_text(on_disk) &&
+            base.read_file_text(*baseline_.text()) && mine.read_file_text(text)) {
+            merge_changes(base, mine, disk);
+            file = disk.xml_text();
+            merged = true;
+        }
+    }
+    if (merged && file == on_disk) {
+        baseline_.saved(std::move(text));
+        return 1;
+    }
+    if (!write_text(file)) return 0;
+    baseline_.saved(std::move(text));
+    return 1;
 }
 
-void character_config::mark_unsaved() { unsaved_ = true; }
+void character_config::mark_unsaved() { baseline_.mark_unsaved(); }
 
-void character_config::mark_saved() {
-    if (!unsaved_) file_text_ = xml_text();
+void character_config::mark_new() {
+    baseline_.saved(xml_text());
+    baseline_.mark_unsaved();
 }
 
-int character_config::needs_save() const { return unsaved_ || file_text_ != xml_text() ? 1 : 0; }
+void character_config::mark_saved() { baseline_.restated(xml_text()); }
+
+int character_config::needs_save() const { return baseline_.differs(xml_text()) ? 1 : 0; }
 
 std::string character_config::xml_text() const {
     xml_text_writer writer;
@@ -294,7 +385,33 @@ std::string character_config::xml_text() const {
     return std::move(writer.text);
 }
 
+bool character_config::read_file_text(const std::string& text) {
+    xml_string_reader reader(text);
+    bool found = false;
+    char tag[tag_size];
+    while (!reader.at_end()) {
+        if (!reader.read_tag(tag, sizeof tag)) continue;
+        if (!wordcmp(tag, "single_config")) {
+            reader.skip_data();
+            continue;
+        }
+        character_config record;
+        record.load_config_xml(&reader);
+        if (!record.is_name(name)) continue;
+        // Loading reverses the list and copying reverses it back.
+        *this = record;
+        found = true;
+    }
+    return found && !reader.damage();
+}
+
 int character_config::write_file(std::string text) {
+    if (!write_text(text)) return 0;
+    baseline_.saved(std::move(text));
+    return 1;
+}
+
+int character_config::write_text(const std::string& text) {
     if (!name || !*name) {
         if (vask_client_debug_log_level >= 1)
             vask_client_debug_log_function("Error in character_config::save_config_xml(), config has no name.\n");
@@ -328,11 +445,7 @@ int character_config::write_file(std::string text) {
                                       std::string("its folder ") + dir.text() + " cannot be used: " + folder_why);
         return 0;
     }
-    if (write_settings_file(path.text(), text) == settings_write::saved) {
-        file_text_ = std::move(text);
-        unsaved_ = false;
-        return 1;
-    }
+    if (write_settings_file(path.text(), text) == settings_write::saved) return 1;
     if (vask_client_debug_log_level >= 1) vask_client_debug_log_function("Unable to save config file '%s'.\n", path.text());
     return 0;
 }

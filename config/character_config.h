@@ -1,8 +1,8 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
+#include "config/file_baseline.h"
 #include "foundation/buffer.h"
 
 class vask_font;
@@ -90,8 +90,11 @@ public:
     // Writes the character's own file; 1 when it was saved.
     int save_config_xml();
     // Writes the file only when the record differs from what this run last
-    // read from it or wrote to it (another copy of the program may have
-    // changed the file since); 1 when the file holds the record.
+    // read from it or wrote to it, and then only what differs, setting by
+    // setting and popup by popup, onto the file as it is on disk now:
+    // another copy of the program may have changed other settings since. A
+    // file on disk that cannot be read whole as this character's gets the
+    // whole record. 1 when the file holds this run's changes.
     int save_if_changed();
     // The record counts as changed until it is next saved.
     void mark_unsaved();
@@ -99,10 +102,22 @@ public:
     // read from the file, or after a step that only restated what was read.
     // A record marked unsaved stays so.
     void mark_saved();
+    // A record made in this run: its file does not hold it, and only what
+    // changes from now on counts as this run's when another copy of the
+    // program wrote the file meanwhile.
+    void mark_new();
     // 1 when save_if_changed would write.
     int needs_save() const;
     // The single_config element as the file holds it.
     std::string xml_text() const;
+    // Reads the record from a character file's text: the last single_config
+    // named as this record is, popups in the order of the file. False unless
+    // the text read whole, undamaged, and held such an element.
+    bool read_file_text(const std::string& text);
+    // This run's record for a character beyond the new ones a run may save:
+    // never written. Copies do not take this over.
+    void keep_in_memory_only() { memory_only_ = true; }
+    bool memory_only() const { return memory_only_; }
     void save_config_xml(vask_xml_writer* writer) const;
     void load_config_xml(vask_xml_reader* reader);
 
@@ -122,13 +137,15 @@ public:
 private:
     void clear_popup_list();
     int write_file(std::string text);
+    // Writes text as the file; the baseline is left to the caller.
+    int write_text(const std::string& text);
     void read_popup_list(vask_xml_reader* reader);
 
     // The record's file as this run last read or wrote it; none for a record
     // made in this run. Copies between records leave it alone, except that a
     // copy of a record marked unsaved is unsaved too.
-    std::optional<std::string> file_text_;
-    bool unsaved_ = false;
+    file_baseline baseline_;
+    bool memory_only_ = false;
 };
 
 // The character's file: configuration directory + "/char_configs/" + name + ".cfg".

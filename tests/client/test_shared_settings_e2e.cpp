@@ -2,16 +2,19 @@
 // Two copies on one settings folder, as with a second window left open: one
 // sits idle while the other plays the character, changes a preference,
 // moves a popup, gets a new client id from the server and quits; the idle
-// one's save at its own end must leave all of that in the files. And a
+// one's save at its own end must leave all of that in the files. Two that
+// both change settings keep both's changes, whichever quits last. And a
 // login whose fonts the window restates writes nothing by itself.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/private_display.h"
 #include "support/program_test.h"
@@ -136,6 +139,83 @@ TEST_F(shared_settings, an_idle_client_keeps_what_another_changed) {
         << read_file(system_file);
     EXPECT_EQ(stamp(system_file), system_stamp);
     EXPECT_EQ(stamp(character_file), character_stamp);
+}
+
+// Two clients on one folder, each connected to a server of its own that
+// changes something; they quit one after the other, in both orders. What
+// each changed is in the files at the end. The server's id goes to one
+// client while the other plays another character, whose save at its end
+// names that character in quellmoor.cfg.
+TEST_F(shared_settings, two_clients_that_change_settings_keep_both_changes) {
+    const std::string new_id = "0123456789abcdef0123456789abcdef";
+    struct pair_case {
+        const char* what;
+        std::string a_session;
+        std::string b_session;
+        // Pieces each file must hold at the end, by the file's name.
+        std::vector<std::pair<std::string, std::string>> held;
+    };
+    const std::vector<pair_case> cases = {
+        {"a setting each, one character",
+         tagged("login", "Tester") + tagged("config", "direction_buttons enable"),
+         tagged("login", "Tester") + tagged("config", "fkey_buttons enable"),
+         {{"char_configs/Tester.cfg", "<direction_button_enable>1</direction_button_enable>"},
+          {"char_configs/Tester.cfg", "<fkey_button_display>1</fkey_button_display>"},
+          {"quellmoor.cfg", "<curr_config>Tester</curr_config>"}}},
+        {"a new client id, and another character",
+         tagged("login", "Tester") + tagged("uuid", new_id),
+         tagged("login", "Other") + tagged("config", "exp_bar disable"),
+         {{"quellmoor.cfg", "<uuid>" + new_id + "</uuid>"},
+          {"char_configs/Other.cfg", "<exp_display>0</exp_display>"}}},
+    };
+    test_servers::scripted_game_server first_server(
+        certs, {.cert = "server", .script = answer_hello(tagged("login", "Tester") + "Ready.\n"), .connections = 1,
+                .lifetime_s = 300});
+    ASSERT_GT(first_server.port, 0);
+    auto earlier = earlier_run(certs, first_server.port);
+    ASSERT_TRUE(earlier) << "no earlier run";
+    const std::string first_folder = test_servers::make_temp_dir("first-run");
+    std::filesystem::copy(earlier->home + "/Library/Quellmoor", first_folder,
+                          std::filesystem::copy_options::recursive);
+    earlier.reset();
+
+    for (const pair_case& c : cases) {
+        for (const bool a_quits_last : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (a_quits_last ? ", A quits last" : ", B quits last"));
+            test_servers::scripted_game_server a_server(
+                certs, {.cert = "server", .script = answer_hello(c.a_session + "Ready.\n"), .connections = 1,
+                        .lifetime_s = 300});
+            test_servers::scripted_game_server b_server(
+                certs, {.cert = "server", .script = answer_hello(c.b_session + "Ready.\n"), .connections = 1,
+                        .lifetime_s = 300});
+            ASSERT_GT(a_server.port, 0);
+            ASSERT_GT(b_server.port, 0);
+            brindle_session a(certs, settings_from(first_folder));
+            ASSERT_FALSE(a.window.empty()) << "no main window";
+            brindle_session b(certs, {}, {{"HOME", a.home}});
+            ASSERT_TRUE(b.started);
+            b.window = window_besides(a.window);
+            ASSERT_FALSE(b.window.empty()) << "no second main window";
+            a.type_line("connect " + std::to_string(a_server.port));
+            ASSERT_TRUE(a.shows("Ready.")) << a.text();
+            b.type_line("connect " + std::to_string(b_server.port));
+            ASSERT_TRUE(b.shows("Ready.")) << b.text();
+
+            brindle_session& first_to_quit = a_quits_last ? b : a;
+            brindle_session& last_to_quit = a_quits_last ? a : b;
+            ASSERT_TRUE(first_to_quit.program.send_signal(SIGTERM));
+            ASSERT_EQ(first_to_quit.exit_status(20000), 0);
+            ASSERT_TRUE(last_to_quit.program.send_signal(SIGTERM));
+            ASSERT_EQ(last_to_quit.exit_status(20000), 0);
+
+            const std::string folder = a.home + "/Library/Quellmoor/";
+            for (const auto& [file, piece] : c.held)
+                EXPECT_NE(read_file(folder + file).find(piece), std::string::npos)
+                    << file << " lacks " << piece << ":\n"
+                    << read_file(folder + file);
+        }
+    }
+    test_servers::remove_tree(first_folder);
 }
 
 // A login reads the character's file and the window restates its fonts in

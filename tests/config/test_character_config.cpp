@@ -452,6 +452,28 @@ TEST_F(character_config_test, failed_save_is_tried_again) {
     EXPECT_EQ(c.needs_save(), 1);
 }
 
+// A record given the values of one its file does not hold does not hold
+// them either: the next save writes them, though they look as saved.
+TEST_F(character_config_test, copy_of_an_unsaved_record_is_unsaved) {
+    character_config c;
+    c.set_name("Hal");
+    ASSERT_EQ(c.save_if_changed(), 1);
+    const std::string saved = read_file(char_file("Hal"));
+    character_config unsaved;
+    unsaved = c;
+    unsaved.mark_unsaved();
+    character_config held;
+    held = c;
+    c = held;
+    EXPECT_EQ(c.needs_save(), 0) << "a copy of a saved record";
+    c = unsaved;
+    EXPECT_EQ(c.needs_save(), 1);
+    std::filesystem::remove(char_file("Hal"));
+    EXPECT_EQ(c.save_if_changed(), 1);
+    EXPECT_EQ(read_file(char_file("Hal")), saved);
+    EXPECT_EQ(c.needs_save(), 0);
+}
+
 // Kills a child that saves two alternating versions of a record over and
 // over, then reads the file: it must be one whole version or the other.
 TEST_F(character_config_test, killed_save_leaves_old_or_new_file) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "config/config_fixture.h"
 #include "config/settings_recorder.h"
 #include "config/xml_text.h"
+#include "foundation/player_notices.h"
 
 namespace {
 
@@ -542,6 +545,80 @@ TEST_F(registry_test, killed_system_save_leaves_old_or_new_file) {
         character_config back;
         EXPECT_TRUE(load_record_file(back, char_file("Ann")));
     }
+}
+
+// A server may name a new character at every login: a bounded number get a
+// record and a file of their own; the others share one record kept in
+// memory only, which the player is told about once.
+TEST_F(registry_test, new_characters_beyond_the_bound_are_kept_in_memory) {
+    constexpr int logins = BrindleConfig::new_records_max + 20;
+    load_system_config();
+    take_player_notices();
+    std::string log = logged_by(1, [] {
+        for (int i = 0; i < logins; i++) {
+            const std::string name = "Hero" + std::to_string(i);
+            BrindleConfig::UseConfig(name.c_str());
+            EXPECT_STREQ(current()->name, name.c_str());
+            BrindleConfig::SetAutomapSize(20 + i);
+        }
+    });
+    const std::string line = "the settings of more than " + std::to_string(BrindleConfig::new_records_max) +
+                             " new characters in one session are not saved: those of 'Hero" +
+                             std::to_string(BrindleConfig::new_records_max) +
+                             "' and of any later new character are kept in memory only";
+    EXPECT_EQ(take_player_notices(), std::vector<std::string>{line});
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(BrindleConfig::Instance()->config_list.size(), static_cast<size_t>(BrindleConfig::new_records_max) + 1);
+    EXPECT_EQ(BrindleConfig::GetAutomapSize(), 20 + logins - 1) << "the last one's own setting, in memory";
+    // A saved character keeps its record; a new one starts from the settings in use.
+    BrindleConfig::UseConfig("Hero3");
+    EXPECT_EQ(BrindleConfig::GetAutomapSize(), 23);
+    BrindleConfig::UseConfig("Newcomer");
+    EXPECT_EQ(BrindleConfig::GetAutomapSize(), 23);
+    EXPECT_TRUE(current()->memory_only());
+
+    save_system_config();
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(config_dir + "/char_configs"))
+        files.insert(entry.path().filename().string());
+    std::set<std::string> expected;
+    for (int i = 0; i < BrindleConfig::new_records_max; i++) expected.insert("Hero" + std::to_string(i) + ".cfg");
+    EXPECT_EQ(files, expected);
+    EXPECT_EQ(read_file(system_file()).find("<curr_config>"), std::string::npos) << "no file to find at start-up";
+    EXPECT_TRUE(take_player_notices().empty());
+}
+
+// The periodic save goes through every record: one unchanged since this run
+// last read or wrote its file must not cost a file access.
+TEST_F(registry_test, a_save_opens_only_the_files_of_changed_records) {
+    load_system_config();
+    for (const char* name : {"Ann", "Bob", "Cy"}) BrindleConfig::UseConfig(name);
+    save_system_config();
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, (config_dir + "/char_configs").c_str(), IN_OPEN), 0);
+    ASSERT_GE(inotify_add_watch(watch, config_dir.c_str(), IN_OPEN), 0);
+    auto opened = [&] {
+        std::set<std::string> names;
+        alignas(inotify_event) char events[8192];
+        ssize_t n;
+        while ((n = read(watch, events, sizeof events)) > 0)
+            for (char* p = events; p < events + n;) {
+                auto* e = reinterpret_cast<inotify_event*>(p);
+                if (e->len) names.insert(e->name);
+                p += sizeof *e + e->len;
+            }
+        return names;
+    };
+    opened();
+    save_system_config();
+    EXPECT_EQ(opened(), std::set<std::string>{});
+    BrindleConfig::SetAutomapSize(40);
+    save_system_config();
+    const std::set<std::string> names = opened();
+    EXPECT_TRUE(names.count("Cy.cfg")) << "read to merge onto";
+    EXPECT_FALSE(names.count("Ann.cfg") || names.count("Bob.cfg") || names.count("quellmoor.cfg"));
+    close(watch);
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+// The save that the main window's five-minute timer runs, on the GUI thread:
+// every record goes through it, so its cost must stay small however many
+// characters the server named in the session.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "config/brindle_config.h"
+#include "foundation/config_dir.h"
+#include "foundation/player_notices.h"
+
+namespace {
+
+// A fresh settings folder and a registry that has seen `logins` new
+// characters, each with a few popup placements, all saved once.
+void set_up(int logins) {
+    static char home[] = "/tmp/brindle_bench_settings_XXXXXX";
+    static bool made = false;
+    if (!made && mkdtemp(home)) {
+        made = true;
+        setenv("HOME", home, 1);
+        vask_client_set_up_config_directory("Quellmoor");
+    }
+    std::filesystem::remove_all(std::string(home) + "/Library/Quellmoor/char_configs");
+    std::filesystem::remove(std::string(home) + "/Library/Quellmoor/quellmoor.cfg");
+    delete BrindleConfig::instance;
+    BrindleConfig::instance = nullptr;
+    load_system_config();
+    for (int i = 0; i < logins; i++) {
+        BrindleConfig::UseConfig(("Bench" + std::to_string(i)).c_str());
+        for (int p = 0; p < 8; p++) {
+            popup_data data = BrindleConfig::GetPopupData(("popup" + std::to_string(p)).c_str());
+            data.x = i + p;
+            BrindleConfig::SavePopupData(data);
+        }
+    }
+    save_system_config();
+    take_player_notices();
+}
+
+// Nothing changed since the last save: no file is touched.
+void BM_PeriodicSaveIdle(benchmark::State& state) {
+    set_up(static_cast<int>(state.range(0)));
+    for (auto _ : state) save_system_config();
+}
+BENCHMARK(BM_PeriodicSaveIdle)->Arg(32)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// One setting of a saved character changed: its file is read, merged and
+// written (and flushed to the disk).
+void BM_PeriodicSaveOneChange(benchmark::State& state) {
+    set_up(static_cast<int>(state.range(0)));
+    BrindleConfig::UseConfig("Bench0");
+    int size = 20;
+    for (auto _ : state) {
+        BrindleConfig::SetAutomapSize(size = size == 20 ? 21 : 20);
+        save_system_config();
+    }
+}
+BENCHMARK(BM_PeriodicSaveOneChange)->Arg(32)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

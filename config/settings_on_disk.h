@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "foundation/xml.h"
+
+// Reads the settings file at path whole into *text, through the same checks
+// as every read of the player's files (a regular file of the player's own,
+// no link). False when it is missing, not the player's, cannot be read to
+// its end, or is larger than any settings file this program writes.
+bool read_settings_text(const char* path, std::string* text);
+
+// Reads the settings XML of a text in memory.
+class xml_string_reader : public vask_xml_reader {
+public:
+    explicit xml_string_reader(const std::string& text, size_t from = 0) : text_(text), at_(from) {}
+    int internal_get_character_function() override {
+        return at_ < text_.size() ? static_cast<unsigned char>(text_[at_++]) : -1;
+    }
+    // Whether the reading got to the end of the text.
+    bool at_end() const { return at_ >= text_.size(); }
+
+private:
+    const std::string& text_;
+    size_t at_;
+};

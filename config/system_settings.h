@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+class vask_xml_writer;
+
+// The values of quellmoor.cfg, apart from the globals that hold them in a
+// running program: the file as this run would write it, as it is on disk,
+// or as this run last read or wrote it, so that a save can put what this
+// run changed onto what another copy of the program wrote meanwhile.
+struct system_settings {
+    static constexpr int vote_pairs = 16;
+    // The longest client id kept (global_uuid's size less its NUL).
+    static constexpr int uuid_max_length = 33;
+
+    struct vote_pair {
+        // A pair is written when its name is set.
+        std::optional<std::string> name;
+        std::optional<std::string> url;
+        bool operator==(const vote_pair&) const = default;
+    };
+
+    std::string uuid;
+    int uuid_create_time = 0;
+    // The character in use; empty writes none.
+    std::string curr_config;
+    int system_audio_enable = 1;
+    int last_voting_time = 0;
+    int last_voting_reminder_time = 0;
+    int voting_reminders = 1;
+    vote_pair votes[vote_pairs];
+
+    // The system_config_list element.
+    void write(vask_xml_writer* writer) const;
+    // The whole file: the declaration line, the element and a blank line.
+    std::string file_text() const;
+    // Reads a whole file's text; false unless it read as a file this program
+    // writes does, whole and undamaged.
+    bool read_file_text(const std::string& text);
+
+    // Each value as ours where ours differs from base (this run changed it),
+    // otherwise as on disk.
+    static system_settings merged(const system_settings& base, const system_settings& ours,
+                                  const system_settings& disk);
+};
