@@ -57,7 +57,6 @@ void vask_mw_core::display_set_default_colors() {
     seams.display->enable_scrolling(main_view);
     seams.display->reset_colors(main_view);
     seams.display->write(main_view, "\n");
-    framing.reset_to_plain_text();
 }
 
 void vask_mw_core::delayed_write(const char* text) {

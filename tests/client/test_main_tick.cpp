@@ -213,16 +213,34 @@ TEST_F(main_tick_test, browser_failure_is_reported_on_the_next_tick) {
     EXPECT_EQ(w.display.main(), "{0}\n\n\nSorry, but I can't seem open your browser.\n\n" + url.substr(0, 1023) + "\n\n{R}");
 }
 
-TEST_F(main_tick_test, a_delayed_message_drops_a_tag_being_read) {
-    mw_world w;
-    const char first[] = ";shp;1 2 3";
-    w.mw->framing.process_socket_data(first, sizeof first - 1);
-    w.mw->delayed_write("note");
-    w.mw->tick.on_timer();
-    const char rest[] = " 4 5 6;ehp;";
-    w.mw->framing.process_socket_data(rest, sizeof rest - 1);
-    EXPECT_FALSE(w.calls.has("status_display repaint"));
-    EXPECT_EQ(w.display.socket_text[main_view_handle], " 4 5 6");
+// The client's own lines go around the server's stream: a tag that arrives
+// in two pieces with one of them shown between is read on, and none of it
+// shows as text.
+TEST_F(main_tick_test, the_clients_own_lines_leave_a_tag_being_read_whole) {
+    struct own_line {
+        const char* what;
+        void (*show)(mw_world&);
+    };
+    const own_line cases[] = {
+        {"a delayed message", [](mw_world& w) { w.mw->delayed_write("note"); }},
+        {"//help", [](mw_world& w) { w.mw->handle_async_control_command("//help", 1); }},
+        {"a line about the player's files", [](mw_world&) { show_player_notice("a settings file was set aside"); }},
+        {"a disconnect notice's colours", [](mw_world& w) { w.mw->display_set_default_colors(); }},
+    };
+    for (const own_line& c : cases) {
+        SCOPED_TRACE(c.what);
+        mw_world w;
+        w.mw->login_state = 2;
+        const char first[] = "Before the tag.\n;shp;1 2 3";
+        w.mw->framing.process_socket_data(first, sizeof first - 1);
+        c.show(w);
+        w.mw->tick.on_timer();
+        EXPECT_NE(w.display.main().size(), 0u) << "the client's line is not shown";
+        const char rest[] = " 4 5 6;ehp;After the tag.\n";
+        w.mw->framing.process_socket_data(rest, sizeof rest - 1);
+        EXPECT_TRUE(w.calls.has("status_display repaint")) << "the tag is lost";
+        EXPECT_EQ(w.display.socket_text[main_view_handle], "Before the tag.\nAfter the tag.\n");
+    }
 }
 
 TEST_F(main_tick_test, window_operations) {
