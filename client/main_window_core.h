@@ -74,6 +74,10 @@ public:
     // echo_last; nothing at all while not connected, where "quit" would
     // otherwise quit the program.
     void logoff_sequence(const char* quit_line, int echo_last);
+    // The save-and-quit dialog's button: the log-off while connected; once
+    // the connection has dropped there is no character left to log off, and
+    // the player, who asked to quit, quits.
+    void save_and_quit();
 
     // Output into the main view.
     void display_write(const char* text) override;
