@@ -37,6 +37,11 @@ public:
     uint64_t ping_sent_time = 0;
     // A keep-alive went out and its answer has not come back.
     int ping_outstanding = 0;
+    // When the oldest keep-alive still unanswered went out (clock_useconds).
+    int64_t ping_waiting_since = 0;
+    // The seconds of waiting that the status bar shows; 0 while the server
+    // answers in time.
+    int ping_alarm_seconds = 0;
     Buffer delayed_message;
     int delayed_message_flag = 0;
     // The display that receives plain server text.

@@ -411,6 +411,24 @@ TEST_F(panel_windows, status_bar_sky_ping_icons_and_padlock) {
             if (!(pixel_at(shot, x, y) == rgb(0, 0, 0))) icon = true;
     EXPECT_TRUE(icon);
 
+    // A keep-alive long unanswered: how long it has waited, in red, where the
+    // ping time was; the answer brings the green time back.
+    auto ping_pixels = [&](int red, int green) {
+        int n = 0;
+        for (int x = bar->geometry.ping_x; x < bar->geometry.ping_right; x++)
+            for (int y = 0; y < 21; y++) {
+                const rgba p = pixel_at(*bar->back_buffer, x, y);
+                if ((red ? p.red > 200 : p.red < 50) && (green ? p.green > 200 : p.green < 50) && p.blue < 50) n++;
+            }
+        return n;
+    };
+    ASSERT_TRUE(painted_after(bar, [&] { bar->show_ping_wait(31); }));
+    EXPECT_GT(ping_pixels(1, 0), 0);
+    EXPECT_EQ(ping_pixels(0, 1), 0);
+    ASSERT_TRUE(painted_after(bar, [&] { bar->show_ping_wait(0); }));
+    EXPECT_EQ(ping_pixels(1, 0), 0);
+    EXPECT_GT(ping_pixels(0, 1), 0);
+
     // Tooltips by zone; a left press on the padlock ends the scroll lock.
     move_to(bar, 5, 5);
     EXPECT_EQ(tooltip_of(bar), "You are not wielding anything.");
@@ -424,10 +442,12 @@ TEST_F(panel_windows, status_bar_sky_ping_icons_and_padlock) {
     EXPECT_EQ(host.following, 1);
     EXPECT_EQ(host.scroll_enables, 1);
 
+    bar->show_ping_wait(5);
     bar->reset();
     EXPECT_FALSE(bar->IsShown());
     EXPECT_EQ(bar->pings.count, 0);
     EXPECT_EQ(bar->icon_flags[0], 0);
+    EXPECT_EQ(bar->ping_wait_seconds, 0);
 }
 
 TEST_F(panel_windows, status_display_bars_marks_and_experience) {
