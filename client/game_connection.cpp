@@ -143,6 +143,9 @@ void vask_game_connection::socket_connect(int port) {
     if (port < 1) port = connect_port;
     connection.enable_ssl();
     window.disable_cmd_buttons();
+    // A new connection's stream starts afresh: nothing of a tag that the
+    // last one left half read goes on into it.
+    framing.reset_to_plain_text();
     window.display_set_default_colors();
     window.display_write("\n");
     window.display_write("Connecting to server...\n");

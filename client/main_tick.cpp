@@ -1,5 +1,8 @@
 #include "client/main_tick.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "client/main_window_core.h"
@@ -28,6 +31,7 @@ void vask_main_tick::on_timer() {
     // server that does not answer.
     show_player_notices();
     s.connection->socket_handler();
+    watch_ping_answer();
     s.frame->animation_update(tick_ms);
     if (mw.login_state == 2 && mw.config_update_pending) mw.send_config_update_to_server();
     if (mw.delayed_message_flag) {
@@ -111,8 +115,35 @@ void vask_main_tick::orderly_quit() {
 void vask_main_tick::ping_timer() {
     if (mw.login_state != 2) return;
     mw.socket_send_command("zqping");
-    mw.ping_sent_time = static_cast<uint64_t>(mw.clock_useconds());
+    const int64_t now = mw.clock_useconds();
+    mw.ping_sent_time = static_cast<uint64_t>(now);
+    // The wait counts from the first keep-alive that is still unanswered.
+    if (!mw.ping_outstanding) mw.ping_waiting_since = now;
     mw.ping_outstanding = 1;
+}
+
+void vask_main_tick::watch_ping_answer() {
+    int seconds = 0;
+    if (mw.ping_outstanding) {
+        const int64_t waited_us = mw.clock_useconds() - mw.ping_waiting_since;
+        const int64_t alarm_us = static_cast<int64_t>(ping_periods_unanswered) * ping_period_ms * 1000;
+        if (waited_us >= alarm_us) seconds = static_cast<int>(std::clamp<int64_t>(waited_us / 1000000, 1, INT_MAX));
+    }
+    if (seconds == mw.ping_alarm_seconds) return;
+    if (seconds && !mw.ping_alarm_seconds) {
+        char line[96];
+        snprintf(line, sizeof line, "The server has not answered for %d second%s.", seconds,
+                 seconds == 1 ? "" : "s");
+        mw.display_set_default_colors();
+        mw.display_set_color(1, vask_mw_core::colour_yellow);
+        mw.display_write(line);
+        mw.display_set_default_colors();
+        mw.display_refresh();
+        if (vask_client_debug_log_level >= 1)
+            vask_client_debug_log_function("vask_mw - no answer to the keep-alive for %d seconds.\n", seconds);
+    }
+    mw.ping_alarm_seconds = seconds;
+    if (mw.seams.status_bar) mw.seams.status_bar->show_ping_wait(seconds);
 }
 
 void vask_main_tick::save_timer() {

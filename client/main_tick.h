@@ -17,6 +17,9 @@ class vask_main_tick {
 public:
     static constexpr int tick_ms = 20;
     static constexpr int quit_countdown_ticks = 10;
+    static constexpr int ping_period_default_ms = 15000;
+    // A keep-alive unanswered for this many periods is said to the player.
+    static constexpr int ping_periods_unanswered = 2;
 
     explicit vask_main_tick(vask_mw_core& mw) : mw(mw) {}
     vask_main_tick(const vask_main_tick&) = delete;
@@ -30,14 +33,20 @@ public:
     // When the server's socket has bytes between ticks: reads them now. 1
     // while there is more to read.
     int on_readable();
-    // Every 15 s: the keep-alive while a character plays.
+    // Every ping period: the keep-alive while a character plays.
     void ping_timer();
     // Every 5 min: popup positions and the settings files.
     void save_timer();
 
+    // The keep-alive's period (the test build may shorten it).
+    int ping_period_ms = ping_period_default_ms;
+
 private:
     void orderly_quit();
     void show_player_notices();
+    // A server that has stopped answering is said: the status bar shows how
+    // long the keep-alive has waited, the main view says it once.
+    void watch_ping_answer();
 
     vask_mw_core& mw;
     // Consecutive ticks on which the main view had a partial line waiting.

@@ -235,7 +235,12 @@ vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     mw_constructor_finished = 1;
 
     pump_timer.Start(vask_main_tick::tick_ms);
-    ping_timer.Start(15000);
+#ifdef BRINDLE_TEST_HOOKS
+    // Test builds only: a shorter keep-alive, so that a test of a server
+    // that stops answering does not wait for half a minute.
+    if (const char* ms = getenv("BRINDLE_TEST_PING_MS"); ms && atoi(ms) > 0) core->tick.ping_period_ms = atoi(ms);
+#endif
+    ping_timer.Start(core->tick.ping_period_ms);
     save_timer.Start(300000);
 
     if (BrindleConfig::GetSystemAudio() && !::start_audio()) {

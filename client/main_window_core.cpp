@@ -49,6 +49,13 @@ void vask_mw_core::logoff_sequence(const char* quit_line, int echo_last) {
     handle_async_control_command(quit_line, echo_last);
 }
 
+void vask_mw_core::save_and_quit() {
+    if (connected())
+        logoff_sequence("quit -f", 0);
+    else
+        system_shutdown_handler();
+}
+
 void vask_mw_core::display_write(const char* text) {
     if (text) seams.display->write(main_view, text);
 }
@@ -57,7 +64,6 @@ void vask_mw_core::display_set_default_colors() {
     seams.display->enable_scrolling(main_view);
     seams.display->reset_colors(main_view);
     seams.display->write(main_view, "\n");
-    framing.reset_to_plain_text();
 }
 
 void vask_mw_core::delayed_write(const char* text) {

@@ -37,6 +37,11 @@ public:
     uint64_t ping_sent_time = 0;
     // A keep-alive went out and its answer has not come back.
     int ping_outstanding = 0;
+    // When the oldest keep-alive still unanswered went out (clock_useconds).
+    int64_t ping_waiting_since = 0;
+    // The seconds of waiting that the status bar shows; 0 while the server
+    // answers in time.
+    int ping_alarm_seconds = 0;
     Buffer delayed_message;
     int delayed_message_flag = 0;
     // The display that receives plain server text.
@@ -74,6 +79,10 @@ public:
     // echo_last; nothing at all while not connected, where "quit" would
     // otherwise quit the program.
     void logoff_sequence(const char* quit_line, int echo_last);
+    // The save-and-quit dialog's button: the log-off while connected; once
+    // the connection has dropped there is no character left to log off, and
+    // the player, who asked to quit, quits.
+    void save_and_quit();
 
     // Output into the main view.
     void display_write(const char* text) override;

@@ -155,6 +155,9 @@ public:
     // The panel reads the tag's data and repaints itself.
     virtual void take_tag(status_bar_tag tag, const char* data) = 0;
     virtual void record_ping_time(int ms) = 0;
+    // How long the keep-alive has gone unanswered, in place of the ping
+    // time; 0 ends it.
+    virtual void show_ping_wait(int seconds) = 0;
     virtual void repaint() = 0;
     virtual void show(int on) = 0;
     virtual void show_sky_bar(int on) = 0;

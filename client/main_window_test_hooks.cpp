@@ -15,6 +15,7 @@
 #include "panels/command_buttons.h"
 #include "panels/direction_buttons.h"
 #include "panels/fkey_buttons.h"
+#include "panels/status_bar.h"
 #include "text/channel_window.h"
 #include "text/input_window.h"
 #include "text/main_text_view.h"
@@ -75,6 +76,14 @@ void vask_mw::write_test_panel_dump(const std::string& path) {
     fprintf(file, "MAINVIEW\t%d\t%d\t%d\t%d\n", view.x, view.y, view.width, view.height);
     wxRect input = input_window->GetRect();
     fprintf(file, "INPUT\t%d\t%d\t%d\t%d\n", input.x, input.y, input.width, input.height);
+    // The ping time as the status bar draws it, and its colour.
+    if (vask_status_bar* bar = panels->status_bar) {
+        char ping[32] = "";
+        vask_color colour{0, 0, 0};
+        if (!status_ping_text(bar->pings, bar->ping_wait_seconds, ping, sizeof ping, &colour)) ping[0] = 0;
+        fprintf(file, "PING\t%s\t%d\t%d\t%d\t%d\n", ping, bar->IsShown() ? 1 : 0, colour.red, colour.green,
+                colour.blue);
+    }
     fprintf(file, "CHANNELS\t%d\t%d\t%d\t%d\t%d\n", channel_window->shown, channel_window->x, channel_window->y,
             channel_window->w, channel_window->h);
     for (vask_channel_entry* e = channel_window->list.channel_list_head; e; e = e->next) {

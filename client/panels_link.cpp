@@ -16,6 +16,7 @@ public:
     explicit status_bar_seam(vask_status_bar& bar) : bar(bar) {}
     void take_tag(status_bar_tag tag, const char* data) override { bar.take_tag(tag, data); }
     void record_ping_time(int ms) override { bar.record_ping_time(ms); }
+    void show_ping_wait(int seconds) override { bar.show_ping_wait(seconds); }
     void repaint() override { bar.repaint(); }
     void show(int on) override { bar.Show(on != 0); }
     void show_sky_bar(int on) override { bar.sky_bar->Show(on != 0); }

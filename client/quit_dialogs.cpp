@@ -77,7 +77,7 @@ vask_save_quit_dialog::vask_save_quit_dialog(wxWindow* parent, int id, const wxS
 
 void vask_save_quit_dialog::logoff_handler(wxCommandEvent&) {
     log_handler("vask_save_quit_dialog::logoff_handler()");
-    if (vask_mw_core* mw = core()) mw->logoff_sequence("quit -f", 0);
+    if (vask_mw_core* mw = core()) mw->save_and_quit();
     Hide();
 }
 

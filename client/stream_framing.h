@@ -50,8 +50,9 @@ public:
     // disconnect).
     void set_plain_text_state() { parser_state = state_text; }
 
-    // Back to plain text, dropping any tag being read (the colour reset of
-    // the main view).
+    // Back to plain text, dropping any tag being read (the start of a
+    // connect). The client's own lines in the main view never come here: they
+    // go around the server's stream, and a tag in progress is read on.
     void reset_to_plain_text() {
         parser_state = state_text;
         start_tag_name[0] = 0;

@@ -173,6 +173,7 @@ vask_status_bar::vask_status_bar(wxWindow* parent, int id, const wxString& name)
 
 void vask_status_bar::reset() {
     pings.reset();
+    ping_wait_seconds = 0;
     status_bar_values::reset();
     clock_color = {191, 191, 191};
     Hide();
@@ -205,11 +206,10 @@ void vask_status_bar::resize(int) {
 void vask_status_bar::repaint_dc(vask_bitmap& bmp) {
     bmp.Clear(vask_BLACK);
     vask_font* f = global_button_large_font;
-    if (f && pings.count) {
-        char text[32];
-        snprintf(text, sizeof text, "%5d ms", pings.average);
-        bmp.RenderTextTransparent(f, text, geometry.ping_x, geometry.text_y, vask_GREEN);
-    }
+    char ping_text[32];
+    vask_color ping_colour;
+    if (f && status_ping_text(pings, ping_wait_seconds, ping_text, sizeof ping_text, &ping_colour))
+        bmp.RenderTextTransparent(f, ping_text, geometry.ping_x, geometry.text_y, ping_colour);
     if (f) {
         int w = 0, h = 0;
         bmp.GetTextSize(f, clock_text.text(), &w, &h);
@@ -246,6 +246,13 @@ void vask_status_bar::take_tag(status_bar_tag tag, const char* data) {
 }
 
 int vask_status_bar::record_ping_time(int ms) { return pings.record(ms); }
+
+void vask_status_bar::show_ping_wait(int seconds) {
+    if (seconds < 0) seconds = 0;
+    if (seconds == ping_wait_seconds) return;
+    ping_wait_seconds = seconds;
+    repaint();
+}
 
 void vask_status_bar::mouse_event_handler(wxMouseEvent& event) {
     panels_main_window* host = get_panels_main_window();

@@ -77,9 +77,13 @@ public:
     // updates above come here with their kinds.
     void take_tag(status_bar_tag tag, const char* data);
     int record_ping_time(int ms);
+    // How long the keep-alive has waited for its answer, shown in place of
+    // the ping time; 0 shows the ping time again.
+    void show_ping_wait(int seconds);
     void mouse_event_handler(wxMouseEvent& event);
 
     ping_ring pings;
+    int ping_wait_seconds = 0;
     status_bar_geometry geometry;
     vask_color clock_color{191, 191, 191};
     vask_sky_bar* sky_bar;

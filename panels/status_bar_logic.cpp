@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -95,6 +96,19 @@ int ping_ring::record(int ms) {
     for (int i = 0; i < count; i++) sum += samples[i];
     average = static_cast<int>(sum / count);
     return average;
+}
+
+int status_ping_text(const ping_ring& pings, int wait_seconds, char* text, int size, vask_color* colour) {
+    if (wait_seconds > 0) {
+        // Fits where "00000 ms" does.
+        snprintf(text, static_cast<size_t>(size), "%5d s", std::min(wait_seconds, 99999));
+        *colour = vask_RED;
+        return 1;
+    }
+    if (!pings.count) return 0;
+    snprintf(text, static_cast<size_t>(size), "%5d ms", pings.average);
+    *colour = vask_GREEN;
+    return 1;
 }
 
 int status_bar_min_width(int lock_w, int ping_text_w, int clock_text_w) {

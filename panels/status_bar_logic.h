@@ -89,6 +89,11 @@ struct ping_ring {
     void reset() { *this = ping_ring(); }
 };
 
+// The ping time's text and colour: the average in green, or, while a
+// keep-alive has gone unanswered long enough to say so (wait_seconds above
+// 0), how long it has waited, in red. 0 when there is nothing to show yet.
+int status_ping_text(const ping_ring& pings, int wait_seconds, char* text, int size, vask_color* colour);
+
 // The bar's layout from the widths of its texts and images.
 struct status_bar_geometry {
     static constexpr int sky_x = 100;

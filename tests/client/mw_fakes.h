@@ -227,6 +227,7 @@ public:
         calls.add(std::string(op) + " '" + d + "'");
     }
     void record_ping_time(int ms) override { calls.add("record_ping_time " + std::to_string(ms)); }
+    void show_ping_wait(int seconds) override { calls.add("show_ping_wait " + std::to_string(seconds)); }
     void repaint() override { calls.add("status_bar repaint"); }
     void show(int on) override { calls.add("status_bar show " + std::to_string(on)); }
     void show_sky_bar(int on) override { calls.add("show_sky_bar " + std::to_string(on)); }

@@ -53,6 +53,13 @@ protected:
         });
     }
 
+    // The certificates' folder holds the test authority's private key: it
+    // goes with the suite, not left in the temporary folder.
+    static void TearDownTestSuite() {
+        delete certs;
+        certs = nullptr;
+    }
+
     void SetUp() override {
         main_window_test::SetUp();
         pump_for(100);

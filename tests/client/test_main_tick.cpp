@@ -213,16 +213,106 @@ TEST_F(main_tick_test, browser_failure_is_reported_on_the_next_tick) {
     EXPECT_EQ(w.display.main(), "{0}\n\n\nSorry, but I can't seem open your browser.\n\n" + url.substr(0, 1023) + "\n\n{R}");
 }
 
-TEST_F(main_tick_test, a_delayed_message_drops_a_tag_being_read) {
-    mw_world w;
-    const char first[] = ";shp;1 2 3";
-    w.mw->framing.process_socket_data(first, sizeof first - 1);
-    w.mw->delayed_write("note");
-    w.mw->tick.on_timer();
-    const char rest[] = " 4 5 6;ehp;";
-    w.mw->framing.process_socket_data(rest, sizeof rest - 1);
-    EXPECT_FALSE(w.calls.has("status_display repaint"));
-    EXPECT_EQ(w.display.socket_text[main_view_handle], " 4 5 6");
+// The client's own lines go around the server's stream: a tag that arrives
+// in two pieces with one of them shown between is read on, and none of it
+// shows as text.
+TEST_F(main_tick_test, the_clients_own_lines_leave_a_tag_being_read_whole) {
+    struct own_line {
+        const char* what;
+        void (*show)(mw_world&);
+    };
+    const own_line cases[] = {
+        {"a delayed message", [](mw_world& w) { w.mw->delayed_write("note"); }},
+        {"//help", [](mw_world& w) { w.mw->handle_async_control_command("//help", 1); }},
+        {"a line about the player's files", [](mw_world&) { show_player_notice("a settings file was set aside"); }},
+        {"a disconnect notice's colours", [](mw_world& w) { w.mw->display_set_default_colors(); }},
+    };
+    for (const own_line& c : cases) {
+        SCOPED_TRACE(c.what);
+        mw_world w;
+        w.mw->login_state = 2;
+        const char first[] = "Before the tag.\n;shp;1 2 3";
+        w.mw->framing.process_socket_data(first, sizeof first - 1);
+        c.show(w);
+        w.mw->tick.on_timer();
+        EXPECT_NE(w.display.main().size(), 0u) << "the client's line is not shown";
+        const char rest[] = " 4 5 6;ehp;After the tag.\n";
+        w.mw->framing.process_socket_data(rest, sizeof rest - 1);
+        EXPECT_TRUE(w.calls.has("status_display repaint")) << "the tag is lost";
+        EXPECT_EQ(w.display.socket_text[main_view_handle], "Before the tag.\nAfter the tag.\n");
+    }
+}
+
+bool told_wait(const fake_calls& calls) {
+    for (const std::string& call : calls.list)
+        if (call.rfind("show_ping_wait", 0) == 0) return true;
+    return false;
+}
+
+// A keep-alive unanswered for two periods is said: the status bar shows how
+// long it has waited, the main view says it once; the answer clears it.
+TEST_F(main_tick_test, a_server_that_stops_answering_is_said_once_until_it_answers) {
+    const std::string said = "The server has not answered for ";
+    struct period_case {
+        int period_ms;
+        int64_t alarm_us;  // after the first keep-alive
+        const char* line;
+    };
+    const period_case cases[] = {
+        {15000, 30000000, "The server has not answered for 30 seconds."},
+        {2000, 4000000, "The server has not answered for 4 seconds."},
+        {400, 800000, "The server has not answered for 1 second."},
+    };
+    for (const period_case& c : cases) {
+        SCOPED_TRACE(c.period_ms);
+        mw_world w;
+        w.mw->tick.ping_period_ms = c.period_ms;
+        w.connection.up = 1;
+        w.mw->login_state = 2;
+        const int64_t start = 5000000;
+        w.now_us = start;
+        w.mw->tick.ping_timer();
+        w.now_us = start + c.period_ms * 1000;
+        w.mw->tick.ping_timer();
+        w.mw->tick.on_timer();
+        w.now_us = start + c.alarm_us - 1;
+        w.mw->tick.on_timer();
+        EXPECT_EQ(w.display.main().find(said), std::string::npos) << "said before two periods";
+        EXPECT_FALSE(told_wait(w.calls));
+
+        w.now_us = start + c.alarm_us;
+        w.mw->tick.on_timer();
+        w.now_us += 400000;
+        w.mw->tick.on_timer();
+        EXPECT_EQ(w.display.main(), std::string("{0}\n{1;33}") + c.line + "{0}\n{R}");
+        const int first_seconds = static_cast<int>(c.alarm_us / 1000000 > 0 ? c.alarm_us / 1000000 : 1);
+        EXPECT_EQ(w.calls.count("show_ping_wait " + std::to_string(first_seconds)), 1);
+        w.now_us = start + c.alarm_us + 7000000;
+        w.mw->tick.on_timer();
+        EXPECT_TRUE(w.calls.has("show_ping_wait " + std::to_string(c.alarm_us / 1000000 + 7)));
+
+        w.calls.clear();
+        w.mw->tags.process_tagged_data("event", "zqpong", 6);
+        w.mw->tick.on_timer();
+        EXPECT_TRUE(w.calls.has("show_ping_wait 0"));
+        w.calls.clear();
+        w.mw->tick.on_timer();
+        EXPECT_FALSE(told_wait(w.calls)) << "the bar is told again and again";
+
+        // A later silence is said again, counted from its own first keep-alive.
+        w.display.main().clear();
+        const int64_t again = w.now_us + 60000000;
+        w.now_us = again;
+        w.mw->tick.ping_timer();
+        w.now_us = again + c.alarm_us;
+        w.mw->tick.on_timer();
+        EXPECT_EQ(w.display.main(), std::string("{0}\n{1;33}") + c.line + "{0}\n{R}");
+        // A disconnect ends the wait with its connection.
+        w.mw->reset_to_disconnected();
+        w.calls.clear();
+        w.mw->tick.on_timer();
+        EXPECT_TRUE(w.calls.has("show_ping_wait 0"));
+    }
 }
 
 TEST_F(main_tick_test, window_operations) {

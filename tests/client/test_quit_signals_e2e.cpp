@@ -1,7 +1,9 @@
 // A signal from outside (a desktop's log-out, a closed terminal, Control+C
 // in it) ends the real program of the test build as "//quit" does: the
 // session's settings and popup places are saved and it ends with status 0.
-// While a connect holds the program, a second signal ends it at once.
+// Signals that come together, as a terminal's close and a session's stop
+// send them, are one such quit. While a connect holds the program, a second
+// signal more than a second after the first ends it at once.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +12,12 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <memory>
 #include <ostream>
+#include <thread>
 
 #include "support/private_display.h"
 #include "support/program_test.h"
@@ -54,19 +58,50 @@ protected:
 
 int input_height(const brindle_session& client) { return field(panel_row(client, "INPUT", ""), 4); }
 
-// A first run that ends by the signal leaves a whole settings file.
-TEST_P(quit_signal_test, a_first_run_leaves_its_settings_file) {
-    brindle_session client(certs);
-    ASSERT_FALSE(client.window.empty()) << "no main window";
+// The program ended with status 0 and left a whole settings file.
+void expect_saved_quit(brindle_session& client) {
     const std::string settings = client.home + "/Library/Quellmoor/quellmoor.cfg";
-    ASSERT_FALSE(std::filesystem::exists(settings));
-    ASSERT_TRUE(client.program.send_signal(GetParam().number));
     EXPECT_EQ(client.exit_status(20000), 0);
     ASSERT_TRUE(std::filesystem::exists(settings));
     test_servers::child_process lint;
     ASSERT_TRUE(lint.start({"xmllint", "--noout", settings}));
     ASSERT_TRUE(lint.wait_exit(10000));
     EXPECT_EQ(lint.wait_status(), 0) << read_file(settings);
+}
+
+// A first run that ends by the signal leaves a whole settings file.
+TEST_P(quit_signal_test, a_first_run_leaves_its_settings_file) {
+    brindle_session client(certs);
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    ASSERT_FALSE(std::filesystem::exists(client.home + "/Library/Quellmoor/quellmoor.cfg"));
+    ASSERT_TRUE(client.program.send_signal(GetParam().number));
+    expect_saved_quit(client);
+}
+
+// Signals that come together are one orderly quit: a terminal's close sends
+// a foreground job two SIGHUPs up to two milliseconds apart, a desktop
+// session's stop SIGTERM and at once SIGHUP.
+TEST_P(quit_signal_test, signals_that_come_together_save_and_quit) {
+    struct pair_case {
+        const char* what;
+        int first;
+        std::chrono::milliseconds apart;
+        int second;
+    };
+    const int first = GetParam().number;
+    const pair_case pairs[] = {
+        {"and at once SIGHUP", first, 0ms, SIGHUP},
+        {"twice 2 ms apart", first, 2ms, first},
+    };
+    for (const pair_case& p : pairs) {
+        SCOPED_TRACE(p.what);
+        brindle_session client(certs);
+        ASSERT_FALSE(client.window.empty()) << "no main window";
+        ASSERT_TRUE(client.program.send_signal(p.first));
+        std::this_thread::sleep_for(p.apart);
+        ASSERT_TRUE(client.program.send_signal(p.second));
+        expect_saved_quit(client);
+    }
 }
 
 // A setting changed from the keyboard and a popup the player moved are
@@ -150,13 +185,24 @@ public:
     int port = 0;
 };
 
-// The program held in its connect to a silent server: a signal still quits
-// it in order once the connect gives up; a second one 0.3 s after the first
-// ends it at once, by that signal.
+// The program held in its connect to a silent server: a signal, or two that
+// come together, still quit it in order once the connect gives up; a second
+// one more than a second after the first ends it at once, by that signal.
 TEST_P(quit_signal_test, a_second_signal_ends_a_program_held_in_a_connect) {
     const quit_signal first = GetParam();
-    for (bool second : {false, true}) {
-        SCOPED_TRACE(second ? "two signals" : "one signal");
+    struct held_case {
+        const char* what;
+        int second;  // 0: none
+        std::chrono::milliseconds after;
+        int killed;
+    };
+    const held_case cases[] = {
+        {"one signal", 0, 0ms, 0},
+        {"two together", SIGHUP, 0ms, 0},
+        {"a second 1.5 s later", SIGTERM, 1500ms, 1},
+    };
+    for (const held_case& c : cases) {
+        SCOPED_TRACE(c.what);
         silent_listener silent;
         ASSERT_GT(silent.port, 0);
         brindle_session client(certs);
@@ -166,14 +212,17 @@ TEST_P(quit_signal_test, a_second_signal_ends_a_program_held_in_a_connect) {
         client.type_line("connect " + std::to_string(silent.port));
         ASSERT_TRUE(silent.connection_waiting(20000)) << "the program never connected";
         ASSERT_TRUE(client.program.send_signal(first.number));
-        if (!second) {
-            EXPECT_EQ(client.exit_status(20000), 0);
-            EXPECT_TRUE(std::filesystem::exists(client.home + "/Library/Quellmoor/quellmoor.cfg"));
-            continue;
+        if (c.second) {
+            std::this_thread::sleep_for(c.after);
+            ASSERT_TRUE(client.program.send_signal(c.second));
         }
-        std::this_thread::sleep_for(300ms);
-        ASSERT_TRUE(client.program.send_signal(SIGTERM));
-        EXPECT_EQ(client.exit_status(1000), 128 + SIGTERM) << "the program did not end by the second signal";
+        if (c.killed) {
+            // The connect gives up 5 s after it began: the program is still
+            // held when the second signal comes.
+            EXPECT_EQ(client.exit_status(1000), 128 + c.second) << "the program did not end by the second signal";
+        } else {
+            expect_saved_quit(client);
+        }
     }
 }
 

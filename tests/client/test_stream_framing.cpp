@@ -163,6 +163,15 @@ const char* const too_long_data =
     "Warning in vask_mw::process_socket_data(), tagged data was too long, discarding.";
 const char* const semicolon_found = "Warning in vask_mw::process_socket_data(), semicolon found?";
 
+// Bytes 0 to 255 twice over, without the two that the data never holds.
+std::string every_data_byte() {
+    std::string out;
+    for (int round = 0; round < 2; round++)
+        for (int b = 0; b < 256; b++)
+            if (b != ';' && b != '\r') out += static_cast<char>(b);
+    return out;
+}
+
 struct framing_case {
     const char* what;
     std::string stream;
@@ -230,6 +239,13 @@ std::vector<framing_case> framing_cases() {
          "ab;;cd" + std::string(2600, 'e') + "\a" + "f", {}, "ab;cd" + std::string(2600, 'e') + "f", {}, 1, "",
          {2, 2560, 44}},
         {"BEL and NUL in data", tagged("x", "a\ab\0c"s), {{"x", "a\ab\0c"s}}, "", {}},
+        {"'<' inside a tag: in its name and its data, on both sides of a 16-byte stretch",
+         tagged("a<b", "<b>10 < 20</b>" + std::string(15, 'd') + "<" + std::string(16, '<')) + "<text>",
+         {{"a<b", "<b>10 < 20</b>" + std::string(15, 'd') + "<" + std::string(16, '<')}},
+         "<text>",
+         {}},
+        {"every byte but the semicolon and the carriage return is data", tagged("all", every_data_byte()),
+         {{"all", every_data_byte()}}, "", {}},
         {"double start tag", ";shp;1;;;shp;2;ehp;", {{"hp", "1"}, {"hp", "2"}}, ";",
          {"Warning in vask_mw::process_socket_data(), double start tags?  Previous was 'hp'."}},
         {"end marker without start", "x;ey;z", {}, "xz",
@@ -337,7 +353,8 @@ TEST(stream_framing, empty_block_still_brackets_the_repaint) {
     EXPECT_TRUE(sink.events.empty());
 }
 
-TEST(stream_framing, colour_reset_drops_the_tag_being_read) {
+// A connect starts the stream afresh.
+TEST(stream_framing, a_new_connection_drops_the_tag_being_read) {
     recording_sink sink;
     vask_stream_framing framing(sink);
     size_t log_start = log_so_far().size();

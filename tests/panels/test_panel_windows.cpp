@@ -411,6 +411,24 @@ TEST_F(panel_windows, status_bar_sky_ping_icons_and_padlock) {
             if (!(pixel_at(shot, x, y) == rgb(0, 0, 0))) icon = true;
     EXPECT_TRUE(icon);
 
+    // A keep-alive long unanswered: how long it has waited, in red, where the
+    // ping time was; the answer brings the green time back.
+    auto ping_pixels = [&](int red, int green) {
+        int n = 0;
+        for (int x = bar->geometry.ping_x; x < bar->geometry.ping_right; x++)
+            for (int y = 0; y < 21; y++) {
+                const rgba p = pixel_at(*bar->back_buffer, x, y);
+                if ((red ? p.red > 200 : p.red < 50) && (green ? p.green > 200 : p.green < 50) && p.blue < 50) n++;
+            }
+        return n;
+    };
+    ASSERT_TRUE(painted_after(bar, [&] { bar->show_ping_wait(31); }));
+    EXPECT_GT(ping_pixels(1, 0), 0);
+    EXPECT_EQ(ping_pixels(0, 1), 0);
+    ASSERT_TRUE(painted_after(bar, [&] { bar->show_ping_wait(0); }));
+    EXPECT_EQ(ping_pixels(1, 0), 0);
+    EXPECT_GT(ping_pixels(0, 1), 0);
+
     // Tooltips by zone; a left press on the padlock ends the scroll lock.
     move_to(bar, 5, 5);
     EXPECT_EQ(tooltip_of(bar), "You are not wielding anything.");
@@ -424,10 +442,12 @@ TEST_F(panel_windows, status_bar_sky_ping_icons_and_padlock) {
     EXPECT_EQ(host.following, 1);
     EXPECT_EQ(host.scroll_enables, 1);
 
+    bar->show_ping_wait(5);
     bar->reset();
     EXPECT_FALSE(bar->IsShown());
     EXPECT_EQ(bar->pings.count, 0);
     EXPECT_EQ(bar->icon_flags[0], 0);
+    EXPECT_EQ(bar->ping_wait_seconds, 0);
 }
 
 TEST_F(panel_windows, status_display_bars_marks_and_experience) {
@@ -484,6 +504,53 @@ TEST_F(panel_windows, status_display_bars_marks_and_experience) {
     const vask_bitmap& fight = picture(panel);
     EXPECT_EQ(pixel_at(fight, g.hp_x + g.bar_width / 4, g.top_y + 2), rgb(128, 64, 32));
     EXPECT_EQ(pixel_at(fight, g.hp_x + 3 * g.bar_width / 4, g.top_y + 2), rgb(0, 0, 0));
+}
+
+// Data of the shapes that status tags carry: six numbers, a percentage and a
+// name, a flags word with a minute and a clock, a row of flags, a list of
+// percentages. Every kind in the name tables must change what its panel
+// shows with one of them, so that a kind added without its drawing fails
+// here with no test of its own.
+const char* const status_tag_samples[] = {"150 300 50 100 20 40", "50 a rat", "110 3 720 12:00 pm", "11111",
+                                          "995 400 300 200 100"};
+
+TEST_F(panel_windows, every_status_kind_changes_what_its_panel_shows) {
+    BrindleConfig::SetSkyBar(1);
+    for (int k = 0; k < status_bar_tag_count; k++) {
+        const status_bar_tag kind = static_cast<status_bar_tag>(k);
+        SCOPED_TRACE(status_bar_tag_name(kind));
+        bool drawn = false;
+        for (const char* data : status_tag_samples) {
+            auto* bar = new vask_status_bar(frame, -1, "main status bar");
+            bar->SetSize(0, 500, 800, 21);
+            bar->Show();
+            const vask_bitmap bar_before = picture(bar);
+            const vask_bitmap sky_before = picture(bar->sky_bar);
+            bar->take_tag(kind, data);
+            drawn = drawn || !same_pixels(bar_before, picture(bar)) || !same_pixels(sky_before, picture(bar->sky_bar));
+            bar->Destroy();
+        }
+        EXPECT_TRUE(drawn) << "no sample of the status bar's tag changes a pixel";
+    }
+    for (int k = 0; k < status_display_tag_count; k++) {
+        const status_display_tag kind = static_cast<status_display_tag>(k);
+        SCOPED_TRACE(status_display_tag_name(kind));
+        bool drawn = false;
+        for (const char* data : status_tag_samples) {
+            auto* panel = new vask_status_display(frame, -1, "main status display");
+            panel->show_hpbar = 1;
+            panel->show_exp = 1;
+            panel->show_enemy = 1;
+            panel->border_edges = 15;
+            panel->SetSize(0, 400, 900, 42);
+            panel->Show();
+            const vask_bitmap before = picture(panel);
+            panel->values.take_tag(kind, data);
+            drawn = drawn || !same_pixels(before, picture(panel));
+            panel->Destroy();
+        }
+        EXPECT_TRUE(drawn) << "no sample of the status panel's tag changes a pixel";
+    }
 }
 
 TEST_F(panel_windows, group_panel_rows_height_and_tooltips) {

@@ -1,0 +1,83 @@
+// The real program of the test build, with a keep-alive every second,
+// against the scripted game server, which logs a character in and then
+// stops reading and writing: two periods later the status bar shows how
+// long the keep-alive has waited, in red, and the main view says it once;
+// the server's answer clears it.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "support/private_display.h"
+#include "support/program_test.h"
+
+namespace {
+
+using namespace program_session;
+
+const own_display test_display("ping alarm tests", "1280x1024x24");
+
+int occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+    return n;
+}
+
+// The figure of the main view's line, or -1 before it shows.
+int said_seconds(const std::string& text) {
+    static const std::string said = "The server has not answered for ";
+    const size_t at = text.find(said);
+    return at == std::string::npos ? -1 : atoi(text.c_str() + at + said.size());
+}
+
+TEST(ping_alarm_e2e, a_server_that_stops_answering_is_said_until_it_answers) {
+    test_servers::ignore_sigpipe();
+    test_servers::test_certificates certs;
+    ASSERT_TRUE(certs.ok);
+    const std::string cue_dir = test_servers::make_temp_dir("cue");
+    const std::string cue = cue_dir + "/answer";
+    // After the cue the server answers every keep-alive, and more often than
+    // they come; an answer without a keep-alive waiting is ignored.
+    std::string script = "[{\"expect\": 1}, {\"send\": " + json_text(tagged("login", "Tester") + "Ready.\n") +
+                         "}, {\"await_file\": " + json_text(cue) + "}";
+    const std::string answer = ", {\"send\": " + json_text(tagged("event", "zqpong")) + "}, {\"sleep\": 200}";
+    for (int i = 0; i < 200; i++) script += answer;
+    script += "]";
+    test_servers::scripted_game_server server(certs, {.cert = "server", .script = script, .lifetime_s = 200});
+    ASSERT_GT(server.port, 0);
+    brindle_session client(certs, {}, {{"BRINDLE_TEST_PING_MS", "1000"}});
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    client.type_line("connect " + std::to_string(server.port));
+    ASSERT_TRUE(client.shows("Ready.")) << client.text();
+
+    ASSERT_TRUE(client.shows("The server has not answered for ", 60s)) << client.text();
+    const int first = said_seconds(client.text());
+    EXPECT_GE(first, 2) << "said before two periods";
+    EXPECT_TRUE(client.shows("The server has not answered for " + std::to_string(first) +
+                             (first == 1 ? " second." : " seconds.")))
+        << client.text();
+    std::vector<std::string> ping;
+    auto ping_in = [&](const char* unit, int red, int green) {
+        ping = panel_row(client, "PING", "");
+        const std::string text = ping.size() > 1 ? ping[1] : "";
+        return text.size() > 2 && text.compare(text.size() - strlen(unit), strlen(unit), unit) == 0 &&
+               field(ping, 2) == 1 && field(ping, 3) == red && field(ping, 4) == green && field(ping, 5) == 0;
+    };
+    // The wait in red, counting on.
+    ASSERT_TRUE(eventually([&] { return ping_in(" s", 255, 0) && atoi(ping[1].c_str()) > first; }, 30s))
+        << (ping.size() > 1 ? ping[1] : "no ping row");
+    EXPECT_EQ(occurrences(client.text(), "The server has not answered"), 1) << client.text();
+
+    std::ofstream(cue) << "answer\n";
+    EXPECT_TRUE(eventually([&] { return ping_in(" ms", 0, 255); }, 30s))
+        << (ping.size() > 1 ? ping[1] : "no ping row");
+    EXPECT_EQ(occurrences(client.text(), "The server has not answered"), 1) << client.text();
+
+    client.type_line("//quit");
+    EXPECT_EQ(client.exit_status(20000), 0);
+    test_servers::remove_tree(cue_dir);
+}
+
+}  // namespace
