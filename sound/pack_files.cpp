@@ -80,7 +80,16 @@ int vask_pack_open_own_file(const char* base, const char* rel, vask_pack_open* h
 bool vask_pack_keep_own_folder(const char* path, bool make) {
     std::string why;
     settings_item item = check_settings_folder(path, &why);
-    if (item == settings_item::usable) return true;
+    if (item == settings_item::usable) {
+        // The player's own folder that others may write to is made private,
+        // as the settings folder is: others could plant lists and sounds.
+        int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st;
+        if (fd >= 0 && fstat(fd, &st) == 0 && !vask_pack_not_own(st, true) && (st.st_mode & (S_IWGRP | S_IWOTH)))
+            fchmod(fd, st.st_mode & 07777 & ~(S_IWGRP | S_IWOTH));
+        if (fd >= 0) close(fd);
+        return true;
+    }
     if (item != settings_item::missing && !set_aside_and_tell(path, "sound pack folder", item, why)) return false;
     if (!make) return true;
     if (mkdir(path, 0700) != 0 && errno != EEXIST) return false;

@@ -22,8 +22,9 @@ int vask_pack_open_own_file(const char* base, const char* rel, vask_pack_open* h
 
 // A folder of the sound pack (path without a trailing '/') that is a link,
 // another user's or no folder is moved aside and said, as a settings folder
-// is. With make, a missing folder is then made (mode 0700). True when path
-// is now the player's own folder, or nothing when make is false.
+// is. With make, a missing folder is then made (mode 0700). The player's own
+// folder that others may write to is made private. True when path is now
+// the player's own folder, or nothing when make is false.
 bool vask_pack_keep_own_folder(const char* path, bool make);
 
 // One of the pack's lists (update_manifest.lst, update_exclude.lst) that is

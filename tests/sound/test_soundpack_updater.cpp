@@ -269,6 +269,12 @@ TEST_F(sound_soundpack_updater, LinkOrFileInPlaceOfThePackIsMovedAside) {
         EXPECT_TRUE(said(link ? "did not use the sound pack folder " + home.pack() + ": it is a symbolic link"
                               : "could not read the sound pack folder " + home.pack() + ": it is not a folder"));
     }
+
+    // The player's own pack that others may write to is made private.
+    fs::permissions(home.pack(), fs::perms::all);
+    EXPECT_EQ(soundpack_success_wait_ms, soundpack_update_once());
+    EXPECT_EQ(fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write),
+              fs::status(home.pack()).permissions());
 }
 
 TEST_F(sound_soundpack_updater, ThreadStartedAtStartUpFetchesThePack) {
