@@ -10,7 +10,9 @@
 #include "foundation/debug_log.h"
 #include "foundation/file_utils.h"
 #include "foundation/record_reader.h"
+#include "foundation/settings_files.h"
 #include "foundation/words.h"
+#include "sound/pack_files.h"
 #include "sound/pack_names.h"
 
 namespace {
@@ -62,8 +64,9 @@ int decimal_width(int n) {
 // it stay).
 template <typename Take>
 int load_entries(const char* path, pell_file_manifest_entry** head, Take take) {
-    FILE* f = path ? fopen(path, "rb") : nullptr;
-    if (!f) return -1;
+    // Another user's list, or a link, could vouch for any file.
+    FILE* f = nullptr;
+    if (open_settings_file(path, &f, nullptr) != settings_item::usable) return -1;
     // Appending walks to the end once; the rest of the file follows it.
     pell_file_manifest_entry** tail = head;
     while (*tail) tail = &(*tail)->next;
@@ -220,9 +223,10 @@ int pell_file_manifest::remove_entries_for_deleted_files(const char* dir) {
         }
         path.append(e->name);
         // A file cut short or changed since it was fetched no longer is the
-        // one its entry lists: without the entry it is fetched again.
+        // one its entry lists, nor is a link or another user's file: without
+        // the entry it is fetched again.
         struct stat st;
-        if (path.length() < Buffer::capacity - 1 && stat(path.text(), &st) == 0 && S_ISREG(st.st_mode) &&
+        if (path.length() < Buffer::capacity - 1 && lstat(path.text(), &st) == 0 && !vask_pack_not_own(st, false) &&
             st.st_size == e->size) {
             kept++;
             link = &e->next;
@@ -233,6 +237,18 @@ int pell_file_manifest::remove_entries_for_deleted_files(const char* dir) {
         delete e;
     }
     return kept;
+}
+
+int pell_file_manifest::remove_entry(const char* name) {
+    for (pell_file_manifest_entry** link = &head; *link; link = &(*link)->next) {
+        pell_file_manifest_entry* e = *link;
+        if (strcmp(e->name, name) != 0) continue;
+        *link = e->next;
+        table.remove(reinterpret_cast<hash_table_thing*>(e));
+        delete e;
+        return 1;
+    }
+    return 0;
 }
 
 pell_exclude_manifest::~pell_exclude_manifest() { pell_free_entry_list(head); }

@@ -52,8 +52,8 @@ public:
     ~pell_file_manifest();
 
     // Appends the file's entries in file order. The number read, or -1 when
-    // the file cannot be opened or a line has a syntax error (the entries
-    // before it stay).
+    // the file cannot be opened, is a link or not the player's own, or a
+    // line has a syntax error (the entries before it stay).
     int load_file(const char* path);
 
     // Writes the header and every entry in list order through a temporary
@@ -65,9 +65,12 @@ public:
     // Records from's name, hash and size; a new name goes to the head.
     void update_entry(const pell_file_manifest_entry* from);
 
-    // Drops the entries whose files are gone from dir, or whose size there
-    // differs from the entry's; the number kept.
+    // Drops the entries whose files are gone from dir, are links or another
+    // user's, or whose size there differs from the entry's; the number kept.
     int remove_entries_for_deleted_files(const char* dir);
+
+    // Drops the entry of that name; 1 when there was one.
+    int remove_entry(const char* name);
 };
 
 class pell_exclude_manifest {
@@ -80,7 +83,8 @@ public:
     ~pell_exclude_manifest();
 
     // One name per line, leading blanks and TABs skipped, blank and "#"
-    // lines skipped. The number of names, or -1 when the file cannot be opened.
+    // lines skipped. The number of names, or -1 when the file cannot be
+    // opened, is a link or not the player's own.
     int load_file(const char* path);
 
     // 1 when a listed name equals the entry's name exactly.

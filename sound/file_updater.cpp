@@ -2,18 +2,25 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "foundation/buffer.h"
 #include "foundation/debug_log.h"
 #include "foundation/file_utils.h"
+#include "foundation/settings_files.h"
 #include "foundation/threads.h"
 #include "net/http_downloader.h"
 #include "net/server_addresses.h"
+#include "sound/pack_files.h"
 #include "sound/pack_names.h"
 #include "sound/remote_manifest.h"
 
@@ -28,18 +35,33 @@ void strip_trailing_slashes(const char* path, Buffer& out) {
     while (out.len > 1 && out.data[out.len - 1] == '/') out.data[--out.len] = 0;
 }
 
+// The descriptor of a folder of the player's own; a link or another user's
+// folder gives -1.
+int own_directory(int fd) {
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || vask_pack_not_own(st, true))) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 int open_directory_nofollow(const char* path) {
     Buffer p;
     strip_trailing_slashes(path, p);
     if (p.length() >= Buffer::capacity - 1) return -1;
-    return open(p.text(), directory_flags);
+    return own_directory(open(p.text(), directory_flags));
 }
 
-// Opens, below base_fd, the directory that holds the last part of rel,
-// making missing directories with mode. Every part is opened without
-// following a link, so nothing below base_fd is reached through one.
-// Returns the directory's descriptor and points *last at the last part.
-int open_parent_below(int base_fd, const char* rel, int mode, const char** last) {
+// Opens, below base_fd, the directory that holds the last part of rel; with
+// make, missing directories are made with mode. Every part is opened without
+// following a link and must be the player's own, so nothing below base_fd
+// is reached through a link or another user's folder. With base_path (the
+// folder of base_fd), such a part is moved aside and said, and one of the
+// player's own made in its place. Returns the directory's descriptor and
+// points *last at the last part.
+int open_parent_below(int base_fd, const char* rel, int mode, const char** last, bool make = true,
+                      const char* base_path = nullptr) {
     int dir = fcntl(base_fd, F_DUPFD_CLOEXEC, 0);
     const char* part = rel;
     for (;;) {
@@ -48,13 +70,30 @@ int open_parent_below(int base_fd, const char* rel, int mode, const char** last)
         if (!end) break;
         Buffer name;
         for (const char* c = part; c < end; c++) name.append_char(*c);
-        int next = openat(dir, name.text(), directory_flags);
-        if (next < 0 && errno == ENOENT) {
-            if (mkdirat(dir, name.text(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
-                close(dir);
-                return -1;
-            }
+        int next = -1;
+        for (int attempt = 0; attempt < 2 && next < 0; attempt++) {
             next = openat(dir, name.text(), directory_flags);
+            if (next < 0 && errno == ENOENT && make) {
+                if (mkdirat(dir, name.text(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) break;
+                next = openat(dir, name.text(), directory_flags);
+            }
+            struct stat st;
+            bool have = next >= 0 ? fstat(next, &st) == 0 : fstatat(dir, name.text(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+            const char* not_own = have ? vask_pack_not_own(st, true) : nullptr;
+            if (next >= 0 && (!have || not_own)) {
+                close(next);
+                next = -1;
+            }
+            // A file of the player's own in the way stays: it is no folder to use.
+            bool foreign = not_own && (S_ISLNK(st.st_mode) || st.st_uid != geteuid());
+            if (next >= 0 || !foreign || !base_path || !make) break;
+            Buffer path;
+            strip_trailing_slashes(base_path, path);
+            path.append("/");
+            for (const char* c = rel; c < end; c++) path.append_char(*c);
+            if (path.length() >= Buffer::capacity - 1 ||
+                !set_aside_and_tell(path.text(), "sound pack folder", settings_item::not_yours, not_own))
+                break;
         }
         close(dir);
         if (next < 0) return -1;
@@ -89,6 +128,38 @@ int write_all(int fd, const unsigned char* data, int size) {
 }
 
 }  // namespace
+
+bool vask_statvfs_disk_space(int fd, int64_t* free_bytes, int64_t* total_bytes) {
+    struct statvfs vfs;
+    if (fstatvfs(fd, &vfs) != 0) return false;
+    *free_bytes = static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
+    *total_bytes = static_cast<int64_t>(vfs.f_blocks) * static_cast<int64_t>(vfs.f_frsize);
+    return true;
+}
+
+int64_t vask_pack_limits::free_floor(int64_t total_bytes) const { return std::min(total_bytes / 10, floor_cap_bytes); }
+
+int64_t vask_pack_disk_bytes(int64_t size) {
+    constexpr int64_t block = 4096;
+    if (size < block) return block;
+    return (size + block - 1) / block * block;
+}
+
+std::string vask_size_text(int64_t bytes) {
+    static const char* const units[] = {"bytes", "KiB", "MiB", "GiB", "TiB"};
+    double value = static_cast<double>(bytes);
+    int unit = 0;
+    while (unit < 4 && (value >= 1024 || value <= -1024)) {
+        value /= 1024;
+        unit++;
+    }
+    char text[48];
+    if (unit == 0)
+        snprintf(text, sizeof text, "%lld bytes", static_cast<long long>(bytes));
+    else
+        snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
+    return text;
+}
 
 vask_file_updater::vask_file_updater() : port(brindle_web_port) {}
 
@@ -152,7 +223,7 @@ int vask_file_updater::open_tmp_directory(const char** base_name) {
         if (!strncmp(tmp_filename, target.text(), n) && tmp_filename[n] == '/') {
             int target_fd = open_directory_nofollow(target.text());
             if (target_fd < 0) return -1;
-            int dir = open_parent_below(target_fd, tmp_filename + n + 1, 0700, base_name);
+            int dir = open_parent_below(target_fd, tmp_filename + n + 1, 0700, base_name, true, target.text());
             close(target_fd);
             return dir;
         }
@@ -241,16 +312,20 @@ int vask_file_updater::refuse_remote_entry(const pell_file_manifest_entry* entry
 }
 
 int vask_file_updater::update(const char* host, const char* remote_dir, const char* manifest_name) {
+    failure_reason.clear();
     if (!manifest_filename) {
         user_print_status("No manifest filename set.");
+        note_failure("no list of its files is set");
         return vask_update_no_manifest_file;
     }
     if (!tmp_filename) {
         user_print_status("No temporary download filename set.");
+        note_failure("no download file is set");
         return vask_update_no_tmp_file;
     }
     if (!target_directory) {
         user_print_status("No destination path set to store downloaded files.");
+        note_failure("no folder is set");
         return vask_update_no_target;
     }
 
@@ -266,6 +341,9 @@ int vask_file_updater::update(const char* host, const char* remote_dir, const ch
         msg.append(path.text());
         msg.append("' from remote server, aborting update.");
         user_print_status(msg.text());
+        char where[32];
+        snprintf(where, sizeof where, ":%d", port);
+        note_failure(std::string("the web host ") + host + where + " did not send its list of sounds " + path.text());
         return vask_update_fetch_failed;
     }
     remote_records = records;
@@ -276,14 +354,29 @@ int vask_file_updater::update(const char* host, const char* remote_dir, const ch
     }
 
     PointerArray<const pell_file_manifest_entry> list;
+    pack_bytes = 0;
     for (const pell_file_manifest_entry* e = remote.head; e; e = e->next) {
         if (exclude_manifest.contains(e) || refuse_remote_entry(e)) {
             print_status_with_name("Skipping file '", e->name, "'.");
             files_excluded++;
             continue;
         }
+        pack_bytes += vask_pack_disk_bytes(e->size);
         if (should_update(e)) list.push(e);
     }
+    // A manifest that asks for more than the budget is not followed in
+    // part: which files would be kept is the web host's choice.
+    if (pack_bytes > limits.budget_bytes) {
+        std::string msg = "the web host's list of sounds needs " + vask_size_text(pack_bytes) +
+                          ", more than the sound pack's budget of " + vask_size_text(limits.budget_bytes) +
+                          "; nothing was fetched";
+        user_print_status(("Refusing the remote manifest: " + msg + ".").c_str());
+        note_failure(msg);
+        return vask_update_over_budget;
+    }
+    remove_unlisted_files(remote.head);
+    if (!finish_file_save()) return vask_update_save_failed;
+
     files_to_update = list.count;
     if (list.count == 0) {
         if (verbose) user_print_status("Everything appears to be up to date already.");
@@ -297,6 +390,58 @@ int vask_file_updater::update(const char* host, const char* remote_dir, const ch
         user_print_status(msg);
     }
     return update(host, remote_dir, list);
+}
+
+void vask_file_updater::remove_unlisted_files(const pell_file_manifest_entry* remote) {
+    std::unordered_set<std::string_view> listed;
+    for (const pell_file_manifest_entry* e = remote; e; e = e->next) listed.insert(e->name);
+    std::vector<std::string> unlisted;
+    for (const pell_file_manifest_entry* e = file_manifest.head; e; e = e->next)
+        if (!listed.count(e->name) && !exclude_manifest.contains(e)) unlisted.push_back(e->name);
+    if (unlisted.empty()) return;
+    int target_fd = open_directory_nofollow(target_directory);
+    if (target_fd < 0) return;
+    for (const std::string& name : unlisted) {
+        // The player's own sounds and the updater's files are never the
+        // web host's to remove, whatever the local list says.
+        if (vask_pack_name_is_plain(name.c_str()) && !vask_pack_name_is_reserved(name.c_str())) {
+            const char* base = nullptr;
+            int dir = open_parent_below(target_fd, name.c_str(), 0700, &base, false);
+            if (dir < 0) continue;
+            int gone = unlinkat(dir, base, 0) == 0 || errno == ENOENT;
+            close(dir);
+            if (!gone) continue;
+            // Folders that held only unlisted files go with them.
+            for (size_t slash = name.rfind('/'); slash != std::string::npos && slash > 0;
+                 slash = name.rfind('/', slash - 1)) {
+                if (unlinkat(target_fd, name.substr(0, slash).c_str(), AT_REMOVEDIR) != 0) break;
+            }
+            if (verbose) print_status_with_name("Removed file '", name.c_str(), "', no longer listed.");
+        }
+        file_manifest.remove_entry(name.c_str());
+        files_removed++;
+        manifest_changed = 1;
+    }
+    close(target_fd);
+}
+
+int vask_file_updater::room_for(int target_fd, const pell_file_manifest_entry* entry) {
+    int64_t free_bytes = 0;
+    int64_t total_bytes = 0;
+    if (!limits.disk_space || !limits.disk_space(target_fd, &free_bytes, &total_bytes)) {
+        current_failure = "the free space of its disk cannot be known";
+        return 0;
+    }
+    int64_t floor = limits.free_floor(total_bytes);
+    int64_t need = vask_pack_disk_bytes(entry->size);
+    if (free_bytes - need >= floor) return 1;
+    current_failure = "its disk is too full (" + vask_size_text(free_bytes) + " free, and " +
+                      vask_size_text(floor) + " are to stay free after its " + vask_size_text(need) + ")";
+    return 0;
+}
+
+void vask_file_updater::note_failure(const std::string& reason) {
+    if (failure_reason.empty()) failure_reason = reason;
 }
 
 int vask_file_updater::should_update(const pell_file_manifest_entry* entry) {
@@ -332,19 +477,23 @@ int vask_file_updater::update(const char* host, const char* remote_dir,
                               const PointerArray<const pell_file_manifest_entry>& files) {
     if (!tmp_filename) {
         user_print_status("No temporary download filename set.");
+        note_failure("no download file is set");
         return vask_update_no_tmp_file;
     }
     if (!check_download_tmp_filename()) {
         user_print_status("Temporary file unwriteable.");
+        note_failure(std::string("its download file ") + tmp_filename + " cannot be written");
         return vask_update_unwritable;
     }
     if (!target_directory) {
         user_print_status("No destination path set to store downloaded files.");
+        note_failure("no folder is set");
         return vask_update_no_target;
     }
     int target_fd = check_download_path_base() ? open_directory_nofollow(target_directory) : -1;
     if (target_fd < 0) {
         user_print_status("Download base path appears to be unwriteable.");
+        note_failure(std::string("its folder ") + target_directory + " cannot be written");
         return vask_update_unwritable;
     }
 
@@ -356,21 +505,33 @@ int vask_file_updater::update(const char* host, const char* remote_dir,
     for (int i = 0; i < files.count && !save_failed; i++) {
         const pell_file_manifest_entry* entry = files[i];
         if (verbose) print_status_with_name("Updating file '", entry->name, "'.");
+        Buffer shown;
+        vask_pack_name_visible(entry->name, shown);
 
         // A caller's own list is held to the same names as the remote manifest.
         if (refuse_remote_entry(entry)) {
+            note_failure(std::string("the file name ") + shown.text() + " was refused");
             files_not_placed++;
             continue;
         }
         const char* local_name = nullptr;
-        int local_dir = open_parent_below(target_fd, entry->name, 0700, &local_name);
+        int local_dir = open_parent_below(target_fd, entry->name, 0700, &local_name, true, target_directory);
         if (local_dir < 0) {
             print_status_with_name("Unable to update file '", entry->name, "' - cannot create directory.");
+            note_failure(std::string("the folder of ") + shown.text() + " cannot be made");
             files_not_placed++;
+            continue;
+        }
+        if (!room_for(target_fd, entry)) {
+            print_status_with_name("Unable to update file '", entry->name, "' - not enough free disk space.");
+            note_failure(std::string(shown.text()) + " was not fetched: " + current_failure);
+            files_failed++;
+            close(local_dir);
             continue;
         }
 
         current_limit = entry->size;
+        current_failure.clear();
         int ok = download_file(host, remote_dir, entry->name);
         current_limit = -1;
         current_file_bytes = 0;
@@ -382,6 +543,8 @@ int vask_file_updater::update(const char* host, const char* remote_dir,
         }
         if (!ok) {
             print_status_with_name("Unable to update file '", entry->name, "' - download failed.");
+            note_failure(std::string(shown.text()) + " could not be fetched from " + host + ": " +
+                         (current_failure.empty() ? std::string("the web host did not send it") : current_failure));
             files_failed++;
             close(local_dir);
             continue;
@@ -392,14 +555,16 @@ int vask_file_updater::update(const char* host, const char* remote_dir,
         const char* tmp_base = nullptr;
         int tmp_dir = open_tmp_directory(&tmp_base);
         int placed = tmp_dir >= 0 && renameat(tmp_dir, tmp_base, local_dir, local_name) == 0;
+        int error = errno;
         // A folder in the file's place is an old version that cannot go.
-        bool old_in_the_way = !placed && tmp_dir >= 0 && (errno == EISDIR || errno == ENOTEMPTY || errno == EEXIST);
+        bool old_in_the_way = !placed && tmp_dir >= 0 && (error == EISDIR || error == ENOTEMPTY || error == EEXIST);
         if (tmp_dir >= 0) close(tmp_dir);
         close(local_dir);
         if (!placed) {
             remove_tmp_file();
             print_status_with_name("Unable to update file '", entry->name,
                                    old_in_the_way ? "' - cannot remove old version." : "' - cannot write new version.");
+            note_failure(std::string(shown.text()) + " could not be put in place (" + strerror(error) + ")");
             files_not_placed++;
             continue;
         }
@@ -419,6 +584,10 @@ int vask_file_updater::update(const char* host, const char* remote_dir,
         snprintf(msg, sizeof msg, "%d of %d files could not be updated.", files_failed + files_not_placed,
                  files.count);
         user_print_status(msg);
+        if (files_failed + files_not_placed > 1) {
+            snprintf(msg, sizeof msg, " (%d of %d files in all)", files_failed + files_not_placed, files.count);
+            failure_reason += msg;
+        }
         return vask_update_files_failed;
     }
     return vask_update_done;
@@ -431,9 +600,11 @@ int vask_file_updater::download_data_callback(void* updater, const unsigned char
         vask_pack_name_visible(self->current_name, msg);
         msg.append("' is larger than its manifest entry.  Aborting download.");
         library_code_notify(msg.text(), notify_suspicious, pell_manifest_source);
+        self->current_failure = "it is larger than the web host's list says";
         return 0;
     }
     if (!write_all(self->current_fd, data, size)) {
+        self->current_failure = std::string("it could not be written (") + strerror(errno) + ")";
         library_code_notify("Warning in vask_file_updater::download_file(), unable to write all data to disk.",
                             notify_failed, pell_manifest_source);
         return 0;
@@ -454,7 +625,10 @@ int vask_file_updater::download_file(const char* host, const char* remote_dir, c
     }
 
     current_fd = create_tmp_file();
-    if (current_fd < 0) return 0;
+    if (current_fd < 0) {
+        current_failure = std::string("the download file cannot be made (") + strerror(errno) + ")";
+        return 0;
+    }
     current_written = 0;
     current_name = name;
 
@@ -468,16 +642,25 @@ int vask_file_updater::download_file(const char* host, const char* remote_dir, c
         downloader.user = this;
         if (current_limit >= 0) downloader.max_body_bytes = current_limit;
         if (downloader.set_connection(host, port, 0)) ok = downloader.download(host, path.text());
+        if (!ok && current_failure.empty() && current_limit >= 0 && downloader.expected_length > current_limit)
+            current_failure = "it is larger than the web host's list says";
     }
     if (ok && current_limit >= 0 && current_written != current_limit) {
         Buffer msg("Warning in vask_file_updater::download_file(), file '");
         vask_pack_name_visible(name, msg);
         msg.append("' is shorter than its manifest entry.");
         library_code_notify(msg.text(), notify_suspicious, pell_manifest_source);
+        current_failure = "it is shorter than the web host's list says";
         ok = 0;
     }
-    if (ok && fsync(current_fd) != 0) ok = 0;
-    if (close(current_fd) != 0) ok = 0;
+    if (ok && fsync(current_fd) != 0) {
+        current_failure = std::string("it could not be written (") + strerror(errno) + ")";
+        ok = 0;
+    }
+    if (close(current_fd) != 0 && ok) {
+        current_failure = std::string("it could not be written (") + strerror(errno) + ")";
+        ok = 0;
+    }
     current_fd = -1;
     current_name = nullptr;
     // What a failed download wrote would fill the disk until the next try.
@@ -508,6 +691,7 @@ int vask_file_updater::try_file_save() {
     if (verbose) user_print_status("Saving file manifest.");
     if (!file_manifest.save_file(manifest_filename)) {
         user_print_status("Error - unable to save manifest file.  Bailing out.");
+        note_failure(std::string("its list ") + (manifest_filename ? manifest_filename : "") + " could not be saved");
         save_failed = 1;
         return 0;
     }
@@ -521,6 +705,7 @@ int vask_file_updater::finish_file_save() {
     if (verbose) user_print_status("Saving file manifest due to completion.");
     if (!file_manifest.save_file(manifest_filename)) {
         user_print_status("Error - unable to save manifest file.  Bailing out.");
+        note_failure(std::string("its list ") + (manifest_filename ? manifest_filename : "") + " could not be saved");
         save_failed = 1;
         return 0;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/pointer_array.h"
 #include "sound/file_manifest.h"
@@ -17,7 +18,33 @@ enum {
     vask_update_files_failed = 6,
     // The local manifest could not be saved; the pass stopped there.
     vask_update_save_failed = 7,
+    // The remote manifest's files would take more than the budget: nothing
+    // was fetched or removed.
+    vask_update_over_budget = 8,
 };
+
+// Free and total bytes of the file system that holds the open folder fd, as
+// an unprivileged user may use them; false when they cannot be known.
+bool vask_statvfs_disk_space(int fd, int64_t* free_bytes, int64_t* total_bytes);
+
+// What the files of a web host may cost the player's disk. Whatever the
+// remote manifest lists, the files it puts there take at most budget_bytes,
+// and a file is fetched only when the file system keeps at least the floor
+// free after it: a tenth of its size, or floor_cap_bytes when that is less.
+struct vask_pack_limits {
+    int64_t budget_bytes = 2LL * 1024 * 1024 * 1024;
+    int64_t floor_cap_bytes = 1LL * 1024 * 1024 * 1024;
+    bool (*disk_space)(int fd, int64_t* free_bytes, int64_t* total_bytes) = vask_statvfs_disk_space;
+
+    int64_t free_floor(int64_t total_bytes) const;
+};
+
+// bytes for the player: "512 bytes", "1.5 MiB", "2.0 GiB".
+std::string vask_size_text(int64_t bytes);
+
+// The room a file of size bytes takes on disk, as the budget counts it: a
+// whole block at least, so that many empty files cost space too.
+int64_t vask_pack_disk_bytes(int64_t size);
 
 // Brings a local directory in line with a remote file list: fetches the
 // remote manifest, decides file by file from the local manifest and the
@@ -59,6 +86,15 @@ public:
     double bytes_updated = 0;
     // The web host's port: the built-in one.
     int port;
+    vask_pack_limits limits;
+    // Files of the local manifest that the remote one no longer lists,
+    // removed by the last update.
+    int files_removed = 0;
+    // The disk bytes the remote manifest's files take, as the budget counts.
+    int64_t pack_bytes = 0;
+    // Why the last update did not end as done, in the player's words; empty
+    // after one that did.
+    std::string failure_reason;
 
     vask_file_updater();
     vask_file_updater(const vask_file_updater&) = delete;
@@ -105,6 +141,15 @@ private:
     int create_tmp_file();
     void remove_tmp_file();
     int refuse_remote_entry(const pell_file_manifest_entry* entry);
+    // Removes the files of the local manifest that remote does not list,
+    // except excluded ones, and their entries.
+    void remove_unlisted_files(const pell_file_manifest_entry* remote);
+    // 1 when size more bytes leave the floor free on the disk of target_fd.
+    int room_for(int target_fd, const pell_file_manifest_entry* entry);
+    // Keeps the first reason of a run.
+    void note_failure(const std::string& reason);
+    // Why the current download failed, when it knows better than "failed".
+    std::string current_failure;
     void print_status_with_name(const char* before, const char* name, const char* after);
     // "Loaded N entries from current <list> file '<path>'." when verbose.
     void print_loaded_entries(int loaded, const char* list, const char* path);

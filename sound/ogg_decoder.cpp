@@ -82,6 +82,16 @@ int vask_ogg_decode_from_file_to_memory(const char* path, int max_bytes, vask_og
         library_code_notify(text.text(), 64, notify_source_ogg);
         return vask_oggdec_cannot_open;
     }
+    return vask_ogg_decode_from_stream_to_memory(file, max_bytes, out);
+}
+
+int vask_ogg_decode_from_stream_to_memory(FILE* file, int max_bytes, vask_oggdec_output* out) {
+    if (max_bytes < 1024) {
+        library_code_notify("vask_ogg_decode_from_file_to_memory() - max size smaller than 1024 bytes.", 2,
+                            notify_source_ogg);
+        fclose(file);
+        return vask_oggdec_too_large;
+    }
     OggVorbis_File vf;
     if (ov_open(file, &vf, nullptr, 0) < 0) {
         library_code_notify("Warning in vask_ogg_decode_from_file_to_memory() - not an Ogg bitstream?", 64,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdio>
+
 // 16-bit PCM decoded from an Ogg Vorbis file.
 struct vask_oggdec_output {
     // Signed little-endian samples, interleaved by channel; the caller frees
@@ -27,3 +29,6 @@ enum {
 // Decodes a whole single-link Ogg Vorbis file into out->pcm, refusing
 // before any decoding when it would take more than max_bytes.
 int vask_ogg_decode_from_file_to_memory(const char* path, int max_bytes, vask_oggdec_output* out);
+
+// The same for a file the caller opened; the stream is closed in any case.
+int vask_ogg_decode_from_stream_to_memory(FILE* file, int max_bytes, vask_oggdec_output* out);

@@ -1,5 +1,9 @@
 #include "sound/sound_cache.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +13,7 @@
 #include "foundation/debug_log.h"
 #include "foundation/threads.h"
 #include "sound/ogg_decoder.h"
+#include "sound/pack_files.h"
 #include "sound/pack_names.h"
 #include "sound/soundpack_updater.h"
 
@@ -63,12 +68,39 @@ vask_sound_effect* vask_soundpack::find_or_create_sound_effect(const char* key) 
 }
 
 int vask_soundpack::load_from_file(vask_sound_effect* effect, const char* path) {
-    FILE* probe = fopen(path, "rb");
-    if (!probe) return 0;
-    fclose(probe);
+    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || vask_pack_not_own(st, false)) {
+        close(fd);
+        return 0;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return decode_into(effect, fd, path);
+}
 
+int vask_soundpack::load_from_pack(vask_sound_effect* effect, const char* config_dir, const char* rel,
+                                   const char* path) {
+    vask_pack_open how;
+    const char* why = nullptr;
+    int fd = vask_pack_open_own_file(config_dir, rel, &how, &why);
+    if (fd < 0) {
+        if (how == vask_pack_open::refused && vask_client_debug_log_level >= 2)
+            vask_client_debug_log_function("Error in vask_soundpack::load_from_file() - refusing '%s': %s.\n", path,
+                                           why ? why : "it is not the player's own");
+        return 0;
+    }
+    return decode_into(effect, fd, path);
+}
+
+int vask_soundpack::decode_into(vask_sound_effect* effect, int fd, const char* path) {
+    FILE* file = fdopen(fd, "rb");
+    if (!file) {
+        close(fd);
+        return 0;
+    }
     vask_oggdec_output out;
-    int result = vask_ogg_decode_from_file_to_memory(path, max_decoded_bytes, &out);
+    int result = vask_ogg_decode_from_stream_to_memory(file, max_decoded_bytes, &out);
     const char* failure = nullptr;
     switch (result) {
         case vask_oggdec_ok:
@@ -140,11 +172,13 @@ vask_sound_effect* vask_soundpack::get_sound_data(const char* sound_name) {
 
     if (effect->load_state == vask_sound_effect::not_loaded) {
         const char* slash = strchr(sound_name, '/');
+        Buffer custom_rel("soundpack/custom/");
+        custom_rel.append(slash ? slash + 1 : sound_name);
+        custom_rel.append(".ogg");
         Buffer custom(config_dir);
-        custom.append("/soundpack/custom/");
-        custom.append(slash ? slash + 1 : sound_name);
-        custom.append(".ogg");
-        if (load_from_file(effect, custom.text())) {
+        custom.append("/");
+        custom.append(custom_rel.text());
+        if (load_from_pack(effect, config_dir, custom_rel.text(), custom.text())) {
             // A custom file that cannot be played falls back to the pack.
             effect->load_state = effect->load_state == vask_sound_effect::loaded_from_pack
                                      ? vask_sound_effect::loaded_from_custom
@@ -173,7 +207,7 @@ vask_sound_effect* vask_soundpack::get_sound_data(const char* sound_name) {
     Buffer path(config_dir);
     path.append("/");
     path.append(key.text());
-    if (!load_from_file(effect, path.text())) {
+    if (!load_from_pack(effect, config_dir, key.text(), path.text())) {
         if (vask_client_debug_log_level >= 3)
             vask_client_debug_log_function("vask_soundpack::get_sound_data() - file '%s' not found.\n", path.text());
         return nullptr;

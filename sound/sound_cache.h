@@ -52,8 +52,9 @@ public:
     // full of sounds.
     static vask_sound_effect* find_or_create_sound_effect(const char* key);
 
-    // 0 when path cannot be opened (the effect is unchanged), 1 when the
-    // effect was decided: loaded, or failed for good.
+    // 0 when path cannot be opened, or is a link or not the player's own
+    // file (the effect is unchanged), 1 when the effect was decided: loaded,
+    // or failed for good.
     static int load_from_file(vask_sound_effect* effect, const char* path);
 
     // The loaded sound of that name, or null when there is nothing to play.
@@ -64,4 +65,10 @@ public:
 
 private:
     vask_soundpack();
+
+    // load_from_file for rel below the configuration folder, each folder on
+    // the way the player's own (path names it in the log).
+    static int load_from_pack(vask_sound_effect* effect, const char* config_dir, const char* rel, const char* path);
+    // Decodes the open file fd (closed here) into effect.
+    static int decode_into(vask_sound_effect* effect, int fd, const char* path);
 };

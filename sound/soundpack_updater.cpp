@@ -1,14 +1,17 @@
 #include "sound/soundpack_updater.h"
 
-#include <sys/stat.h>
+#include <atomic>
+#include <string>
 
 #include "foundation/buffer.h"
 #include "foundation/config_dir.h"
 #include "foundation/debug_log.h"
 #include "foundation/file_utils.h"
+#include "foundation/player_notices.h"
 #include "foundation/threads.h"
 #include "net/server_addresses.h"
 #include "sound/file_updater.h"
+#include "sound/pack_files.h"
 
 int last_progress_report_time = 0;
 
@@ -20,40 +23,59 @@ void print_callback(void*, const char* text) {
 
 void file_download_progress_callback(void*, int, int) {}
 
-// The folder must not be a link or some other file: even the writability
-// probe would land elsewhere.
-bool no_link_in_place(const Buffer& dir) {
-    Buffer path(dir.text());
-    while (path.len > 1 && path.data[path.len - 1] == '/') path.data[--path.len] = 0;
-    struct stat st;
-    return lstat(path.text(), &st) != 0 || S_ISDIR(st.st_mode);
+// The limits of the next runs.
+vask_pack_limits current_limits;
+
+// A failed run was said to the player, and no run succeeded since.
+std::atomic<bool> failure_said{false};
+
+void say_failure(const std::string& reason) {
+    if (vask_client_debug_log_level >= 1)
+        vask_client_debug_log_function("Soundpack update failed: %s.\n", reason.c_str());
+    if (failure_said.exchange(true)) return;
+    const std::string line = "could not update the sound pack: " + reason + "; trying again in ten minutes";
+    post_player_notice(line.c_str());
 }
 
-// Runs one update with the lock held; 1 on success.
-int run_update(const Buffer& pack_dir, const Buffer& config_dir) {
+// Runs one update with the lock held; 1 on success, else 0 with *reason.
+int run_update(const Buffer& pack_dir, const Buffer& config_dir, std::string* reason) {
     Buffer manifest(config_dir.text());
     manifest.append("/soundpack/update_manifest.lst");
     Buffer exclude(config_dir.text());
     exclude.append("/soundpack/update_exclude.lst");
     Buffer tmp(config_dir.text());
     tmp.append("/soundpack/tmp/update.tmp");
+    Buffer tmp_dir(config_dir.text());
+    tmp_dir.append("/soundpack/tmp");
+    Buffer custom_dir(config_dir.text());
+    custom_dir.append("/soundpack/custom");
+
+    // Another user's lists could vouch for their files or keep the player's
+    // from updates; their custom/ would be played. Moved aside and said,
+    // they are never used.
+    vask_pack_keep_own_list(manifest.text());
+    vask_pack_keep_own_list(exclude.text());
+    vask_pack_keep_own_folder(custom_dir.text(), false);
 
     vask_file_updater updater;
     updater.verbose = 0;
     updater.status_callback = print_callback;
     updater.user = nullptr;
     updater.filter_callback = nullptr;
+    updater.limits = current_limits;
 
     if (!updater.set_download_target_directory(pack_dir.text())) {
         if (vask_client_debug_log_level >= 3)
             vask_client_debug_log_function("Unable to access destination directory '%s', aborting update.\n",
                                            pack_dir.text());
+        *reason = std::string("its folder ") + pack_dir.text() + " cannot be written";
         return 0;
     }
-    if (!updater.set_download_tmp_filename(tmp.text())) {
+    if (!vask_pack_keep_own_folder(tmp_dir.text(), false) || !updater.set_download_tmp_filename(tmp.text())) {
         if (vask_client_debug_log_level >= 3)
             vask_client_debug_log_function("Unable to access temporary download file '%s', aborting update.\n",
                                            tmp.text());
+        *reason = std::string("its download file ") + tmp.text() + " cannot be made";
         return 0;
     }
     if (!updater.use_local_manifest(manifest.text()) && vask_client_debug_log_level >= 3)
@@ -65,7 +87,10 @@ int run_update(const Buffer& pack_dir, const Buffer& config_dir) {
     last_progress_report_time = static_cast<int>(vask_gettimeofday_seconds());
 
     int result = updater.update(brindle_web_host, "/soundpack", "file_manifest_audio.txt.gz");
-    if (result != vask_update_done) return 0;
+    if (result != vask_update_done) {
+        *reason = updater.failure_reason;
+        return 0;
+    }
     if (updater.files_to_update != 0 && vask_client_debug_log_level >= 3)
         vask_client_debug_log_function("%d/%d files successfully updated.\n", updater.files_updated,
                                        updater.files_to_update);
@@ -92,10 +117,15 @@ int soundpack_update_once() {
     Buffer lock(pack_dir.text());
     lock.append("download.lck");
 
-    if (!config_dir_path || !no_link_in_place(pack_dir) ||
+    // A link, another user's folder or a file in its place is moved aside
+    // and said, and the pack made in a folder of the player's own.
+    Buffer pack_folder(config_dir_path);
+    pack_folder.append("/soundpack");
+    if (!config_dir_path || !vask_pack_keep_own_folder(pack_folder.text(), true) ||
         !vask_create_and_check_writeable_directory(pack_dir.text(), 0700, nullptr)) {
         if (vask_client_debug_log_level >= 1)
             vask_client_debug_log_function("Unable to create soundpack directory '%s'.\n", pack_dir.text());
+        say_failure(std::string("its folder ") + pack_folder.text() + " cannot be made or written");
         return soundpack_retry_wait_ms;
     }
 
@@ -107,11 +137,14 @@ int soundpack_update_once() {
     }
 
     int wait;
-    if (run_update(pack_dir, config_dir)) {
+    std::string reason;
+    if (run_update(pack_dir, config_dir, &reason)) {
         if (vask_client_debug_log_level >= 3)
             vask_client_debug_log_function("Soundpack update success, sleeping six hours.\n");
+        failure_said = false;
         wait = soundpack_success_wait_ms;
     } else {
+        say_failure(reason.empty() ? "the update failed" : reason);
         if (vask_client_debug_log_level >= 1)
             vask_client_debug_log_function("Soundpack update failed?  Trying again in ten minutes.\n");
         wait = soundpack_retry_wait_ms;
@@ -119,6 +152,8 @@ int soundpack_update_once() {
     vask_release_file_lock(lock_fd);
     return wait;
 }
+
+void soundpack_set_limits(const vask_pack_limits& limits) { current_limits = limits; }
 
 int soundpack_update_main_thread(void*) {
     for (;;) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sound/file_updater.h"
+
 // The background thread that keeps the sound pack in the configuration
 // directory in step with the game's web host: one update 3 s after start,
 // then again six hours after a success, or ten minutes after a failure or
@@ -20,5 +22,11 @@ void update_progress_callback(void* user, double done, double total);
 int soundpack_update_main_thread(void* argument);
 
 // One run of the loop after its first sleep: the update and the lock around
-// it. Returns the wait before the next run, in milliseconds.
+// it. Returns the wait before the next run, in milliseconds. A run that
+// fails says why to the player (standard error, the debug log, the main
+// view), once until a run succeeds again.
 int soundpack_update_once();
+
+// The budget and the free-space floor of the runs that start after it; a
+// test sets small ones.
+void soundpack_set_limits(const vask_pack_limits& limits);

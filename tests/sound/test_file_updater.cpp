@@ -214,11 +214,12 @@ TEST_F(sound_file_updater, DamagedManifestKeepsNoEntryOfADeletedFile) {
 }
 
 // A file that cannot be put in place keeps what stands there and no entry,
-// and the update does not count as done.
+// and the update does not count as done. It is the last of the pass, so
+// nothing after it moves the download away: the pass itself removes it.
 TEST_F(sound_file_updater, FolderInPlaceOfAFileIsAnOldVersionThatCannotGo) {
     shared->put("door.ogg", "door");
     shared->put("bell.ogg", "bell");
-    shared->publish({row_for("door.ogg", "door"), row_for("bell.ogg", "bell")});
+    shared->publish({row_for("bell.ogg", "bell"), row_for("door.ogg", "door")});
     mkdir(local("door.ogg").c_str(), 0700);
     std::ofstream(local("door.ogg/mine")) << "kept";
 
@@ -235,6 +236,8 @@ TEST_F(sound_file_updater, FolderInPlaceOfAFileIsAnOldVersionThatCannotGo) {
     EXPECT_EQ("kept", read_file(local("door.ogg/mine")));
     EXPECT_EQ("bell", read_file(local("bell.ogg")));
     EXPECT_EQ(1, u.files_not_placed);
+    EXPECT_FALSE(std::filesystem::exists(local("tmp/update.tmp"))) << "the download that could not go in place";
+    EXPECT_TRUE(std::filesystem::is_empty(local("tmp")));
 
     pell_file_manifest saved;
     ASSERT_EQ(1, saved.load_file(local("update_manifest.lst").c_str()));

@@ -20,11 +20,13 @@
 
 #include "foundation/buffer.h"
 #include "foundation/config_dir.h"
+#include "foundation/player_notices.h"
 #include "foundation/threads.h"
 #include "net/server_addresses.h"
 #include "pack_fixtures.h"
 #include "sound/file_manifest.h"
 #include "sound/sound_cache.h"
+#include "support/child_run.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -75,6 +77,38 @@ private:
     temp_dir dir;
 };
 
+// What was set aside beside path: path + ".not-yours-..." or ".unreadable-...".
+std::vector<std::string> set_aside_beside(const std::string& path) {
+    std::vector<std::string> out;
+    fs::path p(path);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(p.parent_path(), ec)) {
+        std::string name = entry.path().filename().string();
+        std::string base = p.filename().string();
+        if (name.rfind(base + ".not-yours-", 0) == 0 || name.rfind(base + ".unreadable-", 0) == 0)
+            out.push_back(entry.path().string());
+    }
+    return out;
+}
+
+// The lines for the main view so far, which the main window would show.
+std::vector<std::string> notices_seen;
+
+// True when a line for the main view so far holds text.
+bool said(const std::string& text) {
+    for (std::string& line : take_player_notices()) notices_seen.push_back(line);
+    for (const std::string& line : notices_seen)
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+std::string all_said() {
+    said("");
+    std::string out;
+    for (const std::string& line : notices_seen) out += line + "\n";
+    return out;
+}
+
 class sound_soundpack_updater : public testing::Test {
 protected:
     static inline pack_server* shared = nullptr;
@@ -89,6 +123,9 @@ protected:
         ASSERT_TRUE(home.ok);
         fs::remove_all(shared->pack_dir());
         shared->clear_requests();
+        soundpack_set_limits(vask_pack_limits{});
+        take_player_notices();
+        notices_seen.clear();
     }
 
     test_home home;
@@ -203,25 +240,41 @@ TEST_F(sound_soundpack_updater, LockHeldByAnotherProcessStopsTheRun) {
     EXPECT_EQ(soundpack_success_wait_ms, soundpack_update_once()) << "the lock is free again";
 }
 
-TEST_F(sound_soundpack_updater, NoUsableSoundPackFolderMeansNoNetworkWork) {
+// A link or a file in place of the pack is moved aside and said, and the
+// pack made in a folder of the player's own; nothing is written through the
+// link.
+TEST_F(sound_soundpack_updater, LinkOrFileInPlaceOfThePackIsMovedAside) {
     shared->put("door.ogg", "x");
     shared->publish({row_for("door.ogg", "x")});
     fs::create_directories(home.home() + "/outside");
     for (bool link : {false, true}) {
         SCOPED_TRACE(link ? "a link in place of the folder" : "a file in place of the folder");
         fs::remove_all(home.pack());
+        for (const std::string& kept : set_aside_beside(home.pack())) fs::remove(kept);
         if (link)
             fs::create_symlink(home.home() + "/outside", home.pack());
         else
             std::ofstream(home.pack()) << "not a folder";
-        auto before = home.outside_the_pack();
-        log_capture log(1);
-        EXPECT_EQ(soundpack_retry_wait_ms, soundpack_update_once());
-        EXPECT_EQ("Unable to create soundpack directory '" + home.pack() + "/'.\n", log.text());
-        EXPECT_EQ("", shared->requests());
-        EXPECT_EQ(before, home.outside_the_pack());
+        take_player_notices();
+        EXPECT_EQ(soundpack_success_wait_ms, soundpack_update_once());
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(home.pack())));
+        EXPECT_EQ("x", read_file(home.pack_file("door.ogg")));
         EXPECT_TRUE(fs::is_empty(home.home() + "/outside"));
+        std::vector<std::string> kept = set_aside_beside(home.pack());
+        ASSERT_EQ(1u, kept.size());
+        if (link)
+            EXPECT_EQ(home.home() + "/outside", fs::read_symlink(kept[0]).string());
+        else
+            EXPECT_EQ("not a folder", read_file(kept[0]));
+        EXPECT_TRUE(said(link ? "did not use the sound pack folder " + home.pack() + ": it is a symbolic link"
+                              : "could not read the sound pack folder " + home.pack() + ": it is not a folder"));
     }
+
+    // The player's own pack that others may write to is made private.
+    fs::permissions(home.pack(), fs::perms::all);
+    EXPECT_EQ(soundpack_success_wait_ms, soundpack_update_once());
+    EXPECT_EQ(fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write),
+              fs::status(home.pack()).permissions());
 }
 
 TEST_F(sound_soundpack_updater, ThreadStartedAtStartUpFetchesThePack) {
@@ -315,14 +368,14 @@ TEST_F(sound_soundpack_updater, HostileManifestsWriteNothingOutsideThePack) {
           "refusing file name 'tmp/update.tmp'", "refusing file name 'custom/door.ogg'"}},
         {"negative size", [&](const test_home&) { serve({manifest_row{"neg.ogg", -5, content_hash("x")}}); },
          soundpack_success_wait_ms, {"refusing file name 'neg.ogg' from the remote manifest, negative size."}},
-        {"link to a folder outside",
+        {"link to a folder outside is moved aside",
          [&](const test_home& h) {
              fs::create_directories(h.pack());
              fs::create_symlink(h.home() + "/outside", h.pack_file("linked"));
              shared->put("linked/rain.ogg", "rain");
              serve({row_for("linked/rain.ogg", "rain")});
          },
-         soundpack_retry_wait_ms, {"Unable to update file 'linked/rain.ogg' - cannot create directory."}},
+         soundpack_success_wait_ms, {}},
         {"link at the temporary file is replaced, not written through",
          [&](const test_home& h) {
              fs::create_directories(h.pack_file("tmp"));
@@ -330,13 +383,13 @@ TEST_F(sound_soundpack_updater, HostileManifestsWriteNothingOutsideThePack) {
              serve({});
          },
          soundpack_success_wait_ms, {}},
-        {"link at the temporary folder",
+        {"link at the temporary folder is moved aside",
          [&](const test_home& h) {
              fs::create_directories(h.pack());
              fs::create_symlink(h.home() + "/outside", h.pack_file("tmp"));
              serve({});
          },
-         soundpack_retry_wait_ms, {"Unable to access temporary download file"}},
+         soundpack_success_wait_ms, {}},
         {"link at a sound file is replaced, not written through",
          [&](const test_home& h) {
              fs::create_directories(h.pack());
@@ -400,6 +453,405 @@ TEST_F(sound_soundpack_updater, HostileManifestsWriteNothingOutsideThePack) {
             EXPECT_EQ("new door", read_file(h.pack_file("door.ogg")));
         }
     }
+}
+
+// Another user, whose files a root test run makes by chown.
+constexpr uid_t other_user = 4242;
+
+uid_t owner_of(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
+}
+
+void give_away(const std::string& path) { ASSERT_EQ(0, lchown(path.c_str(), other_user, other_user)) << path; }
+
+struct foreign_case {
+    const char* what;
+    bool needs_root;
+    // Plants what another user left in the pack.
+    std::function<void(const test_home&)> plant;
+    // The item moved aside, below the configuration folder's soundpack.
+    std::string moved;
+    std::string why;
+};
+
+// Another user's folders and lists in the sound pack, and links there, are
+// never believed: they are moved aside and said, the pack is the player's
+// own afterwards, and the file they vouched for is fetched from the host.
+TEST_F(sound_soundpack_updater, AnotherUsersPackFoldersAndListsAreMovedAside) {
+    const std::string door = "the web host's door";
+    const std::string planted = "planted door sound!";
+    ASSERT_EQ(door.size(), planted.size());
+    const manifest_row door_row = row_for("door.ogg", door);
+    // A list that vouches for the planted file as the web host's door.
+    const std::string vouching = manifest_text({door_row});
+
+    auto plant_pack = [&](const test_home& h, bool foreign_folder) {
+        fs::create_directories(h.pack_file("custom"));
+        std::ofstream(h.pack_file("update_manifest.lst")) << vouching;
+        std::ofstream(h.pack_file("door.ogg")) << planted;
+        std::ofstream(h.pack_file("custom/bell.ogg")) << "their bell";
+        if (foreign_folder) {
+            for (const auto& entry : fs::recursive_directory_iterator(h.pack())) give_away(entry.path().string());
+            give_away(h.pack());
+            chmod(h.pack().c_str(), 0777);
+        }
+    };
+    const std::string outside_list = "outside/list.lst";
+    const std::vector<foreign_case> cases = {
+        {"another user's soundpack/ of mode 0777", true, [&](const test_home& h) { plant_pack(h, true); }, "",
+         "did not use the sound pack folder %s: it belongs to another user; it was moved to %s.not-yours-"},
+        {"another user's update_manifest.lst in the player's pack", true,
+         [&](const test_home& h) {
+             plant_pack(h, false);
+             fs::remove_all(h.pack_file("custom"));
+             give_away(h.pack_file("update_manifest.lst"));
+         },
+         "/update_manifest.lst", "did not use the sound pack list %s: it belongs to another user"},
+        {"a link at update_manifest.lst", false,
+         [&](const test_home& h) {
+             plant_pack(h, false);
+             fs::remove_all(h.pack_file("custom"));
+             fs::remove(h.pack_file("update_manifest.lst"));
+             std::ofstream(h.home() + "/" + outside_list) << vouching;
+             fs::create_symlink(h.home() + "/" + outside_list, h.pack_file("update_manifest.lst"));
+         },
+         "/update_manifest.lst", "did not use the sound pack list %s: it is a symbolic link"},
+        {"another user's update_exclude.lst keeping the door out", true,
+         [&](const test_home& h) {
+             fs::create_directories(h.pack());
+             std::ofstream(h.pack_file("update_exclude.lst")) << "door.ogg\n";
+             give_away(h.pack_file("update_exclude.lst"));
+         },
+         "/update_exclude.lst", "did not use the sound pack list %s: it belongs to another user"},
+        {"another user's custom/ in the player's pack", true,
+         [&](const test_home& h) {
+             fs::create_directories(h.pack_file("custom"));
+             std::ofstream(h.pack_file("custom/bell.ogg")) << "their bell";
+             give_away(h.pack_file("custom/bell.ogg"));
+             give_away(h.pack_file("custom"));
+         },
+         "/custom", "did not use the sound pack folder %s: it belongs to another user"},
+        {"a link at custom/", false,
+         [&](const test_home& h) {
+             fs::create_directories(h.pack());
+             fs::create_symlink(h.home() + "/outside", h.pack_file("custom"));
+         },
+         "/custom", "did not use the sound pack folder %s: it is a symbolic link"},
+        {"another user's tmp/", true,
+         [&](const test_home& h) {
+             fs::create_directories(h.pack_file("tmp"));
+             give_away(h.pack_file("tmp"));
+             chmod(h.pack_file("tmp").c_str(), 0777);
+         },
+         "/tmp", "did not use the sound pack folder %s: it belongs to another user"},
+        {"another user's sound folder in the player's pack", true,
+         [&](const test_home& h) {
+             fs::create_directories(h.pack_file("weather"));
+             give_away(h.pack_file("weather"));
+             chmod(h.pack_file("weather").c_str(), 0777);
+         },
+         "/weather", "did not use the sound pack folder %s: it belongs to another user"},
+    };
+    shared->put("door.ogg", door);
+    shared->put("weather/rain.ogg", "rain");
+    shared->publish({door_row, row_for("weather/rain.ogg", "rain")});
+    for (const foreign_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needs_root && geteuid() != 0) {
+            std::cerr << "skipped without root (chown to another user): " << c.what << "\n";
+            continue;
+        }
+        test_home h;
+        ASSERT_TRUE(h.ok);
+        fs::create_directories(h.home() + "/outside");
+        c.plant(h);
+        auto outside_before = h.outside_the_pack();
+        shared->clear_requests();
+        take_player_notices();
+        notices_seen.clear();
+
+        EXPECT_EQ(soundpack_success_wait_ms, soundpack_update_once());
+        EXPECT_EQ(door, read_file(h.pack_file("door.ogg")));
+        EXPECT_EQ("rain", read_file(h.pack_file("weather/rain.ogg")));
+        auto gets = shared->gets();
+        EXPECT_NE(gets.end(), std::find(gets.begin(), gets.end(), "/soundpack/door.ogg")) << "the door is fetched";
+
+        const std::string moved = h.pack() + c.moved;
+        std::vector<std::string> kept = set_aside_beside(moved);
+        ASSERT_EQ(1u, kept.size()) << moved;
+        std::string line = c.why;
+        line.replace(line.find("%s"), 2, moved);
+        if (line.find("%s") != std::string::npos) line.replace(line.find("%s"), 2, moved);
+        EXPECT_TRUE(said(line)) << all_said();
+
+        // Everything the pack holds now is the player's own, and no link.
+        for (const std::string& item : {h.pack(), h.pack_file("door.ogg"), h.pack_file("tmp"),
+                                        h.pack_file("weather"), h.pack_file("update_manifest.lst")}) {
+            EXPECT_EQ(geteuid(), owner_of(item)) << item;
+            EXPECT_FALSE(fs::is_symlink(item)) << item;
+        }
+        EXPECT_FALSE(fs::exists(h.pack_file("custom/bell.ogg"))) << "their custom sound stays with their folder";
+        // What was moved is kept whole for the player to look at; nothing
+        // outside the pack was written.
+        auto outside_after = h.outside_the_pack();
+        std::erase_if(outside_after, [&](const auto& item) { return item.first.rfind(kept[0], 0) == 0; });
+        EXPECT_EQ(outside_before, outside_after);
+        if (c.moved.empty()) {
+            EXPECT_EQ(planted, read_file(kept[0] + "/door.ogg"));
+        }
+    }
+}
+
+// A web host's list beyond the budget is refused whole, with one line to
+// the player, and the pack stays as it was; within it, files are fetched.
+TEST_F(sound_soundpack_updater, ManifestBeyondTheBudgetIsRefused) {
+    vask_pack_limits small;
+    small.budget_bytes = 64 * 1024;
+    soundpack_set_limits(small);
+    // Each file counts at least one 4 KiB block: twenty empty-ish files are
+    // 80 KiB however small their sizes say they are.
+    std::vector<manifest_row> many;
+    for (int i = 0; i < 20; i++) {
+        std::string name = "flood" + std::to_string(i) + ".ogg";
+        shared->put(name, "x");
+        many.push_back(row_for(name, "x"));
+    }
+    const std::string big(48 * 1024, 'b');
+    shared->put("big.ogg", big);
+    shared->put("door.ogg", "door");
+    struct budget_case {
+        const char* what;
+        std::vector<manifest_row> rows;
+        bool refused;
+        std::string needs;
+    };
+    std::vector<manifest_row> over = {row_for("big.ogg", big), row_for("door.ogg", "door")};
+    over.push_back(manifest_row{"huge.ogg", 2147483647, content_hash("huge")});
+    const std::vector<budget_case> cases = {
+        {"many small files", many, true, "needs 80.0 KiB, more than the sound pack's budget of 64.0 KiB"},
+        {"within the budget", {row_for("big.ogg", big), row_for("door.ogg", "door")}, false, ""},
+        // Said again: an update succeeded since the last line.
+        {"one entry of 2 GiB", over, true, "needs 2.0 GiB, more than the sound pack's budget of 64.0 KiB"},
+    };
+    for (const budget_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home.pack());
+        shared->publish(c.rows);
+        shared->clear_requests();
+        notices_seen.clear();
+        EXPECT_EQ(c.refused ? soundpack_retry_wait_ms : soundpack_success_wait_ms, soundpack_update_once());
+        if (c.refused) {
+            EXPECT_EQ(std::vector<std::string>{"/soundpack/file_manifest_audio.txt.gz"}, shared->gets());
+            EXPECT_FALSE(fs::exists(home.pack_file("door.ogg")));
+            EXPECT_TRUE(said("could not update the sound pack: the web host's list of sounds " + c.needs +
+                             "; nothing was fetched; trying again in ten minutes"))
+                << all_said();
+        } else {
+            EXPECT_EQ(big, read_file(home.pack_file("big.ogg")));
+            EXPECT_EQ("", all_said());
+        }
+    }
+}
+
+// Files that the web host's list no longer names are removed, with the
+// folders they leave empty; the player's custom/ sounds, excluded files and
+// files the list never named stay.
+TEST_F(sound_soundpack_updater, FilesNoLongerListedAreRemoved) {
+    for (const char* name : {"a.ogg", "b.ogg", "sub/deep/c.ogg", "mine.ogg", "d.ogg"}) shared->put(name, name);
+    shared->publish({row_for("a.ogg", "a.ogg"), row_for("b.ogg", "b.ogg"), row_for("sub/deep/c.ogg", "sub/deep/c.ogg"),
+                     row_for("mine.ogg", "mine.ogg")});
+    ASSERT_EQ(soundpack_success_wait_ms, soundpack_update_once());
+    ASSERT_EQ("sub/deep/c.ogg", read_file(home.pack_file("sub/deep/c.ogg")));
+
+    fs::create_directories(home.pack_file("custom"));
+    std::ofstream(home.pack_file("custom/a.ogg")) << "my a";
+    std::ofstream(home.pack_file("never-listed.ogg")) << "the player put it here";
+    std::ofstream(home.pack_file("update_exclude.lst")) << "mine.ogg\n";
+    std::ofstream(home.pack_file("mine.ogg")) << "my own version";
+    fs::create_directories(home.pack_file("sub/keep"));
+    std::ofstream(home.pack_file("sub/keep/x")) << "x";
+
+    shared->publish({row_for("d.ogg", "d.ogg")});
+    EXPECT_EQ(soundpack_success_wait_ms, soundpack_update_once());
+    EXPECT_EQ("d.ogg", read_file(home.pack_file("d.ogg")));
+    for (const char* gone : {"a.ogg", "b.ogg", "sub/deep/c.ogg", "sub/deep"})
+        EXPECT_FALSE(fs::exists(home.pack_file(gone))) << gone;
+    EXPECT_TRUE(fs::exists(home.pack_file("sub/keep/x"))) << "a folder that still holds something stays";
+    EXPECT_EQ("my a", read_file(home.pack_file("custom/a.ogg")));
+    EXPECT_EQ("the player put it here", read_file(home.pack_file("never-listed.ogg")));
+    EXPECT_EQ("my own version", read_file(home.pack_file("mine.ogg")));
+
+    // The local list holds what is in the pack from the web host now: the
+    // player's changed mine.ogg is theirs.
+    pell_file_manifest kept;
+    EXPECT_EQ(1, kept.load_file(home.pack_file("update_manifest.lst").c_str()));
+    EXPECT_STREQ("d.ogg", kept.head->name);
+
+    // A list that names nothing removes what it fetched, and only that.
+    shared->publish({});
+    EXPECT_EQ(soundpack_success_wait_ms, soundpack_update_once());
+    EXPECT_FALSE(fs::exists(home.pack_file("d.ogg")));
+    EXPECT_EQ("my own version", read_file(home.pack_file("mine.ogg")));
+}
+
+// The disk the seam reports: so much free of so much in all.
+int64_t fake_free_bytes = 0;
+int64_t fake_total_bytes = 0;
+bool fake_disk_space(int, int64_t* free_bytes, int64_t* total_bytes) {
+    *free_bytes = fake_free_bytes;
+    *total_bytes = fake_total_bytes;
+    return true;
+}
+bool unknown_disk_space(int, int64_t*, int64_t*) { return false; }
+
+// A file is fetched only when the floor stays free after it: a tenth of the
+// file system, or 1 GiB when that is less.
+TEST_F(sound_soundpack_updater, FileIsFetchedOnlyWhenTheFloorStaysFree) {
+    constexpr int64_t KiB = 1024;
+    constexpr int64_t MiB = 1024 * KiB;
+    constexpr int64_t GiB = 1024 * MiB;
+    const std::string small(8 * KiB, 's');
+    const std::string large(64 * KiB, 'l');
+    shared->put("small.ogg", small);
+    shared->put("large.ogg", large);
+    shared->publish({row_for("small.ogg", small), row_for("large.ogg", large)});
+    struct floor_case {
+        const char* what;
+        int64_t total;
+        int64_t free;
+        bool small_fetched;
+        bool large_fetched;
+        std::string reason;
+    };
+    const std::vector<floor_case> cases = {
+        {"a tenth of a small disk stays free", 100 * MiB, 10 * MiB + 32 * KiB, true, false,
+         "large.ogg was not fetched: its disk is too full (10.0 MiB free, and 10.0 MiB are to stay free after its "
+         "64.0 KiB)"},
+        {"1 GiB of a large disk stays free", 100 * GiB, GiB + 8 * KiB, true, false,
+         "its disk is too full (1.0 GiB free, and 1.0 GiB are to stay free after its 64.0 KiB)"},
+        {"the floor exactly", 100 * GiB, GiB + 8 * KiB + 64 * KiB, true, true, ""},
+        {"no room for either", 100 * MiB, 10 * MiB, false, false, "small.ogg was not fetched: its disk is too full"},
+    };
+    for (const floor_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home.pack());
+        // A success first, so that a failure is said anew.
+        soundpack_set_limits(vask_pack_limits{});
+        shared->publish({});
+        ASSERT_EQ(soundpack_success_wait_ms, soundpack_update_once());
+        shared->publish({row_for("small.ogg", small), row_for("large.ogg", large)});
+
+        vask_pack_limits limits;
+        limits.disk_space = fake_disk_space;
+        soundpack_set_limits(limits);
+        fake_total_bytes = c.total;
+        fake_free_bytes = c.free;
+        bool all = c.small_fetched && c.large_fetched;
+        notices_seen.clear();
+        int wait = soundpack_update_once();
+        EXPECT_EQ(all ? soundpack_success_wait_ms : soundpack_retry_wait_ms, wait);
+        EXPECT_EQ(c.small_fetched, fs::exists(home.pack_file("small.ogg")));
+        EXPECT_EQ(c.large_fetched, fs::exists(home.pack_file("large.ogg")));
+        // Nothing was downloaded that did not fit.
+        EXPECT_TRUE(!fs::exists(home.pack_file("tmp/update.tmp")) || fs::is_empty(home.pack_file("tmp/update.tmp")));
+        if (!all) {
+            EXPECT_TRUE(said(c.reason)) << all_said();
+            // Said once until an update succeeds again.
+            notices_seen.clear();
+            EXPECT_EQ(soundpack_retry_wait_ms, soundpack_update_once());
+            EXPECT_EQ("", all_said());
+        }
+    }
+
+    // A disk whose free space cannot be known is not written to.
+    fs::remove_all(home.pack());
+    vask_pack_limits unknown;
+    unknown.disk_space = unknown_disk_space;
+    soundpack_set_limits(unknown);
+    EXPECT_EQ(soundpack_retry_wait_ms, soundpack_update_once());
+    EXPECT_FALSE(fs::exists(home.pack_file("small.ogg")));
+}
+
+TEST(sound_pack_limits, FloorAndDiskSpaceAsTheSystemGivesThem) {
+    constexpr int64_t MiB = 1024 * 1024;
+    vask_pack_limits limits;
+    EXPECT_EQ(2048 * MiB, limits.budget_bytes);
+    EXPECT_EQ(10 * MiB, limits.free_floor(100 * MiB));
+    EXPECT_EQ(1024 * MiB, limits.free_floor(10240 * MiB));
+    EXPECT_EQ(1024 * MiB, limits.free_floor(1000000 * MiB));
+    EXPECT_EQ(4096, vask_pack_disk_bytes(0));
+    EXPECT_EQ(8192, vask_pack_disk_bytes(4097));
+    EXPECT_EQ(2147483648LL, vask_pack_disk_bytes(2147483647));
+
+    temp_dir dir;
+    int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    int64_t free_bytes = -1;
+    int64_t total_bytes = -1;
+    ASSERT_TRUE(limits.disk_space(fd, &free_bytes, &total_bytes));
+    close(fd);
+    EXPECT_GT(total_bytes, 0);
+    EXPECT_GE(free_bytes, 0);
+    EXPECT_LE(free_bytes, total_bytes);
+}
+
+// A failed update says why, in the main view and on standard error, once
+// until an update succeeds again.
+TEST_F(sound_soundpack_updater, FailedUpdateIsSaidOnceWithItsReason) {
+    shared->put("door.ogg", "door");
+    shared->publish({row_for("door.ogg", "door")});
+    ASSERT_EQ(soundpack_success_wait_ms, soundpack_update_once());
+
+    // The web host does not have its list.
+    fs::remove_all(shared->pack_dir());
+    notices_seen.clear();
+    log_capture log(1);
+    EXPECT_EQ(soundpack_retry_wait_ms, soundpack_update_once());
+    const std::string no_list = "could not update the sound pack: the web host 127.0.0.1:" +
+                                std::to_string(brindle_web_port) +
+                                " did not send its list of sounds /soundpack/file_manifest_audio.txt.gz; trying again "
+                                "in ten minutes";
+    EXPECT_EQ(no_list + "\n", all_said());
+    EXPECT_NE(std::string::npos, log.text().find("Soundpack update failed?  Trying again in ten minutes.\n"));
+    EXPECT_NE(std::string::npos,
+              log.text().find("Soundpack update failed: the web host 127.0.0.1:" + std::to_string(brindle_web_port)));
+    notices_seen.clear();
+    EXPECT_EQ(soundpack_retry_wait_ms, soundpack_update_once());
+    EXPECT_EQ("", all_said()) << "said once";
+
+    // A success clears it; a refused file is said anew.
+    shared->put("door.ogg", "door");
+    shared->put("bell.ogg", std::string(100, 'b'));
+    shared->publish({row_for("door.ogg", "door")});
+    EXPECT_EQ(soundpack_success_wait_ms, soundpack_update_once());
+    shared->publish({row_for("door.ogg", "door"), manifest_row{"bell.ogg", 10, content_hash("bell")}});
+    notices_seen.clear();
+    EXPECT_EQ(soundpack_retry_wait_ms, soundpack_update_once());
+    EXPECT_EQ("could not update the sound pack: bell.ogg could not be fetched from 127.0.0.1: it is larger than the "
+              "web host's list says; trying again in ten minutes\n",
+              all_said());
+}
+
+// A full disk, in a child whose files cannot grow: the line reaches
+// standard error with the system's reason.
+TEST_F(sound_soundpack_updater, FullDiskIsSaidOnStandardError) {
+    const std::string big(64 * 1024, 'b');
+    shared->put("big.ogg", big);
+    shared->publish({row_for("big.ogg", big)});
+    std::string errors;
+    shared->publish({});
+    ASSERT_EQ(soundpack_success_wait_ms, soundpack_update_once());
+    shared->publish({row_for("big.ogg", big)});
+    int wait = run_in_child({.file_size_limit = 16 * 1024, .standard_error = &errors},
+                            [] { return soundpack_update_once() == soundpack_retry_wait_ms ? 0 : 1; });
+    EXPECT_EQ(0, wait);
+    EXPECT_NE(std::string::npos,
+              errors.find("brindle: could not update the sound pack: big.ogg could not be fetched from 127.0.0.1: it "
+                          "could not be written (File too large); trying again in ten minutes\n"))
+        << errors;
+    EXPECT_FALSE(fs::exists(home.pack_file("big.ogg")));
+    EXPECT_FALSE(fs::exists(home.pack_file("tmp/update.tmp")));
 }
 
 }  // namespace

@@ -1,0 +1,107 @@
+#include "sound/pack_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "foundation/settings_files.h"
+
+const char* vask_pack_not_own(const struct stat& st, bool folder) {
+    if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
+    if (st.st_uid != geteuid()) return "it belongs to another user";
+    if (folder && !S_ISDIR(st.st_mode)) return "it is not a folder";
+    if (!folder && !S_ISREG(st.st_mode)) return "it is not a plain file";
+    return nullptr;
+}
+
+int vask_pack_open_own_file(const char* base, const char* rel, vask_pack_open* how, const char** why) {
+    *how = vask_pack_open::missing;
+    if (why) *why = nullptr;
+    if (!base || !rel || !*rel) return -1;
+    int dir = open(base, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return -1;
+    const char* part = rel;
+    for (const char* slash; (slash = strchr(part, '/'));) {
+        std::string name(part, static_cast<size_t>(slash - part));
+        part = slash + 1;
+        if (name.empty()) continue;
+        int next = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int error = errno;
+        struct stat st;
+        const char* not_own = nullptr;
+        if (next >= 0) {
+            if (fstat(next, &st) != 0 || (not_own = vask_pack_not_own(st, true))) {
+                if (!not_own) not_own = "it cannot be examined";
+                close(next);
+                next = -1;
+            }
+        } else if (error != ENOENT && fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            not_own = vask_pack_not_own(st, true);
+        }
+        close(dir);
+        if (next < 0) {
+            if (not_own || error != ENOENT) *how = vask_pack_open::refused;
+            if (why) *why = not_own ? not_own : "a folder on its way cannot be opened";
+            return -1;
+        }
+        dir = next;
+    }
+    // Non-blocking, so that a fifo in the file's place cannot hold the open.
+    int fd = openat(dir, part, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int error = errno;
+    struct stat st;
+    const char* not_own = nullptr;
+    if (fd >= 0) {
+        if (fstat(fd, &st) != 0 || (not_own = vask_pack_not_own(st, false))) {
+            if (!not_own) not_own = "it cannot be examined";
+            close(fd);
+            fd = -1;
+        }
+    } else if (error != ENOENT) {
+        not_own = fstatat(dir, part, &st, AT_SYMLINK_NOFOLLOW) == 0 ? vask_pack_not_own(st, false) : nullptr;
+        if (!not_own) not_own = "it cannot be opened";
+    }
+    close(dir);
+    if (fd < 0) {
+        if (not_own) *how = vask_pack_open::refused;
+        if (why) *why = not_own;
+        return -1;
+    }
+    // Reading blocks as usual from here.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    *how = vask_pack_open::opened;
+    return fd;
+}
+
+bool vask_pack_keep_own_folder(const char* path, bool make) {
+    std::string why;
+    settings_item item = check_settings_folder(path, &why);
+    if (item == settings_item::usable) {
+        // The player's own folder that others may write to is made private,
+        // as the settings folder is: others could plant lists and sounds.
+        int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st;
+        if (fd >= 0 && fstat(fd, &st) == 0 && !vask_pack_not_own(st, true) && (st.st_mode & (S_IWGRP | S_IWOTH)))
+            fchmod(fd, st.st_mode & 07777 & ~(S_IWGRP | S_IWOTH));
+        if (fd >= 0) close(fd);
+        return true;
+    }
+    if (item != settings_item::missing && !set_aside_and_tell(path, "sound pack folder", item, why)) return false;
+    if (!make) return true;
+    if (mkdir(path, 0700) != 0 && errno != EEXIST) return false;
+    // Whatever stands there now, made by this run or in the moment since.
+    return check_settings_folder(path, nullptr) == settings_item::usable;
+}
+
+void vask_pack_keep_own_list(const char* path) {
+    FILE* f = nullptr;
+    std::string why;
+    settings_item item = open_settings_file(path, &f, &why);
+    if (f) fclose(f);
+    if (item == settings_item::not_yours || item == settings_item::unreadable)
+        set_aside_and_tell(path, "sound pack list", item, why);
+}

@@ -1,0 +1,171 @@
+// Where the sound cache finds its files: only in folders and files of the
+// player's own, never through a link.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/config_dir.h"
+#include "sound/sound_cache.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uid_t other_user = 4242;
+
+class sound_cache_files : public testing::Test {
+public:
+    static inline temp_dir* fixtures = nullptr;
+    static void SetUpTestSuite() {
+        fixtures = new temp_dir;
+        std::string make = std::string("sh '") + BRINDLE_FIXTURES_DIR + "/make_ogg_fixtures.sh' '" +
+                           fixtures->path() + "' >/dev/null 2>&1";
+        ASSERT_EQ(0, system(make.c_str())) << make;
+    }
+    static void TearDownTestSuite() {
+        delete fixtures;
+        fixtures = nullptr;
+    }
+
+    void SetUp() override {
+        setenv("HOME", home.path().c_str(), 1);
+        int level = vask_client_debug_log_level;
+        vask_client_debug_log_level = 0;
+        ASSERT_EQ(1, vask_client_set_up_config_directory("Quellmoor"));
+        vask_client_debug_log_level = level;
+    }
+
+    std::string pack(const std::string& rel = "") const {
+        return std::string(vask_client_get_config_directory_path()) + "/soundpack" + (rel.empty() ? "" : "/" + rel);
+    }
+    std::string fixture(const std::string& name) const { return fixtures->file(name); }
+    void install(const std::string& fixture_name, const std::string& rel) const {
+        fs::create_directories(fs::path(pack(rel)).parent_path());
+        fs::copy_file(fixture(fixture_name), pack(rel), fs::copy_options::overwrite_existing);
+    }
+
+    temp_dir home;
+};
+
+void give_away(const std::string& path) { ASSERT_EQ(0, lchown(path.c_str(), other_user, other_user)) << path; }
+
+struct cache_case {
+    const char* what;
+    bool needs_root;
+    // The sound's name, one of its own per case: the cache keeps what it
+    // decided for a name for the whole run.
+    const char* sound;
+    std::function<void(const sound_cache_files&)> plant;
+    // The state the sound is played from, or not_loaded for none.
+    int state;
+};
+
+TEST_F(sound_cache_files, OnlyThePlayersOwnFilesArePlayed) {
+    const std::vector<cache_case> cases = {
+        {"the player's own pack file", false, "own",
+         [](const sound_cache_files& t) { t.install("mono.ogg", "own.ogg"); }, vask_sound_effect::loaded_from_pack},
+        {"the player's own custom file wins", false, "weather/own_custom",
+         [](const sound_cache_files& t) {
+             t.install("mono.ogg", "weather/own_custom.ogg");
+             t.install("stereo.ogg", "custom/own_custom.ogg");
+         },
+         vask_sound_effect::loaded_from_custom},
+        {"another user's custom file: the pack's own plays", true, "their_custom",
+         [](const sound_cache_files& t) {
+             t.install("mono.ogg", "their_custom.ogg");
+             t.install("stereo.ogg", "custom/their_custom.ogg");
+             give_away(t.pack("custom/their_custom.ogg"));
+         },
+         vask_sound_effect::loaded_from_pack},
+        {"another user's custom folder: the pack's own plays", true, "their_custom_folder",
+         [](const sound_cache_files& t) {
+             t.install("mono.ogg", "their_custom_folder.ogg");
+             t.install("stereo.ogg", "custom/their_custom_folder.ogg");
+             give_away(t.pack("custom"));
+         },
+         vask_sound_effect::loaded_from_pack},
+        {"a link at the custom file", false, "linked_custom",
+         [](const sound_cache_files& t) {
+             t.install("mono.ogg", "linked_custom.ogg");
+             fs::create_directories(t.pack("custom"));
+             fs::create_symlink(t.fixture("stereo.ogg"), t.pack("custom/linked_custom.ogg"));
+         },
+         vask_sound_effect::loaded_from_pack},
+        {"another user's pack file", true, "their_file",
+         [](const sound_cache_files& t) {
+             t.install("mono.ogg", "their_file.ogg");
+             give_away(t.pack("their_file.ogg"));
+         },
+         vask_sound_effect::not_loaded},
+        {"a link at a pack file", false, "linked_file",
+         [](const sound_cache_files& t) {
+             fs::create_directories(t.pack());
+             fs::create_symlink(t.fixture("mono.ogg"), t.pack("linked_file.ogg"));
+         },
+         vask_sound_effect::not_loaded},
+        {"a link at a folder of the pack", false, "linked_folder/rain",
+         [](const sound_cache_files& t) {
+             fs::create_directories(t.pack());
+             fs::create_symlink(t.fixture(""), t.pack("linked_folder"));
+             fs::copy_file(t.fixture("mono.ogg"), t.fixture("rain.ogg"), fs::copy_options::overwrite_existing);
+         },
+         vask_sound_effect::not_loaded},
+        {"another user's folder of the pack", true, "their_folder/rain",
+         [](const sound_cache_files& t) {
+             t.install("mono.ogg", "their_folder/rain.ogg");
+             give_away(t.pack("their_folder"));
+         },
+         vask_sound_effect::not_loaded},
+        {"another user's soundpack folder", true, "their_pack",
+         [](const sound_cache_files& t) {
+             t.install("mono.ogg", "their_pack.ogg");
+             t.install("mono.ogg", "custom/their_pack.ogg");
+             for (const auto& entry : fs::recursive_directory_iterator(t.pack())) give_away(entry.path().string());
+             give_away(t.pack());
+         },
+         vask_sound_effect::not_loaded},
+    };
+    for (const cache_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needs_root && geteuid() != 0) {
+            std::cerr << "skipped without root (chown to another user): " << c.what << "\n";
+            continue;
+        }
+        fs::remove_all(pack());
+        c.plant(*this);
+        log_capture log(2);
+        vask_sound_effect* effect = vask_soundpack::get_sound_data(c.sound);
+        if (c.state == vask_sound_effect::not_loaded) {
+            EXPECT_EQ(nullptr, effect);
+            EXPECT_NE(std::string::npos, log.text().find("refusing")) << log.text();
+        } else {
+            ASSERT_NE(nullptr, effect);
+            EXPECT_EQ(c.state, effect->load_state);
+        }
+    }
+}
+
+// A refused file is looked for again, as a missing one is: once the updater
+// has put the player's own file there, it plays.
+TEST_F(sound_cache_files, RefusedFileIsRetried) {
+    fs::create_directories(pack());
+    fs::create_symlink(fixture("mono.ogg"), pack("later.ogg"));
+    EXPECT_EQ(nullptr, vask_soundpack::get_sound_data("later"));
+    fs::remove(pack("later.ogg"));
+    install("mono.ogg", "later.ogg");
+    vask_sound_effect* effect = vask_soundpack::get_sound_data("later");
+    ASSERT_NE(nullptr, effect);
+    EXPECT_EQ(vask_sound_effect::loaded_from_pack, effect->load_state);
+}
+
+}  // namespace
