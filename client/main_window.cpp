@@ -243,7 +243,7 @@ vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     ping_timer.Start(core->tick.ping_period_ms);
     save_timer.Start(300000);
 
-    if (BrindleConfig::GetSystemAudio() && !::start_audio()) {
+    if (BrindleConfig::GetSystemAudio() && !start_sound_output()) {
         if (vask_client_debug_log_level >= 2)
             vask_client_debug_log_function(
                 "Warning in vask_mw::delayed_initialization() - unable to open audio path.  Disabling in config.\n");

@@ -417,6 +417,10 @@ public:
 private:
     // A window manager has placed this window by the time it maps it.
     void on_mapped(const wxRect& outer) override;
+    // Shrinks (not below the least size) and moves the whole frame, a
+    // window manager's decorations included, onto the work area.
+    void fit_frame_to_work_area(const wxRect& outer);
+    wxSize window_system_client_size() const;
     void make_config_words();
     void install_collaborators();
     // What install_collaborators put in place; the destructor releases it.

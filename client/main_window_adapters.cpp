@@ -8,6 +8,7 @@
 #include "client/main_window.h"
 #include "client/menu_bar.h"
 #include "client/panels_link.h"
+#include "client/sound_link.h"
 #include "config/settings_seams.h"
 #include "draw/click_sound.h"
 #include "draw/embedded_window.h"
@@ -191,7 +192,7 @@ public:
     void show_group_panel(int on) override { mw.panels->group_display->Show(on != 0); }
     void show_channel_window(int on) override { mw.channel_window->Show(on); }
     void set_automap_size(int size) override { mw.automap_display->set_size(size); }
-    int start_audio() override { return ::start_audio(); }
+    int start_audio() override { return start_sound_output(); }
     void stop_audio() override { ::stop_audio(); }
 
 private:

@@ -4,6 +4,7 @@
 
 #include <wx/display.h>
 #include <wx/gdicmn.h>
+#include <wx/menu.h>
 
 #include "automap/automap_display.h"
 #include "automap/automap_frame.h"
@@ -28,7 +29,9 @@ void vask_mw::resize() {
     s.popup_display = BrindleConfig::GetPopupDisplay();
     s.login_state = core->login_state;
     const wxRect area = display_area();
-    const wxSize frame_extra = GetSize() - GetClientSize();
+    // The menu bar, and a window manager's decorations once the window is
+    // on the screen: the toolkit may not count them.
+    const wxSize frame_extra = outer_rect().GetSize() - window_system_client_size();
     vask_layout_panel_sizes sizes;
     sizes.automap_w = automap_display->get_x_size();
     sizes.automap_h = automap_display->get_y_size();
@@ -125,6 +128,36 @@ void vask_mw::fit_to_display() {
     if (fit.x != at.x || fit.y != at.y) Move(fit.x, fit.y);
 }
 
+// On the screen, the window system's size less the menu bar: when the
+// window maps, the toolkit's client size may not yet follow what a window
+// manager made of it.
+wxSize vask_mw::window_system_client_size() const {
+    if (!on_screen()) return GetClientSize();
+    wxMenuBar* bar = GetMenuBar();
+    const int menu_h = bar && bar->IsShown() ? bar->GetSize().GetHeight() : 0;
+    const wxSize own = window_system_size();
+    return {own.GetWidth(), std::max(1, own.GetHeight() - menu_h)};
+}
+
+// Before the first show the decorations are unknown, and fit_to_display
+// fits only the toolkit's frame: under a window manager the decorations
+// would push the bottom of the window off the screen.
+void vask_mw::fit_frame_to_work_area(const wxRect& outer) {
+    // The least size, now that the decorations count.
+    resize();
+    const wxRect area = display_area();
+    if (area.IsEmpty()) return;
+    const wxSize client = window_system_client_size();
+    const wxSize extra = outer.GetSize() - client;
+    const wxSize least = GetMinClientSize() + extra;
+    const vask_layout_rect fit = fit_into_area({outer.x, outer.y, outer.width, outer.height}, least.GetWidth(),
+                                               least.GetHeight(), {area.x, area.y, area.width, area.height});
+    if (fit.w != outer.width || fit.h != outer.height)
+        SetClientSize(std::max(1, client.GetWidth() - (outer.width - fit.w)),
+                      std::max(1, client.GetHeight() - (outer.height - fit.h)));
+    if (fit.x != outer.x || fit.y != outer.y) move_corner(wxPoint(fit.x, fit.y));
+}
+
 // The work area is measured here rather than taken from the display size
 // kept at start-up: the map is placed while this window is first shown,
 // before that size is taken.
@@ -152,7 +185,8 @@ void vask_mw::show_automap_frame(int on) {
 // A window manager places this window after it is shown and before it maps
 // it: a floating map placed beside it while it stood nowhere yet goes where
 // an undock would put it now.
-void vask_mw::on_mapped(const wxRect&) {
+void vask_mw::on_mapped(const wxRect& outer) {
+    fit_frame_to_work_area(outer);
     if (!automap_frame_placed_early) return;
     automap_frame_placed_early = 0;
     automap_frame_placed = 0;

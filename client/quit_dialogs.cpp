@@ -33,6 +33,13 @@ void build_dialog(wxDialog* dialog, const char* message, std::initializer_list<d
     }
     row->Realize();
     column->Add(row, 0, (button_border ? wxALL : 0) | wxALIGN_CENTER, button_border);
+    // At least as wide as the title: a window manager cuts a longer one. Its
+    // title bar has a bold font and room for its buttons besides.
+    wxFont title_font = dialog->GetFont();
+    title_font.MakeBold();
+    int title_w = 0, title_h = 0;
+    dialog->GetTextExtent(dialog->GetTitle(), &title_w, &title_h, nullptr, nullptr, &title_font);
+    column->SetMinSize(wxSize(title_w + 4 * title_h + 40, -1));
     dialog->SetSizer(column);
     column->SetSizeHints(dialog);
 }

@@ -1,5 +1,7 @@
 #include "client/sound_link.h"
 
+#include "foundation/player_notices.h"
+#include "sound/audio_mixer.h"
 #include "sound/audio_output.h"
 #include "sound/sound_cache.h"
 
@@ -10,4 +12,12 @@ void vask_mw_sound_link::release_audio() { ::release_audio(); }
 vask_mw_sound_seam* vask_sound_link() {
     static vask_mw_sound_link link;
     return &link;
+}
+
+int start_sound_output() {
+    if (::start_audio()) return 1;
+    // Already on is not a failure.
+    if (vask_audio_object::global_audio_enabled) return 1;
+    post_player_notice("Sounds are off: the audio output could not be started (no sound device?).");
+    return 0;
 }

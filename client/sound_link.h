@@ -12,3 +12,8 @@ public:
 
 // The one link the main window fills its sound seam with.
 vask_mw_sound_seam* vask_sound_link();
+
+// Starts the audio output; when it cannot start (no audio device), says so
+// where the player looks and returns 0. Start-up and "Enable Sounds" then
+// switch sound off.
+int start_sound_output();

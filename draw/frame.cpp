@@ -14,6 +14,13 @@ gboolean frame_mapped(GtkWidget*, GdkEvent*, gpointer frame) {
     return FALSE;
 }
 
+// Handled, so that the toolkit keeps the frame and its children instead of
+// destroying them behind the program's back.
+gboolean frame_destroyed(GtkWidget*, GdkEvent*, gpointer frame) {
+    static_cast<vask_frame*>(frame)->destroyed_handler();
+    return TRUE;
+}
+
 }  // namespace
 
 vask_frame::vask_frame(wxWindow* parent, int id, const wxString& title, const wxPoint& pos, const wxSize& size,
@@ -22,6 +29,7 @@ vask_frame::vask_frame(wxWindow* parent, int id, const wxString& title, const wx
     SetName("vask frame " + title);
     if (wxIconBundle* icons = vask_gui_app_services::vask_gui_app_get_frame_icon_bundle()) SetIcons(*icons);
     g_signal_connect(GetHandle(), "map-event", G_CALLBACK(frame_mapped), this);
+    g_signal_connect(GetHandle(), "destroy-event", G_CALLBACK(frame_destroyed), this);
 }
 
 // Where a frame stands, and why each piece below is there. Without a window
@@ -73,13 +81,41 @@ void vask_frame::mapped_handler() {
 
 void vask_frame::on_mapped(const wxRect&) {}
 
+// Another program destroyed the frame's window. Nothing may ask the window
+// system about it any more; the toolkit makes a new one at the next show.
+void vask_frame::destroyed_handler() {
+    mapped = false;
+    if (!kept_valid) {
+        kept = {GetPosition(), client_size()};
+        kept_valid = true;
+    }
+    gtk_widget_unrealize(static_cast<GtkWidget*>(GetHandle()));
+    CallAfter([this] { on_destroyed_outside(); });
+}
+
+// As the close box would; a frame that stays open is shown again.
+void vask_frame::on_destroyed_outside() {
+    Close();
+    if (!IsShown() || IsBeingDeleted()) return;
+    GtkWidget* widget = static_cast<GtkWidget*>(GetHandle());
+    gtk_widget_hide(widget);
+    gtk_widget_show(widget);
+}
+
 void vask_frame::move_corner(const wxPoint& corner) { gtk_window_move(GTK_WINDOW(GetHandle()), corner.x, corner.y); }
 
 wxRect vask_frame::outer_rect() const {
-    if (!on_screen()) return GetRect();
+    GdkWindow* window = gtk_widget_get_window(static_cast<GtkWidget*>(GetHandle()));
+    if (!on_screen() || !window || gdk_window_is_destroyed(window)) return GetRect();
     GdkRectangle frame{};
-    gdk_window_get_frame_extents(gtk_widget_get_window(static_cast<GtkWidget*>(GetHandle())), &frame);
+    gdk_window_get_frame_extents(window, &frame);
     return wxRect(frame.x, frame.y, frame.width, frame.height);
+}
+
+wxSize vask_frame::window_system_size() const {
+    GdkWindow* window = gtk_widget_get_window(static_cast<GtkWidget*>(GetHandle()));
+    if (!window || gdk_window_is_destroyed(window)) return GetClientSize();
+    return {gdk_window_get_width(window), gdk_window_get_height(window)};
 }
 
 wxRect display_work_area(int number) {

@@ -30,6 +30,9 @@ public:
     wxRect outer_rect() const;
     // The window system's map event of this frame.
     void mapped_handler();
+    // The window system's news that another program destroyed this frame's
+    // window.
+    void destroyed_handler();
 
 protected:
     void DoSetSize(int x, int y, int width, int height, int size_flags) override;
@@ -38,8 +41,15 @@ protected:
     // frame stands then with its decorations: the place given while it was
     // off the screen, asked for again just now, or else the window system's.
     virtual void on_mapped(const wxRect& outer);
+    // Runs soon after another program destroyed the frame's window, once the
+    // frame has forgotten it: closes the frame as its close box does.
+    virtual void on_destroyed_outside();
     // Shown, and mapped by the window system since it was last shown.
     bool on_screen() const;
+    // The size of the frame's own window as the window system has it: when
+    // it maps, the toolkit's client size may not yet follow what a window
+    // manager gave it. The menu bar, if any, is part of it.
+    wxSize window_system_size() const;
     // Asks the window system to put the frame's top left corner there, also
     // when the toolkit's own figures say it stands there already (they may
     // be where a window manager first put it).

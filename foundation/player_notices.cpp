@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 #include "foundation/debug_log.h"
 
@@ -44,7 +45,12 @@ std::vector<std::string> take_player_notices() {
     any_waiting.store(false, std::memory_order_relaxed);
     out.swap(waiting);
     if (dropped) {
-        out.push_back("(" + std::to_string(dropped) + " more such lines are on standard error and in the debug log.)");
+        // Appended piece by piece: GCC 12 warns (-Wrestrict) falsely on
+        // "literal" + std::string.
+        std::string line = "(";
+        line += std::to_string(dropped);
+        line += " more such lines are on standard error and in the debug log.)";
+        out.push_back(std::move(line));
         dropped = 0;
     }
     return out;

@@ -1,6 +1,10 @@
 // Every settings loader on an arbitrary file: the system settings file as
 // the start-up load reads it, and the same bytes as a character's own file
 // (a bare single_config element).
+#include <ftw.h>
+#include <stdio.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,11 +16,29 @@
 #include "foundation/xml.h"
 #include "fuzz/fuzz_support.h"
 
+namespace {
+
+char home[4096];
+
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
+    ::remove(path);
+    return 0;
+}
+
+void remove_home() { nftw(home, remove_entry, 16, FTW_DEPTH | FTW_PHYS); }
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Character files named by the loaded settings are looked up in an
-    // empty configuration folder of the run's own.
-    static char home[] = "/tmp/brindle_fuzz_home_XXXXXX";
-    if (mkdtemp(home)) setenv("HOME", home, 1);
+    // empty configuration folder of the run's own, in the temporary folder
+    // the caller names, and gone when the run ends.
+    const char* tmp = getenv("TMPDIR");
+    snprintf(home, sizeof home, "%s/brindle_fuzz_home_XXXXXX", tmp && *tmp ? tmp : "/tmp");
+    if (mkdtemp(home)) {
+        setenv("HOME", home, 1);
+        atexit(remove_home);
+    }
     fuzz_log_start();
     return 0;
 }

@@ -39,7 +39,17 @@ fi
 CC=clang-14 CXX=clang++-14 scripts/configure.sh "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDLE_FUZZ=ON \
   -DBRINDLE_TESTS=OFF -DBRINDLE_BENCH=OFF -DBRINDLE_TEST_SERVERS=ON "${launcher[@]}"
 echo "Building the fuzz targets with clang in $build (a few minutes on a first build)..."
-cmake --build "$build" --target brindle_fuzzers -j"${FUZZ_BUILD_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}" >/dev/null
+# The build's progress goes to a log; its warnings and errors are shown.
+mkdir -p "$build/logs"
+build_status=0
+cmake --build "$build" --target brindle_fuzzers -j"${FUZZ_BUILD_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}" \
+  >"$build/logs/build.log" 2>&1 || build_status=$?
+grep -E -A3 '(warning|error):' "$build/logs/build.log" || true
+if [ $build_status -ne 0 ]; then
+  tail -n 40 "$build/logs/build.log"
+  echo "fuzz: the build failed (the whole output is in $build/logs/build.log)" >&2
+  exit $build_status
+fi
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -63,7 +73,11 @@ fuzz_one() {
   local crashes=$top/$build/crashes/$t
   local dict=()
   [ -f "$top/fuzz/dict/$t.dict" ] && dict=(-dict="$top/fuzz/dict/$t.dict")
-  mkdir -p "$crashes" "$seeds" "$regressions"
+  mkdir -p "$crashes" "$seeds"
+  # Saved inputs only where a target has them: the checkout gets no empty
+  # folders.
+  local saved=()
+  [ -d "$regressions" ] && saved=("$regressions")
   local common=(-rss_limit_mb=2048 -timeout=20 -artifact_prefix="$crashes/" -print_final_stats=1 "${dict[@]}")
   if [ $ci -eq 1 ]; then
     local inputs=("$regressions"/* "$seeds"/*)
@@ -75,12 +89,12 @@ fuzz_one() {
     local work
     work=$(mktemp -d)
     "$bin" "${common[@]}" -seed=1 -runs=$(( ${#existing[@]} + 2000 )) -max_total_time=10 \
-      "$work" "$seeds" "$regressions" >>"$log" 2>&1 || { rm -rf "$work"; return 1; }
+      "$work" "$seeds" "${saved[@]}" >>"$log" 2>&1 || { rm -rf "$work"; return 1; }
     rm -rf "$work"
   else
     local corpus=$top/$build/corpus/$t
     mkdir -p "$corpus"
-    "$bin" "${common[@]}" -max_total_time="$seconds" "$corpus" "$seeds" "$regressions" >"$log" 2>&1
+    "$bin" "${common[@]}" -max_total_time="$seconds" "$corpus" "$seeds" "${saved[@]}" >"$log" 2>&1
   fi
 }
 

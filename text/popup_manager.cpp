@@ -78,7 +78,9 @@ void vask_popup_manager::save_positions() {
     for (auto* list : {&records.button_list, &records.menu_only_list})
         for (popup_record& r : *list) {
             vask_popup_window* w = r.button->window;
-            if (!w) continue;
+            // A popup the program moved onto a smaller screen keeps the
+            // place the player gave it on the larger one.
+            if (!w || w->fitted_by_program()) continue;
             popup_data placement = BrindleConfig::GetPopupData(r.name.c_str());
             // The frame's corner and the client size, as the popup is made
             // again from them, whether it is open or closed.
@@ -97,6 +99,7 @@ void vask_popup_manager::reset_positions() {
             vask_popup_window* w = r.button->window;
             if (!w) continue;
             popup_data placement = BrindleConfig::GetPopupData(r.name.c_str());
+            w->forget_fit();
             w->Move(48, 48);
             w->set_text_size(placement.cols, placement.rows);
             placement.x = placement.y = placement.width = placement.height = 0;

@@ -77,13 +77,38 @@ void vask_popup_window::on_mapped(const wxRect& outer) {
     if (area.IsEmpty()) return;
     const vask_layout_rect fit = fit_into_area({outer.x, outer.y, outer.width, outer.height}, 1, 1,
                                                {area.x, area.y, area.width, area.height});
-    if (fit.w != outer.width || fit.h != outer.height) {
-        const wxSize client = GetClientSize();
-        SetClientSize(std::max(1, client.GetWidth() - (outer.width - fit.w)),
-                      std::max(1, client.GetHeight() - (outer.height - fit.h)));
+    const bool moved = fit.x != outer.x || fit.y != outer.y;
+    const bool shrunk = fit.w != outer.width || fit.h != outer.height;
+    // A popup has no menu bar: its window is its client area.
+    wxSize client = window_system_size();
+    if (shrunk) {
+        client = wxSize(std::max(1, client.GetWidth() - (outer.width - fit.w)),
+                        std::max(1, client.GetHeight() - (outer.height - fit.h)));
+        fitting = true;
+        SetClientSize(client);
+        fitting = false;
     }
-    if (fit.x != outer.x || fit.y != outer.y) move_corner(wxPoint(fit.x, fit.y));
+    if (moved) move_corner(wxPoint(fit.x, fit.y));
+    const frame_placement now{wxPoint(fit.x, fit.y), client};
+    // Opened again where the fit put it: still the program's place.
+    if (fitted && now.corner == fitted_placement.corner && now.client == fitted_placement.client) return;
+    // A window manager may have shrunk it before it mapped.
+    fitted = moved || shrunk || client != asked_client;
+    fitted_placement = now;
 }
+
+bool vask_popup_window::fitted_by_program() const {
+    if (!fitted) return false;
+    const frame_placement now = placement();
+    return now.corner == fitted_placement.corner && now.client == fitted_placement.client;
+}
+
+void vask_popup_window::DoSetClientSize(int width, int height) {
+    vask_frame::DoSetClientSize(width, height);
+    if (!fitting) asked_client = wxSize(width, height);
+}
+
+void vask_popup_window::on_destroyed_outside() { close_request(); }
 
 int vask_popup_window::own_key(floating_key key) {
     switch (key) {
@@ -108,6 +133,12 @@ int vask_popup_window::own_key(floating_key key) {
 }
 
 bool vask_popup_window::Show(bool show) {
+    // A popup the player moved or resized since the fit is theirs again,
+    // at the size they gave it.
+    if (!show && IsShown() && !fitted_by_program()) {
+        fitted = false;
+        asked_client = placement().client;
+    }
     if (show && IsIconized()) Iconize(false);
     return vask_frame::Show(show);
 }

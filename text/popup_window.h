@@ -32,6 +32,13 @@ public:
     void repaint_handler(wxPaintEvent& event);
     void discard_erase_event_handler(wxEraseEvent& event);
 
+    // Where the program last fitted the popup onto a smaller screen, and it
+    // still stands so: the place the player chose stays in the settings
+    // until they move or resize the popup.
+    bool fitted_by_program() const;
+    // A place the program gives from the settings is the player's again.
+    void forget_fit() { fitted = false; }
+
     // A child window, owned by this frame as the toolkit wants.
     vask_ansi_display* display;
     vask_popup_button* controller = nullptr;
@@ -43,9 +50,18 @@ protected:
     // larger than that area. Done when the window system maps it: a window
     // manager's decorations are known only then.
     void on_mapped(const wxRect& outer) override;
+    // Closed as by its close box, so that it opens again when asked.
+    void on_destroyed_outside() override;
+    void DoSetClientSize(int width, int height) override;
 
 private:
     void close_request();
+    bool fitted = false;
+    frame_placement fitted_placement;
+    // The client size the program or the player last gave the popup, and
+    // whether the fit is giving one now.
+    wxSize asked_client;
+    bool fitting = false;
     // Page Up and Page Down scroll the text; Control+C copies a selection
     // in it again, or does nothing. Every other key goes on to the input
     // line.

@@ -132,8 +132,24 @@ TEST_P(popup_fit, a_popup_saved_on_a_larger_screen_opens_on_the_work_area) {
     EXPECT_TRUE(eventually([&] { return (g = geometry_of(big)).outer == area; }, 10s))
         << "the popup stands " << g.outer << " on a work area " << area;
 
+    // The player moves one; the other stays where the program put it.
+    run({"xdotool", "windowmove", "--sync", corner, "40", "40"});
+    EXPECT_TRUE(eventually([&] { return (g = geometry_of(corner)).outer.x < 200; }, 10s))
+        << "the popup stands " << g.outer;
+
     client.type_line("//quit");
     EXPECT_EQ(client.exit_status(20000), 0);
+    // The saved places: the one chosen on the larger screen where the
+    // program only moved the popup, the player's new one where they did.
+    std::string saved;
+    for (char c : read_file(character_settings_dir(client.home) + "/Tester.cfg"))
+        if (c != ' ' && c != '\n') saved += c;
+    EXPECT_NE(saved.find("<name>big</name><x>200</x><y>60</y><width>1000</width><height>900</height>"),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("<name>corner</name>"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("<name>corner</name><x>600</x><y>400</y>"), std::string::npos)
+        << "the player's move is not saved: " << saved;
 }
 
 INSTANTIATE_TEST_SUITE_P(desktop, popup_fit, ::testing::Values(false, true), with_and_without_window_manager::desktop);

@@ -1,0 +1,72 @@
+// Sound switched on where there is no audio device: the real program of the
+// test build on a display of its own, with an ALSA whose default device is
+// not there. At
+// start and at "Enable Sounds" the main view says that sound is off, and the
+// switch goes off.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/private_display.h"
+#include "support/program_session.h"
+
+namespace {
+
+using namespace program_session;
+
+const own_display test_display("no audio tests", "1024x768x24");
+
+const std::string notice = "Sounds are off: the audio output could not be started";
+
+void sound_on(const std::string& home) {
+    character_settings_dir(home);
+    // ALSA's default device is a sound card that is not there.
+    std::ofstream(home + "/.asoundrc") << "pcm.!default { type hw card 31 }\nctl.!default { type hw card 31 }\n";
+    std::ofstream(home + "/Library/Quellmoor/quellmoor.cfg")
+        << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n"
+           "<system_audio_enable>1</system_audio_enable>\n</system_config_list>\n";
+}
+
+int count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+    return n;
+}
+
+// Preferences / Enable Sounds from the keyboard: Preferences is the menu
+// after File, and Enable Sounds the item above its last.
+void choose_enable_sounds(const brindle_session& client) {
+    park_pointer();
+    run({"xdotool", "windowfocus", "--sync", client.window});
+    run({"xdotool", "key", "alt+f"});
+    ASSERT_TRUE(eventually([] { return !shown_menus().empty(); }));
+    const std::vector<unsigned long> file_menu = shown_menus();
+    run({"xdotool", "key", "Right"});
+    ASSERT_TRUE(eventually([&] {
+        const std::vector<unsigned long> now = shown_menus();
+        return !now.empty() && now != file_menu;
+    }));
+    run({"xdotool", "key", "Up", "Up", "Return"});
+    ASSERT_TRUE(eventually([] { return shown_menus().empty(); })) << "the menus stay open";
+}
+
+TEST(no_audio, sound_on_without_a_device_is_said_in_the_main_view) {
+    test_servers::ignore_sigpipe();
+    test_servers::test_certificates certs;
+    ASSERT_TRUE(certs.ok);
+    brindle_session client(certs, sound_on);
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    ASSERT_TRUE(client.shows(notice)) << client.text();
+
+    choose_enable_sounds(client);
+    EXPECT_TRUE(eventually([&] { return count(client.text(), notice) == 2; })) << client.text();
+
+    client.type_line("//quit");
+    EXPECT_EQ(client.exit_status(20000), 0);
+    EXPECT_NE(read_file(client.home + "/Library/Quellmoor/quellmoor.cfg").find("<system_audio_enable>0<"),
+              std::string::npos)
+        << "the switch stays on";
+}
+
+}  // namespace
