@@ -375,6 +375,55 @@ TEST(settings_files, a_copy_equal_to_one_kept_is_not_made_again) {
     take_player_notices();
 }
 
+// The saves of a folder made read-only fail, and each failure after a
+// success is said again: fail, make it writable, save, fail again make two
+// lines. Root writes anywhere, so the player is played by nobody there.
+TEST(settings_files, a_failure_after_a_successful_save_is_said_again) {
+    temp_dir dir;
+    const std::string folder = dir.file("settings");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string path = folder + "/quellmoor.cfg";
+    write_file(path, "old");
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(dir.path().c_str(), nobody, nobody), 0);
+        ASSERT_EQ(chown(folder.c_str(), nobody, nobody), 0);
+        ASSERT_EQ(chown(path.c_str(), nobody, nobody), 0);
+    }
+    std::string err;
+    const int result = run_in_child({.as_nobody = true, .standard_error = &err}, [&] {
+        if (chmod(folder.c_str(), 0500) != 0) return 10;
+        if (write_settings_file(path.c_str(), "first") != settings_write::not_opened) return 1;
+        if (chmod(folder.c_str(), 0700) != 0) return 11;
+        if (write_settings_file(path.c_str(), "second") != settings_write::saved) return 2;
+        if (chmod(folder.c_str(), 0500) != 0) return 12;
+        if (write_settings_file(path.c_str(), "third") != settings_write::not_opened) return 3;
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+    const std::string line = "brindle: could not save the settings file " + path + ": " + strerror(EACCES) + "\n";
+    EXPECT_EQ(err, line + line);
+    EXPECT_EQ(read_file(path), "second");
+}
+
+// A write that fails in fwrite itself (a text larger than the stream's
+// buffer, on a disk that fills up) names the system's reason and leaves the
+// old file whole.
+TEST(settings_files, a_write_that_fails_in_fwrite_names_the_reason) {
+    temp_dir dir;
+    const std::string path = dir.file("quellmoor.cfg");
+    write_file(path, "old");
+    const std::string text(64 * 1024, 'x');
+    ASSERT_GT(text.size(), static_cast<size_t>(BUFSIZ));
+    std::string err;
+    const int result = run_in_child({.file_size_limit = 1000, .standard_error = &err}, [&] {
+        return write_settings_file(path.c_str(), text) == settings_write::not_written ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(err, "brindle: could not save the settings file " + path + ": " + strerror(EFBIG) + "\n");
+    EXPECT_EQ(read_file(path), "old");
+    EXPECT_TRUE(temporaries_in(dir.path()).empty());
+}
+
 // A failed save is said once per file and reason, again after a save of
 // that file succeeded, and once more at the end of the program when it
 // still stands and was not just said.
