@@ -116,8 +116,12 @@ int open_step(int folder, const std::string& component, bool make) {
         return -1;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || st.st_uid != geteuid()) {
-        const int error = st.st_uid != geteuid() ? EPERM : errno;
+    int error = 0;
+    if (fstat(fd, &st) != 0)
+        error = errno;
+    else if (st.st_uid != geteuid())
+        error = EPERM;
+    if (error) {
         close(fd);
         errno = error;
         return -1;
