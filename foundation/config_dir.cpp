@@ -12,52 +12,53 @@
 #include "foundation/buffer.h"
 #include "foundation/debug_log.h"
 #include "foundation/file_utils.h"
+#include "foundation/own_files.h"
 
 namespace {
 
 char* vask_client_config_directory_path = nullptr;
+int settings_folder_fd = -1;
 std::vector<std::string> passed_over;
 
 constexpr mode_t written_by_others = S_IWGRP | S_IWOTH;
 
-// Why an existing path is no folder for the settings, or null when it is
-// one: another user could swap or fill a link or someone else's folder.
-// Each reason says what the player can do to have the folder used.
-const char* refusal(const struct stat& st) {
-    if (S_ISLNK(st.st_mode)) return "it is a symbolic link; remove the link to have the folder made there";
-    if (!S_ISDIR(st.st_mode)) return "it is not a folder; move that file away to have the folder made there";
-    if (st.st_uid != geteuid()) return "it belongs to another user; make the folder your own to have it used";
-    return nullptr;
+// Why an existing path is no folder for the settings, or an empty text when
+// it is one: another user could swap or fill a link or someone else's
+// folder. Each reason says what the player can do to have the folder used.
+std::string refusal(const struct stat& st) {
+    const char* words = own_item_refusal(st, own_kind::folder);
+    if (!words) return std::string();
+    const char* advice = S_ISLNK(st.st_mode)        ? "; remove the link to have the folder made there"
+                         : st.st_uid != geteuid()   ? "; make the folder your own to have it used"
+                                                    : "; move that file away to have the folder made there";
+    return std::string(words) + advice;
 }
 
-bool is_private_directory(const char* path) {
-    struct stat st;
-    return lstat(path, &st) == 0 && !refusal(st) && (st.st_mode & written_by_others) == 0;
-}
-
-void say_why(std::string* why, const char* reason, int error = 0) {
+void say_why(std::string* why, const std::string& reason, int error = 0) {
     if (!why) return;
     *why = reason;
     if (error) *why += std::string(" (") + strerror(error) + ")";
 }
 
+// A folder that could not be made or written to, with what would help.
+void say_cannot(std::string* why, bool existed, int error) {
+    say_why(why, existed ? "it cannot be written to" : "it cannot be made", error);
+    if (why && (error == EACCES || error == EPERM))
+        *why += "; give yourself write access to it or to the folder it is in";
+    else if (why && error == ENOTDIR)
+        *why += "; a file stands where a folder of its path should be";
+    else if (why && error == EROFS)
+        *why += "; have its file system mounted for writing";
+    else if (why && (error == ENOSPC || error == EDQUOT))
+        *why += "; make room on its disk";
+}
+
 // The player's own folder that group or others may write to is theirs to
-// keep: the write access is taken away (chmod g-w,o-w) through a descriptor
-// that refuses a link, so a folder swapped in meanwhile is never changed.
-bool take_write_access_away(const char* path, std::string* why) {
-    int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st;
-    bool ok = fd >= 0 && fstat(fd, &st) == 0;
-    if (ok && refusal(st)) {
-        say_why(why, refusal(st));
-        close(fd);
-        return false;
-    }
-    ok = ok && fchmod(fd, (st.st_mode & 07777) & ~written_by_others) == 0;
-    const int error = errno;
-    if (fd >= 0) close(fd);
-    if (!ok) {
-        say_why(why, "group or others may write to it, and that could not be changed", error);
+// keep: the write access is taken away (chmod g-w,o-w) on the descriptor
+// that was checked, so a folder swapped in meanwhile is never changed.
+bool take_write_access_away(int fd, const struct stat& st, const char* path, std::string* why) {
+    if (fchmod(fd, (st.st_mode & 07777) & ~written_by_others) != 0) {
+        say_why(why, "group or others may write to it, and that could not be changed", errno);
         return false;
     }
     Buffer msg("vask_client_verify_config_directory_path() - took the write access of group and others away from '");
@@ -67,37 +68,58 @@ bool take_write_access_away(const char* path, std::string* why) {
     return true;
 }
 
+// Makes and checks the folder at path and returns its descriptor, or -1 with
+// the reason in why (when given). Checked, changed and probed through that
+// one descriptor, so nothing is written into a folder swapped in meanwhile.
+int open_checked_directory(const char* path, std::string* why, unsigned options) {
+    own_place place;
+    if (!place.locate(path, options | own_place::make_folders)) {
+        say_cannot(why, false, errno);
+        return -1;
+    }
+    struct stat st;
+    const bool existed = fstatat(place.folder(), place.name(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    // Checked before the probe too, so nothing is written into a foreign directory.
+    if (existed && !refusal(st).empty()) {
+        say_why(why, refusal(st));
+        return -1;
+    }
+    if (!existed && mkdirat(place.folder(), place.name(), 0700) != 0 && errno != EEXIST) {
+        say_cannot(why, false, errno);
+        return -1;
+    }
+    const int fd = openat(place.folder(), place.name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || fstat(fd, &st) != 0 || !refusal(st).empty()) {
+        say_why(why, "it changed while it was checked");
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    if ((st.st_mode & written_by_others) != 0 && !take_write_access_away(fd, st, path, why)) {
+        close(fd);
+        return -1;
+    }
+    if (!vask_probe_writeable_folder(fd)) {
+        say_cannot(why, existed, errno);
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // What vask_client_verify_config_directory_path does, with the reason for a
-// refusal in why (when given).
-int verify_directory(const char* path, std::string* why) {
+// refusal in why (when given); the folder's descriptor goes to kept (when
+// given) rather than being closed.
+int verify_directory(const char* path, std::string* why, unsigned options, int* kept) {
     Buffer line("Checking config directory: ");
     line.append(path);
     int ok = 0;
     if (path) {
-        // Checked before the probe too, so nothing is written into a foreign directory.
-        struct stat st;
-        const bool existed = lstat(path, &st) == 0;
-        if (existed && refusal(st))
-            say_why(why, refusal(st));
-        else if (!existed || (st.st_mode & written_by_others) == 0 || take_write_access_away(path, why)) {
-            ok = vask_create_and_check_writeable_directory(path, 0700, nullptr);
-            if (!ok) {
-                const int error = errno;
-                say_why(why, existed ? "it cannot be written to" : "it cannot be made", error);
-                if (why && (error == EACCES || error == EPERM))
-                    *why += "; give yourself write access to it or to the folder it is in";
-                else if (why && error == ENOTDIR)
-                    *why += "; a file stands where a folder of its path should be";
-                else if (why && error == EROFS)
-                    *why += "; have its file system mounted for writing";
-                else if (why && (error == ENOSPC || error == EDQUOT))
-                    *why += "; make room on its disk";
-            }
-        }
-        if (ok && !is_private_directory(path)) {
-            ok = 0;
-            say_why(why, "it changed while it was checked");
-        }
+        const int fd = open_checked_directory(path, why, options);
+        ok = fd >= 0;
+        if (kept)
+            *kept = fd;
+        else if (fd >= 0)
+            close(fd);
     }
     if (!ok) line.append(" [FAIL]");
     library_code_notify(line.text(), 256, 71);
@@ -131,7 +153,7 @@ std::string shown_path(const char* path, const char* here) {
 
 }  // namespace
 
-int vask_client_verify_config_directory_path(const char* path) { return verify_directory(path, nullptr); }
+int vask_client_verify_config_directory_path(const char* path) { return verify_directory(path, nullptr, 0, nullptr); }
 
 int vask_client_set_up_config_directory(const char* name) {
     if (!name) return 0;
@@ -169,7 +191,9 @@ int vask_client_set_up_config_directory(const char* name) {
         if (std::find(tried.begin(), tried.end(), shown) != tried.end()) continue;
         tried.push_back(shown);
         std::string why;
-        if (!verify_directory(path.text(), &why)) {
+        int fd = -1;
+        // By name: the candidates are what set-up chooses among.
+        if (!verify_directory(path.text(), &why, own_place::by_name, &fd)) {
             // The player's settings seem lost when their folder is passed over in silence.
             passed_over.push_back("passed over the settings folder " + shown + ": " + why);
             const std::string line = "vask_client_set_up_config_directory() - " + passed_over.back();
@@ -179,6 +203,8 @@ int vask_client_set_up_config_directory(const char* name) {
         // Kept whole, so that the player is shown where the files are even
         // when the folder is one in the working folder.
         sfree(&vask_client_config_directory_path);
+        if (settings_folder_fd >= 0) close(settings_folder_fd);
+        settings_folder_fd = fd;
         vask_client_config_directory_path =
             vask_string_dup(shown.size() < static_cast<size_t>(Buffer::capacity) ? shown.c_str() : path.text());
         Buffer msg("vask_client_set_up_config_directory() - got final config directory '");
@@ -225,9 +251,17 @@ void vask_client_describe_config_directory_failure(const char* name, Buffer& out
 
 const char* vask_client_get_config_directory_path() { return vask_client_config_directory_path; }
 
+int vask_client_get_config_directory_fd() { return settings_folder_fd; }
+
 int vask_client_cd_to_config_directory() {
-    if (!vask_client_config_directory_path) return 0;
-    if (chdir(vask_client_config_directory_path) == 0) return 1;
+    if (!vask_client_config_directory_path || settings_folder_fd < 0) return 0;
+    // The folder held open, not whatever its name is now; one removed since
+    // set-up is gone, whatever stands at its name.
+    struct stat st;
+    if (fstat(settings_folder_fd, &st) == 0 && st.st_nlink == 0)
+        errno = ENOENT;
+    else if (fchdir(settings_folder_fd) == 0)
+        return 1;
     switch (errno) {
         case EACCES:
             library_code_notify("Error in vask_client_cd_to_config_directory(), failed due to access permissions.", 4,

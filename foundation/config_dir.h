@@ -27,12 +27,22 @@ void vask_client_describe_config_directory_failure(const char* name, Buffer& out
 // Creates path (mode 0700, parents included) and proves it writable. An
 // existing directory is accepted only when it is a real directory (not a
 // link) owned by this user; when group or others may write to it, that is
-// taken away first. 1 when usable.
+// taken away first. Checked, changed and probed through one descriptor
+// opened without following a link; a path under the settings folder is
+// reached from that folder's descriptor (see own_place). 1 when usable.
 int vask_client_verify_config_directory_path(const char* path);
 
 // The stored path without a trailing separator, or null before set-up. A
 // folder in the working folder is stored with that folder's path before it.
 const char* vask_client_get_config_directory_path();
 
-// Changes the working directory to the stored path; 1 on success.
+// The settings folder itself, as set-up opened and checked it (O_RDONLY |
+// O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC; the player's own, a real folder, not
+// writable by group or others), or -1 before set-up. It is held for the
+// whole run: every file under the stored path is reached through it, so a
+// folder swapped for a link or another folder after set-up is never used.
+int vask_client_get_config_directory_fd();
+
+// Changes the working directory to the settings folder held open (fchdir);
+// 1 on success.
 int vask_client_cd_to_config_directory();

@@ -13,6 +13,7 @@
 
 #include "foundation/buffer.h"
 #include "foundation/log_rate_limiter.h"
+#include "foundation/own_files.h"
 
 std::atomic<int> vask_client_debug_log_level{1};
 
@@ -230,30 +231,13 @@ int vask_signal_safe_logfile::open(const char* path) {
     close();
     open_failure_ = nullptr;
     if (!path) return 0;
-    // O_NONBLOCK: a fifo planted at the path must not hang the caller; only a
-    // regular file is accepted below, where the flag makes no difference.
-    int newfd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
-    struct stat st;
+    // Only the player's own regular file, never through a link; a fifo
+    // planted at the path does not hang the open.
+    own_check check;
+    const int newfd =
+        open_own_item(AT_FDCWD, path, O_WRONLY | O_APPEND | O_CREAT, 0600, own_kind::file, &check);
     if (newfd < 0) {
-        const int error = errno;
-        // The refusals read better than the errors that they cause.
-        const bool there = lstat(path, &st) == 0;
-        if (there && S_ISLNK(st.st_mode))
-            open_failure_ = "it is a symbolic link";
-        else if (there && !S_ISREG(st.st_mode))
-            open_failure_ = "it is not a regular file";
-        else
-            open_failure_ = strerror(error);
-        return 0;
-    }
-    if (fstat(newfd, &st) != 0)
-        open_failure_ = strerror(errno);
-    else if (!S_ISREG(st.st_mode))
-        open_failure_ = "it is not a regular file";
-    else if (st.st_uid != geteuid())
-        open_failure_ = "it belongs to another user";
-    if (open_failure_) {
-        ::close(newfd);
+        open_failure_ = check.error ? strerror(check.error) : check.why;
         return 0;
     }
     return install(newfd);

@@ -80,7 +80,8 @@ public:
     ~vask_signal_safe_logfile();
 
     // Opens path for appending (created with mode 0600). Refuses a symbolic
-    // link and anything that is not a regular file owned by this user.
+    // link and anything that is not a regular file owned by this user, by
+    // the rule and words of own_files.h.
     int open(const char* path);
     // Why the last open failed, in words; null after one that succeeded.
     const char* open_failure() const { return open_failure_; }

@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "foundation/debug_log.h"
+#include "foundation/own_files.h"
 
 namespace {
 
@@ -30,6 +33,7 @@ int vask_recursive_mkdir(const char* path, int mode, Buffer* failed) {
     }
     if (strlen(path) >= static_cast<size_t>(Buffer::capacity)) {
         if (failed) failed->append(path);
+        errno = ENAMETOOLONG;
         return 0;
     }
     Buffer prefix;
@@ -89,6 +93,19 @@ int vask_create_and_check_writeable_directory(const char* path, int mode, Buffer
     return ok ? 1 : 0;
 }
 
+int vask_probe_writeable_folder(int folder) {
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = openat(folder, vask_probe_file_name, flags, 0600);
+    if (fd < 0 && errno == EEXIST && unlinkat(folder, vask_probe_file_name, 0) == 0)
+        fd = openat(folder, vask_probe_file_name, flags, 0600);
+    if (fd < 0) return 0;
+    bool ok = close(fd) == 0;
+    const int error = errno;
+    ok = unlinkat(folder, vask_probe_file_name, 0) == 0 && ok;
+    if (!ok && error) errno = error;
+    return ok ? 1 : 0;
+}
+
 int vask_try_get_file_lock(const char* path) {
     if (!path) return -1;
     int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -131,6 +148,45 @@ int vask_chdir(const char* path) { return chdir(path); }
 
 int vask_file_unlink(const char* path) { return unlink(path); }
 
+namespace {
+
+bool is_temp_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+constexpr int temp_letters = 6;
+
+// Six letters or digits, as mkstemp chooses them.
+void append_temp_letters(std::string& out) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char bytes[temp_letters];
+    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        unsigned long mix = static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(getpid()) << 16);
+        for (unsigned char& b : bytes) {
+            mix = mix * 6364136223846793005ul + 1442695040888963407ul;
+            b = static_cast<unsigned char>(mix >> 33);
+        }
+    }
+    for (unsigned char b : bytes) out += letters[b % (sizeof letters - 1)];
+}
+
+}  // namespace
+
+bool vask_atomic_file_is_temporary_name(const char* name) {
+    if (!name) return false;
+    const size_t prefix = strlen(vask_atomic_file_temp_prefix);
+    const size_t marker = strlen(vask_atomic_file_temp_marker);
+    const size_t n = strlen(name);
+    // The prefix, a name of at least one character, the marker, six letters.
+    if (n < prefix + 1 + marker + temp_letters) return false;
+    if (strncmp(name, vask_atomic_file_temp_prefix, prefix) != 0) return false;
+    const char* tail = name + n - temp_letters;
+    if (strncmp(tail - marker, vask_atomic_file_temp_marker, marker) != 0) return false;
+    for (const char* p = tail; *p; p++)
+        if (!is_temp_letter(*p)) return false;
+    return true;
+}
+
 vask_atomic_file::~vask_atomic_file() { abandon(); }
 
 FILE* vask_atomic_file::open(const char* path) {
@@ -138,27 +194,40 @@ FILE* vask_atomic_file::open(const char* path) {
     error_ = EINVAL;
     if (!path || !*path) return nullptr;
     target_.assign(path);
-    temp_.assign(path);
-    temp_.append(vask_atomic_file_temp_marker);
-    temp_.append("XXXXXX");
-    if (overflowed(temp_)) {
+    if (overflowed(target_)) {
         error_ = ENAMETOOLONG;
         library_code_notify("Error in vask_atomic_file::open(), path too long.", 2, 1);
-        temp_.clear();
         return nullptr;
     }
-    int fd = mkostemp(temp_.data, O_CLOEXEC);
+    own_place place;
+    if (!place.locate(path)) {
+        error_ = errno;
+        return nullptr;
+    }
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
+        temp_ = std::string(vask_atomic_file_temp_prefix) + place.name() + vask_atomic_file_temp_marker;
+        append_temp_letters(temp_);
+        fd = openat(place.folder(), temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
         error_ = errno;
+        if (error_ == ENAMETOOLONG) library_code_notify("Error in vask_atomic_file::open(), path too long.", 2, 1);
         temp_.clear();
         return nullptr;
     }
-    file_ = fdopen(fd, "wb");
+    folder_ = fcntl(place.folder(), F_DUPFD_CLOEXEC, 0);
+    name_ = place.name();
+    file_ = folder_ >= 0 ? fdopen(fd, "wb") : nullptr;
     error_ = file_ ? 0 : errno;
     if (!file_) {
         close(fd);
-        unlink(temp_.text());
-        temp_.clear();
+        if (folder_ >= 0)
+            unlinkat(folder_, temp_.c_str(), 0);
+        else
+            unlinkat(place.folder(), temp_.c_str(), 0);
+        abandon();
     }
     return file_;
 }
@@ -176,15 +245,28 @@ int vask_atomic_file::commit() {
     ok = ok && step(fsync(fileno(file_)) == 0);
     ok = step(fclose(file_) == 0) && ok;
     file_ = nullptr;
-    if (ok) ok = step(rename(temp_.text(), target_.text()) == 0);
-    if (!ok) {
+    if (ok) ok = step(renameat(folder_, temp_.c_str(), folder_, name_.c_str()) == 0);
+    if (ok) {
+        temp_.clear();
+        // The rename is in the folder, not in the file: without this a power
+        // cut can bring the old file back.
+        const int sync_fd = openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (sync_fd >= 0) {
+            if (fsync(sync_fd) != 0 && errno != EINVAL) {
+                Buffer msg("Error in vask_atomic_file::commit(), unable to flush the folder of '");
+                msg.append(target_.text());
+                msg.append("'.");
+                library_code_notify(msg.text(), 2, 1);
+            }
+            close(sync_fd);
+        }
+    } else {
         Buffer msg("Error in vask_atomic_file::commit(), unable to save '");
         msg.append(target_.text());
         msg.append("'.");
         library_code_notify(msg.text(), 2, 1);
-        unlink(temp_.text());
     }
-    temp_.clear();
+    abandon();
     return ok ? 1 : 0;
 }
 
@@ -193,8 +275,9 @@ void vask_atomic_file::abandon() {
         fclose(file_);
         file_ = nullptr;
     }
-    if (temp_.length() > 0) {
-        unlink(temp_.text());
-        temp_.clear();
-    }
+    if (!temp_.empty() && folder_ >= 0) unlinkat(folder_, temp_.c_str(), 0);
+    temp_.clear();
+    name_.clear();
+    if (folder_ >= 0) close(folder_);
+    folder_ = -1;
 }

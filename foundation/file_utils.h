@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "foundation/buffer.h"
 
@@ -19,6 +20,11 @@ int vask_recursive_mkdir(const char* path, int mode, Buffer* failed);
 // or probe path that failed.
 int vask_create_and_check_writeable_directory(const char* path, int mode, Buffer* failed);
 
+// Proves the folder whose descriptor is folder writable: the probe file is
+// made in it (never through a link; one left by an interrupted run is
+// removed and the test made again) and removed. 1, or 0 with errno.
+int vask_probe_writeable_folder(int folder);
+
 // Opens or creates path (mode 0600) and takes an exclusive non-blocking
 // lock on the whole file. The lock excludes other processes, not other
 // threads of this one. Returns the descriptor, or -1.
@@ -35,14 +41,28 @@ char* vask_getcwd(char* buf, int size);
 int vask_chdir(const char* path);
 int vask_file_unlink(const char* path);
 
-// What vask_atomic_file puts after the target's name to name its temporary
-// file, before the six letters or digits that make that name unique.
+// The temporary file of a save of <name> is named
+// vask_atomic_file_temp_prefix + <name> + vask_atomic_file_temp_marker +
+// six letters or digits (".brindle-quellmoor.cfg.tmp-Ab12Cd"): hidden, and
+// a name no player gives a file of their own, so that the clean-up of what
+// a killed save left never takes one.
+inline constexpr const char* vask_atomic_file_temp_prefix = ".brindle-";
 inline constexpr const char* vask_atomic_file_temp_marker = ".tmp-";
+
+// Whether name (a file name, no folder) has the form of such a temporary.
+bool vask_atomic_file_is_temporary_name(const char* name);
 
 // Replaces a file safely: the text is written to a temporary file in the
 // same folder, which commit() checks, flushes to disk and renames over the
-// target, so a failed save leaves the old file whole. An object that is
-// destroyed without a successful commit removes its temporary file.
+// target, then flushes the folder, so that a failed save or a power cut
+// leaves the old file or the new one whole. An object that is destroyed
+// without a successful commit removes its temporary file.
+//
+// The target's folder is opened once at open() and the temporary is made,
+// renamed and removed through that descriptor (see own_place): under the
+// settings folder every folder on the way is the player's own and no link.
+// Elsewhere the folder is the one the path names; a link at the target's
+// own name is replaced by the new file, never followed.
 class vask_atomic_file {
 public:
     vask_atomic_file() = default;
@@ -54,9 +74,10 @@ public:
     // or null when path is too long or the file cannot be made.
     FILE* open(const char* path);
 
-    // Checks every write of the stream, flushes, closes and renames; 1 on
-    // success. On failure the temporary file is removed and the target
-    // is untouched.
+    // Checks every write of the stream, flushes, closes, renames and flushes
+    // the folder; 1 on success. On failure the temporary file is removed and
+    // the target is untouched (error() is ENOENT when the temporary was
+    // removed by someone else meanwhile: a save worth trying again).
     int commit();
 
     // Closes and removes the temporary file without touching the target.
@@ -71,5 +92,8 @@ private:
     FILE* file_ = nullptr;
     int error_ = 0;
     Buffer target_;
-    Buffer temp_;
+    // The target's folder and the temporary's name in it.
+    int folder_ = -1;
+    std::string name_;
+    std::string temp_;
 };

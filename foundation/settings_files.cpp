@@ -14,6 +14,7 @@
 
 #include "foundation/debug_log.h"
 #include "foundation/file_utils.h"
+#include "foundation/own_files.h"
 #include "foundation/player_notices.h"
 
 namespace {
@@ -24,48 +25,103 @@ void say(std::string* why, const std::string& text) {
 
 std::string with_reason(const char* what, int error) { return std::string(what) + " (" + strerror(error) + ")"; }
 
-// Why an item of the settings folder is not the player's to read, or null.
-const char* foreign(const struct stat& st) {
-    if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
-    if (st.st_uid != geteuid()) return "it belongs to another user";
-    return nullptr;
+settings_item item_of(own_open outcome) {
+    switch (outcome) {
+        case own_open::opened: return settings_item::usable;
+        case own_open::missing: return settings_item::missing;
+        case own_open::not_yours: return settings_item::not_yours;
+        case own_open::unusable: break;
+    }
+    return settings_item::unreadable;
 }
 
-// The temporary file of a settings file's save: its name, the atomic file's
-// marker and six letters or digits.
-bool is_temporary_name(const char* name) {
-    const std::string marker = std::string(".cfg") + vask_atomic_file_temp_marker;
-    const size_t marker_length = marker.size();
-    const size_t n = strlen(name);
-    // The six characters that mkostemp puts in place of XXXXXX.
-    if (n < marker_length + 6 + 1) return false;
-    const char* tail = name + n - 6;
-    if (strncmp(tail - marker_length, marker.c_str(), marker_length) != 0) return false;
-    for (const char* p = tail; *p; p++)
-        if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9'))) return false;
-    return true;
-}
-
-// Renames without ever replacing what is at to; errno tells why not.
-bool rename_no_replace(const char* from, const char* to) {
-    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+// Renames from to to in folder without ever replacing what is at to; errno
+// tells why not.
+bool rename_no_replace(int folder, const char* from, const char* to) {
+    if (renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     // A file system without the flag: a hard link fails on an existing name.
     struct stat st;
-    if (lstat(from, &st) != 0) return false;
+    if (fstatat(folder, from, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     if (!S_ISDIR(st.st_mode)) {
-        if (link(from, to) != 0) return false;
-        if (unlink(from) == 0) return true;
+        if (linkat(folder, from, folder, to, 0) != 0) return false;
+        if (unlinkat(folder, from, 0) == 0) return true;
         const int error = errno;
-        unlink(to);
+        unlinkat(folder, to, 0);
         errno = error;
         return false;
     }
-    if (lstat(to, &st) == 0) {
+    if (fstatat(folder, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return false;
     }
-    return rename(from, to) == 0;
+    return renameat(folder, from, folder, to) == 0;
+}
+
+// Whether the regular files a and b in folder hold the same bytes.
+bool same_bytes(int folder, const char* a, const char* b) {
+    const int fa = open_own_item(folder, a, O_RDONLY, 0, own_kind::file, nullptr);
+    if (fa < 0) return false;
+    const int fb = open_own_item(folder, b, O_RDONLY, 0, own_kind::file, nullptr);
+    bool same = fb >= 0;
+    struct stat sa, sb;
+    same = same && fstat(fa, &sa) == 0 && fstat(fb, &sb) == 0 && sa.st_size == sb.st_size;
+    char pa[65536], pb[sizeof pa];
+    while (same) {
+        const ssize_t na = read(fa, pa, sizeof pa);
+        if (na <= 0) {
+            same = na == 0 && read(fb, pb, 1) == 0;
+            break;
+        }
+        ssize_t nb = 0;
+        while (nb < na) {
+            const ssize_t got = read(fb, pb + nb, static_cast<size_t>(na - nb));
+            if (got <= 0) break;
+            nb += got;
+        }
+        same = nb == na && memcmp(pa, pb, static_cast<size_t>(na)) == 0;
+    }
+    close(fa);
+    if (fb >= 0) close(fb);
+    return same;
+}
+
+// The name of a copy of name already kept in folder as tag that holds the
+// same bytes as name, or an empty text: a file damaged at every start is
+// kept once, not once a start.
+std::string equal_copy(int folder, const std::string& name, const char* tag) {
+    struct stat st;
+    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || own_item_refusal(st, own_kind::file))
+        return std::string();
+    const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return std::string();
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return std::string();
+    }
+    const std::string prefix = name + "." + tag + "-";
+    std::string found;
+    while (struct dirent* entry = readdir(dir)) {
+        if (strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+        struct stat copy;
+        // Only a copy of the same size is read.
+        if (fstatat(folder, entry->d_name, &copy, AT_SYMLINK_NOFOLLOW) != 0 ||
+            own_item_refusal(copy, own_kind::file) || copy.st_size != st.st_size)
+            continue;
+        if (same_bytes(folder, name.c_str(), entry->d_name)) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+// The folder's path of path, with its separator, as the player reads it.
+std::string folder_of(const char* path) {
+    const char* slash = strrchr(path, '/');
+    return slash ? std::string(path, slash + 1) : std::string();
 }
 
 struct save_failure {
@@ -94,34 +150,17 @@ void say_standing_failures_at_exit() {
 settings_item open_settings_file(const char* path, FILE** f, std::string* why) {
     *f = nullptr;
     if (!path) return settings_item::missing;
-    // Non-blocking, so that a fifo put in the file's place cannot hold the
-    // open; it is refused below as no regular file.
-    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    struct stat st;
+    own_place place;
+    if (!place.locate(path)) {
+        if (errno == ENOENT) return settings_item::missing;
+        say(why, with_reason("it cannot be opened", errno));
+        return settings_item::unreadable;
+    }
+    own_check check;
+    const int fd = open_own_item(place.folder(), place.name(), O_RDONLY, 0, own_kind::file, &check);
     if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT) return settings_item::missing;
-        if (lstat(path, &st) == 0 && foreign(st)) {
-            say(why, foreign(st));
-            return settings_item::not_yours;
-        }
-        say(why, with_reason("it cannot be opened", error));
-        return settings_item::unreadable;
-    }
-    if (fstat(fd, &st) != 0) {
-        say(why, with_reason("it cannot be examined", errno));
-        close(fd);
-        return settings_item::unreadable;
-    }
-    if (foreign(st)) {
-        say(why, foreign(st));
-        close(fd);
-        return settings_item::not_yours;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        say(why, "it is not a plain file");
-        close(fd);
-        return settings_item::unreadable;
+        if (check.outcome != own_open::missing) say(why, check.text());
+        return item_of(check.outcome);
     }
     *f = fdopen(fd, "rb");
     if (!*f) {
@@ -133,36 +172,46 @@ settings_item open_settings_file(const char* path, FILE** f, std::string* why) {
 }
 
 settings_item check_settings_folder(const char* path, std::string* why) {
+    if (!path) return settings_item::missing;
+    own_place place;
     struct stat st;
-    if (!path || lstat(path, &st) != 0) {
-        if (path && errno != ENOENT) {
+    if (!place.locate(path) || fstatat(place.folder(), place.name(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) {
             say(why, with_reason("it cannot be examined", errno));
             return settings_item::unreadable;
         }
         return settings_item::missing;
     }
-    if (foreign(st)) {
-        say(why, foreign(st));
-        return settings_item::not_yours;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        say(why, "it is not a folder");
-        return settings_item::unreadable;
+    if (const char* refused = own_item_refusal(st, own_kind::folder)) {
+        say(why, refused);
+        return own_item_foreign(st) ? settings_item::not_yours : settings_item::unreadable;
     }
     return settings_item::usable;
 }
 
 bool set_settings_item_aside(const char* path, const char* tag, std::string* kept_as, std::string* why) {
+    own_place place;
+    if (!path || !place.locate(path)) {
+        say(why, strerror(path ? errno : ENOENT));
+        return false;
+    }
+    if (strcmp(tag, "unreadable") == 0) {
+        const std::string copy = equal_copy(place.folder(), place.name(), tag);
+        if (!copy.empty()) {
+            if (kept_as) *kept_as = folder_of(path) + copy;
+            return true;
+        }
+    }
     char stamp[32];
     const time_t now = time(nullptr);
     struct tm local;
     localtime_r(&now, &local);
     strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = std::string(path) + "." + tag + "-" + stamp;
+    const std::string base = std::string(place.name()) + "." + tag + "-" + stamp;
     for (int i = 1; i <= 100; i++) {
         const std::string target = i == 1 ? base : base + "-" + std::to_string(i);
-        if (rename_no_replace(path, target.c_str())) {
-            if (kept_as) *kept_as = target;
+        if (rename_no_replace(place.folder(), place.name(), target.c_str())) {
+            if (kept_as) *kept_as = folder_of(path) + target;
             return true;
         }
         if (errno != EEXIST) {
@@ -191,7 +240,7 @@ bool set_aside_and_tell(const char* path, const char* what, settings_item item, 
 
 int remove_stale_save_temporaries(const char* folder, int min_age_seconds) {
     if (!folder) return 0;
-    int fd = open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = open_own_folder(folder);
     if (fd < 0) return 0;
     DIR* dir = fdopendir(fd);
     if (!dir) {
@@ -201,10 +250,10 @@ int remove_stale_save_temporaries(const char* folder, int min_age_seconds) {
     const time_t now = time(nullptr);
     int removed = 0;
     while (struct dirent* entry = readdir(dir)) {
-        if (!is_temporary_name(entry->d_name)) continue;
+        if (!vask_atomic_file_is_temporary_name(entry->d_name)) continue;
         struct stat st;
         if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
+        if (own_item_refusal(st, own_kind::file)) continue;
         if (st.st_mtime > now - min_age_seconds) continue;
         if (unlinkat(fd, entry->d_name, 0) == 0) {
             removed++;
@@ -245,18 +294,23 @@ void note_settings_save_failed(const char* path, const std::string& reason) {
 std::string settings_save_reason(int error) { return error ? strerror(error) : "it could not be written"; }
 
 settings_write write_settings_file(const char* path, const std::string& text) {
-    vask_atomic_file file;
-    FILE* f = file.open(path);
-    if (!f) {
-        note_settings_save_failed(path, settings_save_reason(file.error()));
-        return settings_write::not_opened;
+    // A client stopped for over a minute mid-save finds its temporary taken
+    // by another client's clean-up: the save is tried once more.
+    for (int attempt = 1;; attempt++) {
+        vask_atomic_file file;
+        FILE* f = file.open(path);
+        if (!f) {
+            note_settings_save_failed(path, settings_save_reason(file.error()));
+            return settings_write::not_opened;
+        }
+        const bool written = fwrite(text.data(), 1, text.size(), f) == text.size();
+        const int write_error = written ? 0 : errno;
+        if (written && file.commit()) {
+            note_settings_saved(path);
+            return settings_write::saved;
+        }
+        if (written && file.error() == ENOENT && attempt == 1) continue;
+        note_settings_save_failed(path, settings_save_reason(written ? file.error() : write_error));
+        return settings_write::not_written;
     }
-    const bool written = fwrite(text.data(), 1, text.size(), f) == text.size();
-    const int write_error = written ? 0 : errno;
-    if (written && file.commit()) {
-        note_settings_saved(path);
-        return settings_write::saved;
-    }
-    note_settings_save_failed(path, settings_save_reason(written ? file.error() : write_error));
-    return settings_write::not_written;
 }

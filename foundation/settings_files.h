@@ -4,8 +4,10 @@
 #include <string>
 
 // The player's settings files and folders are read only when they are the
-// player's own: another user may have put a file, a folder or a link into
-// the settings folder while it was open to them. A file that cannot be read
+// player's own (own_files.h holds that rule and its words): another user may
+// have put a file, a folder or a link into the settings folder while it was
+// open to them. A path under the settings folder is reached through the
+// descriptor that set-up opened, never by its name again. A file that cannot be read
 // is set aside under a name of its own before a save can replace it, and
 // the player is told which file, why, and where its copy is.
 
@@ -29,7 +31,10 @@ settings_item check_settings_folder(const char* path, std::string* why);
 // Renames path to path + "." + tag + "-YYYYMMDD-HHMMSS" in the same folder,
 // with "-2", "-3" ... after it when that name is taken: an existing file is
 // never replaced. True with the new path in *kept_as; false with the
-// system's reason in *why.
+// system's reason in *why. A plain file set aside as "unreadable" whose
+// bytes equal a copy kept before is not copied again: path stays (a save
+// replaces it) and *kept_as names that copy, so a file damaged at every
+// start leaves one copy, not one a start.
 bool set_settings_item_aside(const char* path, const char* tag, std::string* kept_as, std::string* why);
 
 // Sets a file or folder that could not be used aside ("unreadable-" or
@@ -39,9 +44,11 @@ bool set_settings_item_aside(const char* path, const char* tag, std::string* kep
 bool set_aside_and_tell(const char* path, const char* what, settings_item item, const std::string& why);
 
 // Removes the temporary files that saves cut short by a kill, a crash or a
-// power loss left in folder ("<name>.cfg.tmp-XXXXXX"): only regular files of
-// this user that nothing has written to for min_age_seconds, so that a save
-// of another running client is left alone. Returns how many went.
+// power loss left in folder (".brindle-<name>.tmp-XXXXXX", see
+// vask_atomic_file): only regular files of this user that nothing has
+// written to for min_age_seconds, so that a save of another running client
+// is left alone. A player's own file of any other name stays. Returns how
+// many went.
 int remove_stale_save_temporaries(const char* folder, int min_age_seconds);
 
 // Save outcomes of the settings files. A failure is told to the player
@@ -56,6 +63,7 @@ std::string settings_save_reason(int error);
 
 // Writes text as the whole settings file at path: into a temporary file
 // beside it, flushed and renamed over it, so that a failed save leaves the
-// old file whole. The outcome is noted as above.
+// old file whole. A save whose temporary another client removed meanwhile
+// is tried once more. The outcome is noted as above.
 enum class settings_write { saved, not_opened, not_written };
 settings_write write_settings_file(const char* path, const std::string& text);

@@ -347,6 +347,8 @@ TEST_F(registry_test, a_save_writes_only_what_changed) {
         reset_settings();
         std::filesystem::remove_all(config_dir);
         std::filesystem::copy(first_run, config_dir, std::filesystem::copy_options::recursive);
+        // A new folder is a new start: set-up opens it.
+        ASSERT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1);
         load_system_config();
         ASSERT_STREQ(current()->name, "Ann");
         for (const auto& [name, path, marker] : files)

@@ -271,6 +271,8 @@ TEST_F(unusable_files_test, planted_files_and_folders_are_not_used) {
         reset_settings();
         fs::remove_all(config_dir);
         fs::create_directories(config_dir);
+        // A new folder is a new start: set-up opens it.
+        ASSERT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1);
         const std::string elsewhere = root.file("elsewhere");
         fs::remove_all(elsewhere);
         fs::create_directories(elsewhere);
@@ -358,9 +360,13 @@ TEST_F(unusable_files_test, a_write_that_fails_part_way_is_told) {
 // At start the temporaries of saves cut short go, in both folders; one that
 // another running client is writing stays.
 TEST_F(unusable_files_test, the_temporaries_of_killed_saves_go_at_start) {
-    const std::string stale[] = {system_file() + ".tmp-AbC123", char_file("Ann") + ".tmp-x1y2z3",
-                                 char_file("Bob") + ".tmp-000000"};
-    const std::string fresh = system_file() + ".tmp-NoW999";
+    const auto temporary = [](const std::string& file, const char* letters) {
+        const fs::path p(file);
+        return (p.parent_path() / (".brindle-" + p.filename().string() + ".tmp-" + letters)).string();
+    };
+    const std::string stale[] = {temporary(system_file(), "AbC123"), temporary(char_file("Ann"), "x1y2z3"),
+                                 temporary(char_file("Bob"), "000000")};
+    const std::string fresh = temporary(system_file(), "NoW999");
     for (const std::string& path : stale) {
         write_file(path, "<?xml");
         struct timespec times[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};

@@ -259,9 +259,10 @@ TEST(ConfigDirectory, SetUpInAFreshHome) {
         ASSERT_EQ(rmdir((home + "/Library/Other").c_str()), 0);
         std::string gone = logged_by(1, [] { EXPECT_EQ(vask_client_cd_to_config_directory(), 0); });
         EXPECT_EQ(gone, "Error in vask_client_cd_to_config_directory(), target path does not exist.\n");
+        // The folder set-up opened is what counts, not what stands at its name now.
         std::ofstream(home + "/Library/Other") << "file";
         std::string notdir = logged_by(1, [] { EXPECT_EQ(vask_client_cd_to_config_directory(), 0); });
-        EXPECT_EQ(notdir, "Error in vask_client_cd_to_config_directory(), target path is not a directory.\n");
+        EXPECT_EQ(notdir, "Error in vask_client_cd_to_config_directory(), target path does not exist.\n");
     }
     {
         environment_home env(nullptr);

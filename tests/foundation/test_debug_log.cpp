@@ -170,7 +170,7 @@ TEST_F(debug_log, PlantedSymlinkAndForeignFilesAreRefusedInOneLine) {
         const char* name;
         const char* why;
     } cases[] = {{"link.txt", "it is a symbolic link"},
-                 {"fifo", "it is not a regular file"},
+                 {"fifo", "it is not a plain file"},
                  {"no/such/log.txt", "No such file or directory"},
                  {"foreign.txt", "it belongs to another user"}};
     for (const auto& c : cases) {

@@ -1,10 +1,12 @@
 #include "foundation/settings_files.h"
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/file_utils.h"
 #include "foundation/player_notices.h"
 #include "support/child_run.h"
 #include "support/temp_dir.h"
@@ -25,6 +28,14 @@ constexpr uid_t nobody = child_run_nobody;
 void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 bool exists(const std::string& path) { return std::filesystem::exists(std::filesystem::symlink_status(path)); }
+
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // Sets a file's modification time seconds_ago into the past.
 void age(const std::string& path, int seconds_ago) {
@@ -197,7 +208,9 @@ TEST(settings_files, the_player_is_told_what_was_set_aside) {
 }
 
 // Only the temporaries of saves cut short go: one a save is writing now, a
-// link, another user's file and every other name stay.
+// link, another user's file and every other name stay, a player's own
+// "Notes.cfg.tmp-backup" and the older clients' "<name>.cfg.tmp-XXXXXX"
+// among them.
 TEST(settings_files, stale_save_temporaries_are_removed) {
     temp_dir dir;
     struct entry {
@@ -206,35 +219,209 @@ TEST(settings_files, stale_save_temporaries_are_removed) {
         bool removed;
     };
     const entry entries[] = {
-        {"quellmoor.cfg.tmp-Ab12Cd", 61, true}, {"Ann.cfg.tmp-zzzzzz", 3600, true},
-        {"Ann.cfg.tmp-a1b2c3", 5, false},       {"Ann.cfg", 3600, false},
-        {"Ann.cfg.tmp-abc", 3600, false},       {"Ann.cfg.tmp-abc.de", 3600, false},
-        {"notes.txt.tmp-abcdef", 3600, false},  {".cfg.tmp-abcdef", 3600, false},
+        {".brindle-quellmoor.cfg.tmp-Ab12Cd", 61, true},
+        {".brindle-Ann.cfg.tmp-zzzzzz", 3600, true},
+        {".brindle-Ann.cfg.tmp-a1b2c3", 5, false},
+        {"Ann.cfg", 3600, false},
+        {".brindle-Ann.cfg.tmp-abc", 3600, false},
+        {".brindle-Ann.cfg.tmp-abc.de", 3600, false},
+        {".brindle-.tmp-abcdef", 3600, false},
+        {"brindle-Ann.cfg.tmp-abcdef", 3600, false},
+        {"Notes.cfg.tmp-backup", 3600, false},
+        {"Ann.cfg.tmp-zzzzzz", 3600, false},
+        {"notes.txt.tmp-abcdef", 3600, false},
     };
     for (const entry& e : entries) {
         write_file(dir.file(e.name), "x");
         age(dir.file(e.name), e.seconds_ago);
     }
     write_file(dir.file("target"), "x");
-    ASSERT_EQ(symlink(dir.file("target").c_str(), dir.file("link.cfg.tmp-abcdef").c_str()), 0);
-    age(dir.file("link.cfg.tmp-abcdef"), 3600);
-    std::filesystem::create_directory(dir.file("folder.cfg.tmp-abcdef"));
-    age(dir.file("folder.cfg.tmp-abcdef"), 3600);
+    ASSERT_EQ(symlink(dir.file("target").c_str(), dir.file(".brindle-link.cfg.tmp-abcdef").c_str()), 0);
+    age(dir.file(".brindle-link.cfg.tmp-abcdef"), 3600);
+    std::filesystem::create_directory(dir.file(".brindle-folder.cfg.tmp-abcdef"));
+    age(dir.file(".brindle-folder.cfg.tmp-abcdef"), 3600);
     if (geteuid() == 0) {
-        write_file(dir.file("theirs.cfg.tmp-abcdef"), "x");
-        ASSERT_EQ(chown(dir.file("theirs.cfg.tmp-abcdef").c_str(), nobody, nobody), 0);
-        age(dir.file("theirs.cfg.tmp-abcdef"), 3600);
+        write_file(dir.file(".brindle-theirs.cfg.tmp-abcdef"), "x");
+        ASSERT_EQ(chown(dir.file(".brindle-theirs.cfg.tmp-abcdef").c_str(), nobody, nobody), 0);
+        age(dir.file(".brindle-theirs.cfg.tmp-abcdef"), 3600);
     }
 
     EXPECT_EQ(remove_stale_save_temporaries(dir.path().c_str(), 60), 2);
     for (const entry& e : entries) EXPECT_EQ(exists(dir.file(e.name)), !e.removed) << e.name;
-    EXPECT_TRUE(exists(dir.file("link.cfg.tmp-abcdef")));
+    EXPECT_TRUE(exists(dir.file(".brindle-link.cfg.tmp-abcdef")));
     EXPECT_TRUE(exists(dir.file("target")));
-    EXPECT_TRUE(exists(dir.file("folder.cfg.tmp-abcdef")));
+    EXPECT_TRUE(exists(dir.file(".brindle-folder.cfg.tmp-abcdef")));
     if (geteuid() == 0) {
-        EXPECT_TRUE(exists(dir.file("theirs.cfg.tmp-abcdef")));
+        EXPECT_TRUE(exists(dir.file(".brindle-theirs.cfg.tmp-abcdef")));
     }
     EXPECT_EQ(remove_stale_save_temporaries(dir.file("missing").c_str(), 60), 0);
+}
+
+// What fsync sees, for the tests of what a save flushes and of a temporary
+// that another client removes in the middle of a save.
+std::function<void(int fd)> fsync_hook;
+
+}  // namespace
+
+extern "C" int fsync(int fd) {
+    if (fsync_hook) fsync_hook(fd);
+    return static_cast<int>(syscall(SYS_fsync, fd));
+}
+
+namespace {
+
+std::vector<std::string> temporaries_in(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (vask_atomic_file_is_temporary_name(entry.path().filename().c_str())) found.push_back(entry.path());
+    return found;
+}
+
+// A save is a temporary named as no player names a file, flushed, renamed
+// over the file, and then the folder flushed, so that a power cut after the
+// save cannot bring the old file back.
+TEST(settings_files, a_save_flushes_the_file_then_the_folder_after_the_rename) {
+    temp_dir dir;
+    const std::string path = dir.file("quellmoor.cfg");
+    write_file(path, "old");
+    std::vector<std::string> flushed;
+    std::string temporary;
+    fsync_hook = [&](int fd) {
+        struct stat st;
+        ASSERT_EQ(fstat(fd, &st), 0);
+        if (S_ISDIR(st.st_mode)) {
+            flushed.push_back("folder holding " + read_file(path));
+        } else {
+            flushed.push_back("file");
+            const auto found = temporaries_in(dir.path());
+            ASSERT_EQ(found.size(), 1u);
+            temporary = std::filesystem::path(found[0]).filename();
+        }
+    };
+    EXPECT_EQ(write_settings_file(path.c_str(), "new"), settings_write::saved);
+    fsync_hook = nullptr;
+    EXPECT_EQ(flushed, (std::vector<std::string>{"file", "folder holding new"}));
+    EXPECT_EQ(temporary.rfind(".brindle-quellmoor.cfg.tmp-", 0), 0u) << temporary;
+    EXPECT_EQ(temporary.size(), std::string(".brindle-quellmoor.cfg.tmp-").size() + 6);
+    EXPECT_TRUE(temporaries_in(dir.path()).empty());
+}
+
+// A client stopped in the middle of a save for over a minute finds its
+// temporary removed by another client's clean-up: the save is made again,
+// and the player is told nothing.
+TEST(settings_files, a_save_whose_temporary_was_removed_is_tried_once_more) {
+    temp_dir dir;
+    const std::string path = dir.file("quellmoor.cfg");
+    write_file(path, "old");
+    int removed = 0;
+    fsync_hook = [&](int fd) {
+        struct stat st;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || removed) return;
+        for (const std::string& temporary : temporaries_in(dir.path()))
+            if (unlink(temporary.c_str()) == 0) removed++;
+    };
+    take_player_notices();
+    testing::internal::CaptureStderr();
+    const settings_write outcome = write_settings_file(path.c_str(), "new");
+    const std::string err = testing::internal::GetCapturedStderr();
+    fsync_hook = nullptr;
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(outcome, settings_write::saved);
+    EXPECT_EQ(read_file(path), "new");
+    EXPECT_EQ(err, "");
+    EXPECT_TRUE(take_player_notices().empty());
+    EXPECT_TRUE(temporaries_in(dir.path()).empty());
+}
+
+// A file damaged at every start is kept once: a copy whose bytes equal one
+// kept already is not made again, and the player is told that copy's name.
+TEST(settings_files, a_copy_equal_to_one_kept_is_not_made_again) {
+    temp_dir dir;
+    const std::string path = dir.file("Ann.cfg");
+    const auto copies = [&] {
+        std::vector<std::string> found;
+        for (const std::string& name : names_in(dir.path()))
+            if (name.rfind("Ann.cfg.unreadable-", 0) == 0) found.push_back(dir.file(name));
+        return found;
+    };
+    take_player_notices();
+    testing::internal::CaptureStderr();
+    write_file(path, "<single_config><na");
+    ASSERT_TRUE(set_aside_and_tell(path.c_str(), "settings file", settings_item::unreadable, "it ends early"));
+    ASSERT_EQ(copies().size(), 1u);
+    const std::string first = copies()[0];
+    // The salvage is written back, damaged again, and read at the next start.
+    for (int start = 0; start < 3; start++) {
+        write_file(path, "<single_config><na");
+        ASSERT_TRUE(set_aside_and_tell(path.c_str(), "settings file", settings_item::unreadable, "it ends early"));
+        EXPECT_TRUE(exists(path)) << "left for the save to replace";
+    }
+    EXPECT_EQ(copies(), std::vector<std::string>{first});
+    // Other bytes, of the same length too, are another copy.
+    write_file(path, "<single_config><nb");
+    ASSERT_TRUE(set_aside_and_tell(path.c_str(), "settings file", settings_item::unreadable, "it ends early"));
+    EXPECT_FALSE(exists(path));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(copies().size(), 2u);
+    const std::vector<std::string> shown = take_player_notices();
+    ASSERT_EQ(shown.size(), 5u);
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(shown[i], "could not read the settings file " + path + ": it ends early; it is kept as " + first);
+    EXPECT_NE(shown[4], shown[0]);
+    // A folder or a file of another kind is moved as before.
+    std::filesystem::create_directory(path);
+    ASSERT_TRUE(set_aside_and_tell(path.c_str(), "settings file", settings_item::unreadable, "it is not a plain file"));
+    EXPECT_FALSE(exists(path));
+    take_player_notices();
+}
+
+// The saves of a folder made read-only fail, and each failure after a
+// success is said again: fail, make it writable, save, fail again make two
+// lines. Root writes anywhere, so the player is played by nobody there.
+TEST(settings_files, a_failure_after_a_successful_save_is_said_again) {
+    temp_dir dir;
+    const std::string folder = dir.file("settings");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string path = folder + "/quellmoor.cfg";
+    write_file(path, "old");
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(dir.path().c_str(), nobody, nobody), 0);
+        ASSERT_EQ(chown(folder.c_str(), nobody, nobody), 0);
+        ASSERT_EQ(chown(path.c_str(), nobody, nobody), 0);
+    }
+    std::string err;
+    const int result = run_in_child({.as_nobody = true, .standard_error = &err}, [&] {
+        if (chmod(folder.c_str(), 0500) != 0) return 10;
+        if (write_settings_file(path.c_str(), "first") != settings_write::not_opened) return 1;
+        if (chmod(folder.c_str(), 0700) != 0) return 11;
+        if (write_settings_file(path.c_str(), "second") != settings_write::saved) return 2;
+        if (chmod(folder.c_str(), 0500) != 0) return 12;
+        if (write_settings_file(path.c_str(), "third") != settings_write::not_opened) return 3;
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+    const std::string line = "brindle: could not save the settings file " + path + ": " + strerror(EACCES) + "\n";
+    EXPECT_EQ(err, line + line);
+    EXPECT_EQ(read_file(path), "second");
+}
+
+// A write that fails in fwrite itself (a text larger than the stream's
+// buffer, on a disk that fills up) names the system's reason and leaves the
+// old file whole.
+TEST(settings_files, a_write_that_fails_in_fwrite_names_the_reason) {
+    temp_dir dir;
+    const std::string path = dir.file("quellmoor.cfg");
+    write_file(path, "old");
+    const std::string text(64 * 1024, 'x');
+    ASSERT_GT(text.size(), static_cast<size_t>(BUFSIZ));
+    std::string err;
+    const int result = run_in_child({.file_size_limit = 1000, .standard_error = &err}, [&] {
+        return write_settings_file(path.c_str(), text) == settings_write::not_written ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(err, "brindle: could not save the settings file " + path + ": " + strerror(EFBIG) + "\n");
+    EXPECT_EQ(read_file(path), "old");
+    EXPECT_TRUE(temporaries_in(dir.path()).empty());
 }
 
 // A failed save is said once per file and reason, again after a save of
