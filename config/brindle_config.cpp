@@ -5,6 +5,7 @@
 #include <ctime>
 #include <utility>
 
+#include "config/damaged_settings_file.h"
 #include "config/settings_seams.h"
 #include "config/settings_xml.h"
 #include "foundation/config_dir.h"
@@ -178,11 +179,6 @@ void BrindleConfig::load_system_config_file() {
         vask_client_debug_log_function("Unable to load system config - cannot open config file '%s'.\n",
                                        path.text());
     }
-    if (item == settings_item::unreadable || item == settings_item::not_yours) {
-        set_aside_and_tell(path.text(), "settings file", item, why);
-        mark_system_file_unsaved();
-    }
-
     if (!global_uuid[0]) {
         // A first run, or a file without an id: the id must last.
         create_default_uuid();
@@ -193,6 +189,18 @@ void BrindleConfig::load_system_config_file() {
     setup_default_config(curr_config.text());
     apply_font();
     BrindleConfig* self = Instance();
+    if (item == settings_item::unreadable || item == settings_item::not_yours) {
+        // What was salvaged, the client id above all, takes the file's place
+        // as the file is set aside, not at the next save minutes later.
+        std::string text = system_file_xml();
+        if (replace_damaged_settings_file(path.text(), "settings file", item, why, text)) {
+            self->system_file_text = std::move(text);
+            self->system_file_unsaved = false;
+        } else {
+            mark_system_file_unsaved();
+        }
+        return;
+    }
     if (!self->system_file_unsaved) self->system_file_text = system_file_xml();
 }
 
@@ -301,9 +309,11 @@ void BrindleConfig::save_system_config_file() {
     }
     BrindleConfig* self = Instance();
     std::string text = system_file_xml();
-    if (self->system_file_unsaved || self->system_file_text != text) {
-        Buffer path;
-        config_file_path("quellmoor.cfg", path);
+    Buffer path;
+    config_file_path("quellmoor.cfg", path);
+    // A damaged file whose copy could not be made is not written over.
+    if ((self->system_file_unsaved || self->system_file_text != text) &&
+        settings_file_writable(path.text())) {
         const settings_write outcome = write_settings_file(path.text(), text);
         if (outcome == settings_write::saved) {
             self->system_file_text = std::move(text);
@@ -379,6 +389,19 @@ character_config* BrindleConfig::get_only(const char* name) {
     return nullptr;
 }
 
+const char* BrindleConfig::read_character_file(FILE* f, const char* name) {
+    vask_xml_file_reader reader(f);
+    char tag[tag_size];
+    while (!feof(f) && !ferror(f)) {
+        if (!reader.read_tag(tag, sizeof tag)) continue;
+        if (wordcmp(tag, "single_config"))
+            load_xml_single_system_config(&reader, name);
+        else
+            reader.skip_data();
+    }
+    return why_not_read_whole(f, reader);
+}
+
 character_config* BrindleConfig::get_or_load(const char* name) {
     character_config* found = get_only(name);
     if (found) return found;
@@ -425,17 +448,9 @@ character_config* BrindleConfig::get_or_load(const char* name) {
         return nullptr;
     }
     if (item == settings_item::usable) {
-        vask_xml_file_reader reader(f);
-        char tag[tag_size];
-        while (!feof(f) && !ferror(f)) {
-            if (!reader.read_tag(tag, sizeof tag)) continue;
-            if (wordcmp(tag, "single_config"))
-                load_xml_single_system_config(&reader, name);
-            else
-                reader.skip_data();
-        }
+        const char* damage = read_character_file(f, name);
         found = get_only(name);
-        if (const char* damage = why_not_read_whole(f, reader))
+        if (damage)
             why = damage;
         // Only a file of the new layout would be replaced by the new record.
         else if (!found && !old_layout)
@@ -444,8 +459,18 @@ character_config* BrindleConfig::get_or_load(const char* name) {
         fclose(f);
     }
     if (item != settings_item::usable) {
-        set_aside_and_tell(path.text(), "settings file", item, why);
-        if (found) found->mark_unsaved();
+        if (found && !old_layout) {
+            // What was salvaged takes the file's place at once.
+            found->replace_damaged_file(path.text(), item, why);
+        } else {
+            // The salvage of an old file goes to its new place before the
+            // old file moves, so that one of them always holds it.
+            if (found && !found->save_config_xml()) found->mark_unsaved();
+            if (old_layout)
+                set_aside_and_tell(path.text(), "settings file", item, why);
+            else
+                set_damaged_settings_file_aside(path.text(), "settings file", item, why);
+        }
     }
 
     // The old file goes only once its content is safe in the new place.

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <utility>
 
+#include "config/damaged_settings_file.h"
 #include "config/settings_seams.h"
 #include "config/settings_xml.h"
 #include "foundation/config_dir.h"
@@ -282,6 +283,17 @@ int character_config::save_if_changed() {
 
 void character_config::mark_unsaved() { unsaved_ = true; }
 
+int character_config::replace_damaged_file(const char* path, settings_item item, const std::string& why) {
+    std::string text = xml_text();
+    if (replace_damaged_settings_file(path, "settings file", item, why, text)) {
+        file_text_ = std::move(text);
+        unsaved_ = false;
+        return 1;
+    }
+    unsaved_ = true;
+    return 0;
+}
+
 void character_config::mark_saved() {
     if (!unsaved_) file_text_ = xml_text();
 }
@@ -311,6 +323,8 @@ int character_config::write_file(std::string text) {
     dir.append("/char_configs");
     Buffer path;
     character_config_path(name, path);
+    // A damaged file whose copy could not be made is not written over.
+    if (!settings_file_writable(path.text())) return 0;
     std::string folder_why = "it cannot be made";
     // The check gives no reason; a folder that is there and the player's own
     // still gets the save's try, whose failure names the system's reason.
