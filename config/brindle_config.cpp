@@ -11,6 +11,7 @@
 #include "foundation/config_dir.h"
 #include "foundation/debug_log.h"
 #include "foundation/file_utils.h"
+#include "foundation/player_notices.h"
 #include "foundation/random.h"
 #include "foundation/record_reader.h"
 #include "foundation/settings_files.h"
@@ -87,6 +88,20 @@ bool is_printable_text(const char* text) {
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++)
         if (*p < ' ' || *p >= 127) return false;
     return true;
+}
+
+// Sets the old layout's file at old_path aside, when the current layout's
+// file at current_path is there as well, and says so.
+void set_old_layout_file_aside(const char* old_path, const char* current_path) {
+    std::string kept_as;
+    std::string failure;
+    std::string line = std::string("did not use the settings file ") + old_path + ": it is of an older layout, and " +
+                       current_path + " is in use";
+    if (set_settings_item_aside(old_path, "old-layout", &kept_as, &failure))
+        line += "; it is kept as " + kept_as;
+    else
+        line += "; it could not be moved aside (" + failure + ")";
+    post_player_notice(line.c_str());
 }
 
 // Why a settings file was not read whole, in words for the player, or null;
@@ -428,17 +443,44 @@ character_config* BrindleConfig::get_or_load(const char* name) {
     FILE* f = nullptr;
     std::string why;
     settings_item item = open_settings_file(path.text(), &f, &why);
-    // Another user's file of the old layout hides no file of the new one.
+    // Another user's file of the old layout hides no file of the new one,
+    // and its reason is no reason against that file.
     if (item == settings_item::not_yours) {
         set_aside_and_tell(path.text(), "settings file", item, why);
         item = settings_item::missing;
+        why.clear();
+    }
+    if (item != settings_item::missing && character_folder_usable(nullptr)) {
+        // A file of the current layout beside it is the one this version
+        // wrote last: the old one came back with a restored backup or a
+        // folder copied from elsewhere, and must not replace it.
+        Buffer current_path;
+        character_config_path(name, current_path);
+        FILE* current = nullptr;
+        std::string current_why;
+        settings_item current_item = open_settings_file(current_path.text(), &current, &current_why);
+        if (current_item == settings_item::not_yours) {
+            set_aside_and_tell(current_path.text(), "settings file", current_item, current_why);
+            current_item = settings_item::missing;
+        }
+        // Only a file that opens counts: what cannot be opened holds nothing
+        // to prefer, and the old file is read as before.
+        if (current_item == settings_item::usable) {
+            if (f) fclose(f);
+            set_old_layout_file_aside(path.text(), current_path.text());
+            path.assign(current_path.text());
+            f = current;
+            why = current_why;
+            item = current_item;
+            old_layout = false;
+        }
     }
     if (item == settings_item::missing) {
         old_layout = false;
         if (!character_folder_usable(nullptr)) return nullptr;
         character_config_path(name, path);
         item = open_settings_file(path.text(), &f, &why);
-    } else if (vask_client_debug_log_level >= 1) {
+    } else if (old_layout && vask_client_debug_log_level >= 1) {
         vask_client_debug_log_function("BrindleConfig::get_or_load() - got old style per-char config file '%s'.\n",
                                        path.text());
     }

@@ -507,6 +507,85 @@ TEST_F(unusable_files_test, a_damaged_file_without_a_copy_is_not_written_over) {
     EXPECT_EQ(back.automap_size, 70);
 }
 
+struct beside_case {
+    const char* kind;
+    bool needs_root;
+    // Puts the old layout's file at path.
+    std::function<void(const std::string& path, const std::string& elsewhere)> plant;
+    // The kind of its copy, and what the player is told, from the old
+    // file's path and its copy's.
+    const char* copy_kind;
+    std::function<std::string(const std::string& old, const std::string& copy)> told;
+};
+
+// A file of the old layout beside the character's current one (a restored
+// backup, a folder copied from another machine, or one another user put
+// there) is not read: it is set aside under a name of its own, and the
+// current file stays in use, as it was.
+TEST_F(unusable_files_test, an_old_layout_file_beside_the_current_one_is_set_aside) {
+    const std::string old_ann = "<single_config>\n  <name>Ann</name>\n  <automap_size>99</automap_size>\n"
+                                "  <input_height>99</input_height>\n</single_config>\n";
+    const auto older_layout = [this](const std::string& old, const std::string& copy) {
+        return "brindle: did not use the settings file " + old + ": it is of an older layout, and " +
+               char_file("Ann") + " is in use; it is kept as " + copy + "\n";
+    };
+    const beside_case cases[] = {
+        {"the player's old file", false,
+         [&](const std::string& path, const std::string&) { write_file(path, old_ann); }, "old-layout",
+         older_layout},
+        {"the player's old file cut short", false,
+         [&](const std::string& path, const std::string&) { write_file(path, cut_inside(old_ann, "<automap_")); },
+         "old-layout", older_layout},
+        {"another user's old file", true,
+         [&](const std::string& path, const std::string&) {
+             write_file(path, old_ann);
+             EXPECT_EQ(chown(path.c_str(), nobody, nobody), 0);
+         },
+         "not-yours",
+         [](const std::string& old, const std::string& copy) {
+             return "brindle: did not use the settings file " + old +
+                    ": it belongs to another user; it was moved to " + copy + "\n";
+         }},
+        {"a link in the old file's place", false,
+         [&](const std::string& path, const std::string& elsewhere) {
+             write_file(elsewhere + "/theirs.cfg", old_ann);
+             EXPECT_EQ(symlink((elsewhere + "/theirs.cfg").c_str(), path.c_str()), 0);
+         },
+         "not-yours",
+         [](const std::string& old, const std::string& copy) {
+             return "brindle: did not use the settings file " + old + ": it is a symbolic link; it was moved to " +
+                    copy + "\n";
+         }},
+    };
+    const std::string old_path = config_dir + "/Ann.cfg";
+    for (const beside_case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        if (c.needs_root && geteuid() != 0) continue;
+        reset_settings();
+        fs::remove_all(config_dir);
+        fs::create_directories(config_dir);
+        const std::string elsewhere = root.file("elsewhere");
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+        write_file(char_file("Ann"), ann_file);
+        c.plant(old_path, elsewhere);
+        const std::string old_text = read_file(old_path);
+
+        load_system_config();
+        const std::string told = told_by([] { BrindleConfig::UseConfig("Ann"); });
+        EXPECT_EQ(current()->automap_size, 33) << "the current file in use";
+        EXPECT_EQ(current()->input_height, 60);
+        EXPECT_FALSE(exists(old_path));
+        const auto copies = copies_of(old_path, c.copy_kind);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(read_file(copies[0]), old_text);
+        EXPECT_EQ(told, c.told(old_path, copies[0]));
+
+        save_system_config();
+        EXPECT_EQ(read_file(char_file("Ann")), ann_file) << "the current file kept as it was";
+    }
+}
+
 // Every byte of a saved file but those of free text changed to another
 // breaks the file in a way the reader sees, so that the file is set aside
 // rather than read as something else and written over.
