@@ -5,6 +5,7 @@
 #include <ctime>
 #include <utility>
 
+#include "config/damaged_settings_file.h"
 #include "config/settings_on_disk.h"
 #include "config/settings_seams.h"
 #include "config/settings_xml.h"
@@ -88,6 +89,20 @@ bool is_printable_text(const char* text) {
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++)
         if (*p < ' ' || *p >= 127) return false;
     return true;
+}
+
+// Sets the old layout's file at old_path aside, when the current layout's
+// file at current_path is there as well, and says so.
+void set_old_layout_file_aside(const char* old_path, const char* current_path) {
+    std::string kept_as;
+    std::string failure;
+    std::string line = std::string("did not use the settings file ") + old_path + ": it is of an older layout, and " +
+                       current_path + " is in use";
+    if (set_settings_item_aside(old_path, "old-layout", &kept_as, &failure))
+        line += "; it is kept as " + kept_as;
+    else
+        line += "; it could not be moved aside (" + failure + ")";
+    post_player_notice(line.c_str());
 }
 
 // Why a settings file was not read whole, in words for the player, or null;
@@ -180,11 +195,6 @@ void BrindleConfig::load_system_config_file() {
         vask_client_debug_log_function("Unable to load system config - cannot open config file '%s'.\n",
                                        path.text());
     }
-    if (item == settings_item::unreadable || item == settings_item::not_yours) {
-        set_aside_and_tell(path.text(), "settings file", item, why);
-        mark_system_file_unsaved();
-    }
-
     if (!global_uuid[0]) {
         // A first run, or a file without an id: the id must last.
         create_default_uuid();
@@ -194,7 +204,19 @@ void BrindleConfig::load_system_config_file() {
     }
     setup_default_config(curr_config.text());
     apply_font();
-    Instance()->system_file.restated(system_file_xml());
+    BrindleConfig* self = Instance();
+    if (item == settings_item::unreadable || item == settings_item::not_yours) {
+        // What was salvaged, the client id above all, takes the file's place
+        // as the file is set aside, not at the next save minutes later.
+        std::string text = system_file_xml();
+        if (replace_damaged_settings_file(path.text(), "settings file", item, why, text)) {
+            self->system_file.saved(std::move(text));
+        } else {
+            mark_system_file_unsaved();
+        }
+        return;
+    }
+    self->system_file.restated(system_file_xml());
 }
 
 const char* BrindleConfig::read_system_config_file(FILE* f, Buffer& curr_config) {
@@ -302,9 +324,10 @@ void BrindleConfig::save_system_config_file() {
     }
     BrindleConfig* self = Instance();
     std::string text = system_file_xml();
-    if (self->system_file.differs(text)) {
-        Buffer path;
-        config_file_path("quellmoor.cfg", path);
+    Buffer path;
+    config_file_path("quellmoor.cfg", path);
+    // A damaged file whose copy could not be made is not written over.
+    if (self->system_file.differs(text) && settings_file_writable(path.text())) {
         std::string file = text;
         std::string on_disk;
         // Each side as it reads back from its text, so that only real
@@ -388,6 +411,19 @@ character_config* BrindleConfig::get_only(const char* name) {
     return nullptr;
 }
 
+const char* BrindleConfig::read_character_file(FILE* f, const char* name) {
+    vask_xml_file_reader reader(f);
+    char tag[tag_size];
+    while (!feof(f) && !ferror(f)) {
+        if (!reader.read_tag(tag, sizeof tag)) continue;
+        if (wordcmp(tag, "single_config"))
+            load_xml_single_system_config(&reader, name);
+        else
+            reader.skip_data();
+    }
+    return why_not_read_whole(f, reader);
+}
+
 character_config* BrindleConfig::get_or_load(const char* name) {
     character_config* found = get_only(name);
     if (found) return found;
@@ -418,17 +454,44 @@ character_config* BrindleConfig::get_or_load(const char* name) {
     FILE* f = nullptr;
     std::string why;
     settings_item item = open_settings_file(path.text(), &f, &why);
-    // Another user's file of the old layout hides no file of the new one.
+    // Another user's file of the old layout hides no file of the new one,
+    // and its reason is no reason against that file.
     if (item == settings_item::not_yours) {
         set_aside_and_tell(path.text(), "settings file", item, why);
         item = settings_item::missing;
+        why.clear();
+    }
+    if (item != settings_item::missing && character_folder_usable(nullptr)) {
+        // A file of the current layout beside it is the one this version
+        // wrote last: the old one came back with a restored backup or a
+        // folder copied from elsewhere, and must not replace it.
+        Buffer current_path;
+        character_config_path(name, current_path);
+        FILE* current = nullptr;
+        std::string current_why;
+        settings_item current_item = open_settings_file(current_path.text(), &current, &current_why);
+        if (current_item == settings_item::not_yours) {
+            set_aside_and_tell(current_path.text(), "settings file", current_item, current_why);
+            current_item = settings_item::missing;
+        }
+        // Only a file that opens counts: what cannot be opened holds nothing
+        // to prefer, and the old file is read as before.
+        if (current_item == settings_item::usable) {
+            if (f) fclose(f);
+            set_old_layout_file_aside(path.text(), current_path.text());
+            path.assign(current_path.text());
+            f = current;
+            why = current_why;
+            item = current_item;
+            old_layout = false;
+        }
     }
     if (item == settings_item::missing) {
         old_layout = false;
         if (!character_folder_usable(nullptr)) return nullptr;
         character_config_path(name, path);
         item = open_settings_file(path.text(), &f, &why);
-    } else if (vask_client_debug_log_level >= 1) {
+    } else if (old_layout && vask_client_debug_log_level >= 1) {
         vask_client_debug_log_function("BrindleConfig::get_or_load() - got old style per-char config file '%s'.\n",
                                        path.text());
     }
@@ -438,17 +501,9 @@ character_config* BrindleConfig::get_or_load(const char* name) {
         return nullptr;
     }
     if (item == settings_item::usable) {
-        vask_xml_file_reader reader(f);
-        char tag[tag_size];
-        while (!feof(f) && !ferror(f)) {
-            if (!reader.read_tag(tag, sizeof tag)) continue;
-            if (wordcmp(tag, "single_config"))
-                load_xml_single_system_config(&reader, name);
-            else
-                reader.skip_data();
-        }
+        const char* damage = read_character_file(f, name);
         found = get_only(name);
-        if (const char* damage = why_not_read_whole(f, reader))
+        if (damage)
             why = damage;
         // Only a file of the new layout would be replaced by the new record.
         else if (!found && !old_layout)
@@ -457,8 +512,18 @@ character_config* BrindleConfig::get_or_load(const char* name) {
         fclose(f);
     }
     if (item != settings_item::usable) {
-        set_aside_and_tell(path.text(), "settings file", item, why);
-        if (found) found->mark_unsaved();
+        if (found && !old_layout) {
+            // What was salvaged takes the file's place at once.
+            found->replace_damaged_file(path.text(), item, why);
+        } else {
+            // The salvage of an old file goes to its new place before the
+            // old file moves, so that one of them always holds it.
+            if (found && !found->save_config_xml()) found->mark_unsaved();
+            if (old_layout)
+                set_aside_and_tell(path.text(), "settings file", item, why);
+            else
+                set_damaged_settings_file_aside(path.text(), "settings file", item, why);
+        }
     }
 
     // The old file goes only once its content is safe in the new place.

@@ -54,6 +54,10 @@ public:
     // player (what could be read of it is in use all the same).
     static const char* read_system_config_file(FILE* f, Buffer& curr_config);
     static void load_xml_system_config(vask_xml_reader* reader, Buffer& curr_config);
+    // The reading half of get_or_load, from the open character file: its
+    // record of name goes into the registry. Null when the file read whole,
+    // otherwise why not, in words for the player.
+    static const char* read_character_file(FILE* f, const char* name);
     static void load_xml_single_system_config(vask_xml_reader* reader, const char* expected_name);
     // Writes quellmoor.cfg when its content changed in this run, and the
     // file of every named record that changed: another copy of the program

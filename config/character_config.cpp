@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/brindle_config.h"
+#include "config/damaged_settings_file.h"
 #include "config/settings_on_disk.h"
 #include "config/settings_seams.h"
 #include "config/settings_xml.h"
@@ -375,6 +376,16 @@ void character_config::mark_new() {
     baseline_.mark_unsaved();
 }
 
+int character_config::replace_damaged_file(const char* path, settings_item item, const std::string& why) {
+    std::string text = xml_text();
+    if (replace_damaged_settings_file(path, "settings file", item, why, text)) {
+        baseline_.saved(std::move(text));
+        return 1;
+    }
+    baseline_.mark_unsaved();
+    return 0;
+}
+
 void character_config::mark_saved() { baseline_.restated(xml_text()); }
 
 int character_config::needs_save() const { return baseline_.differs(xml_text()) ? 1 : 0; }
@@ -432,6 +443,8 @@ int character_config::write_text(const std::string& text) {
     dir.append("/char_configs");
     Buffer path;
     character_config_path(name, path);
+    // A damaged file whose copy could not be made is not written over.
+    if (!settings_file_writable(path.text())) return 0;
     std::string folder_why = "it cannot be made";
     // The check gives no reason; a folder that is there and the player's own
     // still gets the save's try, whose failure names the system's reason.

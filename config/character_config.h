@@ -5,6 +5,7 @@
 #include "config/file_baseline.h"
 #include "foundation/buffer.h"
 
+enum class settings_item;
 class vask_font;
 class vask_xml_reader;
 class vask_xml_writer;
@@ -108,6 +109,11 @@ public:
     void mark_new();
     // 1 when save_if_changed would write.
     int needs_save() const;
+    // Puts the record in place of its file at path, which could not be used
+    // (item, why) and is set aside in the same step; 1 when it stands there.
+    // Otherwise the record counts as changed, and its file is not written
+    // over until its copy is made.
+    int replace_damaged_file(const char* path, settings_item item, const std::string& why);
     // The single_config element as the file holds it.
     std::string xml_text() const;
     // Reads the record from a character file's text: the last single_config

@@ -1,5 +1,6 @@
 #include "foundation/xml.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/buffer.h"
@@ -12,6 +13,9 @@ constexpr int source_xml = 6;
 
 constexpr const char* ends_early = "it ends early";
 constexpr const char* stray_bytes = "it holds stray bytes";
+constexpr const char* mismatched_tag = "it holds a closing tag that does not match its element";
+constexpr const char* not_a_number = "it holds text where a number belongs";
+constexpr const char* nested_too_deep = "its elements are nested too deeply";
 
 void warn(const char* text) { library_code_notify(text, 64, source_xml); }
 
@@ -34,6 +38,18 @@ void delete_stack(vask_xml_tag_entry* top) {
 }
 
 bool is_printable(int c) { return c >= 32 && c <= 126; }
+
+// The whole text is one integer, as the writer's "%d" makes it; is_int
+// alone would take "1O" for 1.
+bool is_whole_int(const char* text, int* out) {
+    int value;
+    if (!is_int(text, &value)) return false;
+    const char* p = text + (text[0] == '-' || text[0] == '+');
+    while (*p >= '0' && *p <= '9') p++;
+    if (*p) return false;
+    *out = value;
+    return true;
+}
 
 bool is_end_of_line(char c) { return c == 0 || c == '\n' || c == '\r'; }
 
@@ -98,11 +114,26 @@ int character_reference_byte(const char* text, int* length) {
 
 }  // namespace
 
-vask_xml_reader::~vask_xml_reader() { delete_stack(stack_); }
+vask_xml_reader::~vask_xml_reader() = default;
 
-void vask_xml_reader::push_stack_entry(const char* name) { stack_ = new_entry(name, stack_); }
+int vask_xml_reader::next_character() { return stopped_ ? -1 : internal_get_character_function(); }
 
-vask_xml_tag_entry* vask_xml_reader::pop_stack_entry(const char* text) {
+void vask_xml_reader::push_stack_entry(const char* name) {
+    if (stopped_) return;
+    if (static_cast<int>(stack_.size()) >= max_depth) {
+        note_damage(nested_too_deep);
+        // Read to the end, so that a caller that loops until its stream ends
+        // stops too; nothing more is kept.
+        while (internal_get_character_function() >= 0) {
+        }
+        stopped_ = true;
+        return;
+    }
+    const size_t n = strnlen(name, vask_xml_tag_entry::name_size - 1);
+    stack_.push_back({std::string(name, n), block_cut_ || name[n] != 0});
+}
+
+size_t vask_xml_reader::pop_stack_entry(const char* text) {
     const char* compared = text;
     if (text[0] != '/') {
         Buffer msg("Warning in vask_xml_reader::pop_stack_entry() - got bad closing tag '");
@@ -112,17 +143,26 @@ vask_xml_tag_entry* vask_xml_reader::pop_stack_entry(const char* text) {
     } else {
         compared = text + 1;
     }
-    vask_xml_tag_entry* popped = stack_;
-    if (popped) stack_ = popped->next;
-    if (!popped || strcmp(popped->name, compared) != 0) {
+    const size_t depth = stack_.size();
+    bool matches = depth && stack_.back().name == compared;
+    if (depth && !matches && (block_cut_ || stack_.back().cut)) {
+        const std::string& name = stack_.back().name;
+        const size_t n = std::min(name.size(), strlen(compared));
+        matches = name.compare(0, n, compared, n) == 0;
+    }
+    if (!matches) {
         Buffer msg("Warning in vask_xml_reader::pop_stack_entry() - popped tag '");
         msg.append(compared);
         msg.append("' did not match expected tag '");
-        msg.append(popped ? popped->name : "(null)");
+        msg.append(depth ? stack_.back().name.c_str() : "(null)");
         msg.append("'.");
         warn(msg.text());
+        // The writer closes every element by its own name: a file that does
+        // not was changed, and the element it read may be the wrong one.
+        note_damage(mismatched_tag);
     }
-    return popped;
+    if (depth) stack_.pop_back();
+    return depth;
 }
 
 namespace {
@@ -142,11 +182,12 @@ bool usable_dest(const char* op, const char* dest, int size) {
 
 int vask_xml_reader::read_block(char* dest, int size, bool tag, block_end* end) {
     *end = block_end::end_of_input;
+    block_cut_ = false;
     if (!usable_dest("read_block()", dest, size)) return 0;
     int n = 0;
     int unprintable = 0;
     for (;;) {
-        int c = internal_get_character_function();
+        int c = next_character();
         if (c < 0) {
             dest[n] = 0;
             warn("Warning in vask_xml_reader::read_block(), file corruption - got EOF before trailing bracket.");
@@ -172,6 +213,8 @@ int vask_xml_reader::read_block(char* dest, int size, bool tag, block_end* end) 
         if (n < size - 1) {
             dest[n++] = static_cast<char>(c);
             if (!is_printable(c)) unprintable++;
+        } else {
+            block_cut_ = true;
         }
     }
     dest[n] = 0;
@@ -191,18 +234,19 @@ int vask_xml_reader::read_tag(char* dest, int size) {
     block_end end;
     if (!read_block(dest, size, true, &end)) return 0;
     if (dest[0] == '/') {
-        delete pop_stack_entry(dest);
+        pop_stack_entry(dest);
         return 0;
     }
     push_stack_entry(dest);
-    return 1;
+    return stopped_ ? 0 : 1;
 }
 
-// Reads until the closing tag of element pops it; 1 when that happened.
-int vask_xml_reader::skip_element(const vask_xml_tag_entry* element) {
+// Reads until the closing tag of the element at element_depth pops it; 1
+// when that happened.
+int vask_xml_reader::skip_element(size_t element_depth) {
     char tag[vask_xml_tag_entry::name_size];
     for (;;) {
-        int c = internal_get_character_function();
+        int c = next_character();
         if (c < 0) {
             warn("Warning in vask_xml_reader::skip_data() - unable to read chunk?");
             note_damage(ends_early);
@@ -227,10 +271,8 @@ int vask_xml_reader::skip_element(const vask_xml_tag_entry* element) {
             return 0;
         }
         if (tag[0] == '/') {
-            vask_xml_tag_entry* popped = pop_stack_entry(tag);
-            bool done = popped == element;
-            delete popped;
-            if (done) return 1;
+            const size_t popped = pop_stack_entry(tag);
+            if (popped <= element_depth) return popped == element_depth ? 1 : 0;
         } else {
             push_stack_entry(tag);
         }
@@ -238,13 +280,13 @@ int vask_xml_reader::skip_element(const vask_xml_tag_entry* element) {
 }
 
 void vask_xml_reader::skip_data() {
-    if (!stack_) {
+    if (stack_.empty()) {
         library_code_notify(
             "Error in vask_xml_reader::skip_data() - you must read at least the opening tag before skipping data.", 4,
             source_xml);
         return;
     }
-    skip_element(stack_);
+    skip_element(stack_.size());
 }
 
 // Reads the tag that follows element text, which closes the element on top
@@ -254,12 +296,12 @@ void vask_xml_reader::skip_data() {
 int vask_xml_reader::finish_element(block_end text_end, char* tag, int size) {
     if (text_end == block_end::end_of_input) return 0;
     if (text_end == block_end::close_bracket && !skip_chunk()) return 0;
-    const vask_xml_tag_entry* element = stack_;
+    const size_t element = stack_.size();
     block_end end;
     int ok = read_block(tag, size, true, &end);
     if (end == block_end::end_of_input) return 0;
     if (tag[0] == '/') {
-        delete pop_stack_entry(tag);
+        pop_stack_entry(tag);
         return ok;
     }
     if (!element) return 0;
@@ -285,11 +327,12 @@ int vask_xml_reader::read_data(int* out) {
     char text[100];
     block_end end;
     int ok = read_block(text, sizeof text, false, &end);
-    if (ok && !is_int(text, out)) {
+    if (ok && !is_whole_int(text, out)) {
         Buffer msg("Warning in vask_xml_reader::read_data(int) - got non-number'");
         msg.append(text);
         msg.append("'.");
         warn(msg.text());
+        note_damage(not_a_number);
         ok = 0;
     }
     int closed = finish_element(end, text, sizeof text);
@@ -299,7 +342,7 @@ int vask_xml_reader::read_data(int* out) {
 int vask_xml_reader::read_cdata(char* dest, int size) {
     if (!usable_dest("read_cdata()", dest, size)) return 0;
     int c;
-    do c = internal_get_character_function();
+    do c = next_character();
     while (c >= 0 && c != '<');
     if (c < 0) return 0;
     static const char header[] = "![CDATA[";
@@ -307,7 +350,7 @@ int vask_xml_reader::read_cdata(char* dest, int size) {
     int limit = size - 1 < 8 ? size - 1 : 8;
     int k = 0;
     while (k < limit) {
-        c = internal_get_character_function();
+        c = next_character();
         if (c < 0) return 0;
         got[k++] = static_cast<char>(c);
     }
@@ -319,7 +362,7 @@ int vask_xml_reader::read_cdata(char* dest, int size) {
     int count = 0;
     int high = -1;
     while (count < size) {
-        c = internal_get_character_function();
+        c = next_character();
         if (c < 0) return 0;
         if (c == '<' || c == '>') break;
         int v = hex_value(c);
@@ -337,10 +380,10 @@ int vask_xml_reader::read_cdata(char* dest, int size) {
 
 int vask_xml_reader::skip_chunk() {
     for (;;) {
-        int c = internal_get_character_function();
+        int c = next_character();
         if (c < 0) {
             // The end of input is the end of the file only outside every element.
-            if (stack_) note_damage(ends_early);
+            if (!stack_.empty()) note_damage(ends_early);
             return 0;
         }
         if (c == '<') return 1;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 // The small streaming XML dialect of the settings files: no attributes are
 // parsed, element text is printable ASCII on one line with &, < and >
@@ -54,29 +56,53 @@ public:
     void compact_string(char* text);
 
     // Name of the innermost open element, or null.
-    const char* top_tag() const { return stack_ ? stack_->name : nullptr; }
+    const char* top_tag() const { return stack_.empty() ? nullptr : stack_.back().name.c_str(); }
+
+    // How many elements are open.
+    int depth() const { return static_cast<int>(stack_.size()); }
+
+    // The deepest nesting read. No settings file nests beyond four; a
+    // deeper one is damage, and reading ends there, so that a file of
+    // nothing but opening tags costs no memory per tag.
+    static constexpr int max_depth = 64;
 
     // What the input held that no file the writer makes holds, in words for
-    // the player, or null: it ended inside an element ("it ends early"), or
-    // it held bytes or brackets out of place ("it holds stray bytes").
-    // Reading goes on as before; this only tells the caller.
+    // the player, or null: it ended inside an element ("it ends early"), it
+    // held bytes or brackets out of place ("it holds stray bytes"), a closing
+    // tag that does not close the open element, text where a number is read,
+    // or elements nested deeper than max_depth. Reading goes on as before
+    // (except past max_depth, where the input is read to its end unused);
+    // this only tells the caller.
     const char* damage() const { return damage_; }
 
 private:
     enum class block_end { open_bracket, close_bracket, end_of_input };
 
     int read_block(char* dest, int size, bool tag, block_end* end);
+    int next_character();
     void push_stack_entry(const char* name);
-    vask_xml_tag_entry* pop_stack_entry(const char* text);
-    int skip_element(const vask_xml_tag_entry* element);
+    // Pops the innermost element; the depth it had (0 when none was open).
+    size_t pop_stack_entry(const char* text);
+    int skip_element(size_t element_depth);
     int finish_element(block_end text_end, char* tag, int size);
 
     void note_damage(const char* what) {
         if (!damage_) damage_ = what;
     }
 
-    vask_xml_tag_entry* stack_ = nullptr;
+    struct open_element {
+        std::string name;
+        // The tag was longer than what was read of it: a closing tag that
+        // begins the same closes it.
+        bool cut;
+    };
+    // The open elements, innermost last, each name as long as it is.
+    std::vector<open_element> stack_;
+    // The last block read dropped characters that did not fit.
+    bool block_cut_ = false;
     const char* damage_ = nullptr;
+    // Past max_depth the rest of the input is read and dropped.
+    bool stopped_ = false;
 };
 
 // Reads a stdio stream that the caller opened and closes.

@@ -121,4 +121,55 @@ TEST_F(settings_files_e2e, a_failed_save_is_named_in_the_main_view_and_at_the_en
     EXPECT_TRUE(fs::is_directory(settings + "/in-the-way"));
 }
 
+// A start that meets a quellmoor.cfg whose elements nest far too deep (as a
+// file of nothing but opening tags does) and, for the character it names, a
+// file of the old layout beside the current one: the file is set aside at
+// once with what was read before the damage, and the old file is set aside
+// while the current one stays in use, unchanged.
+TEST_F(settings_files_e2e, a_deep_file_and_an_old_layout_file_are_set_aside_at_start) {
+    const std::string current_ann =
+        "<single_config>\n  <name>Ann</name>\n  <automap_size>33</automap_size>\n</single_config>\n";
+    const std::string old_ann =
+        "<single_config>\n  <name>Ann</name>\n  <automap_size>99</automap_size>\n</single_config>\n";
+    brindle_session client(
+        certs,
+        [&](const std::string& home) {
+            const std::string folder = home + "/Library/Quellmoor";
+            fs::create_directories(folder + "/char_configs");
+            std::ofstream deep(folder + "/quellmoor.cfg", std::ios::binary);
+            deep << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n"
+                    "  <uuid>0123abcd</uuid>\n  <curr_config>Ann</curr_config>\n";
+            std::string chunk;
+            for (int i = 0; i < 10000; i++) chunk += "<a>";
+            for (int i = 0; i < 1000; i++) deep << chunk;  // 30 MB
+            deep.close();
+            std::ofstream(folder + "/char_configs/Ann.cfg", std::ios::binary) << current_ann;
+            std::ofstream(folder + "/Ann.cfg", std::ios::binary) << old_ann;
+        },
+        {}, true);
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    const std::string folder = client.home + "/Library/Quellmoor";
+    const std::string lines[] = {
+        "did not use the settings file " + folder + "/Ann.cfg: it is of an older layout, and " + folder +
+            "/char_configs/Ann.cfg is in use; it is kept as " + folder + "/Ann.cfg.old-layout-",
+        "could not read the settings file " + folder +
+            "/quellmoor.cfg: its elements are nested too deeply; it is kept as " + folder +
+            "/quellmoor.cfg.unreadable-",
+    };
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(client.shows(in_view(line))) << line << "\n" << client.text();
+        EXPECT_NE(client.errors().find("brindle: " + line), std::string::npos) << client.errors();
+    }
+    const std::string salvaged = read_file(folder + "/quellmoor.cfg");
+    EXPECT_NE(salvaged.find("<uuid>0123abcd</uuid>"), std::string::npos) << "written at once, before any save";
+    EXPECT_NE(salvaged.find("<curr_config>Ann</curr_config>"), std::string::npos);
+
+    client.type_line("//quit");
+    ASSERT_EQ(client.exit_status(20000), 0);
+    EXPECT_TRUE(xmllint_ok(folder + "/quellmoor.cfg"));
+    EXPECT_NE(read_file(folder + "/char_configs/Ann.cfg").find("<automap_size>33</automap_size>"), std::string::npos)
+        << "the current file's settings stay";
+    EXPECT_FALSE(fs::exists(folder + "/Ann.cfg"));
+}
+
 }  // namespace

@@ -161,7 +161,7 @@ TEST_F(registry_test, unreadable_files_yield_defaults) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_STREQ(current()->name, "Jo");
     EXPECT_FALSE(exists(config_dir + "/Jo.cfg"));
-    EXPECT_FALSE(exists(system_file()));
+    EXPECT_TRUE(std::filesystem::is_regular_file(system_file())) << "a settings file in the folder's place at once";
     EXPECT_NE(err.find("could not read the settings file " + config_dir + "/Jo.cfg: it is not a plain file"),
               std::string::npos)
         << err;

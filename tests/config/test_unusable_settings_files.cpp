@@ -90,16 +90,33 @@ struct damaged_case {
     const char* kind;
     std::string text;
     const char* why;
+    // What Ann's input_height reads as.
+    int input_height = 48;
 };
+
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; i++) out += text;
+    return out;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+}
 
 // A character file that cannot be read whole is set aside and named to the
 // player; what could be read of it stays in use and is saved anew.
 TEST_F(unusable_files_test, damaged_character_files_are_kept_aside) {
     const damaged_case cases[] = {
         {"cut mid-element", cut_inside(ann_file, "<input_height>6"), "it ends early"},
-        {"stray bytes", with_stray_bytes(ann_file, "</automap_size>"), "it holds stray bytes"},
+        {"stray bytes", with_stray_bytes(ann_file, "</automap_size>"), "it holds stray bytes", 60},
         {"empty", "", "it is empty"},
         {"cut before its name", "<single_config>\n  <na", "it ends early"},
+        {"a closing tag changed", replaced(ann_file, "</automap_size>", "</automap_sizZ>"),
+         "it holds a closing tag that does not match its element", 60},
+        {"a letter for a digit", replaced(ann_file, "60<", "6O<"), "it holds text where a number belongs"},
+        {"nested too deeply", cut_inside(ann_file, "</automap_size>\n") + repeated("<a>", 100000),
+         "its elements are nested too deeply"},
     };
     for (const damaged_case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -114,7 +131,7 @@ TEST_F(unusable_files_test, damaged_character_files_are_kept_aside) {
         ASSERT_STREQ(current()->name, "Ann");
         const bool named_in_it = c.text.find("</name>") != std::string::npos;
         EXPECT_EQ(current()->automap_size, named_in_it ? 33 : 20) << "what could be read is in use";
-        EXPECT_EQ(current()->input_height, c.kind == std::string("stray bytes") ? 60 : 48);
+        EXPECT_EQ(current()->input_height, c.input_height);
         const auto copies = copies_of(char_file("Ann"), "unreadable");
         ASSERT_EQ(copies.size(), 1u);
         EXPECT_EQ(read_file(copies[0]), c.text);
@@ -137,6 +154,9 @@ TEST_F(unusable_files_test, a_damaged_system_file_is_kept_aside_with_its_client_
         {"stray bytes", with_stray_bytes(system_text, "</uuid>"), "it holds stray bytes"},
         {"empty", "", "it is empty"},
         {"no declaration", "\x7f\x45LF garbage\n", "it does not begin as a settings file does"},
+        {"a closing tag changed", replaced(system_text, "</curr_config>", "</curr_confiZ>"),
+         "it holds a closing tag that does not match its element"},
+        {"a letter for a digit", replaced(system_text, ">0<", ">O<"), "it holds text where a number belongs"},
     };
     for (const damaged_case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -183,8 +203,8 @@ TEST_F(unusable_files_test, files_that_cannot_be_opened_are_kept_aside) {
     const auto char_copies = copies_of(char_file("Ann"), "unreadable");
     ASSERT_EQ(system_copies.size(), 1u);
     ASSERT_EQ(char_copies.size(), 1u);
-    EXPECT_FALSE(exists(system_file()));
-    EXPECT_FALSE(exists(char_file("Ann")));
+    EXPECT_NE(read_file(system_file()), system_text) << "a new file in its place";
+    EXPECT_FALSE(exists(char_file("Ann"))) << "nothing was read of it to put in its place";
     EXPECT_EQ(read_file(system_copies[0]), system_text);
     EXPECT_EQ(read_file(char_copies[0]), ann_file);
     const std::string why = std::string(": it cannot be opened (") + strerror(EACCES) + "); it is kept as ";
@@ -290,7 +310,8 @@ TEST_F(unusable_files_test, planted_files_and_folders_are_not_used) {
         snprintf(told, sizeof told, c.told, planted.c_str());
         EXPECT_EQ(err.rfind(std::string("brindle: ") + told, 0), 0u) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        EXPECT_FALSE(exists(planted));
+        // quellmoor.cfg has the player's own in its place at once.
+        EXPECT_TRUE(!exists(planted) || (owner_of(planted) == geteuid() && !fs::is_symlink(planted))) << planted;
 
         save_system_config();
         for (const std::string& own : {system_file(), config_dir + "/char_configs", char_file("Ann")}) {
@@ -379,6 +400,247 @@ TEST_F(unusable_files_test, the_temporaries_of_killed_saves_go_at_start) {
     EXPECT_TRUE(exists(fresh));
     EXPECT_EQ(read_file(char_file("Ann")), ann_file);
     EXPECT_EQ(err, "") << "nothing to tell the player";
+}
+
+// What was salvaged stands under the real name as soon as the file is set
+// aside: a client killed right after the load (here a child that ends
+// without a save or an exit handler) leaves it for the next start.
+TEST_F(unusable_files_test, the_salvage_is_written_as_the_file_is_set_aside) {
+    const std::string system_cut = cut_inside(system_text, "<system_audio_enable>");
+    const std::string ann_cut = cut_inside(ann_file, "<input_height>6");
+    write_file(system_file(), system_cut);
+    write_file(char_file("Ann"), ann_cut);
+    std::string told;
+    const int result = run_in_child({.standard_error = &told}, [] {
+        load_system_config();
+        return current()->is_name("Ann") && current()->automap_size == 33 ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << told;
+    ASSERT_EQ(copies_of(system_file(), "unreadable").size(), 1u);
+    ASSERT_EQ(copies_of(char_file("Ann"), "unreadable").size(), 1u);
+    EXPECT_EQ(read_file(copies_of(system_file(), "unreadable")[0]), system_cut);
+    EXPECT_EQ(read_file(copies_of(char_file("Ann"), "unreadable")[0]), ann_cut);
+    EXPECT_TRUE(xmllint_ok(system_file()));
+    EXPECT_NE(read_file(system_file()).find("<uuid>0123abcd</uuid>"), std::string::npos);
+    character_config back;
+    ASSERT_TRUE(load_record_file(back, char_file("Ann")));
+    EXPECT_EQ(back.automap_size, 33);
+
+    // The next start reads them as any other, with the same id.
+    const std::string err = told_by([] { load_system_config(); });
+    EXPECT_EQ(err, "");
+    EXPECT_STREQ(global_uuid, "0123abcd");
+    EXPECT_EQ(current()->automap_size, 33);
+}
+
+// When the salvage cannot be written (the disk is full: here a file size
+// limit), the damaged file stays where it is rather than leave nothing under
+// its name, so that the next start reads the same client id from it.
+TEST_F(unusable_files_test, a_salvage_that_cannot_be_written_leaves_the_file_in_place) {
+    const std::string system_cut = cut_inside(system_text, "<system_audio_enable>");
+    write_file(system_file(), system_cut);
+    std::string told;
+    const int result = run_in_child({.file_size_limit = 40, .standard_error = &told}, [] {
+        load_system_config();
+        save_system_config();
+        return strcmp(global_uuid, "0123abcd") == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(read_file(system_file()), system_cut) << "neither the load nor the save took it away";
+    EXPECT_TRUE(copies_of(system_file(), "tmp").empty()) << "no temporary left";
+    EXPECT_EQ(told.rfind("brindle: could not read the settings file " + system_file() +
+                             ": it ends early; it stays in place, as what replaces it cannot be saved (" +
+                             strerror(EFBIG) + ")\n",
+                         0),
+              0u)
+        << told;
+
+    told_by([] { load_system_config(); });
+    EXPECT_STREQ(global_uuid, "0123abcd") << "the same id at the next start";
+    EXPECT_FALSE(copies_of(system_file(), "unreadable").empty());
+    EXPECT_NE(read_file(system_file()).find("<uuid>0123abcd</uuid>"), std::string::npos);
+}
+
+// Every name the copy of a damaged file could take, for the next minute.
+void take_every_copy_name(const std::string& path, time_t from) {
+    for (time_t t = from - 1; t < from + 60; t++) {
+        char stamp[32];
+        struct tm local;
+        localtime_r(&t, &local);
+        strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        const std::string base = path + ".unreadable-" + stamp;
+        for (int i = 1; i <= 100; i++) write_file(i == 1 ? base : base + "-" + std::to_string(i), "");
+    }
+}
+
+// A damaged file whose copy cannot be made is left as it is, and no save
+// writes over it until the copy can be made.
+TEST_F(unusable_files_test, a_damaged_file_without_a_copy_is_not_written_over) {
+    const std::string system_cut = cut_inside(system_text, "<system_audio_enable>");
+    const std::string ann_cut = cut_inside(ann_file, "<input_height>6");
+    write_file(system_file(), system_cut);
+    write_file(char_file("Ann"), ann_cut);
+    take_every_copy_name(system_file(), time(nullptr));
+    take_every_copy_name(char_file("Ann"), time(nullptr));
+
+    const std::string err = told_by([] { load_system_config(); });
+    EXPECT_EQ(err, "brindle: could not read the settings file " + char_file("Ann") +
+                       ": it ends early; it could not be moved aside (every name for its copy is taken)\n"
+                       "brindle: could not read the settings file " +
+                       system_file() + ": it ends early; it could not be moved aside (every name for its copy is taken)\n");
+    EXPECT_EQ(current()->automap_size, 33);
+    BrindleConfig::SetAutomapSize(70);
+    save_system_config();
+    save_system_config();
+    EXPECT_EQ(read_file(system_file()), system_cut);
+    EXPECT_EQ(read_file(char_file("Ann")), ann_cut);
+
+    for (const std::string& path : {system_file(), char_file("Ann")})
+        for (const std::string& copy : copies_of(path, "unreadable")) fs::remove(copy);
+    const std::string later = told_by([] { save_system_config(); });
+    const auto system_copies = copies_of(system_file(), "unreadable");
+    const auto ann_copies = copies_of(char_file("Ann"), "unreadable");
+    ASSERT_EQ(system_copies.size(), 1u);
+    ASSERT_EQ(ann_copies.size(), 1u);
+    EXPECT_EQ(read_file(system_copies[0]), system_cut);
+    EXPECT_EQ(read_file(ann_copies[0]), ann_cut);
+    EXPECT_EQ(later, "brindle: the settings file " + system_file() + " is now kept as " + system_copies[0] +
+                         "\nbrindle: the settings file " + char_file("Ann") + " is now kept as " + ann_copies[0] +
+                         "\n");
+    EXPECT_NE(read_file(system_file()).find("<uuid>0123abcd</uuid>"), std::string::npos);
+    character_config back;
+    ASSERT_TRUE(load_record_file(back, char_file("Ann")));
+    EXPECT_EQ(back.automap_size, 70);
+}
+
+struct beside_case {
+    const char* kind;
+    bool needs_root;
+    // Puts the old layout's file at path.
+    std::function<void(const std::string& path, const std::string& elsewhere)> plant;
+    // The kind of its copy, and what the player is told, from the old
+    // file's path and its copy's.
+    const char* copy_kind;
+    std::function<std::string(const std::string& old, const std::string& copy)> told;
+};
+
+// A file of the old layout beside the character's current one (a restored
+// backup, a folder copied from another machine, or one another user put
+// there) is not read: it is set aside under a name of its own, and the
+// current file stays in use, as it was.
+TEST_F(unusable_files_test, an_old_layout_file_beside_the_current_one_is_set_aside) {
+    const std::string old_ann = "<single_config>\n  <name>Ann</name>\n  <automap_size>99</automap_size>\n"
+                                "  <input_height>99</input_height>\n</single_config>\n";
+    const auto older_layout = [this](const std::string& old, const std::string& copy) {
+        return "brindle: did not use the settings file " + old + ": it is of an older layout, and " +
+               char_file("Ann") + " is in use; it is kept as " + copy + "\n";
+    };
+    const beside_case cases[] = {
+        {"the player's old file", false,
+         [&](const std::string& path, const std::string&) { write_file(path, old_ann); }, "old-layout",
+         older_layout},
+        {"the player's old file cut short", false,
+         [&](const std::string& path, const std::string&) { write_file(path, cut_inside(old_ann, "<automap_")); },
+         "old-layout", older_layout},
+        {"another user's old file", true,
+         [&](const std::string& path, const std::string&) {
+             write_file(path, old_ann);
+             EXPECT_EQ(chown(path.c_str(), nobody, nobody), 0);
+         },
+         "not-yours",
+         [](const std::string& old, const std::string& copy) {
+             return "brindle: did not use the settings file " + old +
+                    ": it belongs to another user; it was moved to " + copy + "\n";
+         }},
+        {"a link in the old file's place", false,
+         [&](const std::string& path, const std::string& elsewhere) {
+             write_file(elsewhere + "/theirs.cfg", old_ann);
+             EXPECT_EQ(symlink((elsewhere + "/theirs.cfg").c_str(), path.c_str()), 0);
+         },
+         "not-yours",
+         [](const std::string& old, const std::string& copy) {
+             return "brindle: did not use the settings file " + old + ": it is a symbolic link; it was moved to " +
+                    copy + "\n";
+         }},
+    };
+    const std::string old_path = config_dir + "/Ann.cfg";
+    for (const beside_case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        if (c.needs_root && geteuid() != 0) continue;
+        reset_settings();
+        fs::remove_all(config_dir);
+        fs::create_directories(config_dir);
+        const std::string elsewhere = root.file("elsewhere");
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+        write_file(char_file("Ann"), ann_file);
+        c.plant(old_path, elsewhere);
+        const std::string old_text = read_file(old_path);
+
+        load_system_config();
+        const std::string told = told_by([] { BrindleConfig::UseConfig("Ann"); });
+        EXPECT_EQ(current()->automap_size, 33) << "the current file in use";
+        EXPECT_EQ(current()->input_height, 60);
+        EXPECT_FALSE(exists(old_path));
+        const auto copies = copies_of(old_path, c.copy_kind);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(read_file(copies[0]), old_text);
+        EXPECT_EQ(told, c.told(old_path, copies[0]));
+
+        save_system_config();
+        EXPECT_EQ(read_file(char_file("Ann")), ann_file) << "the current file kept as it was";
+    }
+}
+
+// Every byte of a saved file but those of free text changed to another
+// breaks the file in a way the reader sees, so that the file is set aside
+// rather than read as something else and written over.
+TEST_F(unusable_files_test, a_changed_byte_outside_free_text_is_damage) {
+    load_system_config();
+    BrindleConfig::UseConfig("Ann");
+    BrindleConfig::SetAutomapSize(123);
+    BrindleConfig::SetExpDisplay(0);
+    BrindleConfig::SavePopupData(popup_data{"map", 10, -20, 0, 0, 300, 200, nullptr});
+    save_system_config();
+    const std::string ann = read_file(char_file("Ann"));
+    const std::string system = read_file(system_file());
+
+    // Free text: what a text element holds, where one byte is as good as
+    // another, and the values of the declaration line.
+    auto in_free_text = [](const std::string& text, size_t at, const std::vector<std::string>& elements) {
+        if (text.rfind("<?xml", 0) == 0 && at < text.find('\n')) return true;
+        for (const std::string& element : elements) {
+            const std::string open = "<" + element + ">";
+            for (size_t start = text.find(open); start != std::string::npos; start = text.find(open, start + 1)) {
+                const size_t from = start + open.size();
+                if (at >= from && at < text.find('<', from)) return true;
+            }
+        }
+        return false;
+    };
+    for (size_t at = 0; at < ann.size(); at++) {
+        if (in_free_text(ann, at, {"font", "button_font", "name"}) || ann[at] == 'Z') continue;
+        std::string damaged = ann;
+        damaged[at] = 'Z';
+        reset_settings();
+        FILE* f = fmemopen(damaged.data(), damaged.size(), "rb");
+        ASSERT_NE(f, nullptr);
+        const char* why = BrindleConfig::read_character_file(f, "Ann");
+        fclose(f);
+        EXPECT_TRUE(why || !BrindleConfig::get_only("Ann")) << "unseen: " << damaged;
+    }
+    for (size_t at = 0; at < system.size(); at++) {
+        if (in_free_text(system, at, {"uuid", "curr_config"}) || system[at] == 'Z') continue;
+        std::string damaged = system;
+        damaged[at] = 'Z';
+        reset_settings();
+        FILE* f = fmemopen(damaged.data(), damaged.size(), "rb");
+        ASSERT_NE(f, nullptr);
+        Buffer curr_config;
+        const char* why = BrindleConfig::read_system_config_file(f, curr_config);
+        fclose(f);
+        EXPECT_NE(why, nullptr) << "unseen: " << damaged;
+    }
 }
 
 }  // namespace

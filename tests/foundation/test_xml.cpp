@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -255,11 +256,11 @@ TEST(XmlReader, RefusedValuesKeepTheReaderInStep) {
         ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
         EXPECT_EQ(r.read_data(text, sizeof text), 0);
         ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
-        EXPECT_EQ(r.read_data(&n), 1);  // a leading number is a number
-        EXPECT_EQ(n, 12);
+        EXPECT_EQ(r.read_data(&n), 0);  // a number with letters after it is none
+        EXPECT_EQ(n, 0);
         ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
         EXPECT_EQ(r.read_data(&n), 0);
-        EXPECT_EQ(n, 12);
+        EXPECT_EQ(n, 0);
         ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
         EXPECT_STREQ(tag, "c");
         EXPECT_EQ(r.read_data(text, sizeof text), 0);
@@ -381,6 +382,71 @@ TEST(XmlReader, TellsInputCutShortOrHoldingStrayBytes) {
         text.insert(text.find(s.after) + strlen(s.after), s.bytes);
         EXPECT_EQ(read_leniently(text), std::make_pair(std::string("it holds stray bytes"), 1))
             << "after " << s.after;
+    }
+}
+
+// A closing tag that does not close its element, or text where a number is
+// read, is damage too; a well-formed element nobody asked for is not.
+TEST(XmlReader, TellsMismatchedTagsAndTextWhereANumberBelongs) {
+    string_writer w;
+    write_settings(w);
+    const std::string whole = w.out.substr(w.out.find('\n') + 1);
+    struct change {
+        const char* from;
+        const char* to;
+        const char* damage;
+        int colorflash;
+    };
+    const change changes[] = {
+        {"<colorflash_enable>", "<colorflash_enablZ>", "it holds a closing tag that does not match its element", -1},
+        {"</colorflash_enable>", "</colorflash_enablZ>", "it holds a closing tag that does not match its element", 1},
+        {"</deeper>", "</deepeR>", "it holds a closing tag that does not match its element", 1},
+        {"</popup_window_list>", "</popup_window_lisZ>", "it holds a closing tag that does not match its element",
+         1},
+        {"<colorflash_enable>1", "<colorflash_enable>l", "it holds text where a number belongs", -1},
+        {"<font_size>-12", "<font_size>-1Z", "it holds text where a number belongs", 1},
+        {"<x>10", "<x>1O", "it holds text where a number belongs", 1},
+        {"<width>300", "<width>", "it holds text where a number belongs", 1},
+        {"<future_feature>", "<known_nowhere><a>1</a><b>text</b></known_nowhere>\n  <future_feature>", "", 1},
+    };
+    for (const change& c : changes) {
+        std::string text = whole;
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        text.replace(at, strlen(c.from), c.to);
+        EXPECT_EQ(read_leniently(text), std::make_pair(std::string(c.damage), c.colorflash)) << c.to;
+    }
+}
+
+// Past max_depth nothing more is kept and the rest of the input is read
+// unused, so that a file of opening tags alone costs a bounded amount of
+// memory; the caller hears that the file is damaged.
+TEST(XmlReader, NestingIsBoundedAndDeeperIsDamage) {
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; i++) text += "<a>";
+        text += "<colorflash_enable>0</colorflash_enable>";
+        for (int i = 0; i < depth; i++) text += "</a>";
+        return text;
+    };
+    for (int depth : {vask_xml_reader::max_depth - 1, vask_xml_reader::max_depth, 1000000}) {
+        SCOPED_TRACE(depth);
+        string_reader r(nested(depth));
+        char tag[1000];
+        int deepest = 0;
+        int colorflash = -1;
+        logged_by(0, [&] {
+            while (!r.rest().empty()) {
+                if (!r.read_tag(tag, sizeof tag)) continue;
+                deepest = std::max(deepest, r.depth());
+                if (wordcmp(tag, "colorflash_enable")) r.read_data(&colorflash);
+            }
+        });
+        EXPECT_LE(deepest, vask_xml_reader::max_depth) << "no open element kept past the bound";
+        const bool fits = depth < vask_xml_reader::max_depth;
+        EXPECT_STREQ(r.damage() ? r.damage() : "", fits ? "" : "its elements are nested too deeply");
+        EXPECT_EQ(colorflash, fits ? 0 : -1);
+        EXPECT_EQ(r.read_tag(tag, sizeof tag), 0) << "nothing is read past the bound";
     }
 }
 
