@@ -30,6 +30,8 @@ class bench_display : public ansi_display_core {
 public:
     bench_display() : ansi_display_core(&text) {
         fixed_font(text);
+        // A main view's scrollback.
+        text.bound = text_store::main_view_bound;
         start();
     }
     text_store text;

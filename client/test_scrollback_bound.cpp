@@ -14,6 +14,6 @@ void apply_test_scrollback_bound() {
     long long bytes = 0;
     if (!text || sscanf(text, "%d,%lld,%d", &lines, &bytes, &line_length) != 3) return;
     if (lines < 4 || bytes < 4 || line_length < 1) return;
-    text_store::default_bound = scrollback_bound{lines, bytes, line_length};
+    text_store::main_view_bound = scrollback_bound{lines, bytes, line_length};
 #endif
 }

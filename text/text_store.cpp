@@ -12,6 +12,7 @@
 vask_color selected_background_color = {64, 64, 64};
 
 scrollback_bound text_store::default_bound;
+scrollback_bound text_store::main_view_bound{1000000, 256LL << 20, 65536};
 
 // clang-format off
 const unsigned char eascii_lookup_table[128] = {
@@ -319,8 +320,9 @@ void text_store::add_chunk_line_array(vask_textctrl_chunk* master_chunk, int off
             const char* piece_end = lf ? lf : end;
             // A line may grow to line_length characters; a line that never
             // ends is cut there, as wrapping would cut it.
+            const int longest = bound.line_length > 0 ? bound.line_length : 1;
             while (piece_end > from) {
-                int room = (bound.line_length > 0 ? bound.line_length : 1) - static_cast<int>(line_at(last_line)->length);
+                int room = longest - static_cast<int>(lines[last_line / line_page][last_line % line_page].length);
                 if (room <= 0) {
                     line_at(last_line)->hard_newline = 0;
                     advance_line();

@@ -31,11 +31,11 @@ class ansi_display_core;
 
 // How much a store keeps: beyond either figure the oldest lines go, and a
 // line longer than line_length characters is cut there, so that whatever a
-// server sends costs a bounded amount of memory. Both figures are far above
-// a long session's.
+// server sends costs a bounded amount of memory, however many views it
+// fills. The figures are far above a long session's.
 struct scrollback_bound {
-    int lines = 1000000;
-    long long bytes = 256LL << 20;
+    int lines = 100000;
+    long long bytes = 8LL << 20;
     int line_length = 65536;
 };
 
@@ -216,8 +216,10 @@ public:
 
     // The store's bound, taken from default_bound when it is made.
     scrollback_bound bound = default_bound;
-    // What new stores take; test builds may lower it before any is made.
+    // What new stores take (a channel tab, a popup), and what the main view
+    // takes instead; test builds may lower them before any view is made.
     static scrollback_bound default_bound;
+    static scrollback_bound main_view_bound;
     // Whether the store holds more than its bound allows.
     bool over_bound() const { return last_line >= bound.lines || master_.size() > bound.bytes; }
     // The first line to keep when the oldest lines go: enough go that a
