@@ -30,6 +30,8 @@ class bench_display : public ansi_display_core {
 public:
     bench_display() : ansi_display_core(&text) {
         fixed_font(text);
+        // A main view's scrollback.
+        text.bound = text_store::main_view_bound;
         start();
     }
     text_store text;
@@ -171,6 +173,8 @@ BENCHMARK(BM_ParseStoreWrap)->Unit(benchmark::kMillisecond);
 void BM_RewrapMillionLines(benchmark::State& state) {
     static bench_display* d = [] {
         auto* made = new bench_display;
+        // Room for its million lines above the scrollback's bound.
+        made->text.bound.lines = 2000000;
         const std::string text = server_text();
         while (made->text.last_line < 1000000) {
             for (size_t i = 0; i < text.size() && made->text.last_line < 1000000; i += 4096) {

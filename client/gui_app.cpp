@@ -12,6 +12,7 @@
 #include "client/debug_log_name.h"
 #include "client/main_window.h"
 #include "client/quit_signals.h"
+#include "client/test_scrollback_bound.h"
 #include "config/brindle_config.h"
 #include "config/settings_seams.h"
 #include "draw/font.h"
@@ -171,6 +172,7 @@ bool vask_gui_app::OnInit() {
     read_command_line(static_cast<int>(arg_texts.size()), arg_texts.data());
 
     reset_theme();
+    apply_test_scrollback_bound();
 
     auto* frame = new vask_mw("Quellmoor", wxDefaultPosition, wxSize(984, 728));
     frame->fit_to_display();

@@ -138,10 +138,117 @@ void ansi_display_core::display_socket_data(const char* data, int len) {
 void ansi_display_core::save_and_append(const char* text, int length) {
     if (updates_suspended) {
         rerender_save_run(text, length, nullptr);
+        if (render_bytes_ > store->bound.bytes) keep_suspended_within_bound();
         return;
     }
     store->append_raw_text(text, length);
     rerender_save_run(text, length, store->master().last_append_as_given(length));
+    if (store->over_bound()) keep_within_bound();
+}
+
+long long ansi_display_core::render_bytes_for_store_bytes(long long store_bytes) const {
+    long long taken = 0;
+    long long stored = 0;
+    int column = 0;
+    bool leading = true;
+    for (const vask_render_list* node = render_list; node && stored < store_bytes; node = node->next) {
+        for_each_text_piece(node->text.start, node->text.length, [&](const char* t, int n, vask_textctrl_chunk*) {
+            for (int i = 0; i < n && stored < store_bytes; i++) {
+                char c = t[i];
+                taken++;
+                if (leading && c == '\n') continue;
+                leading = false;
+                if (c == '\t') {
+                    stored += 8 - column % 8;
+                    column += 8 - column % 8;
+                } else {
+                    stored++;
+                    column = c == '\n' || c == '\r' ? 0 : column + 1;
+                }
+            }
+        });
+    }
+    return taken;
+}
+
+void ansi_display_core::drop_oldest_text(long long bytes) {
+    while (render_list && bytes > 0) {
+        vask_render_list* node = render_list;
+        if (node->text.length <= bytes) {
+            bytes -= node->text.length;
+            render_bytes_ -= node->text.length;
+            render_list = node->next;
+            delete node;
+            continue;
+        }
+        text_position& start = node->text.start;
+        render_bytes_ -= bytes;
+        node->text.length -= static_cast<int>(bytes);
+        while (bytes > 0 && start.chunk) {
+            long long left = start.chunk->length - start.offset;
+            if (bytes < left) {
+                start.offset += static_cast<int>(bytes);
+                bytes = 0;
+            } else {
+                bytes -= left;
+                start = text_position{start.chunk->next, 0};
+            }
+        }
+        bytes = 0;
+    }
+    if (!render_list) render_list_tail = &render_list;
+}
+
+void ansi_display_core::keep_within_bound() {
+    long long store_bytes = 0;
+    const int dropped = store->first_kept_line(&store_bytes);
+    if (dropped <= 0) return;
+    if (!pending_text.empty()) rerender_flush();
+    text_store& s = *store;
+    const int position = s.display_position;
+    const int active = s.selection_active, dragging = s.dragging;
+    const int start_line = s.sel_start_line, start_offset = s.sel_start_offset;
+    const int end_line = s.sel_end_line, end_offset = s.sel_end_offset;
+    const int anchor_line = s.anchor_line, anchor_offset = s.anchor_offset;
+    const int drag_line = s.drag_line, drag_offset = s.drag_offset;
+
+    drop_oldest_text(render_bytes_for_store_bytes(store_bytes));
+    rebuild_store();
+
+    // The lines kept wrap as before, only numbered from the first kept one.
+    if (following) {
+        scroll_to_bottom();
+    } else {
+        scroll_position = position - dropped;
+        s.ShowPosition(scroll_position);
+        scroll_position = s.display_position;
+        set_scrollbar();
+    }
+    auto shift = [&](int line, int offset, int* to_line, int* to_offset) {
+        *to_line = line - dropped < 0 ? 0 : line - dropped;
+        *to_offset = line - dropped < 0 ? 0 : offset;
+    };
+    if ((active || dragging) && end_line - dropped >= 0) {
+        s.selection_active = active;
+        s.dragging = dragging;
+        shift(start_line, start_offset, &s.sel_start_line, &s.sel_start_offset);
+        shift(end_line, end_offset, &s.sel_end_line, &s.sel_end_offset);
+        shift(anchor_line, anchor_offset, &s.anchor_line, &s.anchor_offset);
+        shift(drag_line, drag_offset, &s.drag_line, &s.drag_offset);
+    }
+    on_repaint_text();
+}
+
+void ansi_display_core::keep_suspended_within_bound() {
+    if (!pending_text.empty()) rerender_flush();
+    drop_oldest_text(render_bytes_ - store->bound.bytes / 4 * 3);
+    // The text the dropped runs held goes; what is kept moves into fresh
+    // copies, which the store's text, fed again on resume, replaces.
+    held_text fresh;
+    for (vask_render_list* node = render_list; node; node = node->next)
+        node->text.start = copy_text(fresh, node->text);
+    own_text.swap(fresh);
+    fresh.clear();
 }
 
 void ansi_display_core::write(const char* text) {
@@ -336,6 +443,7 @@ text_position ansi_display_core::copy_text(held_text& into, const render_text_ra
 
 void ansi_display_core::rerender_save_run(const char* text, int length, const text_position* in_store) {
     if (!text || length <= 0) return;
+    render_bytes_ += length;
     if (current_attributes != pending_attributes || current_color != pending_color) rerender_flush();
     if (pending_text.empty()) {
         pending_text.length = length;
@@ -397,6 +505,11 @@ void ansi_display_core::rerender_flush() {
 }
 
 void ansi_display_core::rerender() {
+    rebuild_store();
+    scroll_to_bottom();
+}
+
+void ansi_display_core::rebuild_store() {
     if (!pending_text.empty()) rerender_flush();
     // The clear leaves the store's old text in own_text, so the nodes can
     // still be read while they move onto the new text or into fresh.
@@ -434,13 +547,13 @@ void ansi_display_core::rerender() {
     // Later text continues in the colour last resolved, which need not be
     // the colour of the last node.
     store_color(current_color, current_attributes);
-    scroll_to_bottom();
 }
 
 void ansi_display_core::clear_scrollback() {
     if (!pending_text.empty()) rerender_flush();
     delete_render_list(&render_list);
     render_list_tail = &render_list;
+    render_bytes_ = 0;
     if (!updates_suspended) store->Clear();
     // No node refers to any text any more: the copies go, and with them
     // the store text the clear left.

@@ -130,6 +130,19 @@ private:
     void rerender_save_run(const char* text, int length, const text_position* in_store);
     // Copies a range into held text; returns where the copy starts.
     static text_position copy_text(held_text& into, const render_text_range& text);
+    // Fills the store again from the render list, which then refers to the
+    // store's new text; the old text is freed.
+    void rebuild_store();
+    // Drops the oldest lines once the store holds more than its bound,
+    // keeping the view and the selection on the lines they showed.
+    void keep_within_bound();
+    // The same while updates are suspended, by the bytes of the render list.
+    void keep_suspended_within_bound();
+    // How many bytes of the render list's text the store turned into its
+    // first store_bytes bytes (tabs widen, a clear's leading line feeds go).
+    long long render_bytes_for_store_bytes(long long store_bytes) const;
+    // Drops the first bytes of the render list's text.
+    void drop_oldest_text(long long bytes);
     void feed_trigger(const char* text);
     void apply_parameter(int param);
     void store_color(int rgb, int attrs);
@@ -138,5 +151,7 @@ private:
     // While the pending run is shared with the store: where it ends in the
     // store's master text.
     int pending_shared_ = 0;
+    // Bytes of text in the render list and the pending run.
+    long long render_bytes_ = 0;
     master_text::mark pending_store_end_;
 };

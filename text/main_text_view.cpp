@@ -5,7 +5,10 @@
 #include "text/view_layout.h"
 
 vask_main_window::vask_main_window(wxWindow* parent, int id, const wxString& name)
-    : vask_ansi_display(parent, id, name) {}
+    : vask_ansi_display(parent, id, name) {
+    // The main view keeps the long scrollback; channels and popups less.
+    textctrl->bound = text_store::main_view_bound;
+}
 
 void vask_main_window::single_line_trigger(Buffer&) {}
 

@@ -1,16 +1,12 @@
 #include "text/render_list.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "foundation/debug_log.h"
-#include "foundation/file_utils.h"
 #include "text/ansi_palette.h"
+#include "text/log_export_file.h"
 
 // Nodes are many and small: 2048 to a 64 KiB block.
 vask_memory_pool<vask_render_list> vask_render_list_pool("struct vask_render_list", 0x10000);
@@ -95,38 +91,10 @@ void render_html_node(FILE* file, const vask_render_list& node) {
 }
 
 int render_save_log_file(const char* path, const std::function<int(FILE*)>& write, std::string& reason) {
-    reason.clear();
-    if (!path || !*path) {
-        reason = strerror(ENOENT);
-        return 0;
-    }
-    // The temporary file goes beside the file a link names, so that the
-    // rename replaces that file and the link stays.
-    char* real = realpath(path, nullptr);
-    const std::string target = real ? real : path;
-    free(real);
-    struct stat st;
-    const bool exists = stat(target.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) {
-        // A device or a fifo has no old content to keep, and renaming over
-        // it would replace the device itself.
-        reason = "it is not a regular file";
-        return 0;
-    }
-    // Replacing goes by the folder's permissions; the player still needs to
-    // be allowed to write the file itself, as when it was written in place.
-    if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-        reason = strerror(errno);
-        return 0;
-    }
-    vask_atomic_file file;
-    FILE* out = file.open(target.c_str());
+    log_export_file file;
+    FILE* out = file.open(path);
     if (!out) {
-        reason = strerror(file.error());
-        return 0;
-    }
-    if (exists && fchmod(fileno(out), st.st_mode & 07777) != 0) {
-        reason = strerror(errno);
+        reason = file.reason();
         return 0;
     }
     errno = 0;
@@ -135,8 +103,9 @@ int render_save_log_file(const char* path, const std::function<int(FILE*)>& writ
         return 0;
     }
     if (!file.commit()) {
-        reason = strerror(file.error());
+        reason = file.reason();
         return 0;
     }
+    reason.clear();
     return 1;
 }

@@ -77,11 +77,12 @@ void render_html_footer(FILE* file);
 // One run as an HTML span with &, < and > escaped.
 void render_html_node(FILE* file, const vask_render_list& node);
 
-// Saves a log export into path as the settings files are saved: into a
-// temporary file beside it, which is checked, flushed and renamed over it,
-// so that a save that fails leaves the old file whole and no partial one.
-// write(file) writes the export and returns 1 when its writes went well. A
-// link stays a link to the saved file; a file the player may not write, or
-// anything but a regular file, is not replaced. 1 on success; on failure
-// reason holds why, in the system's words where it has them.
+// Saves a log export into path through log_export_file, so that a save that
+// fails or is killed leaves the old file whole and no partial or stray one.
+// write(file) writes the export and returns 1 when its writes went well. The
+// player's own link stays a link to the saved file; another user's link, a
+// file the player may not write, or anything but a regular file, is not
+// replaced. A new file gets the mode the umask gives, a replaced one keeps
+// its own. 1 on success; on failure reason holds why, in the system's words
+// where it has them.
 int render_save_log_file(const char* path, const std::function<int(FILE*)>& write, std::string& reason);

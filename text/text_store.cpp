@@ -11,6 +11,9 @@
 
 vask_color selected_background_color = {64, 64, 64};
 
+scrollback_bound text_store::default_bound;
+scrollback_bound text_store::main_view_bound{1000000, 256LL << 20, 65536};
+
 // clang-format off
 const unsigned char eascii_lookup_table[128] = {
     'E', ' ', '\'', 'f', '"', '-', 't', 't', '^', '%', 'S', '<', 'O', ' ', 'Z', ' ',
@@ -105,6 +108,26 @@ void text_store::append_raw_text(const char* text, int text_length) {
     if (line_capacity == 0) reset_lines();
     text_position start = master_.append(stored, length, text_color, verbatim);
     if (length > 0) add_chunk_line_array(start.chunk, start.offset, length);
+    // Tab stops need the column only modulo 8; a line that never ends must
+    // not carry it past the int range.
+    if (column >= (1 << 30)) column %= 8;
+}
+
+int text_store::first_kept_line(long long* bytes_before) const {
+    const int lines_kept = bound.lines / 4 * 3;
+    const long long bytes_kept = bound.bytes / 4 * 3;
+    const long long size = master_.size();
+    int line = 0;
+    long long before = 0;
+    // Lines are consecutive stretches of the master text, each followed by
+    // its line feed when it ended with one.
+    while (line < last_line && (last_line - line > lines_kept || size - before > bytes_kept)) {
+        const vask_textctrl_line* l = line_at(line);
+        before += static_cast<long long>(l->length) + l->hard_newline;
+        line++;
+    }
+    if (bytes_before) *bytes_before = before;
+    return line;
 }
 
 void text_store::reset_lines() {
@@ -295,8 +318,20 @@ void text_store::add_chunk_line_array(vask_textctrl_chunk* master_chunk, int off
         while (from < end) {
             const char* lf = static_cast<const char*>(memchr(from, '\n', static_cast<size_t>(end - from)));
             const char* piece_end = lf ? lf : end;
-            if (piece_end > from)
-                add_chunk_line(c, static_cast<int>(from - c->text), static_cast<int>(piece_end - from));
+            // A line may grow to line_length characters; a line that never
+            // ends is cut there, as wrapping would cut it.
+            const int longest = bound.line_length > 0 ? bound.line_length : 1;
+            while (piece_end > from) {
+                int room = longest - static_cast<int>(lines[last_line / line_page][last_line % line_page].length);
+                if (room <= 0) {
+                    line_at(last_line)->hard_newline = 0;
+                    advance_line();
+                    continue;
+                }
+                int take = piece_end - from < room ? static_cast<int>(piece_end - from) : room;
+                add_chunk_line(c, static_cast<int>(from - c->text), take);
+                from += take;
+            }
             if (!lf) break;
             line_at(last_line)->hard_newline = 1;
             advance_line();

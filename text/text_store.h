@@ -29,6 +29,16 @@ extern vask_color selected_background_color;
 
 class ansi_display_core;
 
+// How much a store keeps: beyond either figure the oldest lines go, and a
+// line longer than line_length characters is cut there, so that whatever a
+// server sends costs a bounded amount of memory, however many views it
+// fills. The figures are far above a long session's.
+struct scrollback_bound {
+    int lines = 100000;
+    long long bytes = 8LL << 20;
+    int line_length = 65536;
+};
+
 // One colour flash of the view's background: its colour now and the steps
 // towards the colours it still has to reach, oldest step first.
 struct vask_textctrl_flash_step {
@@ -203,6 +213,19 @@ public:
     vask_textctrl_line** lines = nullptr;
     int line_capacity = 0;
     static constexpr int line_page = 4096;
+
+    // The store's bound, taken from default_bound when it is made.
+    scrollback_bound bound = default_bound;
+    // What new stores take (a channel tab, a popup), and what the main view
+    // takes instead; test builds may lower them before any view is made.
+    static scrollback_bound default_bound;
+    static scrollback_bound main_view_bound;
+    // Whether the store holds more than its bound allows.
+    bool over_bound() const { return last_line >= bound.lines || master_.size() > bound.bytes; }
+    // The first line to keep when the oldest lines go: enough go that a
+    // quarter of the bound is free again. bytes_before receives how much of
+    // the master text lies before it.
+    int first_kept_line(long long* bytes_before) const;
 
     // Everything appended since the last clear, in order: the one copy of the
     // text, which the lines refer to and others may refer to as well.

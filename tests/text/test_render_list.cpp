@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -368,6 +370,154 @@ TEST(LogExport, SaveThatFailsKeepsTheOldFileWhole) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A folder of the test that the player (nobody, when the test runs as root)
+// may enter and write, and the file it owns there.
+struct player_folder {
+    temp_dir dir;
+    std::string path;
+    player_folder(mode_t mode = 0777) : path(dir.file("play")) {
+        chmod(dir.path().c_str(), 0755);
+        mkdir(path.c_str(), 0700);
+        chmod(path.c_str(), mode);
+    }
+    std::string make_file(const std::string& name, const std::string& text, mode_t mode) const {
+        std::string file = path + "/" + name;
+        std::ofstream(file) << text;
+        chmod(file.c_str(), mode);
+        if (geteuid() == 0 && chown(file.c_str(), child_run_nobody, child_run_nobody) != 0) ADD_FAILURE();
+        return file;
+    }
+};
+
+int save_plain_log(const std::string& path, std::string& why, const char* text = "the session\n") {
+    recording_display d;
+    d.write(text);
+    return render_save_log_file(path.c_str(), [&](FILE* f) { return d.render_text_to_file(f); }, why);
+}
+
+// In a folder others may write to, another user's link to the player's file
+// is not followed; the player's own link is.
+TEST(LogExport, FollowsOnlyThePlayersOwnLinks) {
+    if (geteuid() != 0) GTEST_SKIP() << "a link owned by another user can only be made as root";
+    player_folder shared(01777);
+    const std::string notes = shared.make_file("notes.txt", "my notes\n", 0644);
+    const std::string planted = shared.path + "/session.html";
+    const std::string own = shared.path + "/mine.html";
+    ASSERT_EQ(symlink("notes.txt", planted.c_str()), 0);
+    ASSERT_EQ(symlink(notes.c_str(), own.c_str()), 0);
+    ASSERT_EQ(lchown(own.c_str(), child_run_nobody, child_run_nobody), 0);
+
+    std::string why;
+    const int result = run_in_child({.as_nobody = true, .standard_error = &why}, [&] {
+        std::string child_why;
+        int through_planted = save_plain_log(planted, child_why);
+        fputs(child_why.c_str(), stderr);
+        if (read_file(notes) != "my notes\n") return 20;
+        if (!save_plain_log(own, child_why)) return 21;
+        return through_planted ? 11 : 10;
+    });
+    EXPECT_EQ(result, 10);
+    EXPECT_EQ(why, "it is another user's link");
+    EXPECT_EQ(read_file(notes), "the session\n");
+    struct stat st;
+    ASSERT_EQ(lstat(own.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(names_in(shared.path), (std::vector<std::string>{"mine.html", "notes.txt", "session.html"}));
+}
+
+// A new log gets the mode the umask gives, as any file the player makes.
+TEST(LogExport, NewLogTakesTheModeOfTheUmask) {
+    temp_dir dir;
+    for (mode_t mask : {022, 077, 002}) {
+        const std::string path = dir.file("log-" + std::to_string(mask) + ".html");
+        const int result = run_in_child({}, [&] {
+            umask(mask);
+            std::string why;
+            return save_plain_log(path, why) ? 0 : 1;
+        });
+        EXPECT_EQ(result, 0);
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << "umask " << mask;
+    }
+}
+
+// A save killed part-way leaves the old log whole and nothing beside it.
+TEST(LogExport, KilledSaveLeavesNothingBehind) {
+    temp_dir dir;
+    const std::string path = dir.file("session.html");
+    std::ofstream(path) << "old log\n";
+    for (bool exists : {true, false}) {
+        const std::string to = exists ? path : dir.file("new.html");
+        const int result = run_in_child({}, [&] {
+            std::string why;
+            render_save_log_file(
+                to.c_str(),
+                [](FILE* f) {
+                    fputs(std::string(100000, 'x').c_str(), f);
+                    fflush(f);
+                    raise(SIGKILL);
+                    return 1;
+                },
+                why);
+            return 0;
+        });
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"session.html"});
+        EXPECT_EQ(read_file(path), "old log\n");
+    }
+}
+
+// A log the player may write, in a folder they may not, is written in place.
+TEST(LogExport, FileInAFolderThePlayerMayNotWriteIsWrittenInPlace) {
+    player_folder folder(0777);
+    const std::string path = folder.make_file("session.txt", "old log\n", 0640);
+    ASSERT_EQ(chmod(folder.path.c_str(), 0555), 0);
+    if (geteuid() != 0) {
+        ASSERT_NE(access(folder.path.c_str(), W_OK), 0);
+    }
+    std::string why;
+    const int result = run_in_child({.as_nobody = true, .standard_error = &why}, [&] {
+        std::string child_why;
+        int saved = save_plain_log(path, child_why);
+        fputs(child_why.c_str(), stderr);
+        return saved ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << why;
+    EXPECT_EQ(read_file(path), "the session\n");
+    EXPECT_EQ(names_in(folder.path), std::vector<std::string>{"session.txt"});
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A read-only log is refused and stays as it was. As root the save runs as
+// nobody, whom the file's mode binds.
+TEST(LogExport, ReadOnlyLogIsRefused) {
+    player_folder folder(0777);
+    const std::string path = folder.make_file("session.txt", "old log\n", 0444);
+    std::string why;
+    const int result = run_in_child({.as_nobody = true, .standard_error = &why}, [&] {
+        std::string child_why;
+        int saved = save_plain_log(path, child_why);
+        fputs(child_why.c_str(), stderr);
+        return saved ? 1 : 0;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(why, strerror(EACCES));
+    EXPECT_EQ(read_file(path), "old log\n");
+    EXPECT_EQ(names_in(folder.path), std::vector<std::string>{"session.txt"});
 }
 
 }  // namespace

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "foundation/memory_pool.h"
+#include "text_fixture.h"
+
+namespace {
+
+std::string export_text(recording_display& d) {
+    char* data = nullptr;
+    size_t size = 0;
+    FILE* memory = open_memstream(&data, &size);
+    d.render_text_to_file(memory);
+    fclose(memory);
+    std::string out(data, size);
+    free(data);
+    return out;
+}
+
+long long render_list_bytes(const recording_display& d) {
+    long long n = d.pending_text.length;
+    for (const vask_render_list* node = d.render_list; node; node = node->next) n += node->text.length;
+    return n;
+}
+
+std::string numbered(int i) { return "line " + std::to_string(i); }
+
+// Past the line bound the oldest lines go; what is kept is the newest lines
+// in order, and the log export holds the same lines.
+TEST(ScrollbackBound, OldestLinesGoFirst) {
+    recording_display d;
+    d.text.bound = scrollback_bound{100, 1 << 20, 1000};
+    for (int i = 0; i < 1000; i++) {
+        d.write((numbered(i) + "\n").c_str());
+        ASSERT_LE(d.text.last_line, 100);
+    }
+    std::vector<std::string> lines = all_lines(d.text);
+    ASSERT_GE(lines.size(), 50u);
+    EXPECT_EQ(lines.back(), "");
+    const int first = 1000 - static_cast<int>(lines.size()) + 1;
+    std::string expected;
+    for (int i = 0; i + 1 < static_cast<int>(lines.size()); i++) {
+        EXPECT_EQ(lines[i], numbered(first + i));
+        expected += numbered(first + i) + "\n";
+    }
+    EXPECT_EQ(export_text(d), expected);
+}
+
+// Past the byte bound the oldest lines go too, in colour and with tabs (which
+// the store widens); the render list is cut at the same line.
+TEST(ScrollbackBound, BytesBoundKeepsTheStoreAndTheLogSmall) {
+    recording_display d;
+    d.text.bound = scrollback_bound{1000000, 4096, 1000};
+    for (int i = 0; i < 2000; i++) {
+        d.display_socket_data(i % 2 ? "\x1b[31m" : "\x1b[32m", 5);
+        d.write((numbered(i) + "\tend\n").c_str());
+        ASSERT_LE(d.text.master().size(), 4096 + 64);
+        ASSERT_LE(render_list_bytes(d), 4096 + 64);
+    }
+    std::vector<std::string> lines = all_lines(d.text);
+    ASSERT_GE(lines.size(), 10u);
+    const std::string kept = export_text(d);
+    const int first = 2000 - static_cast<int>(lines.size()) + 1;
+    EXPECT_EQ(kept.substr(0, numbered(first).size() + 1), numbered(first) + "\t");
+    EXPECT_EQ(lines[0].substr(0, numbered(first).size()), numbered(first));
+    // The store shows the tab as blanks to the next tab stop.
+    EXPECT_EQ(lines[lines.size() - 2], numbered(1999) + std::string(7, ' ') + "end");
+}
+
+// A line that never ends is cut into lines as it grows, with wrapping off
+// (as a popup may have it) and on, and the oldest of them go.
+TEST(ScrollbackBound, LineThatNeverEndsIsCut) {
+    for (int wrap : {0, 1}) {
+        recording_display d(300, 100);
+        d.text.bound = scrollback_bound{40, 1 << 20, 50};
+        if (!wrap) d.set_line_wrap_enable(0);
+        const std::string piece = "abcdefg";
+        for (int i = 0; i < 10000; i++) d.write(piece.c_str());
+        EXPECT_LE(d.text.last_line, 40);
+        EXPECT_LE(d.text.master().size(), 41 * 50);
+        EXPECT_LE(render_list_bytes(d), 41 * 50 + 7);
+        for (int i = 0; i <= d.text.last_line; i++) EXPECT_LE(line_text(d.text, i).size(), wrap ? 30u : 50u);
+        // What is kept is the newest text, whole.
+        std::string sent, kept;
+        for (int i = 0; i < 10000; i++) sent += piece;
+        for (const std::string& l : all_lines(d.text)) kept += l;
+        EXPECT_GE(kept.size(), 20u * 29u);
+        EXPECT_EQ(sent.substr(sent.size() - kept.size()), kept);
+    }
+}
+
+// A view scrolled back and a selection stay on the lines they showed while
+// the oldest lines go beneath them; what fell out of the bound is clamped.
+TEST(ScrollbackBound, ScrolledViewAndSelectionStayOnTheirLines) {
+    recording_display d(800, 100);
+    d.text.bound = scrollback_bound{100, 1 << 20, 1000};
+    for (int i = 0; i < 90; i++) d.write((numbered(i) + "\n").c_str());
+    d.disable_scrolling();
+    d.scroll_amount(-30);
+    ASSERT_EQ(d.following, 0);
+    const int shown = d.text.display_position;
+    const std::string shown_text = line_text(d.text, shown);
+    text_store& s = d.text;
+    s.selection_active = 1;
+    s.sel_start_line = shown - 2;
+    s.sel_start_offset = 2;
+    s.sel_end_line = shown;
+    s.sel_end_offset = 3;
+    std::string selected;
+    ASSERT_EQ(s.selection_text(selected), 1);
+
+    for (int i = 90; i < 140; i++) d.write((numbered(i) + "\n").c_str());
+    ASSERT_LT(s.last_line, 100);
+    ASSERT_LT(s.display_position, shown);
+    EXPECT_EQ(line_text(s, s.display_position), shown_text);
+    EXPECT_EQ(s.selection_active, 1);
+    std::string still;
+    EXPECT_EQ(s.selection_text(still), 1);
+    EXPECT_EQ(still, selected);
+
+    // Once the shown lines themselves go, the view rests on the oldest line
+    // it can show and the selection is gone.
+    for (int i = 140; i < 400; i++) d.write((numbered(i) + "\n").c_str());
+    int position = 0, range = 0, thumb = 0;
+    s.get_scrollbar_data(&position, &range, &thumb);
+    EXPECT_GE(s.display_position, 0);
+    EXPECT_LE(s.display_position, s.last_line);
+    EXPECT_EQ(s.selection_active, 0);
+    EXPECT_EQ(d.following, 0);
+}
+
+// Text that arrives while the view is suspended is bounded by the render
+// list's bytes, and the store shows the newest of it on resume.
+TEST(ScrollbackBound, SuspendedViewStaysWithinTheBound) {
+    recording_display d;
+    d.text.bound = scrollback_bound{1000, 8192, 1000};
+    d.suspend_updates();
+    for (int i = 0; i < 5000; i++) {
+        d.write((numbered(i) + "\n").c_str());
+        ASSERT_LE(render_list_bytes(d), 8192 + 16);
+        ASSERT_LE(d.own_text.size(), 2 * 8192 + 16);
+    }
+    d.resume_updates_core();
+    EXPECT_LE(d.text.master().size(), 8192);
+    std::vector<std::string> lines = all_lines(d.text);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], numbered(4999));
+}
+
+// The chunks of dropped lines go back to their pool and serve new text: a
+// second flood as long as the first takes no more pool memory.
+TEST(ScrollbackBound, DroppedChunksAreReused) {
+    recording_display d;
+    d.text.bound = scrollback_bound{500, 1 << 20, 1000};
+    auto flood = [&] {
+        for (int i = 0; i < 20000; i++) {
+            d.display_socket_data(i % 2 ? "\x1b[31mred " : "\x1b[32mgreen ", i % 2 ? 9 : 11);
+            if (i % 4 == 3) d.write("\n");
+        }
+    };
+    flood();
+    int bytes_after_first = 0;
+    vask_bulk_allocate_get_chunk_statistics(&bytes_after_first, nullptr);
+    flood();
+    flood();
+    int bytes_after_third = 0;
+    vask_bulk_allocate_get_chunk_statistics(&bytes_after_third, nullptr);
+    EXPECT_EQ(bytes_after_third, bytes_after_first);
+    EXPECT_LE(d.text.last_line, 500);
+}
+
+}  // namespace
