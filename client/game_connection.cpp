@@ -265,13 +265,13 @@ void vask_game_connection::socket_handler() {
             connect_pending = 0;
         } else if (connect_pending && (status & vask_tcp_unconnected)) {
             // A connect that went on in the background gave up.
-            connect_failed("vask_mw::socket_handler()");
+            connect_failed("vask_game_connection::socket_handler()");
         }
         return;
     }
     if (!(status & vask_tcp_connected)) {
         if (vask_client_debug_log_level >= 1)
-            vask_client_debug_log_function("vask_mw::socket_handler() - abnormal connection failure?\n");
+            vask_client_debug_log_function("vask_game_connection::socket_handler() - abnormal connection failure?\n");
         socket_disconnect("Connection to server lost.");
         return;
     }
@@ -335,7 +335,7 @@ void vask_game_connection::connection_lost(int in_read) {
     }
     if (vask_client_debug_log_level >= 1)
         vask_client_debug_log_function(
-            "Error in vask_mw::socket_handler(), connection to game server '%s' port %d lost in a %s: %s.\n",
+            "Error in vask_game_connection::socket_handler(), connection to game server '%s' port %d lost in a %s: %s.\n",
             connection.get_peer_host_name(), ntohs(connection.peer_address.sin_port), in_read ? "read" : "write",
             connection.get_loss_text());
     std::string detail = loss_line(connection);

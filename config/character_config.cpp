@@ -425,7 +425,7 @@ int character_config::write_file(std::string text) {
 int character_config::write_text(const std::string& text) {
     if (!name || !*name) {
         if (vask_client_debug_log_level >= 1)
-            vask_client_debug_log_function("Error in character_config::save_config_xml(), config has no name.\n");
+            vask_client_debug_log_function("Error in character_config::write_text(), config has no name.\n");
         return 0;
     }
     if (!is_plain_config_name(name)) {
@@ -433,7 +433,7 @@ int character_config::write_text(const std::string& text) {
             Buffer shown;
             debug_log_visible(shown, name, 100);
             debug_log_outside(outside_character_name,
-                              "Error in character_config::save_config_xml(), '%s' is not a plain name, not saving.\n",
+                              "Error in character_config::write_text(), '%s' is not a plain name, not saving.\n",
                               shown.text());
         }
         return 0;

@@ -16,6 +16,7 @@
 #include "foundation/buffer.h"
 #include "foundation/debug_log.h"
 #include "foundation/file_utils.h"
+#include "foundation/own_files.h"
 #include "foundation/settings_files.h"
 #include "foundation/threads.h"
 #include "net/http_downloader.h"
@@ -50,7 +51,7 @@ int open_directory_nofollow(const char* path) {
     Buffer p;
     strip_trailing_slashes(path, p);
     if (p.length() >= Buffer::capacity - 1) return -1;
-    return own_directory(open(p.text(), directory_flags));
+    return own_directory(open_own_folder(p.text()));
 }
 
 // Opens, below base_fd, the directory that holds the last part of rel; with

@@ -8,21 +8,18 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/own_files.h"
 #include "foundation/settings_files.h"
 
 const char* vask_pack_not_own(const struct stat& st, bool folder) {
-    if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
-    if (st.st_uid != geteuid()) return "it belongs to another user";
-    if (folder && !S_ISDIR(st.st_mode)) return "it is not a folder";
-    if (!folder && !S_ISREG(st.st_mode)) return "it is not a plain file";
-    return nullptr;
+    return own_item_refusal(st, folder ? own_kind::folder : own_kind::file);
 }
 
 int vask_pack_open_own_file(const char* base, const char* rel, vask_pack_open* how, const char** why) {
     *how = vask_pack_open::missing;
     if (why) *why = nullptr;
     if (!base || !rel || !*rel) return -1;
-    int dir = open(base, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = open_own_folder(base);
     if (dir < 0) return -1;
     const char* part = rel;
     for (const char* slash; (slash = strchr(part, '/'));) {
@@ -83,7 +80,7 @@ bool vask_pack_keep_own_folder(const char* path, bool make) {
     if (item == settings_item::usable) {
         // The player's own folder that others may write to is made private,
         // as the settings folder is: others could plant lists and sounds.
-        int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int fd = open_own_folder(path);
         struct stat st;
         if (fd >= 0 && fstat(fd, &st) == 0 && !vask_pack_not_own(st, true) && (st.st_mode & (S_IWGRP | S_IWOTH)))
             fchmod(fd, st.st_mode & 07777 & ~(S_IWGRP | S_IWOTH));
@@ -92,7 +89,8 @@ bool vask_pack_keep_own_folder(const char* path, bool make) {
     }
     if (item != settings_item::missing && !set_aside_and_tell(path, "sound pack folder", item, why)) return false;
     if (!make) return true;
-    if (mkdir(path, 0700) != 0 && errno != EEXIST) return false;
+    own_place place;
+    if (!place.locate(path) || (mkdirat(place.folder(), place.name(), 0700) != 0 && errno != EEXIST)) return false;
     // Whatever stands there now, made by this run or in the moment since.
     return check_settings_folder(path, nullptr) == settings_item::usable;
 }

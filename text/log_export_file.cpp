@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/own_files.h"
+
 namespace {
 
 // Where the name a link holds leads, read from the link's own folder.
@@ -127,11 +129,11 @@ FILE* log_export_file::open(const char* path) {
             fail_errno(errno);
             return nullptr;
         }
-        if (!S_ISREG(st.st_mode)) {
-            // A device or a fifo has no old content to keep, and renaming
-            // over it would replace the device itself; a link here appeared
-            // since it was followed.
-            fail("it is not a regular file");
+        // A device or a fifo has no old content to keep, and renaming over
+        // it would replace the device itself; a link here appeared since it
+        // was followed; another user's file is not the player's to replace.
+        if (const char* refused = own_item_refusal(st, own_kind::file)) {
+            fail(refused);
             return nullptr;
         }
         // Replacing goes by the folder's permissions; the player still needs

@@ -282,7 +282,7 @@ TEST_F(GameConnection, QueueDrainsInOrderThroughPartialWrites) {
 TEST_F(GameConnection, ServerEndingsShowTheirMessageOnce) {
     const std::string bad_mac = ssl_reason(SSL_R_DECRYPTION_FAILED_OR_BAD_RECORD_MAC);
     const std::string lost = "Connection to server lost.";
-    const std::string logged = "Error in vask_mw::socket_handler(), connection to game server '127.0.0.1' port {port} "
+    const std::string logged = "Error in vask_game_connection::socket_handler(), connection to game server '127.0.0.1' port {port} "
                                "lost in a read: ";
     struct Case {
         const char* ending;  // the script's last steps
@@ -355,7 +355,7 @@ TEST_F(GameConnection, ConnectionThatStopsAnsweringTimesOut) {
         << window.view;
     // A read or the write of that tick may be the first to hear of it.
     const std::string logged = log.text();
-    EXPECT_EQ(logged.rfind("Error in vask_mw::socket_handler(), connection to game server '127.0.0.1' port " +
+    EXPECT_EQ(logged.rfind("Error in vask_game_connection::socket_handler(), connection to game server '127.0.0.1' port " +
                                std::to_string(server->port) + " lost in a ",
                            0),
               0u)

@@ -29,7 +29,13 @@ void reopen_popup(brindle_session& client, reopen by) {
         return;
     }
     const std::vector<std::string> button = panel_row(client, "POPUP", "who");
-    click(client.window, field(button, 4) + field(button, 6) / 2, field(button, 5) + field(button, 7) / 2);
+    // Clicks that follow each other closely on one spot are a double click,
+    // which no button takes as a press: each click goes a quarter of the
+    // button's width from the last one's place.
+    static int side = 0;
+    side ^= 1;
+    const int x = field(button, 4) + field(button, 6) * (side ? 1 : 3) / 4;
+    click(client.window, x, field(button, 5) + field(button, 7) / 2);
 }
 
 void destroyed_from_outside(const test_servers::test_certificates& certs, reopen by) {

@@ -388,7 +388,7 @@ TEST_F(character_config_test, record_without_plain_name_is_never_saved) {
         character_config c;
         c.set_name(name);
         std::string log = logged_by(2, [&] { EXPECT_EQ(c.save_config_xml(), 0); });
-        EXPECT_NE(log.find("Error in character_config::save_config_xml()"), std::string::npos) << log;
+        EXPECT_NE(log.find("Error in character_config::write_text()"), std::string::npos) << log;
     }
     EXPECT_EQ(tree_of(root.path()), before);
 }

@@ -12,6 +12,7 @@
 
 #include "config/brindle_config.h"
 #include "config/config_fixture.h"
+#include "foundation/config_dir.h"
 #include "config/xml_text.h"
 #include "foundation/player_notices.h"
 
@@ -172,6 +173,8 @@ TEST_F(shared_files_test, each_clients_changes_stay_whichever_saves_last) {
             SCOPED_TRACE(std::string(c.what) + (last == 0 ? ", A saves last" : ", B saves last"));
             std::filesystem::remove_all(config_dir);
             std::filesystem::copy(first, config_dir, std::filesystem::copy_options::recursive);
+            // A new folder is a new start: set-up opens it.
+            ASSERT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1);
             a = {};
             b = {};
             as(a, [] {});

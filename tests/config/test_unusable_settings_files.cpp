@@ -18,6 +18,7 @@
 #include "config/config_fixture.h"
 #include "config/xml_text.h"
 #include "support/child_run.h"
+#include "foundation/file_utils.h"
 #include "foundation/player_notices.h"
 
 namespace {
@@ -375,7 +376,9 @@ TEST_F(unusable_files_test, a_write_that_fails_part_way_is_told) {
     EXPECT_EQ(told,
               "brindle: could not save the settings file " + char_file("Ann") + ": " + strerror(EFBIG) + "\n");
     EXPECT_EQ(read_file(char_file("Ann")), ann_before);
-    EXPECT_TRUE(copies_of(char_file("Ann"), "tmp").empty()) << "no temporary left";
+    const std::string temporary = std::string(vask_atomic_file_temp_prefix) + "Ann.cfg" + vask_atomic_file_temp_marker;
+    for (const auto& entry : fs::directory_iterator(fs::path(char_file("Ann")).parent_path()))
+        EXPECT_NE(entry.path().filename().string().rfind(temporary, 0), 0u) << "temporary left: " << entry.path();
 }
 
 // At start the temporaries of saves cut short go, in both folders; one that
@@ -570,6 +573,8 @@ TEST_F(unusable_files_test, an_old_layout_file_beside_the_current_one_is_set_asi
         reset_settings();
         fs::remove_all(config_dir);
         fs::create_directories(config_dir);
+        // A new folder is a new start: set-up opens it.
+        ASSERT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1);
         const std::string elsewhere = root.file("elsewhere");
         fs::remove_all(elsewhere);
         fs::create_directories(elsewhere);

@@ -263,7 +263,7 @@ TEST_F(TextViews, SaveLogKeepsTheFileNameAndReportsFailures) {
     struct stat st;
     if (stat("/dev/full", &st) == 0) {
         EXPECT_EQ(view->save_log("/dev/full", 0, why), 0);
-        EXPECT_EQ(why, "it is not a regular file");
+        EXPECT_EQ(why, "it is not a plain file");
         ASSERT_EQ(stat("/dev/full", &st), 0);
         EXPECT_TRUE(S_ISCHR(st.st_mode));
     }
