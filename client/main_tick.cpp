@@ -123,6 +123,8 @@ void vask_main_tick::ping_timer() {
 }
 
 void vask_main_tick::watch_ping_answer() {
+    // Out of play no keep-alive goes out, so none is waited for.
+    if (mw.login_state != 2) mw.ping_outstanding = 0;
     int seconds = 0;
     if (mw.ping_outstanding) {
         const int64_t waited_us = mw.clock_useconds() - mw.ping_waiting_since;

@@ -315,6 +315,31 @@ TEST_F(main_tick_test, a_server_that_stops_answering_is_said_once_until_it_answe
     }
 }
 
+// A character that leaves play (logoff, a new character being made) sends no
+// keep-alive: one still unanswered then is no silence of the server's.
+TEST_F(main_tick_test, leaving_play_ends_the_wait_for_a_keep_alive) {
+    mw_world w;
+    w.mw->tick.ping_period_ms = 1000;
+    w.connection.up = 1;
+    w.mw->login_state = 2;
+    w.now_us = 5000000;
+    w.mw->tick.ping_timer();
+    w.mw->tick.on_timer();
+    w.mw->tags.process_tagged_data("event", "logoff", 6);
+    ASSERT_NE(w.mw->login_state, 2);
+    w.now_us += 10000000;
+    w.mw->tick.on_timer();
+    EXPECT_EQ(w.display.main().find("The server has not answered"), std::string::npos) << w.display.main();
+    EXPECT_FALSE(told_wait(w.calls));
+
+    // Back in play, the wait counts from the next keep-alive.
+    w.mw->login_state = 2;
+    w.mw->tick.ping_timer();
+    w.now_us += 1999999;
+    w.mw->tick.on_timer();
+    EXPECT_EQ(w.display.main().find("The server has not answered"), std::string::npos) << w.display.main();
+}
+
 TEST_F(main_tick_test, window_operations) {
     mw_world w;
     w.connection.up = 1;
