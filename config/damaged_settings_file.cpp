@@ -58,7 +58,10 @@ bool replace_damaged_settings_file(const char* path, const char* what, settings_
     vask_atomic_file salvage;
     FILE* out = salvage.open(path);
     int error = out ? 0 : salvage.error();
-    if (out && (fwrite(text.data(), 1, text.size(), out) != text.size() || fflush(out) != 0)) error = errno ? errno : EIO;
+    // The salvage is on the disk before the file leaves its name, so that
+    // only the two renames stand between them.
+    if (out && (fwrite(text.data(), 1, text.size(), out) != text.size() || fflush(out) != 0 || fsync(fileno(out)) != 0))
+        error = errno ? errno : EIO;
     if (!out || error) {
         // Moving the file without its salvage in place would leave nothing
         // under its name: it stays, and the next start reads it again.
