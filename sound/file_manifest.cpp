@@ -1,5 +1,6 @@
 #include "sound/file_manifest.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "foundation/buffer.h"
 #include "foundation/debug_log.h"
 #include "foundation/file_utils.h"
+#include "foundation/own_files.h"
 #include "foundation/record_reader.h"
 #include "foundation/settings_files.h"
 #include "foundation/words.h"
@@ -226,7 +228,9 @@ int pell_file_manifest::remove_entries_for_deleted_files(const char* dir) {
         // one its entry lists, nor is a link or another user's file: without
         // the entry it is fetched again.
         struct stat st;
-        if (path.length() < Buffer::capacity - 1 && lstat(path.text(), &st) == 0 && !vask_pack_not_own(st, false) &&
+        own_place place;
+        if (path.length() < Buffer::capacity - 1 && place.locate(path.text()) &&
+            fstatat(place.folder(), place.name(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !vask_pack_not_own(st, false) &&
             st.st_size == e->size) {
             kept++;
             link = &e->next;

@@ -202,7 +202,15 @@ int vask_file_updater::check_download_path_base() {
     // A link in place of the folder would send every file elsewhere, and
     // even the writability probe would land there.
     if (is_link_or_not_directory(target_directory)) return 0;
-    if (!vask_create_and_check_writeable_directory(target_directory, 0700, nullptr)) return 0;
+    // Made and probed through the settings folder held open, as every
+    // folder under it is reached.
+    Buffer probe;
+    strip_trailing_slashes(target_directory, probe);
+    probe.append("/");
+    probe.append(vask_probe_file_name);
+    if (probe.length() >= Buffer::capacity - 1) return 0;
+    own_place place;
+    if (!place.locate(probe.text(), own_place::make_folders) || !vask_probe_writeable_folder(place.folder())) return 0;
     int fd = open_directory_nofollow(target_directory);
     if (fd < 0) return 0;
     close(fd);

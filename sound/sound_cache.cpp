@@ -11,6 +11,7 @@
 #include "foundation/buffer.h"
 #include "foundation/config_dir.h"
 #include "foundation/debug_log.h"
+#include "foundation/own_files.h"
 #include "foundation/threads.h"
 #include "sound/ogg_decoder.h"
 #include "sound/pack_files.h"
@@ -68,7 +69,10 @@ vask_sound_effect* vask_soundpack::find_or_create_sound_effect(const char* key) 
 }
 
 int vask_soundpack::load_from_file(vask_sound_effect* effect, const char* path) {
-    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Through the settings folder held open, as every file of the pack.
+    own_place place;
+    if (!place.locate(path)) return 0;
+    int fd = openat(place.folder(), place.name(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return 0;
     struct stat st;
     if (fstat(fd, &st) != 0 || vask_pack_not_own(st, false)) {

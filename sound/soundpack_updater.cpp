@@ -1,5 +1,8 @@
 #include "sound/soundpack_updater.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <string>
 
@@ -7,6 +10,7 @@
 #include "foundation/config_dir.h"
 #include "foundation/debug_log.h"
 #include "foundation/file_utils.h"
+#include "foundation/own_files.h"
 #include "foundation/player_notices.h"
 #include "foundation/threads.h"
 #include "net/server_addresses.h"
@@ -121,15 +125,22 @@ int soundpack_update_once() {
     // and said, and the pack made in a folder of the player's own.
     Buffer pack_folder(config_dir_path);
     pack_folder.append("/soundpack");
+    // The folder is reached through the settings folder held open, never by
+    // a name that could have been swapped for a link since start-up.
+    own_place lock_place;
     if (!config_dir_path || !vask_pack_keep_own_folder(pack_folder.text(), true) ||
-        !vask_create_and_check_writeable_directory(pack_dir.text(), 0700, nullptr)) {
+        !lock_place.locate(lock.text(), own_place::make_folders) || !vask_probe_writeable_folder(lock_place.folder())) {
         if (vask_client_debug_log_level >= 1)
             vask_client_debug_log_function("Unable to create soundpack directory '%s'.\n", pack_dir.text());
         say_failure(std::string("its folder ") + pack_folder.text() + " cannot be made or written");
         return soundpack_retry_wait_ms;
     }
 
-    int lock_fd = vask_try_get_file_lock(lock.text());
+    int lock_fd = openat(lock_place.folder(), lock_place.name(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lock_fd >= 0 && lockf(lock_fd, F_TLOCK, 0) != 0) {
+        close(lock_fd);
+        lock_fd = -1;
+    }
     if (lock_fd < 0) {
         if (vask_client_debug_log_level >= 2)
             vask_client_debug_log_function("Soundpack update already in progress, doing nothing.\n");

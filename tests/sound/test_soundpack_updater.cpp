@@ -277,6 +277,29 @@ TEST_F(sound_soundpack_updater, LinkOrFileInPlaceOfThePackIsMovedAside) {
               fs::status(home.pack()).permissions());
 }
 
+// The settings folder swapped for a link to another folder of the player's
+// after start-up: the pack, its lock and its downloads still go into the
+// folder that start-up chose, and nothing into the other.
+TEST_F(sound_soundpack_updater, SettingsFolderSwappedAfterStartUpIsNeverFollowed) {
+    const std::string door = "door sound";
+    shared->put("door.ogg", door);
+    shared->publish({row_for("door.ogg", door)});
+    const std::string settings = home.home() + "/Library/Quellmoor";
+    const std::string moved = home.home() + "/Library/Quellmoor-moved";
+    const std::string other = home.home() + "/other";
+    fs::create_directories(other);
+    fs::rename(settings, moved);
+    fs::create_directory_symlink(other, settings);
+
+    EXPECT_EQ(soundpack_success_wait_ms, soundpack_update_once()) << all_said();
+    EXPECT_EQ(door, read_file(moved + "/soundpack/door.ogg"));
+    EXPECT_TRUE(fs::exists(moved + "/soundpack/download.lck"));
+    EXPECT_TRUE(fs::is_empty(other)) << "something was written through the link";
+
+    fs::remove(settings);
+    fs::rename(moved, settings);
+}
+
 TEST_F(sound_soundpack_updater, ThreadStartedAtStartUpFetchesThePack) {
     shared->put("bell.ogg", "ding");
     shared->publish({row_for("bell.ogg", "ding")});
