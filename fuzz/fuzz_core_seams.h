@@ -17,6 +17,7 @@ public:
     fuzz_status_bar_model model;
     void take_tag(status_bar_tag tag, const char* data) override { model.take_tag(tag, data); }
     void record_ping_time(int ms) override { model.record_ping_time(ms); }
+    void show_ping_wait(int) override {}
     void repaint() override { model.paint(); }
     void show(int) override {}
     void show_sky_bar(int) override {}
