@@ -59,35 +59,11 @@ void read_int(vask_xml_reader* reader, int* out) {
     if (reader->read_data(&v)) *out = v;
 }
 
-// The vote menu pair and whether tag names its url, or -1.
-int vote_menu_element(const char* tag, bool* is_url) {
-    for (int i = 0; i < voting_url_count; i++) {
-        char element[32];
-        snprintf(element, sizeof element, "vote_menu%d_name", i);
-        if (wordcmp(tag, element)) {
-            *is_url = false;
-            return i;
-        }
-        snprintf(element, sizeof element, "vote_menu%d_url", i);
-        if (wordcmp(tag, element)) {
-            *is_url = true;
-            return i;
-        }
-    }
-    return -1;
-}
-
 // The id goes into the hello line, where a blank would split it, and into
 // the 7-bit settings file, which would keep another byte as another id.
 bool is_sendable_id(const char* id) {
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(id); *p; p++)
         if (*p <= ' ' || *p >= 127) return false;
-    return true;
-}
-
-bool is_printable_text(const char* text) {
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++)
-        if (*p < ' ' || *p >= 127) return false;
     return true;
 }
 
@@ -248,7 +224,7 @@ void BrindleConfig::load_xml_system_config(vask_xml_reader* reader, Buffer& curr
     while (reader->read_tag(tag, sizeof tag)) {
         char text[text_size];
         bool is_url = false;
-        int vote = vote_menu_element(tag, &is_url);
+        int vote = system_settings_vote_element(tag, &is_url);
         if (wordcmp(tag, "curr_config")) {
             if (reader->read_data(text, sizeof text)) curr_config.assign(text);
         } else if (wordcmp(tag, "system_audio_enable")) {

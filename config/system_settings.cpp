@@ -13,19 +13,25 @@ namespace {
 constexpr int tag_size = 10000;
 constexpr int text_size = 1000;
 
+template <typename T>
+const T& pick(const T& base, const T& ours, const T& disk) {
+    return ours != base ? ours : disk;
+}
+
+void read_int(vask_xml_reader& reader, int* out) {
+    int v;
+    if (reader.read_data(&v)) *out = v;
+}
+
+}  // namespace
+
 bool is_printable_text(const char* text) {
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++)
         if (*p < ' ' || *p >= 127) return false;
     return true;
 }
 
-template <typename T>
-const T& pick(const T& base, const T& ours, const T& disk) {
-    return ours != base ? ours : disk;
-}
-
-// The vote menu pair that tag names, and whether its url, or -1.
-int vote_element(const char* tag, bool* is_url) {
+int system_settings_vote_element(const char* tag, bool* is_url) {
     for (int i = 0; i < system_settings::vote_pairs; i++) {
         char element[32];
         snprintf(element, sizeof element, "vote_menu%d_name", i);
@@ -41,13 +47,6 @@ int vote_element(const char* tag, bool* is_url) {
     }
     return -1;
 }
-
-void read_int(vask_xml_reader& reader, int* out) {
-    int v;
-    if (reader.read_data(&v)) *out = v;
-}
-
-}  // namespace
 
 void system_settings::write(vask_xml_writer* writer) const {
     writer->start_tag("system_config_list", 1, nullptr);
@@ -94,7 +93,7 @@ bool system_settings::read_file_text(const std::string& text) {
         while (reader.read_tag(tag, sizeof tag)) {
             char value[text_size];
             bool is_url = false;
-            const int vote = vote_element(tag, &is_url);
+            const int vote = system_settings_vote_element(tag, &is_url);
             if (wordcmp(tag, "curr_config")) {
                 if (reader.read_data(value, sizeof value)) curr_config = value;
             } else if (wordcmp(tag, "system_audio_enable")) {

@@ -44,3 +44,9 @@ struct system_settings {
     static system_settings merged(const system_settings& base, const system_settings& ours,
                                   const system_settings& disk);
 };
+
+// Whether text holds only printable ASCII, as the settings files keep it.
+bool is_printable_text(const char* text);
+// The vote menu pair whose element tag names ("vote_menu<i>_name" or
+// "vote_menu<i>_url", *is_url saying which), or -1.
+int system_settings_vote_element(const char* tag, bool* is_url);
