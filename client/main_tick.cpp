@@ -28,8 +28,10 @@ void vask_main_tick::on_timer() {
     }
     // Before the connection's work: what start-up found wrong with the
     // player's files shows before the first connect, which may wait for a
-    // server that does not answer.
-    show_player_notices();
+    // server that does not answer. A notice waits while a line of the
+    // server's is half shown, so that it never cuts that line in two (a
+    // prompt counts as whole once it has waited its three ticks).
+    if (!s.display->trigger_pending(mw.main_view)) show_player_notices();
     s.connection->socket_handler();
     watch_ping_answer();
     s.frame->animation_update(tick_ms);

@@ -389,4 +389,19 @@ TEST_F(main_tick_test, a_notice_about_the_players_files_shows_on_the_next_tick_i
     EXPECT_EQ(w.display.main(), "");
 }
 
+// A notice that comes while a line of the server's is half shown (the sound
+// pack's, some seconds after start) waits until that line is whole.
+TEST_F(main_tick_test, a_notice_waits_for_the_servers_line_to_end) {
+    mw_world w;
+    take_player_notices();
+    w.display.pending = 1;
+    show_player_notice("could not update the sound pack: no answer");
+    w.mw->tick.on_timer();
+    EXPECT_EQ(w.display.main().find("Could not update"), std::string::npos) << w.display.main();
+    w.display.pending = 0;
+    w.mw->tick.on_timer();
+    EXPECT_NE(w.display.main().find("{1;33}Could not update the sound pack: no answer"), std::string::npos)
+        << w.display.main();
+}
+
 }  // namespace
