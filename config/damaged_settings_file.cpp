@@ -1,5 +1,6 @@
 #include "config/damaged_settings_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <mutex>
 
 #include "foundation/file_utils.h"
+#include "foundation/own_files.h"
 #include "foundation/player_notices.h"
 
 namespace {
@@ -26,29 +28,6 @@ void note_pending(const char* path, settings_item item) {
 void clear_pending(const char* path) {
     std::lock_guard<std::mutex> hold(pending_lock);
     pending_copies.erase(path);
-}
-
-// Makes the copy of the damaged file at path as a second name of it, with
-// the name set_settings_item_aside would give, so that the file stays under
-// its own name until the save that follows replaces it: a save that fails
-// then (a full disk) leaves it there still. True with the copy's path in
-// *kept_as.
-bool link_copy(const char* path, std::string* kept_as) {
-    char stamp[32];
-    const time_t now = time(nullptr);
-    struct tm local;
-    localtime_r(&now, &local);
-    strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = std::string(path) + ".unreadable-" + stamp;
-    for (int i = 1; i <= 100; i++) {
-        const std::string target = i == 1 ? base : base + "-" + std::to_string(i);
-        if (link(path, target.c_str()) == 0) {
-            *kept_as = target;
-            return true;
-        }
-        if (errno != EEXIST) return false;
-    }
-    return false;
 }
 
 }  // namespace
@@ -104,7 +83,9 @@ bool settings_file_writable(const char* path) {
     // Another user's file holds nothing of the player's: it may simply move.
     const bool copied = item == settings_item::not_yours
                             ? set_settings_item_aside(path, "not-yours", &kept_as, &failure)
-                            : link_copy(path, &kept_as);
+                            // A second name: the file stays under its own
+                            // until the save that follows replaces it.
+                            : copy_settings_item_aside(path, "unreadable", &kept_as, &failure);
     if (copied) {
         clear_pending(path);
         const std::string line = std::string("the settings file ") + path + " is now kept as " + kept_as;
@@ -112,8 +93,10 @@ bool settings_file_writable(const char* path) {
         return true;
     }
     // Gone meanwhile (the player moved it): nothing is left to lose.
+    own_place place;
     struct stat st;
-    if (lstat(path, &st) != 0 && errno == ENOENT) {
+    if (!place.locate(path) ? errno == ENOENT
+                            : fstatat(place.folder(), place.name(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
         clear_pending(path);
         return true;
     }

@@ -189,6 +189,47 @@ settings_item check_settings_folder(const char* path, std::string* why) {
     return settings_item::usable;
 }
 
+namespace {
+
+// Gives the item at path the first free name path + "." + tag + "-YYYYMMDD-
+// HHMMSS" ("-2", "-3" ... after it when taken) by place_at(folder, name, new
+// name), which must refuse an existing name with EEXIST.
+bool name_aside(const own_place& place, const char* path, const char* tag, std::string* kept_as, std::string* why,
+                bool (*place_at)(int, const char*, const char*)) {
+    char stamp[32];
+    const time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = std::string(place.name()) + "." + tag + "-" + stamp;
+    for (int i = 1; i <= 100; i++) {
+        const std::string target = i == 1 ? base : base + "-" + std::to_string(i);
+        if (place_at(place.folder(), place.name(), target.c_str())) {
+            if (kept_as) *kept_as = folder_of(path) + target;
+            return true;
+        }
+        if (errno != EEXIST) {
+            say(why, strerror(errno));
+            return false;
+        }
+    }
+    say(why, "every name for its copy is taken");
+    return false;
+}
+
+bool link_no_replace(int folder, const char* from, const char* to) { return linkat(folder, from, folder, to, 0) == 0; }
+
+}  // namespace
+
+bool copy_settings_item_aside(const char* path, const char* tag, std::string* kept_as, std::string* why) {
+    own_place place;
+    if (!path || !place.locate(path)) {
+        say(why, strerror(path ? errno : ENOENT));
+        return false;
+    }
+    return name_aside(place, path, tag, kept_as, why, link_no_replace);
+}
+
 bool set_settings_item_aside(const char* path, const char* tag, std::string* kept_as, std::string* why) {
     own_place place;
     if (!path || !place.locate(path)) {
@@ -202,25 +243,7 @@ bool set_settings_item_aside(const char* path, const char* tag, std::string* kep
             return true;
         }
     }
-    char stamp[32];
-    const time_t now = time(nullptr);
-    struct tm local;
-    localtime_r(&now, &local);
-    strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = std::string(place.name()) + "." + tag + "-" + stamp;
-    for (int i = 1; i <= 100; i++) {
-        const std::string target = i == 1 ? base : base + "-" + std::to_string(i);
-        if (rename_no_replace(place.folder(), place.name(), target.c_str())) {
-            if (kept_as) *kept_as = folder_of(path) + target;
-            return true;
-        }
-        if (errno != EEXIST) {
-            say(why, strerror(errno));
-            return false;
-        }
-    }
-    say(why, "every name for its copy is taken");
-    return false;
+    return name_aside(place, path, tag, kept_as, why, rename_no_replace);
 }
 
 bool set_aside_and_tell(const char* path, const char* what, settings_item item, const std::string& why) {

@@ -36,6 +36,9 @@ settings_item check_settings_folder(const char* path, std::string* why);
 // replaces it) and *kept_as names that copy, so a file damaged at every
 // start leaves one copy, not one a start.
 bool set_settings_item_aside(const char* path, const char* tag, std::string* kept_as, std::string* why);
+// The same name for a second name (a hard link) of the file at path, which
+// keeps its own: its copy is made before what replaces it is in place.
+bool copy_settings_item_aside(const char* path, const char* tag, std::string* kept_as, std::string* why);
 
 // Sets a file or folder that could not be used aside ("unreadable-" or
 // "not-yours-", after item) and tells the player what it was (what: "settings

@@ -47,25 +47,12 @@ int vask_pack_open_own_file(const char* base, const char* rel, vask_pack_open* h
         }
         dir = next;
     }
-    // Non-blocking, so that a fifo in the file's place cannot hold the open.
-    int fd = openat(dir, part, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    int error = errno;
-    struct stat st;
-    const char* not_own = nullptr;
-    if (fd >= 0) {
-        if (fstat(fd, &st) != 0 || (not_own = vask_pack_not_own(st, false))) {
-            if (!not_own) not_own = "it cannot be examined";
-            close(fd);
-            fd = -1;
-        }
-    } else if (error != ENOENT) {
-        not_own = fstatat(dir, part, &st, AT_SYMLINK_NOFOLLOW) == 0 ? vask_pack_not_own(st, false) : nullptr;
-        if (!not_own) not_own = "it cannot be opened";
-    }
+    own_check check;
+    int fd = open_own_item(dir, part, O_RDONLY, 0, own_kind::file, &check);
     close(dir);
     if (fd < 0) {
-        if (not_own) *how = vask_pack_open::refused;
-        if (why) *why = not_own;
+        if (check.outcome != own_open::missing) *how = vask_pack_open::refused;
+        if (why) *why = check.outcome != own_open::missing ? check.why : nullptr;
         return -1;
     }
     // Reading blocks as usual from here.

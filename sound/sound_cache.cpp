@@ -72,13 +72,8 @@ int vask_soundpack::load_from_file(vask_sound_effect* effect, const char* path) 
     // Through the settings folder held open, as every file of the pack.
     own_place place;
     if (!place.locate(path)) return 0;
-    int fd = openat(place.folder(), place.name(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = open_own_item(place.folder(), place.name(), O_RDONLY, 0, own_kind::file, nullptr);
     if (fd < 0) return 0;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || vask_pack_not_own(st, false)) {
-        close(fd);
-        return 0;
-    }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return decode_into(effect, fd, path);
 }
