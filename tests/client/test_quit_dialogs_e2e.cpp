@@ -2,11 +2,14 @@
 // real program of the test build, with and without a window manager,
 // against the scripted TLS game server. Return presses the button that
 // keeps the character safe, at every raise of a dialog; Escape cancels.
+// Under a window manager each dialog's title bar shows its title whole.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,96 @@ std::string title_pattern(const std::string& title) {
     return out;
 }
 
+// The strip above a window's own area that its window manager's frame
+// draws (the title bar, with the frame's top border), as shown on the
+// screen; false without a frame.
+bool title_bar(Display* display, Window window, rgb_image& strip) {
+    const std::vector<long> extents = four_cardinals(display, window, "_NET_FRAME_EXTENTS");
+    const Window frame = x_top_level_of(display, window);
+    XWindowAttributes a;
+    if (extents.size() != 4 || extents[2] <= 0 || !frame || frame == window ||
+        !XGetWindowAttributes(display, frame, &a))
+        return false;
+    return read_screen(a.x, a.y, a.width, static_cast<int>(extents[2]), strip);
+}
+
+bool same_column(const rgb_image& a, int ax, const rgb_image& b, int bx) {
+    for (int y = 0; y < a.height; y++)
+        for (int c = 0; c < 3; c++)
+            if (abs(a.pixels[(y * a.width + ax) * 3 + c] - b.pixels[(y * b.width + bx) * 3 + c]) > 8) return false;
+    return true;
+}
+
+// The title as the window manager draws it when nothing cuts it: the
+// columns of its text in the title bar of a window of the test's own, far
+// wider than the title, while that window has the focus (as a raised
+// dialog has). Empty when none could be drawn.
+rgb_image title_drawn_whole(const std::string& title) {
+    rgb_image text;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return text;
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1000, 120, 0, 0, 0xffffff);
+    XStoreName(display, window, title.c_str());
+    XMapWindow(display, window);
+    XSync(display, False);
+    rgb_image bar, last;
+    eventually([&] {
+        Window focused = 0;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_ACTIVE_WINDOW", False),
+                               0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+            data && count == 1)
+            focused = *reinterpret_cast<const Window*>(data);
+        if (data) XFree(data);
+        if (focused != window || !title_bar(display, window, bar)) {
+            last = rgb_image{};
+            return false;
+        }
+        const bool settled = same_picture(bar, last);
+        last = bar;
+        return settled;
+    });
+    XDestroyWindow(display, window);
+    XSync(display, False);
+    XCloseDisplay(display);
+    if (bar.width < 1000) return text;
+    // The bar's own picture runs the same down every column left of the
+    // centred title; the title's columns differ from it.
+    const int plain = bar.width / 5;
+    int first = -1, last_column = -1;
+    for (int x = bar.width / 4; x < bar.width * 3 / 4; x++)
+        if (!same_column(bar, x, bar, plain)) {
+            if (first < 0) first = x;
+            last_column = x;
+        }
+    if (first < 0) return text;
+    text.width = last_column - first + 1;
+    text.height = bar.height;
+    for (int y = 0; y < bar.height; y++)
+        for (int x = first; x <= last_column; x++)
+            for (int c = 0; c < 3; c++) text.pixels.push_back(bar.pixels[(y * bar.width + x) * 3 + c]);
+    return text;
+}
+
+// Whether the window's title bar shows the text somewhere, column for column.
+bool title_bar_shows(const std::string& window, const rgb_image& text) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    rgb_image bar;
+    const bool framed = title_bar(display, std::stoul(window), bar);
+    XCloseDisplay(display);
+    if (!framed || bar.height != text.height) return false;
+    for (int at = 0; at + text.width <= bar.width; at++) {
+        int x = 0;
+        while (x < text.width && same_column(text, x, bar, at + x)) x++;
+        if (x == text.width) return true;
+    }
+    return false;
+}
+
 struct dialog_case {
     const char* raise;  // "close" for the close box, else the File menu's key
     const char* title;
@@ -76,6 +169,14 @@ protected:
     // and the program still runs.
     void answer(brindle_session& client, const test_servers::scripted_game_server& server,
                 const std::vector<dialog_case>& cases) {
+        if (GetParam()) {
+            for (const dialog_case& c : cases)
+                if (!titles.count(c.title)) {
+                    titles[c.title] = title_drawn_whole(c.title);
+                    ASSERT_GT(titles[c.title].width, 0) << "the window manager drew no title " << c.title;
+                }
+            run({"xdotool", "windowfocus", "--sync", client.window});
+        }
         int n = 0;
         for (const dialog_case& c : cases) {
             const std::string trace = std::string(c.title) + " by " + c.raise + ", case " + std::to_string(++n);
@@ -93,6 +194,12 @@ protected:
             // main window first.
             ASSERT_TRUE(eventually([&] { return keyboard_window() == dialog; }, 10s))
                 << "the keyboard stays with " << keyboard_window();
+            // A title bar narrower than the title shows it cut ("Save and
+            // L…uellmoor?").
+            if (GetParam()) {
+                EXPECT_TRUE(eventually([&] { return title_bar_shows(dialog, titles[c.title]); }, 10s))
+                    << "the title is not shown whole";
+            }
             for (const std::string& key : c.keys) run({"xdotool", "key", key});
             EXPECT_TRUE(eventually([&] { return window_titled(title, 0ms).empty(); }, 10s)) << "still shown";
             const std::string own = "look " + std::to_string(n);
@@ -105,6 +212,9 @@ protected:
             ASSERT_EQ(client.exit_status(0), -1) << "the program ended";
         }
     }
+
+    // Each title as drawn whole, by the title.
+    std::map<std::string, rgb_image> titles;
 };
 
 TEST_P(quit_dialogs, return_keeps_the_character_safe_and_escape_cancels) {
