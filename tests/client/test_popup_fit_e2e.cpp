@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -150,6 +151,63 @@ TEST_P(popup_fit, a_popup_saved_on_a_larger_screen_opens_on_the_work_area) {
     EXPECT_NE(saved.find("<name>corner</name>"), std::string::npos) << saved;
     EXPECT_EQ(saved.find("<name>corner</name><x>600</x><y>400</y>"), std::string::npos)
         << "the player's move is not saved: " << saved;
+}
+
+// A panel of the desktop's, along the bottom of the screen, as a dock
+// window that keeps its strip from other windows; it goes with the handle.
+std::shared_ptr<void> bottom_panel(int height) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return nullptr;
+    const Window panel = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, screen_h - height, screen_w,
+                                             height, 0, 0, 0x404040);
+    const Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&dock), 1);
+    const long strut[12] = {0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, screen_w - 1};
+    XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
+    XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 4);
+    XMapWindow(display, panel);
+    XSync(display, False);
+    return std::shared_ptr<void>(display, [panel](void* d) {
+        auto* display = static_cast<Display*>(d);
+        XDestroyWindow(display, panel);
+        XCloseDisplay(display);
+    });
+}
+
+// The work area shrinks while a popup that filled it is minimised (a panel
+// of the desktop's starts): brought back, the popup is shrunk onto the
+// smaller area, as the window manager does not.
+TEST_P(popup_fit, a_popup_brought_back_onto_a_smaller_work_area_is_shrunk_onto_it) {
+    if (!GetParam()) GTEST_SKIP() << "without a window manager nothing minimises a window or keeps a panel's strip";
+    test_servers::scripted_game_server server(
+        certs, {.cert = "server",
+                .script = answer_hello(tagged("login", "Tester") +
+                                       tagged("window_create", "big\nBig\n40 10\nbig\n\n") + "Ready.\n"),
+                .lifetime_s = 300});
+    ASSERT_GT(server.port, 0);
+    brindle_session client(certs, saved_on_a_larger_screen);
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    client.type_line("connect " + std::to_string(server.port));
+    ASSERT_TRUE(client.shows("Ready.")) << client.text();
+    const std::string big = open_popup(client, "big", "Big");
+    ASSERT_FALSE(big.empty());
+    const rect whole = work_area();
+    frame_geometry g;
+    ASSERT_TRUE(eventually([&] { return (g = geometry_of(big)).outer == whole; }, 10s))
+        << "the popup stands " << g.outer << " on a work area " << whole;
+
+    run({"xdotool", "windowminimize", "--sync", big});
+    const std::shared_ptr<void> panel = bottom_panel(40);
+    ASSERT_TRUE(panel);
+    rect area;
+    ASSERT_TRUE(eventually([&] { return (area = work_area()).h == whole.h - 40; }, 10s))
+        << "the panel keeps no strip: the work area is " << area;
+    run({"xdotool", "windowactivate", big});
+    EXPECT_TRUE(eventually([&] { return (g = geometry_of(big)).outer.inside(area) && g.outer.h == area.h; }, 10s))
+        << "the popup stands " << g.outer << " on a work area " << area;
 }
 
 INSTANTIATE_TEST_SUITE_P(desktop, popup_fit, ::testing::Values(false, true), with_and_without_window_manager::desktop);
