@@ -101,7 +101,9 @@ vask_pgm_exit_dialog::vask_pgm_exit_dialog(wxWindow* parent, int id, const wxStr
 
 void vask_pgm_exit_dialog::logoff_handler(wxCommandEvent&) {
     log_handler("vask_pgm_exit_dialog::logoff_handler()");
-    if (vask_mw_core* mw = core()) mw->logoff_sequence("quit -f", 0);
+    // The player was leaving the program: with the connection gone since
+    // the dialog came up, that is all that is left to do.
+    if (vask_mw_core* mw = core()) mw->save_and_quit();
     Hide();
 }
 

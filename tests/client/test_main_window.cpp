@@ -143,20 +143,23 @@ TEST_F(main_window_test, the_five_dialogs_start_hidden_with_their_buttons_and_a_
     EXPECT_EQ(text->GetLabel(), "Log off and save your character?");
 }
 
-// While disconnected the Logoff buttons have no character to log off and
-// send nothing; Save and Quit was asked to quit, and quits.
+// While disconnected the disconnect warning's Logoff has no character to
+// log off and sends nothing; Save and Quit and the exit warning's Logoff
+// were asked to leave the program, and quit.
 TEST_F(main_window_test, log_off_buttons_while_disconnected_send_nothing_and_save_and_quit_quits) {
-    click(mw->pgm_exit_dialog, wxID_OK);
     click(mw->disconnect_dialog, wxID_OK);
     EXPECT_EQ(socket_write_offset, 0);
     EXPECT_EQ(mw->core->shutdown_countdown, 0);
-    mw->raise_dialog(mw->save_quit_dialog);
-    EXPECT_TRUE(mw->save_quit_dialog->IsShown());
-    click(mw->save_quit_dialog, wxID_OK);
-    EXPECT_FALSE(mw->save_quit_dialog->IsShown());
-    EXPECT_EQ(socket_write_offset, 0);
-    EXPECT_EQ(mw->core->shutdown_countdown, 10);
-    mw->core->shutdown_countdown = 0;
+    for (wxDialog* dialog : {static_cast<wxDialog*>(mw->save_quit_dialog), static_cast<wxDialog*>(mw->pgm_exit_dialog)}) {
+        SCOPED_TRACE(dialog->GetTitle().utf8_string());
+        mw->raise_dialog(dialog);
+        EXPECT_TRUE(dialog->IsShown());
+        click(dialog, wxID_OK);
+        EXPECT_FALSE(dialog->IsShown());
+        EXPECT_EQ(socket_write_offset, 0);
+        EXPECT_EQ(mw->core->shutdown_countdown, 10);
+        mw->core->shutdown_countdown = 0;
+    }
 }
 
 TEST_F(main_window_test, dialog_buttons_quit_disconnect_and_cancel) {

@@ -260,33 +260,45 @@ TEST_P(quit_dialogs, return_keeps_the_character_safe_and_escape_cancels) {
            });
 }
 
-// The connection drops while the save-and-quit dialog is up: its button then
-// saves and quits, as the player asked, rather than doing nothing.
+// The connection drops while a dialog that logs off and saves is up (File's
+// Save and Quit, or the close box's warning): its button then saves and
+// quits, as the player asked, rather than doing nothing.
 TEST_P(quit_dialogs, save_and_quit_after_the_connection_dropped_quits) {
-    const std::string cue = test_servers::make_temp_dir("cue") + "/drop";
-    const std::string script = "[{\"expect\": 1}, {\"send\": " + json_text(tagged("login", "Tester") + "Ready.\n") +
-                               "}, {\"await_file\": " + json_text(cue) + "}, {\"close\": \"notify\"}]";
-    test_servers::scripted_game_server server(certs, {.cert = "server", .script = script, .lifetime_s = 200});
-    ASSERT_GT(server.port, 0);
-    brindle_session client(certs);
-    ASSERT_FALSE(client.window.empty()) << "no main window";
-    client.type_line("connect " + std::to_string(server.port));
-    ASSERT_TRUE(client.shows("Ready.")) << client.text();
+    struct raise_case {
+        const char* raise;
+        const char* title;
+    };
+    for (const raise_case& c : {raise_case{"q", "Save and Leave Quellmoor?"}, raise_case{"close", "Logoff Warning"}}) {
+        SCOPED_TRACE(c.title);
+        const std::string cue = test_servers::make_temp_dir("cue") + "/drop";
+        const std::string script = "[{\"expect\": 1}, {\"send\": " +
+                                   json_text(tagged("login", "Tester") + "Ready.\n") + "}, {\"await_file\": " +
+                                   json_text(cue) + "}, {\"close\": \"notify\"}]";
+        test_servers::scripted_game_server server(certs, {.cert = "server", .script = script, .lifetime_s = 200});
+        ASSERT_GT(server.port, 0);
+        brindle_session client(certs);
+        ASSERT_FALSE(client.window.empty()) << "no main window";
+        client.type_line("connect " + std::to_string(server.port));
+        ASSERT_TRUE(client.shows("Ready.")) << client.text();
 
-    file_menu(client, "q");
-    const std::string title = title_pattern("Save and Leave Quellmoor?");
-    const std::string dialog = window_titled(title);
-    ASSERT_FALSE(dialog.empty()) << "not shown";
-    std::ofstream(cue) << "now\n";
-    ASSERT_TRUE(client.shows("Connection closed by server.")) << client.text();
-    ASSERT_FALSE(window_titled(title, 0ms).empty()) << "the dialog went with the connection";
-    run({"xdotool", "windowfocus", "--sync", dialog});
-    ASSERT_TRUE(eventually([&] { return keyboard_window() == dialog; }, 10s))
-        << "the keyboard stays with " << keyboard_window();
-    run({"xdotool", "key", "Return"});
-    EXPECT_EQ(client.exit_status(20000), 0) << "the program did not quit";
-    EXPECT_TRUE(std::filesystem::exists(client.home + "/Library/Quellmoor/quellmoor.cfg")) << "nothing saved";
-    test_servers::remove_tree(cue.substr(0, cue.rfind('/')));
+        if (std::string(c.raise) == "close")
+            press_close_box(client.window);
+        else
+            file_menu(client, c.raise);
+        const std::string title = title_pattern(c.title);
+        const std::string dialog = window_titled(title);
+        ASSERT_FALSE(dialog.empty()) << "not shown";
+        std::ofstream(cue) << "now\n";
+        ASSERT_TRUE(client.shows("Connection closed by server.")) << client.text();
+        ASSERT_FALSE(window_titled(title, 0ms).empty()) << "the dialog went with the connection";
+        run({"xdotool", "windowfocus", "--sync", dialog});
+        ASSERT_TRUE(eventually([&] { return keyboard_window() == dialog; }, 10s))
+            << "the keyboard stays with " << keyboard_window();
+        run({"xdotool", "key", "Return"});
+        EXPECT_EQ(client.exit_status(20000), 0) << "the program did not quit";
+        EXPECT_TRUE(std::filesystem::exists(client.home + "/Library/Quellmoor/quellmoor.cfg")) << "nothing saved";
+        test_servers::remove_tree(cue.substr(0, cue.rfind('/')));
+    }
 }
 
 // Xlib's Bool macro hides the test library's.
