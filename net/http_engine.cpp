@@ -307,6 +307,7 @@ void vask_http_data_processor_oline::clear_message_header_fields() {
     rx_chunked = 0;
     chunk_state = 0;
     chunk_bytes_left = 0;
+    chunk_line_bytes = 0;
     body_bytes_received = 0;
     message_line_count = 0;
     start_line.clear();
@@ -567,6 +568,22 @@ int vask_http_data_processor_oline::header_within_bounds(int taken) {
     return 0;
 }
 
+// A chunk's size line never counts as body, so a line that never ends would
+// take bytes until the transfer's time limit: it has the bound of a header.
+int vask_http_data_processor_oline::chunk_line_within_bounds(int taken) {
+    chunk_line_bytes = add_saturated(chunk_line_bytes, taken);
+    if (chunk_line_bytes <= max_header_bytes) {
+        if (line_complete) chunk_line_bytes = 0;
+        return 1;
+    }
+    char msg[200];
+    snprintf(msg, sizeof msg, "Error in vask_http_data_processor_oline, chunk line longer than %d bytes; giving up.",
+             max_header_bytes);
+    library_code_notify(msg, notify_malformed, engine_source);
+    failed = 1;
+    return 0;
+}
+
 int vask_http_data_processor_oline::process_step(const unsigned char* data, int size) {
     if (failed) return -1;
     if (stopped) return size;
@@ -600,6 +617,7 @@ int vask_http_data_processor_oline::process_step(const unsigned char* data, int 
 
     int taken = read_line(data, size);
     if (!in_body && !header_within_bounds(taken)) return -1;
+    if (in_body && !chunk_line_within_bounds(taken)) return -1;
     if (!line_complete) return taken;
     line_complete = 0;
 

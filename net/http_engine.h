@@ -99,6 +99,8 @@ public:
     // Lines and bytes read of the message header under way.
     int header_lines_seen = 0;
     int header_bytes_seen = 0;
+    // Bytes read of the chunk-size line (or a chunk's ending) under way.
+    int chunk_line_bytes = 0;
 
     vask_http_data_processor_oline() = default;
     vask_http_data_processor_oline(void* owner, http_connection_close_fn close, http_message_received_fn message,
@@ -164,6 +166,7 @@ private:
                       int content_type, int content_length);
     int process_step(const unsigned char* data, int size);
     int header_within_bounds(int taken);
+    int chunk_line_within_bounds(int taken);
     int complete_message();
     void skip_interim_response();
     int answer_bad_request();

@@ -126,6 +126,14 @@ const std::vector<ResponseCase> response_cases = {
     {"endless blank lines", "GET", repeated("\r\n", 101) + "HTTP/1.1 200 OK\r\n\r\n", -1, "", ""},
     {"endless interim answers", "GET",
      repeated("HTTP/1.1 100 Continue\r\n\r\n", 51) + "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nz", -1, "", ""},
+    // A chunk-size line is bounded as a header line is.
+    {"chunk-size line past 64 KiB", "GET",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n1;x=" + std::string(65536, 'a') + "\r\nz\r\n",
+     -1, "M200", "ab"},
+    {"long chunk extensions on every chunk", "GET",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + repeated("1;x=" + std::string(60000, 'a') + "\r\nz\r\n", 3) +
+         "0\r\n\r\n",
+     1, "M200B", "zzz"},
     {"endless trailer fields", "GET",
      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n" + repeated("X-T: 1\r\n", 101), -1,
      "M200B", "ab"},
