@@ -168,9 +168,15 @@ FILE* log_export_file::open(const char* path) {
         }
         // No temporary beside it (a folder the player may not write): the
         // file the player may write is written in place, as it always was.
-        fd = openat(folder_, name_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        // Opened without waiting and checked on the descriptor, so that a
+        // fifo put there since the check cannot hold the save.
+        own_check check;
+        fd = open_own_item(folder_, name_.c_str(), O_WRONLY, 0, own_kind::file, &check);
         if (fd < 0) {
-            fail_errno(errno);
+            if (check.error)
+                fail_errno(check.error);
+            else
+                fail(check.why);
             return nullptr;
         }
         // Still the file that was checked, not one put there since.
