@@ -111,18 +111,17 @@ FILE* log_export_file::open(const char* path) {
         target = link_destination(target, std::string(held.data(), static_cast<size_t>(n)));
     }
 
-    std::string::size_type slash = target.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-    name_ = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (name_.empty()) {
-        fail_errno(EISDIR);
+    own_place place;
+    if (!place.locate(target.c_str())) {
+        fail_errno(errno);
         return nullptr;
     }
-    folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    folder_ = fcntl(place.folder(), F_DUPFD_CLOEXEC, 0);
     if (folder_ < 0) {
         fail_errno(errno);
         return nullptr;
     }
+    name_ = place.name();
     if (exists_) {
         // Checked again through the folder that is written, not its name.
         if (fstatat(folder_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -244,7 +243,14 @@ int log_export_file::commit() {
         kind_ = kind::placed;
     }
     // The rename is on disk too, so a power cut cannot bring the old log back.
-    if (kind_ != kind::in_place) fsync(folder_);
+    // The folder is held as a path only; a flush needs it opened for reading.
+    if (kind_ != kind::in_place) {
+        const int sync_fd = openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (sync_fd >= 0) {
+            fsync(sync_fd);
+            close(sync_fd);
+        }
+    }
     FILE* file = file_;
     file_ = nullptr;
     if (fclose(file) != 0) {
