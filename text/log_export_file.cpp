@@ -79,11 +79,19 @@ FILE* log_export_file::open(const char* path) {
     // replaces that file and the link stays. Only the player's own links are
     // followed: another user's link in a shared folder must not aim the
     // export at one of the player's files.
+    // Each name is looked at through the folder it is in, which is the
+    // folder then written: the kind and owner checked are those of the file
+    // replaced, not of one put at the name since.
     std::string target = path;
+    own_place place;
     struct stat st;
     exists_ = false;
     for (int links = 0;; links++) {
-        if (lstat(target.c_str(), &st) != 0) {
+        if (!place.locate(target.c_str())) {
+            fail_errno(errno);
+            return nullptr;
+        }
+        if (fstatat(place.folder(), place.name(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT) {
                 fail_errno(errno);
                 return nullptr;
@@ -103,7 +111,7 @@ FILE* log_export_file::open(const char* path) {
             return nullptr;
         }
         std::vector<char> held(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-        ssize_t n = readlink(target.c_str(), held.data(), held.size());
+        ssize_t n = readlinkat(place.folder(), place.name(), held.data(), held.size());
         if (n < 0 || static_cast<size_t>(n) >= held.size()) {
             fail_errno(n < 0 ? errno : ENAMETOOLONG);
             return nullptr;
@@ -111,11 +119,6 @@ FILE* log_export_file::open(const char* path) {
         target = link_destination(target, std::string(held.data(), static_cast<size_t>(n)));
     }
 
-    own_place place;
-    if (!place.locate(target.c_str())) {
-        fail_errno(errno);
-        return nullptr;
-    }
     folder_ = fcntl(place.folder(), F_DUPFD_CLOEXEC, 0);
     if (folder_ < 0) {
         fail_errno(errno);
@@ -123,14 +126,9 @@ FILE* log_export_file::open(const char* path) {
     }
     name_ = place.name();
     if (exists_) {
-        // Checked again through the folder that is written, not its name.
-        if (fstatat(folder_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            fail_errno(errno);
-            return nullptr;
-        }
         // A device or a fifo has no old content to keep, and renaming over
-        // it would replace the device itself; a link here appeared since it
-        // was followed; another user's file is not the player's to replace.
+        // it would replace the device itself; another user's file is not the
+        // player's to replace.
         if (const char* refused = own_item_refusal(st, own_kind::file)) {
             fail(refused);
             return nullptr;
