@@ -1,7 +1,6 @@
 #include "text/log_export_file.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/file_utils.h"
 #include "foundation/own_files.h"
 
 namespace {
@@ -23,15 +23,8 @@ std::string link_destination(const std::string& link, const std::string& held) {
 
 // A fresh name beside name for a temporary file.
 std::string temporary_name(const std::string& name) {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char random[6] = {};
-    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-        static unsigned counter = 0;
-        unsigned seed = static_cast<unsigned>(getpid()) * 2654435761u + counter++;
-        for (unsigned char& r : random) r = static_cast<unsigned char>(seed >>= 5);
-    }
     std::string out = name + ".tmp-";
-    for (unsigned char r : random) out += letters[r % (sizeof letters - 1)];
+    vask_append_temp_letters(out);
     return out;
 }
 
