@@ -18,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/config_dir.h"
 #include "support/child_run.h"
 #include "support/log_capture.h"
+#include "support/process_environment.h"
 #include "support/temp_dir.h"
 #include "text/ansi_palette.h"
 #include "text_fixture.h"
@@ -570,6 +572,35 @@ TEST(LogExport, FifoSwappedInDuringAnInPlaceSaveNeverHoldsIt) {
     for (size_t at = 0, end; (end = reasons.find('\n', at)) != std::string::npos; at = end + 1)
         EXPECT_TRUE(expected.count(reasons.substr(at, end - at))) << reasons.substr(at, end - at);
     EXPECT_EQ(names_in(folder.path), (std::vector<std::string>{"fifo", "session.txt"}));
+}
+
+// A log saved into the settings folder goes through the folder opened at
+// set-up, as the settings do: that folder swapped for a link afterwards is
+// not followed.
+TEST(LogExport, SaveIntoTheSettingsFolderGoesThroughTheFolderHeldSinceSetUp) {
+    temp_dir t;
+    const std::string home = t.file("home");
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    const std::string settings = home + "/Library/Quellmoor";
+    const std::string moved = home + "/Library/Moved";
+    const std::string other = t.file("other");
+    ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((other + "/logs").c_str(), 0700), 0);
+    std::string why;
+    const int result = run_in_child({.standard_error = &why}, [&] {
+        environment_home env(home.c_str());
+        if (vask_client_set_up_config_directory("Quellmoor") != 1) return 20;
+        if (settings != vask_client_get_config_directory_path()) return 21;
+        if (mkdir((settings + "/logs").c_str(), 0700) != 0) return 22;
+        if (rename(settings.c_str(), moved.c_str()) != 0 || symlink(other.c_str(), settings.c_str()) != 0) return 23;
+        std::string child_why;
+        const int saved = save_plain_log(settings + "/logs/session.txt", child_why);
+        fputs(child_why.c_str(), stderr);
+        return saved ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << why;
+    EXPECT_EQ(read_file(moved + "/logs/session.txt"), "the session\n");
+    EXPECT_EQ(names_in(other + "/logs"), std::vector<std::string>{});
 }
 
 }  // namespace
