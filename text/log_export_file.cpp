@@ -71,10 +71,9 @@ FILE* log_export_file::open(const char* path) {
     // The temporary goes beside the file a link names, so that the rename
     // replaces that file and the link stays. Only the player's own links are
     // followed: another user's link in a shared folder must not aim the
-    // export at one of the player's files.
-    // Each name is looked at through the folder it is in, which is the
-    // folder then written: the kind and owner checked are those of the file
-    // replaced, not of one put at the name since.
+    // export at one of the player's files. Each name is looked at through
+    // the folder it is in; the last of those folders is the one written,
+    // and what the walk found there is what is checked.
     std::string target = path;
     own_place place;
     struct stat st;
