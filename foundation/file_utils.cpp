@@ -172,6 +172,8 @@ void append_temp_letters(std::string& out) {
 
 }  // namespace
 
+void vask_append_temp_letters(std::string& out) { append_temp_letters(out); }
+
 bool vask_atomic_file_is_temporary_name(const char* name) {
     if (!name) return false;
     const size_t prefix = strlen(vask_atomic_file_temp_prefix);

@@ -52,6 +52,9 @@ inline constexpr const char* vask_atomic_file_temp_marker = ".tmp-";
 // Whether name (a file name, no folder) has the form of such a temporary.
 bool vask_atomic_file_is_temporary_name(const char* name);
 
+// Appends the six random letters or digits that end a temporary's name.
+void vask_append_temp_letters(std::string& out);
+
 // Replaces a file safely: the text is written to a temporary file in the
 // same folder, which commit() checks, flushes to disk and renames over the
 // target, then flushes the folder, so that a failed save or a power cut

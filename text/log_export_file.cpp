@@ -1,7 +1,6 @@
 #include "text/log_export_file.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/file_utils.h"
 #include "foundation/own_files.h"
 
 namespace {
@@ -23,15 +23,8 @@ std::string link_destination(const std::string& link, const std::string& held) {
 
 // A fresh name beside name for a temporary file.
 std::string temporary_name(const std::string& name) {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char random[6] = {};
-    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-        static unsigned counter = 0;
-        unsigned seed = static_cast<unsigned>(getpid()) * 2654435761u + counter++;
-        for (unsigned char& r : random) r = static_cast<unsigned char>(seed >>= 5);
-    }
     std::string out = name + ".tmp-";
-    for (unsigned char r : random) out += letters[r % (sizeof letters - 1)];
+    vask_append_temp_letters(out);
     return out;
 }
 
@@ -78,12 +71,19 @@ FILE* log_export_file::open(const char* path) {
     // The temporary goes beside the file a link names, so that the rename
     // replaces that file and the link stays. Only the player's own links are
     // followed: another user's link in a shared folder must not aim the
-    // export at one of the player's files.
+    // export at one of the player's files. Each name is looked at through
+    // the folder it is in; the last of those folders is the one written,
+    // and what the walk found there is what is checked.
     std::string target = path;
+    own_place place;
     struct stat st;
     exists_ = false;
     for (int links = 0;; links++) {
-        if (lstat(target.c_str(), &st) != 0) {
+        if (!place.locate(target.c_str())) {
+            fail_errno(errno);
+            return nullptr;
+        }
+        if (fstatat(place.folder(), place.name(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT) {
                 fail_errno(errno);
                 return nullptr;
@@ -103,7 +103,7 @@ FILE* log_export_file::open(const char* path) {
             return nullptr;
         }
         std::vector<char> held(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-        ssize_t n = readlink(target.c_str(), held.data(), held.size());
+        ssize_t n = readlinkat(place.folder(), place.name(), held.data(), held.size());
         if (n < 0 || static_cast<size_t>(n) >= held.size()) {
             fail_errno(n < 0 ? errno : ENAMETOOLONG);
             return nullptr;
@@ -111,27 +111,16 @@ FILE* log_export_file::open(const char* path) {
         target = link_destination(target, std::string(held.data(), static_cast<size_t>(n)));
     }
 
-    std::string::size_type slash = target.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-    name_ = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (name_.empty()) {
-        fail_errno(EISDIR);
-        return nullptr;
-    }
-    folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    folder_ = fcntl(place.folder(), F_DUPFD_CLOEXEC, 0);
     if (folder_ < 0) {
         fail_errno(errno);
         return nullptr;
     }
+    name_ = place.name();
     if (exists_) {
-        // Checked again through the folder that is written, not its name.
-        if (fstatat(folder_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            fail_errno(errno);
-            return nullptr;
-        }
         // A device or a fifo has no old content to keep, and renaming over
-        // it would replace the device itself; a link here appeared since it
-        // was followed; another user's file is not the player's to replace.
+        // it would replace the device itself; another user's file is not the
+        // player's to replace.
         if (const char* refused = own_item_refusal(st, own_kind::file)) {
             fail(refused);
             return nullptr;
@@ -168,9 +157,15 @@ FILE* log_export_file::open(const char* path) {
         }
         // No temporary beside it (a folder the player may not write): the
         // file the player may write is written in place, as it always was.
-        fd = openat(folder_, name_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        // Opened without waiting and checked on the descriptor, so that a
+        // fifo put there since the check cannot hold the save.
+        own_check check;
+        fd = open_own_item(folder_, name_.c_str(), O_WRONLY, 0, own_kind::file, &check);
         if (fd < 0) {
-            fail_errno(errno);
+            if (check.error)
+                fail_errno(check.error);
+            else
+                fail(check.why);
             return nullptr;
         }
         // Still the file that was checked, not one put there since.
@@ -238,7 +233,14 @@ int log_export_file::commit() {
         kind_ = kind::placed;
     }
     // The rename is on disk too, so a power cut cannot bring the old log back.
-    if (kind_ != kind::in_place) fsync(folder_);
+    // The folder is held as a path only; a flush needs it opened for reading.
+    if (kind_ != kind::in_place) {
+        const int sync_fd = openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (sync_fd >= 0) {
+            fsync(sync_fd);
+            close(sync_fd);
+        }
+    }
     FILE* file = file_;
     file_ = nullptr;
     if (fclose(file) != 0) {

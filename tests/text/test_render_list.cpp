@@ -1,4 +1,7 @@
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,11 +14,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "foundation/config_dir.h"
 #include "support/child_run.h"
 #include "support/log_capture.h"
+#include "support/process_environment.h"
 #include "support/temp_dir.h"
 #include "text/ansi_palette.h"
 #include "text_fixture.h"
@@ -518,6 +524,83 @@ TEST(LogExport, ReadOnlyLogIsRefused) {
     EXPECT_EQ(why, strerror(EACCES));
     EXPECT_EQ(read_file(path), "old log\n");
     EXPECT_EQ(names_in(folder.path), std::vector<std::string>{"session.txt"});
+}
+
+// Written in place, the log is opened without waiting: a fifo that another
+// user swaps in and out of its name meanwhile makes a save fail with a
+// reason, never hold the program. The child gives up (and the test fails)
+// if a save ever waits.
+TEST(LogExport, FifoSwappedInDuringAnInPlaceSaveNeverHoldsIt) {
+    if (geteuid() != 0) GTEST_SKIP() << "swapping names in a folder the player may not write needs root";
+    player_folder folder(0777);
+    const std::string path = folder.make_file("session.txt", "old log\n", 0644);
+    const std::string fifo = folder.path + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    ASSERT_EQ(chown(fifo.c_str(), child_run_nobody, child_run_nobody), 0);
+    ASSERT_EQ(chmod(folder.path.c_str(), 0555), 0);
+
+    fflush(nullptr);
+    const pid_t swapper = fork();
+    ASSERT_GE(swapper, 0);
+    if (swapper == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        alarm(300);
+        for (;;)
+            if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, fifo.c_str(), RENAME_EXCHANGE) != 0) _exit(1);
+    }
+
+    std::string reasons;
+    const int result = run_in_child({.as_nobody = true, .standard_error = &reasons}, [&] {
+        alarm(120);
+        int saved = 0;
+        for (int i = 0; i < 400; i++) {
+            std::string why;
+            if (save_plain_log(path, why))
+                saved++;
+            else
+                fprintf(stderr, "%s\n", why.c_str());
+        }
+        return saved > 0 ? 0 : 1;
+    });
+    kill(swapper, SIGKILL);
+    int status = 0;
+    waitpid(swapper, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the swapper stopped by itself";
+
+    EXPECT_EQ(result, 0) << "a save waited on the fifo";
+    const std::set<std::string> expected = {"it is not a plain file", strerror(ENXIO)};
+    for (size_t at = 0, end; (end = reasons.find('\n', at)) != std::string::npos; at = end + 1)
+        EXPECT_TRUE(expected.count(reasons.substr(at, end - at))) << reasons.substr(at, end - at);
+    EXPECT_EQ(names_in(folder.path), (std::vector<std::string>{"fifo", "session.txt"}));
+}
+
+// A log saved into the settings folder goes through the folder opened at
+// set-up, as the settings do: that folder swapped for a link afterwards is
+// not followed.
+TEST(LogExport, SaveIntoTheSettingsFolderGoesThroughTheFolderHeldSinceSetUp) {
+    temp_dir t;
+    const std::string home = t.file("home");
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    const std::string settings = home + "/Library/Quellmoor";
+    const std::string moved = home + "/Library/Moved";
+    const std::string other = t.file("other");
+    ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((other + "/logs").c_str(), 0700), 0);
+    std::string why;
+    const int result = run_in_child({.standard_error = &why}, [&] {
+        environment_home env(home.c_str());
+        if (vask_client_set_up_config_directory("Quellmoor") != 1) return 20;
+        if (settings != vask_client_get_config_directory_path()) return 21;
+        if (mkdir((settings + "/logs").c_str(), 0700) != 0) return 22;
+        if (rename(settings.c_str(), moved.c_str()) != 0 || symlink(other.c_str(), settings.c_str()) != 0) return 23;
+        std::string child_why;
+        const int saved = save_plain_log(settings + "/logs/session.txt", child_why);
+        fputs(child_why.c_str(), stderr);
+        return saved ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << why;
+    EXPECT_EQ(read_file(moved + "/logs/session.txt"), "the session\n");
+    EXPECT_EQ(names_in(other + "/logs"), std::vector<std::string>{});
 }
 
 }  // namespace
