@@ -213,22 +213,26 @@ void ansi_display_core::keep_within_bound() {
     const int drag_line = s.drag_line, drag_offset = s.drag_offset;
 
     drop_oldest_text(render_bytes_for_store_bytes(store_bytes));
+    const int old_last = s.last_line;
     rebuild_store();
+    // The lines kept wrap as before, only numbered from the first kept one;
+    // the store drops the line feeds that open its text, so blank lines where
+    // the cut lands go as well: the shift is what the store lost in all.
+    const int shift_by = old_last - s.last_line;
 
-    // The lines kept wrap as before, only numbered from the first kept one.
     if (following) {
         scroll_to_bottom();
     } else {
-        scroll_position = position - dropped;
+        scroll_position = position - shift_by;
         s.ShowPosition(scroll_position);
         scroll_position = s.display_position;
         set_scrollbar();
     }
     auto shift = [&](int line, int offset, int* to_line, int* to_offset) {
-        *to_line = line - dropped < 0 ? 0 : line - dropped;
-        *to_offset = line - dropped < 0 ? 0 : offset;
+        *to_line = line - shift_by < 0 ? 0 : line - shift_by;
+        *to_offset = line - shift_by < 0 ? 0 : offset;
     };
-    if ((active || dragging) && end_line - dropped >= 0) {
+    if ((active || dragging) && end_line - shift_by >= 0) {
         s.selection_active = active;
         s.dragging = dragging;
         shift(start_line, start_offset, &s.sel_start_line, &s.sel_start_offset);

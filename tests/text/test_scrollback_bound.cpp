@@ -133,6 +133,46 @@ TEST(ScrollbackBound, ScrolledViewAndSelectionStayOnTheirLines) {
     EXPECT_EQ(d.following, 0);
 }
 
+// The same where blank lines lie between the lines, so that the cut lands on
+// a blank line (the store drops the line feeds its text opens with) or on a
+// line of text: the view and the selection still stay on their text.
+TEST(ScrollbackBound, ScrolledViewAndSelectionStayOnTheirLinesAcrossBlankLines) {
+    for (const char* prefix : {"", "first\n"}) {
+        SCOPED_TRACE(std::string("prefix '") + prefix + "'");
+        recording_display d(800, 100);
+        d.text.bound = scrollback_bound{100, 1 << 20, 1000};
+        d.write(prefix);
+        for (int i = 0; i < 45; i++) d.write((numbered(i) + "\n\n").c_str());
+        d.disable_scrolling();
+        d.scroll_amount(-20);
+        ASSERT_EQ(d.following, 0);
+        text_store& s = d.text;
+        // Rest the view on a line of text, and select from it into the next.
+        if (line_text(s, s.display_position).empty()) d.scroll_amount(-1);
+        const int shown = s.display_position;
+        const std::string shown_text = line_text(s, shown);
+        ASSERT_FALSE(shown_text.empty());
+        s.selection_active = 1;
+        s.sel_start_line = shown;
+        s.sel_start_offset = 2;
+        s.sel_end_line = shown + 2;
+        s.sel_end_offset = 4;
+        std::string selected;
+        ASSERT_EQ(s.selection_text(selected), 1);
+
+        // Every cut from here on leaves the shown line in the store.
+        for (int i = 45; i < 70; i++) {
+            d.write((numbered(i) + "\n\n").c_str());
+            ASSERT_EQ(line_text(s, s.display_position), shown_text) << "after line " << i;
+            ASSERT_EQ(s.selection_active, 1);
+            std::string still;
+            ASSERT_EQ(s.selection_text(still), 1);
+            ASSERT_EQ(still, selected) << "after line " << i;
+        }
+        EXPECT_LT(s.display_position, shown);
+    }
+}
+
 // Text that arrives while the view is suspended is bounded by the render
 // list's bytes, and the store shows the newest of it on resume.
 TEST(ScrollbackBound, SuspendedViewStaysWithinTheBound) {
