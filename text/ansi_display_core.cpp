@@ -138,7 +138,7 @@ void ansi_display_core::display_socket_data(const char* data, int len) {
 void ansi_display_core::save_and_append(const char* text, int length) {
     if (updates_suspended) {
         rerender_save_run(text, length, nullptr);
-        if (render_bytes_ > store->bound.bytes) keep_suspended_within_bound();
+        if (render_memory() > store->bound.bytes) keep_suspended_within_bound();
         return;
     }
     store->append_raw_text(text, length);
@@ -179,6 +179,7 @@ void ansi_display_core::drop_oldest_text(long long bytes) {
             render_bytes_ -= node->text.length;
             render_list = node->next;
             delete node;
+            render_nodes_--;
             continue;
         }
         text_position& start = node->text.start;
@@ -245,7 +246,20 @@ void ansi_display_core::keep_within_bound() {
 
 void ansi_display_core::keep_suspended_within_bound() {
     if (!pending_text.empty()) rerender_flush();
-    drop_oldest_text(render_bytes_ - store->bound.bytes / 4 * 3);
+    // The oldest runs go, whole or in part, until a quarter of the bound is
+    // free again; each run is charged what the store will make of it.
+    long long excess = render_memory() - store->bound.bytes / 4 * 3;
+    long long drop = 0;
+    for (const vask_render_list* node = render_list; node && excess > 0; node = node->next) {
+        if (node->text.length + text_store::chunk_cost <= excess) {
+            excess -= node->text.length + text_store::chunk_cost;
+            drop += node->text.length;
+        } else {
+            drop += excess < node->text.length ? excess : node->text.length;
+            excess = 0;
+        }
+    }
+    drop_oldest_text(drop);
     // The text the dropped runs held goes; what is kept moves into fresh
     // copies, which the store's text, fed again on resume, replaces.
     held_text fresh;
@@ -501,6 +515,7 @@ void ansi_display_core::rerender_flush() {
     node->color_code = to_short(pending_color_code);
     *render_list_tail = node;
     render_list_tail = &node->next;
+    render_nodes_++;
     pending_text = render_text_range{};
     pending_shared_ = 0;
     pending_color = current_color;
@@ -558,6 +573,7 @@ void ansi_display_core::clear_scrollback() {
     delete_render_list(&render_list);
     render_list_tail = &render_list;
     render_bytes_ = 0;
+    render_nodes_ = 0;
     if (!updates_suspended) store->Clear();
     // No node refers to any text any more: the copies go, and with them
     // the store text the clear left.

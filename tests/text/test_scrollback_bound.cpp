@@ -191,6 +191,58 @@ TEST(ScrollbackBound, SuspendedViewStaysWithinTheBound) {
     EXPECT_EQ(lines[lines.size() - 2], numbered(4999));
 }
 
+// The memory a view keeps of its text, counted object by object: the
+// store's text and chunks, the render list's nodes and the text it holds
+// itself.
+long long kept_memory(const recording_display& d) {
+    long long memory = d.text.master().size() + d.own_text.size();
+    for (const vask_textctrl_chunk* c = d.text.master().first(); c; c = c->next)
+        memory += static_cast<long long>(sizeof(vask_textctrl_chunk));
+    for (const vask_render_list* node = d.render_list; node; node = node->next)
+        memory += static_cast<long long>(sizeof(vask_render_list));
+    return memory;
+}
+
+// A colour change on every character makes a chunk and a render node of
+// each: the bound holds what they take as well as the text, live and while
+// suspended, and the newest text is what stays.
+TEST(ScrollbackBound, ColourChangeOnEveryCharacterStaysWithinTheBound) {
+    const long long bound = 256 << 10;
+    std::string block;
+    std::string line;
+    for (int i = 0; i < 20; i++) {
+        block += i % 2 ? "\x1b[31mx" : "\x1b[32my";
+        line += i % 2 ? "x" : "y";
+    }
+    block += "\n";
+    for (bool suspended : {false, true}) {
+        SCOPED_TRACE(suspended ? "suspended" : "live");
+        recording_display d;
+        d.text.bound = scrollback_bound{1000000, bound, 1000};
+        int pool_before = 0;
+        vask_bulk_allocate_get_chunk_statistics(&pool_before, nullptr);
+        if (suspended) d.suspend_updates();
+        // 800,000 characters, each in a colour of its own.
+        for (int i = 0; i < 40000; i++) {
+            d.display_socket_data(block.data(), static_cast<int>(block.size()));
+            if (i % 1000 == 999) {
+                ASSERT_LE(kept_memory(d), bound + bound / 8) << "after line " << i;
+            }
+        }
+        if (suspended) d.resume_updates_core();
+        EXPECT_LE(kept_memory(d), bound + bound / 8);
+        EXPECT_LE(d.text.kept_memory(), bound);
+        // The pools grew by no more than a few blocks for it.
+        int pool_after = 0;
+        vask_bulk_allocate_get_chunk_statistics(&pool_after, nullptr);
+        EXPECT_LE(pool_after - pool_before, 8 * bound);
+        std::vector<std::string> lines = all_lines(d.text);
+        ASSERT_GE(lines.size(), 100u);
+        EXPECT_EQ(lines[lines.size() - 2], line);
+        EXPECT_EQ(lines[1], line);
+    }
+}
+
 // The chunks of dropped lines go back to their pool and serve new text: a
 // second flood as long as the first takes no more pool memory.
 TEST(ScrollbackBound, DroppedChunksAreReused) {
