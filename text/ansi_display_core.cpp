@@ -22,6 +22,12 @@ short to_short(int value) { return value >= -32768 && value <= 32767 ? static_ca
 
 vask_color rgb_color(int rgb) { return vask_color{(rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255}; }
 
+// The attributes a run shows: bold and dim, as the log's classes tell them.
+// Blink shows nowhere, and reverse greys the whole view after the colour
+// that is live, whichever run it came with; so a server that switches them
+// on every character makes no run, and no node, of each.
+int shown_attributes(int attributes) { return attributes & (4 | 8); }
+
 }  // namespace
 
 ansi_display_core::ansi_display_core(text_store* s) : store(s) {}
@@ -462,7 +468,9 @@ text_position ansi_display_core::copy_text(held_text& into, const render_text_ra
 void ansi_display_core::rerender_save_run(const char* text, int length, const text_position* in_store) {
     if (!text || length <= 0) return;
     render_bytes_ += length;
-    if (current_attributes != pending_attributes || current_color != pending_color) rerender_flush();
+    if (shown_attributes(current_attributes) != shown_attributes(pending_attributes) ||
+        current_color != pending_color)
+        rerender_flush();
     if (pending_text.empty()) {
         pending_text.length = length;
         pending_shared_ = in_store ? 1 : 0;

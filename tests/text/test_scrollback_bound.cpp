@@ -243,6 +243,36 @@ TEST(ScrollbackBound, ColourChangeOnEveryCharacterStaysWithinTheBound) {
     }
 }
 
+// Blink and reverse switched on and off on every character change nothing
+// a run shows (the colour stays; reverse greys the whole view, whichever
+// run it came in): they make no run of each, and the bound holds.
+TEST(ScrollbackBound, AttributeChangeOnEveryCharacterStaysWithinTheBound) {
+    const long long bound = 256 << 10;
+    std::string block;
+    for (int i = 0; i < 20; i++) block += i % 4 == 1 ? "\x1b[5mx" : i % 4 == 3 ? "\x1b[7mx" : "\x1b[22mx";
+    block += "\n";
+    for (bool suspended : {false, true}) {
+        SCOPED_TRACE(suspended ? "suspended" : "live");
+        recording_display d;
+        d.text.bound = scrollback_bound{1000000, bound, 1000};
+        if (suspended) d.suspend_updates();
+        for (int i = 0; i < 40000; i++) {
+            d.display_socket_data(block.data(), static_cast<int>(block.size()));
+            if (i % 1000 == 999) {
+                ASSERT_LE(kept_memory(d), bound + bound / 8) << "after line " << i;
+            }
+        }
+        if (suspended) d.resume_updates_core();
+        EXPECT_LE(kept_memory(d), bound + bound / 8);
+        std::vector<std::string> lines = all_lines(d.text);
+        ASSERT_GE(lines.size(), 100u);
+        EXPECT_EQ(lines[lines.size() - 2], std::string(20, 'x'));
+        // The log export ends on the same newest line.
+        const std::string exported = export_text(d);
+        EXPECT_EQ(exported.substr(exported.size() - 21), std::string(20, 'x') + "\n");
+    }
+}
+
 // The chunks of dropped lines go back to their pool and serve new text: a
 // second flood as long as the first takes no more pool memory.
 TEST(ScrollbackBound, DroppedChunksAreReused) {
