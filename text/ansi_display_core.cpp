@@ -22,6 +22,12 @@ short to_short(int value) { return value >= -32768 && value <= 32767 ? static_ca
 
 vask_color rgb_color(int rgb) { return vask_color{(rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255}; }
 
+// The attributes a run shows: bold and dim, as the log's classes tell them.
+// Blink shows nowhere, and reverse greys the whole view after the colour
+// that is live, whichever run it came with; so a server that switches them
+// on every character makes no run, and no node, of each.
+int shown_attributes(int attributes) { return attributes & (4 | 8); }
+
 }  // namespace
 
 ansi_display_core::ansi_display_core(text_store* s) : store(s) {}
@@ -138,7 +144,7 @@ void ansi_display_core::display_socket_data(const char* data, int len) {
 void ansi_display_core::save_and_append(const char* text, int length) {
     if (updates_suspended) {
         rerender_save_run(text, length, nullptr);
-        if (render_bytes_ > store->bound.bytes) keep_suspended_within_bound();
+        if (render_memory() > store->bound.bytes) keep_suspended_within_bound();
         return;
     }
     store->append_raw_text(text, length);
@@ -179,6 +185,7 @@ void ansi_display_core::drop_oldest_text(long long bytes) {
             render_bytes_ -= node->text.length;
             render_list = node->next;
             delete node;
+            render_nodes_--;
             continue;
         }
         text_position& start = node->text.start;
@@ -213,22 +220,26 @@ void ansi_display_core::keep_within_bound() {
     const int drag_line = s.drag_line, drag_offset = s.drag_offset;
 
     drop_oldest_text(render_bytes_for_store_bytes(store_bytes));
+    const int old_last = s.last_line;
     rebuild_store();
+    // The lines kept wrap as before, only numbered from the first kept one;
+    // the store drops the line feeds that open its text, so blank lines where
+    // the cut lands go as well: the shift is what the store lost in all.
+    const int shift_by = old_last - s.last_line;
 
-    // The lines kept wrap as before, only numbered from the first kept one.
     if (following) {
         scroll_to_bottom();
     } else {
-        scroll_position = position - dropped;
+        scroll_position = position - shift_by;
         s.ShowPosition(scroll_position);
         scroll_position = s.display_position;
         set_scrollbar();
     }
     auto shift = [&](int line, int offset, int* to_line, int* to_offset) {
-        *to_line = line - dropped < 0 ? 0 : line - dropped;
-        *to_offset = line - dropped < 0 ? 0 : offset;
+        *to_line = line - shift_by < 0 ? 0 : line - shift_by;
+        *to_offset = line - shift_by < 0 ? 0 : offset;
     };
-    if ((active || dragging) && end_line - dropped >= 0) {
+    if ((active || dragging) && end_line - shift_by >= 0) {
         s.selection_active = active;
         s.dragging = dragging;
         shift(start_line, start_offset, &s.sel_start_line, &s.sel_start_offset);
@@ -241,7 +252,20 @@ void ansi_display_core::keep_within_bound() {
 
 void ansi_display_core::keep_suspended_within_bound() {
     if (!pending_text.empty()) rerender_flush();
-    drop_oldest_text(render_bytes_ - store->bound.bytes / 4 * 3);
+    // The oldest runs go, whole or in part, until a quarter of the bound is
+    // free again; each run is charged what the store will make of it.
+    long long excess = render_memory() - store->bound.bytes / 4 * 3;
+    long long drop = 0;
+    for (const vask_render_list* node = render_list; node && excess > 0; node = node->next) {
+        if (node->text.length + text_store::chunk_cost <= excess) {
+            excess -= node->text.length + text_store::chunk_cost;
+            drop += node->text.length;
+        } else {
+            drop += excess < node->text.length ? excess : node->text.length;
+            excess = 0;
+        }
+    }
+    drop_oldest_text(drop);
     // The text the dropped runs held goes; what is kept moves into fresh
     // copies, which the store's text, fed again on resume, replaces.
     held_text fresh;
@@ -444,7 +468,9 @@ text_position ansi_display_core::copy_text(held_text& into, const render_text_ra
 void ansi_display_core::rerender_save_run(const char* text, int length, const text_position* in_store) {
     if (!text || length <= 0) return;
     render_bytes_ += length;
-    if (current_attributes != pending_attributes || current_color != pending_color) rerender_flush();
+    if (shown_attributes(current_attributes) != shown_attributes(pending_attributes) ||
+        current_color != pending_color)
+        rerender_flush();
     if (pending_text.empty()) {
         pending_text.length = length;
         pending_shared_ = in_store ? 1 : 0;
@@ -497,6 +523,7 @@ void ansi_display_core::rerender_flush() {
     node->color_code = to_short(pending_color_code);
     *render_list_tail = node;
     render_list_tail = &node->next;
+    render_nodes_++;
     pending_text = render_text_range{};
     pending_shared_ = 0;
     pending_color = current_color;
@@ -554,6 +581,7 @@ void ansi_display_core::clear_scrollback() {
     delete_render_list(&render_list);
     render_list_tail = &render_list;
     render_bytes_ = 0;
+    render_nodes_ = 0;
     if (!updates_suspended) store->Clear();
     // No node refers to any text any more: the copies go, and with them
     // the store text the clear left.

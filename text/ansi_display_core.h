@@ -136,8 +136,13 @@ private:
     // Drops the oldest lines once the store holds more than its bound,
     // keeping the view and the selection on the lines they showed.
     void keep_within_bound();
-    // The same while updates are suspended, by the bytes of the render list.
+    // The same while updates are suspended, by the memory of the render list.
     void keep_suspended_within_bound();
+    // The render list's text and runs, the pending run counted as one, each
+    // run charged as the store charges a chunk.
+    long long render_memory() const {
+        return render_bytes_ + (render_nodes_ + (pending_text.empty() ? 0 : 1)) * text_store::chunk_cost;
+    }
     // How many bytes of the render list's text the store turned into its
     // first store_bytes bytes (tabs widen, a clear's leading line feeds go).
     long long render_bytes_for_store_bytes(long long store_bytes) const;
@@ -153,5 +158,7 @@ private:
     int pending_shared_ = 0;
     // Bytes of text in the render list and the pending run.
     long long render_bytes_ = 0;
+    // Nodes in the render list.
+    long long render_nodes_ = 0;
     master_text::mark pending_store_end_;
 };

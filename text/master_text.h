@@ -65,6 +65,8 @@ public:
     // The first chunk (null when empty) and the bytes held.
     vask_textctrl_chunk* first() const { return chain_.first; }
     long long size() const { return chain_.size; }
+    // The chunks the text is held in.
+    long long chunk_count() const { return chain_.chunks; }
 
     // Where the last append put its text when that was exactly the length
     // bytes the caller gave, unchanged; null otherwise.

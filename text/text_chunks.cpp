@@ -88,6 +88,7 @@ text_position text_chunk_chain::append(const char* bytes, int length, const vask
             *tail = c;
             tail = &c->next;
             last = c;
+            chunks++;
             if (!start.chunk) start = {c, 0};
         }
         size += n;
@@ -106,6 +107,7 @@ void text_chunk_chain::clear() {
     tail = &first;
     last = nullptr;
     size = 0;
+    chunks = 0;
     blocks.clear();
 }
 
@@ -113,6 +115,7 @@ void text_chunk_chain::swap(text_chunk_chain& other) {
     std::swap(first, other.first);
     std::swap(last, other.last);
     std::swap(size, other.size);
+    std::swap(chunks, other.chunks);
     std::swap(tail, other.tail);
     if (tail == &other.first) tail = &first;
     if (other.tail == &first) other.tail = &other.first;

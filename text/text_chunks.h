@@ -83,6 +83,8 @@ public:
     vask_textctrl_chunk* last = nullptr;
     // Bytes appended since the chain was last emptied.
     long long size = 0;
+    // Chunks in the chain.
+    long long chunks = 0;
     text_blocks blocks;
 };
 

@@ -115,16 +115,28 @@ void text_store::append_raw_text(const char* text, int text_length) {
 
 int text_store::first_kept_line(long long* bytes_before) const {
     const int lines_kept = bound.lines / 4 * 3;
-    const long long bytes_kept = bound.bytes / 4 * 3;
-    const long long size = master_.size();
+    const long long memory_kept = bound.bytes / 4 * 3;
+    const long long memory = kept_memory();
     int line = 0;
     long long before = 0;
+    // The chunks wholly before the line reached: they go with the lines cut.
+    long long chunks_before = 0;
+    const vask_textctrl_chunk* chunk = master_.first();
     // Lines are consecutive stretches of the master text, each followed by
     // its line feed when it ended with one.
-    while (line < last_line && (last_line - line > lines_kept || size - before > bytes_kept)) {
+    while (line < last_line &&
+           (last_line - line > lines_kept || memory - before - chunks_before * chunk_cost > memory_kept)) {
         const vask_textctrl_line* l = line_at(line);
         before += static_cast<long long>(l->length) + l->hard_newline;
         line++;
+        // A blank line refers to no chunk: the count waits for the next line
+        // that does.
+        if (const vask_textctrl_chunk* first = line_at(line)->first) {
+            while (chunk && chunk != first) {
+                chunk = chunk->next;
+                chunks_before++;
+            }
+        }
     }
     if (bytes_before) *bytes_before = before;
     return line;

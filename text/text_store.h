@@ -6,6 +6,7 @@
 #include "draw/animation.h"
 #include "draw/color.h"
 #include "text/master_text.h"
+#include "text/render_list.h"
 #include "text/text_chunks.h"
 
 // One wrapped display line: a stretch of the master text, without its line
@@ -32,7 +33,10 @@ class ansi_display_core;
 // How much a store keeps: beyond either figure the oldest lines go, and a
 // line longer than line_length characters is cut there, so that whatever a
 // server sends costs a bounded amount of memory, however many views it
-// fills. The figures are far above a long session's.
+// fills. bytes bounds the memory of the text and of its runs of one colour
+// (text_store::chunk_cost each), so that text that changes colour on every
+// character is held to the same memory as plain text. The figures are far
+// above a long session's.
 struct scrollback_bound {
     int lines = 100000;
     long long bytes = 8LL << 20;
@@ -220,8 +224,14 @@ public:
     // takes instead; test builds may lower them before any view is made.
     static scrollback_bound default_bound;
     static scrollback_bound main_view_bound;
+    // What a run of one colour costs besides its text: its chunk here and the
+    // node of the view's render list that goes with it.
+    static constexpr long long chunk_cost =
+        static_cast<long long>(sizeof(vask_textctrl_chunk) + sizeof(vask_render_list));
+    // The memory the bound's bytes are held against: the text and its runs.
+    long long kept_memory() const { return master_.size() + master_.chunk_count() * chunk_cost; }
     // Whether the store holds more than its bound allows.
-    bool over_bound() const { return last_line >= bound.lines || master_.size() > bound.bytes; }
+    bool over_bound() const { return last_line >= bound.lines || kept_memory() > bound.bytes; }
     // The first line to keep when the oldest lines go: enough go that a
     // quarter of the bound is free again. bytes_before receives how much of
     // the master text lies before it.

@@ -133,6 +133,46 @@ TEST(ScrollbackBound, ScrolledViewAndSelectionStayOnTheirLines) {
     EXPECT_EQ(d.following, 0);
 }
 
+// The same where blank lines lie between the lines, so that the cut lands on
+// a blank line (the store drops the line feeds its text opens with) or on a
+// line of text: the view and the selection still stay on their text.
+TEST(ScrollbackBound, ScrolledViewAndSelectionStayOnTheirLinesAcrossBlankLines) {
+    for (const char* prefix : {"", "first\n"}) {
+        SCOPED_TRACE(std::string("prefix '") + prefix + "'");
+        recording_display d(800, 100);
+        d.text.bound = scrollback_bound{100, 1 << 20, 1000};
+        d.write(prefix);
+        for (int i = 0; i < 45; i++) d.write((numbered(i) + "\n\n").c_str());
+        d.disable_scrolling();
+        d.scroll_amount(-20);
+        ASSERT_EQ(d.following, 0);
+        text_store& s = d.text;
+        // Rest the view on a line of text, and select from it into the next.
+        if (line_text(s, s.display_position).empty()) d.scroll_amount(-1);
+        const int shown = s.display_position;
+        const std::string shown_text = line_text(s, shown);
+        ASSERT_FALSE(shown_text.empty());
+        s.selection_active = 1;
+        s.sel_start_line = shown;
+        s.sel_start_offset = 2;
+        s.sel_end_line = shown + 2;
+        s.sel_end_offset = 4;
+        std::string selected;
+        ASSERT_EQ(s.selection_text(selected), 1);
+
+        // Every cut from here on leaves the shown line in the store.
+        for (int i = 45; i < 70; i++) {
+            d.write((numbered(i) + "\n\n").c_str());
+            ASSERT_EQ(line_text(s, s.display_position), shown_text) << "after line " << i;
+            ASSERT_EQ(s.selection_active, 1);
+            std::string still;
+            ASSERT_EQ(s.selection_text(still), 1);
+            ASSERT_EQ(still, selected) << "after line " << i;
+        }
+        EXPECT_LT(s.display_position, shown);
+    }
+}
+
 // Text that arrives while the view is suspended is bounded by the render
 // list's bytes, and the store shows the newest of it on resume.
 TEST(ScrollbackBound, SuspendedViewStaysWithinTheBound) {
@@ -149,6 +189,88 @@ TEST(ScrollbackBound, SuspendedViewStaysWithinTheBound) {
     std::vector<std::string> lines = all_lines(d.text);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], numbered(4999));
+}
+
+// The memory a view keeps of its text, counted object by object: the
+// store's text and chunks, the render list's nodes and the text it holds
+// itself.
+long long kept_memory(const recording_display& d) {
+    long long memory = d.text.master().size() + d.own_text.size();
+    for (const vask_textctrl_chunk* c = d.text.master().first(); c; c = c->next)
+        memory += static_cast<long long>(sizeof(vask_textctrl_chunk));
+    for (const vask_render_list* node = d.render_list; node; node = node->next)
+        memory += static_cast<long long>(sizeof(vask_render_list));
+    return memory;
+}
+
+// A colour change on every character makes a chunk and a render node of
+// each: the bound holds what they take as well as the text, live and while
+// suspended, and the newest text is what stays.
+TEST(ScrollbackBound, ColourChangeOnEveryCharacterStaysWithinTheBound) {
+    const long long bound = 256 << 10;
+    std::string block;
+    std::string line;
+    for (int i = 0; i < 20; i++) {
+        block += i % 2 ? "\x1b[31mx" : "\x1b[32my";
+        line += i % 2 ? "x" : "y";
+    }
+    block += "\n";
+    for (bool suspended : {false, true}) {
+        SCOPED_TRACE(suspended ? "suspended" : "live");
+        recording_display d;
+        d.text.bound = scrollback_bound{1000000, bound, 1000};
+        int pool_before = 0;
+        vask_bulk_allocate_get_chunk_statistics(&pool_before, nullptr);
+        if (suspended) d.suspend_updates();
+        // 800,000 characters, each in a colour of its own.
+        for (int i = 0; i < 40000; i++) {
+            d.display_socket_data(block.data(), static_cast<int>(block.size()));
+            if (i % 1000 == 999) {
+                ASSERT_LE(kept_memory(d), bound + bound / 8) << "after line " << i;
+            }
+        }
+        if (suspended) d.resume_updates_core();
+        EXPECT_LE(kept_memory(d), bound + bound / 8);
+        EXPECT_LE(d.text.kept_memory(), bound);
+        // The pools grew by no more than a few blocks for it.
+        int pool_after = 0;
+        vask_bulk_allocate_get_chunk_statistics(&pool_after, nullptr);
+        EXPECT_LE(pool_after - pool_before, 8 * bound);
+        std::vector<std::string> lines = all_lines(d.text);
+        ASSERT_GE(lines.size(), 100u);
+        EXPECT_EQ(lines[lines.size() - 2], line);
+        EXPECT_EQ(lines[1], line);
+    }
+}
+
+// Blink and reverse switched on and off on every character change nothing
+// a run shows (the colour stays; reverse greys the whole view, whichever
+// run it came in): they make no run of each, and the bound holds.
+TEST(ScrollbackBound, AttributeChangeOnEveryCharacterStaysWithinTheBound) {
+    const long long bound = 256 << 10;
+    std::string block;
+    for (int i = 0; i < 20; i++) block += i % 4 == 1 ? "\x1b[5mx" : i % 4 == 3 ? "\x1b[7mx" : "\x1b[22mx";
+    block += "\n";
+    for (bool suspended : {false, true}) {
+        SCOPED_TRACE(suspended ? "suspended" : "live");
+        recording_display d;
+        d.text.bound = scrollback_bound{1000000, bound, 1000};
+        if (suspended) d.suspend_updates();
+        for (int i = 0; i < 40000; i++) {
+            d.display_socket_data(block.data(), static_cast<int>(block.size()));
+            if (i % 1000 == 999) {
+                ASSERT_LE(kept_memory(d), bound + bound / 8) << "after line " << i;
+            }
+        }
+        if (suspended) d.resume_updates_core();
+        EXPECT_LE(kept_memory(d), bound + bound / 8);
+        std::vector<std::string> lines = all_lines(d.text);
+        ASSERT_GE(lines.size(), 100u);
+        EXPECT_EQ(lines[lines.size() - 2], std::string(20, 'x'));
+        // The log export ends on the same newest line.
+        const std::string exported = export_text(d);
+        EXPECT_EQ(exported.substr(exported.size() - 21), std::string(20, 'x') + "\n");
+    }
 }
 
 // The chunks of dropped lines go back to their pool and serve new text: a
