@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -54,18 +55,26 @@ int open_directory_nofollow(const char* path) {
     return own_directory(open_own_folder(p.text()));
 }
 
+// The folders of a name that one call made: its folder parts first to end - 1
+// (counted from 0 at the top), none when first is -1.
+struct made_folders {
+    int first = -1;
+    int end = 0;
+};
+
 // Opens, below base_fd, the directory that holds the last part of rel; with
 // make, missing directories are made with mode. Every part is opened without
 // following a link and must be the player's own, so nothing below base_fd
 // is reached through a link or another user's folder. With base_path (the
 // folder of base_fd), such a part is moved aside and said, and one of the
 // player's own made in its place. Returns the directory's descriptor and
-// points *last at the last part.
+// points *last at the last part; *made (when given) says which folders it
+// made, also when it fails on the way.
 int open_parent_below(int base_fd, const char* rel, int mode, const char** last, bool make = true,
-                      const char* base_path = nullptr) {
+                      const char* base_path = nullptr, made_folders* made = nullptr) {
     int dir = fcntl(base_fd, F_DUPFD_CLOEXEC, 0);
     const char* part = rel;
-    for (;;) {
+    for (int index = 0;; index++) {
         while (*part == '/') part++;
         const char* end = strchr(part, '/');
         if (!end) break;
@@ -75,7 +84,12 @@ int open_parent_below(int base_fd, const char* rel, int mode, const char** last,
         for (int attempt = 0; attempt < 2 && next < 0; attempt++) {
             next = openat(dir, name.text(), directory_flags);
             if (next < 0 && errno == ENOENT && make) {
-                if (mkdirat(dir, name.text(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) break;
+                if (mkdirat(dir, name.text(), static_cast<mode_t>(mode)) == 0) {
+                    if (made && made->first < 0) made->first = index;
+                    if (made) made->end = index + 1;
+                } else if (errno != EEXIST) {
+                    break;
+                }
                 next = openat(dir, name.text(), directory_flags);
             }
             struct stat st;
@@ -107,6 +121,52 @@ int open_parent_below(int base_fd, const char* rel, int mode, const char** last,
     }
     *last = part;
     return dir;
+}
+
+// The number of folders in a name: its parts before the last.
+int folder_parts(const char* name) { return static_cast<int>(std::count(name, name + strlen(name), '/')); }
+
+// Removes the folders of rel (the parts before its last) numbered from to
+// end - 1, the deepest first, as long as they are empty. Each folder is
+// reached from base_fd without following a link and must be the player's
+// own, and is removed from the folder that holds it: a link on the way
+// never leads the removal elsewhere.
+void remove_empty_folders(int base_fd, const char* rel, int from, int end) {
+    if (from < 0 || from >= end) return;
+    std::vector<std::string> parts;
+    for (const char* part = rel; static_cast<int>(parts.size()) < end;) {
+        const char* slash = strchr(part, '/');
+        if (!slash) break;
+        parts.emplace_back(part, static_cast<size_t>(slash - part));
+        part = slash + 1;
+    }
+    // held[i] is the folder that holds parts[i].
+    std::vector<int> held;
+    held.push_back(fcntl(base_fd, F_DUPFD_CLOEXEC, 0));
+    while (held.back() >= 0 && held.size() <= parts.size()) {
+        held.push_back(open_own_item(held.back(), parts[held.size() - 1].c_str(), O_RDONLY, 0, own_kind::folder,
+                                     nullptr));
+    }
+    if (held.back() < 0) held.pop_back();
+    // Only a folder that was opened as the player's own is removed.
+    for (int i = static_cast<int>(held.size()) - 2; i >= from; i--) {
+        close(held.back());
+        held.pop_back();
+        if (unlinkat(held.back(), parts[static_cast<size_t>(i)].c_str(), AT_REMOVEDIR) != 0) break;
+    }
+    for (int fd : held) close(fd);
+}
+
+// The room the folders of name take that seen does not hold yet, which it
+// then holds. A name's folders above one that seen holds are held too.
+int64_t new_folder_bytes(std::string_view name, std::unordered_set<std::string_view>& seen) {
+    int64_t bytes = 0;
+    for (size_t slash = name.rfind('/'); slash != std::string_view::npos && slash > 0;
+         slash = name.rfind('/', slash - 1)) {
+        if (!seen.insert(name.substr(0, slash)).second) break;
+        bytes += vask_pack_folder_bytes;
+    }
+    return bytes;
 }
 
 bool is_link_or_not_directory(const char* path) {
@@ -364,6 +424,10 @@ int vask_file_updater::update(const char* host, const char* remote_dir, const ch
 
     PointerArray<const pell_file_manifest_entry> list;
     pack_bytes = 0;
+    // The pack's folders, each counted once: a list of deep names would
+    // otherwise make many folders for little room. Once over the budget the
+    // rest need not be known, and the set stays bounded by it.
+    std::unordered_set<std::string_view> folders;
     for (const pell_file_manifest_entry* e = remote.head; e; e = e->next) {
         if (exclude_manifest.contains(e) || refuse_remote_entry(e)) {
             print_status_with_name("Skipping file '", e->name, "'.");
@@ -371,6 +435,7 @@ int vask_file_updater::update(const char* host, const char* remote_dir, const ch
             continue;
         }
         pack_bytes += vask_pack_disk_bytes(e->size);
+        if (pack_bytes <= limits.budget_bytes) pack_bytes += new_folder_bytes(e->name, folders);
         if (should_update(e)) list.push(e);
     }
     // A manifest that asks for more than the budget is not followed in
@@ -434,7 +499,7 @@ void vask_file_updater::remove_unlisted_files(const pell_file_manifest_entry* re
     close(target_fd);
 }
 
-int vask_file_updater::room_for(int target_fd, const pell_file_manifest_entry* entry) {
+int vask_file_updater::room_for(int target_fd, const pell_file_manifest_entry* entry, int folders) {
     int64_t free_bytes = 0;
     int64_t total_bytes = 0;
     if (!limits.disk_space || !limits.disk_space(target_fd, &free_bytes, &total_bytes)) {
@@ -442,7 +507,7 @@ int vask_file_updater::room_for(int target_fd, const pell_file_manifest_entry* e
         return 0;
     }
     int64_t floor = limits.free_floor(total_bytes);
-    int64_t need = vask_pack_disk_bytes(entry->size);
+    int64_t need = vask_pack_disk_bytes(entry->size) + folders * vask_pack_folder_bytes;
     if (free_bytes - need >= floor) return 1;
     current_failure = "its disk is too full (" + vask_size_text(free_bytes) + " free, and " +
                       vask_size_text(floor) + " are to stay free after its " + vask_size_text(need) + ")";
@@ -523,19 +588,28 @@ int vask_file_updater::update(const char* host, const char* remote_dir,
             files_not_placed++;
             continue;
         }
+        // Folders take room too: none is made for a file that does not fit.
+        // When the file's folder cannot be opened as it stands, every folder
+        // of its name counts as new.
         const char* local_name = nullptr;
-        int local_dir = open_parent_below(target_fd, entry->name, 0700, &local_name, true, target_directory);
-        if (local_dir < 0) {
-            print_status_with_name("Unable to update file '", entry->name, "' - cannot create directory.");
-            note_failure(std::string("the folder of ") + shown.text() + " cannot be made");
-            files_not_placed++;
-            continue;
-        }
-        if (!room_for(target_fd, entry)) {
+        int local_dir = open_parent_below(target_fd, entry->name, 0700, &local_name, false);
+        if (!room_for(target_fd, entry, local_dir < 0 ? folder_parts(entry->name) : 0)) {
             print_status_with_name("Unable to update file '", entry->name, "' - not enough free disk space.");
             note_failure(std::string(shown.text()) + " was not fetched: " + current_failure);
             files_failed++;
-            close(local_dir);
+            if (local_dir >= 0) close(local_dir);
+            continue;
+        }
+        // What this file made goes again when the file does not arrive, so
+        // that names the web host cannot serve leave no folders behind.
+        made_folders made;
+        if (local_dir < 0)
+            local_dir = open_parent_below(target_fd, entry->name, 0700, &local_name, true, target_directory, &made);
+        if (local_dir < 0) {
+            remove_empty_folders(target_fd, entry->name, made.first, made.end);
+            print_status_with_name("Unable to update file '", entry->name, "' - cannot create directory.");
+            note_failure(std::string("the folder of ") + shown.text() + " cannot be made");
+            files_not_placed++;
             continue;
         }
 
@@ -556,6 +630,7 @@ int vask_file_updater::update(const char* host, const char* remote_dir,
                          (current_failure.empty() ? std::string("the web host did not send it") : current_failure));
             files_failed++;
             close(local_dir);
+            remove_empty_folders(target_fd, entry->name, made.first, made.end);
             continue;
         }
 
@@ -570,6 +645,7 @@ int vask_file_updater::update(const char* host, const char* remote_dir,
         if (tmp_dir >= 0) close(tmp_dir);
         close(local_dir);
         if (!placed) {
+            remove_empty_folders(target_fd, entry->name, made.first, made.end);
             remove_tmp_file();
             print_status_with_name("Unable to update file '", entry->name,
                                    old_in_the_way ? "' - cannot remove old version." : "' - cannot write new version.");

@@ -46,6 +46,10 @@ std::string vask_size_text(int64_t bytes);
 // whole block at least, so that many empty files cost space too.
 int64_t vask_pack_disk_bytes(int64_t size);
 
+// The room a folder of the pack takes, as the budget and the free-space
+// floor count it: one block.
+inline constexpr int64_t vask_pack_folder_bytes = 4096;
+
 // Brings a local directory in line with a remote file list: fetches the
 // remote manifest, decides file by file from the local manifest and the
 // exclude list what to fetch, downloads each file into one temporary file
@@ -90,7 +94,8 @@ public:
     // Files of the local manifest that the remote one no longer lists,
     // removed by the last update.
     int files_removed = 0;
-    // The disk bytes the remote manifest's files take, as the budget counts.
+    // The disk bytes the remote manifest's files and their folders take, as
+    // the budget counts.
     int64_t pack_bytes = 0;
     // Why the last update did not end as done, in the player's words; empty
     // after one that did.
@@ -144,8 +149,9 @@ private:
     // Removes the files of the local manifest that remote does not list,
     // except excluded ones, and their entries.
     void remove_unlisted_files(const pell_file_manifest_entry* remote);
-    // 1 when size more bytes leave the floor free on the disk of target_fd.
-    int room_for(int target_fd, const pell_file_manifest_entry* entry);
+    // 1 when the entry's file and folders more (as many as given) leave the
+    // floor free on the disk of target_fd.
+    int room_for(int target_fd, const pell_file_manifest_entry* entry, int folders);
     // Keeps the first reason of a run.
     void note_failure(const std::string& reason);
     // Why the current download failed, when it knows better than "failed".
