@@ -448,7 +448,7 @@ int vask_file_updater::update(const char* host, const char* remote_dir, const ch
         note_failure(msg);
         return vask_update_over_budget;
     }
-    remove_unlisted_files(remote.head);
+    remove_unlisted_files(remote);
     if (!finish_file_save()) return vask_update_save_failed;
 
     files_to_update = list.count;
@@ -466,37 +466,38 @@ int vask_file_updater::update(const char* host, const char* remote_dir, const ch
     return update(host, remote_dir, list);
 }
 
-void vask_file_updater::remove_unlisted_files(const pell_file_manifest_entry* remote) {
-    std::unordered_set<std::string_view> listed;
-    for (const pell_file_manifest_entry* e = remote; e; e = e->next) listed.insert(e->name);
-    std::vector<std::string> unlisted;
-    for (const pell_file_manifest_entry* e = file_manifest.head; e; e = e->next)
-        if (!listed.count(e->name) && !exclude_manifest.contains(e)) unlisted.push_back(e->name);
-    if (unlisted.empty()) return;
-    int target_fd = open_directory_nofollow(target_directory);
-    if (target_fd < 0) return;
-    for (const std::string& name : unlisted) {
+void vask_file_updater::remove_unlisted_files(const http_fetch_remote_manifest_data& remote) {
+    // Opened at the first file to remove; without it nothing is removed.
+    int target_fd = -1;
+    bool target_tried = false;
+    file_manifest.remove_entries([&](const pell_file_manifest_entry& e) {
+        if (remote.lists(e.name) || exclude_manifest.contains(&e)) return false;
+        if (!target_tried) {
+            target_tried = true;
+            target_fd = open_directory_nofollow(target_directory);
+        }
+        if (target_fd < 0) return false;
         // The player's own sounds and the updater's files are never the
         // web host's to remove, whatever the local list says.
-        if (vask_pack_name_is_plain(name.c_str()) && !vask_pack_name_is_reserved(name.c_str())) {
+        if (vask_pack_name_is_plain(e.name) && !vask_pack_name_is_reserved(e.name)) {
             const char* base = nullptr;
-            int dir = open_parent_below(target_fd, name.c_str(), 0700, &base, false);
-            if (dir < 0) continue;
+            int dir = open_parent_below(target_fd, e.name, 0700, &base, false);
+            if (dir < 0) return false;
             int gone = unlinkat(dir, base, 0) == 0 || errno == ENOENT;
             close(dir);
-            if (!gone) continue;
+            if (!gone) return false;
             // Folders that held only unlisted files go with them.
-            for (size_t slash = name.rfind('/'); slash != std::string::npos && slash > 0;
-                 slash = name.rfind('/', slash - 1)) {
-                if (unlinkat(target_fd, name.substr(0, slash).c_str(), AT_REMOVEDIR) != 0) break;
+            for (std::string_view name = e.name; name.rfind('/') != std::string_view::npos && name.rfind('/') > 0;) {
+                name = name.substr(0, name.rfind('/'));
+                if (unlinkat(target_fd, std::string(name).c_str(), AT_REMOVEDIR) != 0) break;
             }
-            if (verbose) print_status_with_name("Removed file '", name.c_str(), "', no longer listed.");
+            if (verbose) print_status_with_name("Removed file '", e.name, "', no longer listed.");
         }
-        file_manifest.remove_entry(name.c_str());
         files_removed++;
         manifest_changed = 1;
-    }
-    close(target_fd);
+        return true;
+    });
+    if (target_fd >= 0) close(target_fd);
 }
 
 int vask_file_updater::room_for(int target_fd, const pell_file_manifest_entry* entry, int folders) {

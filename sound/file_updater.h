@@ -6,6 +6,8 @@
 #include "foundation/pointer_array.h"
 #include "sound/file_manifest.h"
 
+class http_fetch_remote_manifest_data;
+
 // Result codes of vask_file_updater::update.
 enum {
     vask_update_done = 0,
@@ -148,7 +150,7 @@ private:
     int refuse_remote_entry(const pell_file_manifest_entry* entry);
     // Removes the files of the local manifest that remote does not list,
     // except excluded ones, and their entries.
-    void remove_unlisted_files(const pell_file_manifest_entry* remote);
+    void remove_unlisted_files(const http_fetch_remote_manifest_data& remote);
     // 1 when the entry's file and folders more (as many as given) leave the
     // floor free on the disk of target_fd.
     int room_for(int target_fd, const pell_file_manifest_entry* entry, int folders);
