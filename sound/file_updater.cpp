@@ -126,37 +126,6 @@ int open_parent_below(int base_fd, const char* rel, int mode, const char** last,
 // The number of folders in a name: its parts before the last.
 int folder_parts(const char* name) { return static_cast<int>(std::count(name, name + strlen(name), '/')); }
 
-// Removes the folders of rel (the parts before its last) numbered from to
-// end - 1, the deepest first, as long as they are empty. Each folder is
-// reached from base_fd without following a link and must be the player's
-// own, and is removed from the folder that holds it: a link on the way
-// never leads the removal elsewhere.
-void remove_empty_folders(int base_fd, const char* rel, int from, int end) {
-    if (from < 0 || from >= end) return;
-    std::vector<std::string> parts;
-    for (const char* part = rel; static_cast<int>(parts.size()) < end;) {
-        const char* slash = strchr(part, '/');
-        if (!slash) break;
-        parts.emplace_back(part, static_cast<size_t>(slash - part));
-        part = slash + 1;
-    }
-    // held[i] is the folder that holds parts[i].
-    std::vector<int> held;
-    held.push_back(fcntl(base_fd, F_DUPFD_CLOEXEC, 0));
-    while (held.back() >= 0 && held.size() <= parts.size()) {
-        held.push_back(open_own_item(held.back(), parts[held.size() - 1].c_str(), O_RDONLY, 0, own_kind::folder,
-                                     nullptr));
-    }
-    if (held.back() < 0) held.pop_back();
-    // Only a folder that was opened as the player's own is removed.
-    for (int i = static_cast<int>(held.size()) - 2; i >= from; i--) {
-        close(held.back());
-        held.pop_back();
-        if (unlinkat(held.back(), parts[static_cast<size_t>(i)].c_str(), AT_REMOVEDIR) != 0) break;
-    }
-    for (int fd : held) close(fd);
-}
-
 // The room the folders of name take that seen does not hold yet, which it
 // then holds. A name's folders above one that seen holds are held too.
 int64_t new_folder_bytes(std::string_view name, std::unordered_set<std::string_view>& seen) {
@@ -196,6 +165,32 @@ bool vask_statvfs_disk_space(int fd, int64_t* free_bytes, int64_t* total_bytes) 
     *free_bytes = static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
     *total_bytes = static_cast<int64_t>(vfs.f_blocks) * static_cast<int64_t>(vfs.f_frsize);
     return true;
+}
+
+void vask_pack_remove_empty_folders(int base_fd, const char* rel, int from, int end) {
+    if (from < 0 || from >= end) return;
+    std::vector<std::string> parts;
+    for (const char* part = rel; static_cast<int>(parts.size()) < end;) {
+        const char* slash = strchr(part, '/');
+        if (!slash) break;
+        parts.emplace_back(part, static_cast<size_t>(slash - part));
+        part = slash + 1;
+    }
+    // held[i] is the folder that holds parts[i].
+    std::vector<int> held;
+    held.push_back(fcntl(base_fd, F_DUPFD_CLOEXEC, 0));
+    while (held.back() >= 0 && held.size() <= parts.size()) {
+        held.push_back(open_own_item(held.back(), parts[held.size() - 1].c_str(), O_RDONLY, 0, own_kind::folder,
+                                     nullptr));
+    }
+    if (held.back() < 0) held.pop_back();
+    // Only a folder that was opened as the player's own is removed.
+    for (int i = static_cast<int>(held.size()) - 2; i >= from; i--) {
+        close(held.back());
+        held.pop_back();
+        if (unlinkat(held.back(), parts[static_cast<size_t>(i)].c_str(), AT_REMOVEDIR) != 0) break;
+    }
+    for (int fd : held) close(fd);
 }
 
 int64_t vask_pack_limits::free_floor(int64_t total_bytes) const { return std::min(total_bytes / 10, floor_cap_bytes); }
@@ -487,10 +482,7 @@ void vask_file_updater::remove_unlisted_files(const http_fetch_remote_manifest_d
             close(dir);
             if (!gone) return false;
             // Folders that held only unlisted files go with them.
-            for (std::string_view name = e.name; name.rfind('/') != std::string_view::npos && name.rfind('/') > 0;) {
-                name = name.substr(0, name.rfind('/'));
-                if (unlinkat(target_fd, std::string(name).c_str(), AT_REMOVEDIR) != 0) break;
-            }
+            vask_pack_remove_empty_folders(target_fd, e.name, 0, folder_parts(e.name));
             if (verbose) print_status_with_name("Removed file '", e.name, "', no longer listed.");
         }
         files_removed++;
@@ -607,7 +599,7 @@ int vask_file_updater::update(const char* host, const char* remote_dir,
         if (local_dir < 0)
             local_dir = open_parent_below(target_fd, entry->name, 0700, &local_name, true, target_directory, &made);
         if (local_dir < 0) {
-            remove_empty_folders(target_fd, entry->name, made.first, made.end);
+            vask_pack_remove_empty_folders(target_fd, entry->name, made.first, made.end);
             print_status_with_name("Unable to update file '", entry->name, "' - cannot create directory.");
             note_failure(std::string("the folder of ") + shown.text() + " cannot be made");
             files_not_placed++;
@@ -631,7 +623,7 @@ int vask_file_updater::update(const char* host, const char* remote_dir,
                          (current_failure.empty() ? std::string("the web host did not send it") : current_failure));
             files_failed++;
             close(local_dir);
-            remove_empty_folders(target_fd, entry->name, made.first, made.end);
+            vask_pack_remove_empty_folders(target_fd, entry->name, made.first, made.end);
             continue;
         }
 
@@ -646,7 +638,7 @@ int vask_file_updater::update(const char* host, const char* remote_dir,
         if (tmp_dir >= 0) close(tmp_dir);
         close(local_dir);
         if (!placed) {
-            remove_empty_folders(target_fd, entry->name, made.first, made.end);
+            vask_pack_remove_empty_folders(target_fd, entry->name, made.first, made.end);
             remove_tmp_file();
             print_status_with_name("Unable to update file '", entry->name,
                                    old_in_the_way ? "' - cannot remove old version." : "' - cannot write new version.");

@@ -52,6 +52,13 @@ int64_t vask_pack_disk_bytes(int64_t size);
 // floor count it: one block.
 inline constexpr int64_t vask_pack_folder_bytes = 4096;
 
+// Removes the folders of rel (the parts before its last) numbered from to
+// end - 1 (0 is the top), the deepest first, as long as they are empty. Each
+// folder is reached from base_fd without following a link and must be the
+// player's own, and is removed from the folder that holds it: a link on the
+// way never leads the removal elsewhere.
+void vask_pack_remove_empty_folders(int base_fd, const char* rel, int from, int end);
+
 // Brings a local directory in line with a remote file list: fetches the
 // remote manifest, decides file by file from the local manifest and the
 // exclude list what to fetch, downloads each file into one temporary file
