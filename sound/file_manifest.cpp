@@ -14,7 +14,6 @@
 #include "foundation/record_reader.h"
 #include "foundation/settings_files.h"
 #include "foundation/words.h"
-#include "sound/pack_files.h"
 #include "sound/pack_names.h"
 
 namespace {
@@ -229,7 +228,7 @@ int pell_file_manifest::remove_entries_for_deleted_files(const char* dir) {
         own_place place;
         return !(path.length() < Buffer::capacity - 1 && place.locate(path.text()) &&
                  fstatat(place.folder(), place.name(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                 !vask_pack_not_own(st, false) && st.st_size == e.size);
+                 !own_item_refusal(st, own_kind::file) && st.st_size == e.size);
     });
 }
 

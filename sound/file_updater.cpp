@@ -22,7 +22,6 @@
 #include "foundation/threads.h"
 #include "net/http_downloader.h"
 #include "net/server_addresses.h"
-#include "sound/pack_files.h"
 #include "sound/pack_names.h"
 #include "sound/remote_manifest.h"
 
@@ -35,24 +34,6 @@ constexpr int directory_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 void strip_trailing_slashes(const char* path, Buffer& out) {
     out.assign(path);
     while (out.len > 1 && out.data[out.len - 1] == '/') out.data[--out.len] = 0;
-}
-
-// The descriptor of a folder of the player's own; a link or another user's
-// folder gives -1.
-int own_directory(int fd) {
-    struct stat st;
-    if (fd >= 0 && (fstat(fd, &st) != 0 || vask_pack_not_own(st, true))) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-int open_directory_nofollow(const char* path) {
-    Buffer p;
-    strip_trailing_slashes(path, p);
-    if (p.length() >= Buffer::capacity - 1) return -1;
-    return own_directory(open_own_folder(p.text()));
 }
 
 // The folders of a name that one call made: its folder parts first to end - 1
@@ -94,7 +75,7 @@ int open_parent_below(int base_fd, const char* rel, int mode, const char** last,
             }
             struct stat st;
             bool have = next >= 0 ? fstat(next, &st) == 0 : fstatat(dir, name.text(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-            const char* not_own = have ? vask_pack_not_own(st, true) : nullptr;
+            const char* not_own = have ? own_item_refusal(st, own_kind::folder) : nullptr;
             if (next >= 0 && (!have || not_own)) {
                 close(next);
                 next = -1;
@@ -266,7 +247,7 @@ int vask_file_updater::check_download_path_base() {
     if (probe.length() >= Buffer::capacity - 1) return 0;
     own_place place;
     if (!place.locate(probe.text(), own_place::make_folders) || !vask_probe_writeable_folder(place.folder())) return 0;
-    int fd = open_directory_nofollow(target_directory);
+    int fd = open_own_folder(target_directory);
     if (fd < 0) return 0;
     close(fd);
     return 1;
@@ -285,7 +266,7 @@ int vask_file_updater::open_tmp_directory(const char** base_name) {
         strip_trailing_slashes(target_directory, target);
         size_t n = static_cast<size_t>(target.length());
         if (!strncmp(tmp_filename, target.text(), n) && tmp_filename[n] == '/') {
-            int target_fd = open_directory_nofollow(target.text());
+            int target_fd = open_own_folder(target.text());
             if (target_fd < 0) return -1;
             int dir = open_parent_below(target_fd, tmp_filename + n + 1, 0700, base_name, true, target.text());
             close(target_fd);
@@ -469,7 +450,7 @@ void vask_file_updater::remove_unlisted_files(const http_fetch_remote_manifest_d
         if (remote.lists(e.name) || exclude_manifest.contains(&e)) return false;
         if (!target_tried) {
             target_tried = true;
-            target_fd = open_directory_nofollow(target_directory);
+            target_fd = open_own_folder(target_directory);
         }
         if (target_fd < 0) return false;
         // The player's own sounds and the updater's files are never the
@@ -557,7 +538,7 @@ int vask_file_updater::update(const char* host, const char* remote_dir,
         note_failure("no folder is set");
         return vask_update_no_target;
     }
-    int target_fd = check_download_path_base() ? open_directory_nofollow(target_directory) : -1;
+    int target_fd = check_download_path_base() ? open_own_folder(target_directory) : -1;
     if (target_fd < 0) {
         user_print_status("Download base path appears to be unwriteable.");
         note_failure(std::string("its folder ") + target_directory + " cannot be written");

@@ -460,7 +460,8 @@ TEST(sound_pack_folders, EmptyFoldersGoUpwardWithoutFollowingALink) {
              fs::create_directories(outside + "/other/deep");
              fs::create_directory_symlink(outside + "/other", pack + "/sub");
          },
-         "sub/deep/c.ogg", 0, 2, {"outside/", "outside/other/", "outside/other/deep/", "pack/", "pack/sub -> OUT/other"}},
+         "sub/deep/c.ogg", 0, 2,
+         {"outside/", "outside/other/", "outside/other/deep/", "pack/", "pack/sub -> OUT/other"}},
         {"a link in place of the deepest folder",
          [](const std::string& pack, const std::string& outside) {
              fs::create_directories(pack + "/a");
