@@ -14,7 +14,6 @@
 #include "foundation/record_reader.h"
 #include "foundation/settings_files.h"
 #include "foundation/words.h"
-#include "sound/pack_files.h"
 #include "sound/pack_names.h"
 
 namespace {
@@ -215,23 +214,29 @@ void pell_file_manifest::update_entry(const pell_file_manifest_entry* from) {
 }
 
 int pell_file_manifest::remove_entries_for_deleted_files(const char* dir) {
-    int kept = 0;
-    for (pell_file_manifest_entry** link = &head; *link;) {
-        pell_file_manifest_entry* e = *link;
+    return remove_entries([dir](const pell_file_manifest_entry& e) {
         Buffer path;
         if (dir && *dir) {
             path.append(dir);
             path.append("/");
         }
-        path.append(e->name);
+        path.append(e.name);
         // A file cut short or changed since it was fetched no longer is the
         // one its entry lists, nor is a link or another user's file: without
         // the entry it is fetched again.
         struct stat st;
         own_place place;
-        if (path.length() < Buffer::capacity - 1 && place.locate(path.text()) &&
-            fstatat(place.folder(), place.name(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !vask_pack_not_own(st, false) &&
-            st.st_size == e->size) {
+        return !(path.length() < Buffer::capacity - 1 && place.locate(path.text()) &&
+                 fstatat(place.folder(), place.name(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                 !own_item_refusal(st, own_kind::file) && st.st_size == e.size);
+    });
+}
+
+int pell_file_manifest::remove_entries(const std::function<bool(const pell_file_manifest_entry&)>& drop) {
+    int kept = 0;
+    for (pell_file_manifest_entry** link = &head; *link;) {
+        pell_file_manifest_entry* e = *link;
+        if (!drop(*e)) {
             kept++;
             link = &e->next;
             continue;
@@ -241,18 +246,6 @@ int pell_file_manifest::remove_entries_for_deleted_files(const char* dir) {
         delete e;
     }
     return kept;
-}
-
-int pell_file_manifest::remove_entry(const char* name) {
-    for (pell_file_manifest_entry** link = &head; *link; link = &(*link)->next) {
-        pell_file_manifest_entry* e = *link;
-        if (strcmp(e->name, name) != 0) continue;
-        *link = e->next;
-        table.remove(reinterpret_cast<hash_table_thing*>(e));
-        delete e;
-        return 1;
-    }
-    return 0;
 }
 
 pell_exclude_manifest::~pell_exclude_manifest() { pell_free_entry_list(head); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "foundation/hash_table.h"
 
 // The file lists of the sound-pack updater: the remote manifest of the web
@@ -69,8 +71,9 @@ public:
     // user's, or whose size there differs from the entry's; the number kept.
     int remove_entries_for_deleted_files(const char* dir);
 
-    // Drops the entry of that name; 1 when there was one.
-    int remove_entry(const char* name);
+    // Drops, in one pass over the list, the entries for which drop is true;
+    // the number kept.
+    int remove_entries(const std::function<bool(const pell_file_manifest_entry&)>& drop);
 };
 
 class pell_exclude_manifest {

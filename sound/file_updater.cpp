@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -21,7 +22,6 @@
 #include "foundation/threads.h"
 #include "net/http_downloader.h"
 #include "net/server_addresses.h"
-#include "sound/pack_files.h"
 #include "sound/pack_names.h"
 #include "sound/remote_manifest.h"
 
@@ -36,23 +36,12 @@ void strip_trailing_slashes(const char* path, Buffer& out) {
     while (out.len > 1 && out.data[out.len - 1] == '/') out.data[--out.len] = 0;
 }
 
-// The descriptor of a folder of the player's own; a link or another user's
-// folder gives -1.
-int own_directory(int fd) {
-    struct stat st;
-    if (fd >= 0 && (fstat(fd, &st) != 0 || vask_pack_not_own(st, true))) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-int open_directory_nofollow(const char* path) {
-    Buffer p;
-    strip_trailing_slashes(path, p);
-    if (p.length() >= Buffer::capacity - 1) return -1;
-    return own_directory(open_own_folder(p.text()));
-}
+// The folders of a name that one call made: its folder parts first to end - 1
+// (counted from 0 at the top), none when first is -1.
+struct made_folders {
+    int first = -1;
+    int end = 0;
+};
 
 // Opens, below base_fd, the directory that holds the last part of rel; with
 // make, missing directories are made with mode. Every part is opened without
@@ -60,12 +49,13 @@ int open_directory_nofollow(const char* path) {
 // is reached through a link or another user's folder. With base_path (the
 // folder of base_fd), such a part is moved aside and said, and one of the
 // player's own made in its place. Returns the directory's descriptor and
-// points *last at the last part.
+// points *last at the last part; *made (when given) says which folders it
+// made, also when it fails on the way.
 int open_parent_below(int base_fd, const char* rel, int mode, const char** last, bool make = true,
-                      const char* base_path = nullptr) {
+                      const char* base_path = nullptr, made_folders* made = nullptr) {
     int dir = fcntl(base_fd, F_DUPFD_CLOEXEC, 0);
     const char* part = rel;
-    for (;;) {
+    for (int index = 0;; index++) {
         while (*part == '/') part++;
         const char* end = strchr(part, '/');
         if (!end) break;
@@ -75,12 +65,17 @@ int open_parent_below(int base_fd, const char* rel, int mode, const char** last,
         for (int attempt = 0; attempt < 2 && next < 0; attempt++) {
             next = openat(dir, name.text(), directory_flags);
             if (next < 0 && errno == ENOENT && make) {
-                if (mkdirat(dir, name.text(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) break;
+                if (mkdirat(dir, name.text(), static_cast<mode_t>(mode)) == 0) {
+                    if (made && made->first < 0) made->first = index;
+                    if (made) made->end = index + 1;
+                } else if (errno != EEXIST) {
+                    break;
+                }
                 next = openat(dir, name.text(), directory_flags);
             }
             struct stat st;
             bool have = next >= 0 ? fstat(next, &st) == 0 : fstatat(dir, name.text(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-            const char* not_own = have ? vask_pack_not_own(st, true) : nullptr;
+            const char* not_own = have ? own_item_refusal(st, own_kind::folder) : nullptr;
             if (next >= 0 && (!have || not_own)) {
                 close(next);
                 next = -1;
@@ -107,6 +102,21 @@ int open_parent_below(int base_fd, const char* rel, int mode, const char** last,
     }
     *last = part;
     return dir;
+}
+
+// The number of folders in a name: its parts before the last.
+int folder_parts(const char* name) { return static_cast<int>(std::count(name, name + strlen(name), '/')); }
+
+// The room the folders of name take that seen does not hold yet, which it
+// then holds. A name's folders above one that seen holds are held too.
+int64_t new_folder_bytes(std::string_view name, std::unordered_set<std::string_view>& seen) {
+    int64_t bytes = 0;
+    for (size_t slash = name.rfind('/'); slash != std::string_view::npos && slash > 0;
+         slash = name.rfind('/', slash - 1)) {
+        if (!seen.insert(name.substr(0, slash)).second) break;
+        bytes += vask_pack_folder_bytes;
+    }
+    return bytes;
 }
 
 bool is_link_or_not_directory(const char* path) {
@@ -136,6 +146,32 @@ bool vask_statvfs_disk_space(int fd, int64_t* free_bytes, int64_t* total_bytes) 
     *free_bytes = static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
     *total_bytes = static_cast<int64_t>(vfs.f_blocks) * static_cast<int64_t>(vfs.f_frsize);
     return true;
+}
+
+void vask_pack_remove_empty_folders(int base_fd, const char* rel, int from, int end) {
+    if (from < 0 || from >= end) return;
+    std::vector<std::string> parts;
+    for (const char* part = rel; static_cast<int>(parts.size()) < end;) {
+        const char* slash = strchr(part, '/');
+        if (!slash) break;
+        parts.emplace_back(part, static_cast<size_t>(slash - part));
+        part = slash + 1;
+    }
+    // held[i] is the folder that holds parts[i].
+    std::vector<int> held;
+    held.push_back(fcntl(base_fd, F_DUPFD_CLOEXEC, 0));
+    while (held.back() >= 0 && held.size() <= parts.size()) {
+        held.push_back(open_own_item(held.back(), parts[held.size() - 1].c_str(), O_RDONLY, 0, own_kind::folder,
+                                     nullptr));
+    }
+    if (held.back() < 0) held.pop_back();
+    // Only a folder that was opened as the player's own is removed.
+    for (int i = static_cast<int>(held.size()) - 2; i >= from; i--) {
+        close(held.back());
+        held.pop_back();
+        if (unlinkat(held.back(), parts[static_cast<size_t>(i)].c_str(), AT_REMOVEDIR) != 0) break;
+    }
+    for (int fd : held) close(fd);
 }
 
 int64_t vask_pack_limits::free_floor(int64_t total_bytes) const { return std::min(total_bytes / 10, floor_cap_bytes); }
@@ -211,7 +247,7 @@ int vask_file_updater::check_download_path_base() {
     if (probe.length() >= Buffer::capacity - 1) return 0;
     own_place place;
     if (!place.locate(probe.text(), own_place::make_folders) || !vask_probe_writeable_folder(place.folder())) return 0;
-    int fd = open_directory_nofollow(target_directory);
+    int fd = open_own_folder(target_directory);
     if (fd < 0) return 0;
     close(fd);
     return 1;
@@ -230,7 +266,7 @@ int vask_file_updater::open_tmp_directory(const char** base_name) {
         strip_trailing_slashes(target_directory, target);
         size_t n = static_cast<size_t>(target.length());
         if (!strncmp(tmp_filename, target.text(), n) && tmp_filename[n] == '/') {
-            int target_fd = open_directory_nofollow(target.text());
+            int target_fd = open_own_folder(target.text());
             if (target_fd < 0) return -1;
             int dir = open_parent_below(target_fd, tmp_filename + n + 1, 0700, base_name, true, target.text());
             close(target_fd);
@@ -364,6 +400,10 @@ int vask_file_updater::update(const char* host, const char* remote_dir, const ch
 
     PointerArray<const pell_file_manifest_entry> list;
     pack_bytes = 0;
+    // The pack's folders, each counted once: a list of deep names would
+    // otherwise make many folders for little room. Once over the budget the
+    // rest need not be known, and the set stays bounded by it.
+    std::unordered_set<std::string_view> folders;
     for (const pell_file_manifest_entry* e = remote.head; e; e = e->next) {
         if (exclude_manifest.contains(e) || refuse_remote_entry(e)) {
             print_status_with_name("Skipping file '", e->name, "'.");
@@ -371,6 +411,7 @@ int vask_file_updater::update(const char* host, const char* remote_dir, const ch
             continue;
         }
         pack_bytes += vask_pack_disk_bytes(e->size);
+        if (pack_bytes <= limits.budget_bytes) pack_bytes += new_folder_bytes(e->name, folders);
         if (should_update(e)) list.push(e);
     }
     // A manifest that asks for more than the budget is not followed in
@@ -383,7 +424,7 @@ int vask_file_updater::update(const char* host, const char* remote_dir, const ch
         note_failure(msg);
         return vask_update_over_budget;
     }
-    remove_unlisted_files(remote.head);
+    remove_unlisted_files(remote);
     if (!finish_file_save()) return vask_update_save_failed;
 
     files_to_update = list.count;
@@ -401,40 +442,38 @@ int vask_file_updater::update(const char* host, const char* remote_dir, const ch
     return update(host, remote_dir, list);
 }
 
-void vask_file_updater::remove_unlisted_files(const pell_file_manifest_entry* remote) {
-    std::unordered_set<std::string_view> listed;
-    for (const pell_file_manifest_entry* e = remote; e; e = e->next) listed.insert(e->name);
-    std::vector<std::string> unlisted;
-    for (const pell_file_manifest_entry* e = file_manifest.head; e; e = e->next)
-        if (!listed.count(e->name) && !exclude_manifest.contains(e)) unlisted.push_back(e->name);
-    if (unlisted.empty()) return;
-    int target_fd = open_directory_nofollow(target_directory);
-    if (target_fd < 0) return;
-    for (const std::string& name : unlisted) {
+void vask_file_updater::remove_unlisted_files(const http_fetch_remote_manifest_data& remote) {
+    // Opened at the first file to remove; without it nothing is removed.
+    int target_fd = -1;
+    bool target_tried = false;
+    file_manifest.remove_entries([&](const pell_file_manifest_entry& e) {
+        if (remote.lists(e.name) || exclude_manifest.contains(&e)) return false;
+        if (!target_tried) {
+            target_tried = true;
+            target_fd = open_own_folder(target_directory);
+        }
+        if (target_fd < 0) return false;
         // The player's own sounds and the updater's files are never the
         // web host's to remove, whatever the local list says.
-        if (vask_pack_name_is_plain(name.c_str()) && !vask_pack_name_is_reserved(name.c_str())) {
+        if (vask_pack_name_is_plain(e.name) && !vask_pack_name_is_reserved(e.name)) {
             const char* base = nullptr;
-            int dir = open_parent_below(target_fd, name.c_str(), 0700, &base, false);
-            if (dir < 0) continue;
+            int dir = open_parent_below(target_fd, e.name, 0700, &base, false);
+            if (dir < 0) return false;
             int gone = unlinkat(dir, base, 0) == 0 || errno == ENOENT;
             close(dir);
-            if (!gone) continue;
+            if (!gone) return false;
             // Folders that held only unlisted files go with them.
-            for (size_t slash = name.rfind('/'); slash != std::string::npos && slash > 0;
-                 slash = name.rfind('/', slash - 1)) {
-                if (unlinkat(target_fd, name.substr(0, slash).c_str(), AT_REMOVEDIR) != 0) break;
-            }
-            if (verbose) print_status_with_name("Removed file '", name.c_str(), "', no longer listed.");
+            vask_pack_remove_empty_folders(target_fd, e.name, 0, folder_parts(e.name));
+            if (verbose) print_status_with_name("Removed file '", e.name, "', no longer listed.");
         }
-        file_manifest.remove_entry(name.c_str());
         files_removed++;
         manifest_changed = 1;
-    }
-    close(target_fd);
+        return true;
+    });
+    if (target_fd >= 0) close(target_fd);
 }
 
-int vask_file_updater::room_for(int target_fd, const pell_file_manifest_entry* entry) {
+int vask_file_updater::room_for(int target_fd, const pell_file_manifest_entry* entry, int folders) {
     int64_t free_bytes = 0;
     int64_t total_bytes = 0;
     if (!limits.disk_space || !limits.disk_space(target_fd, &free_bytes, &total_bytes)) {
@@ -442,7 +481,7 @@ int vask_file_updater::room_for(int target_fd, const pell_file_manifest_entry* e
         return 0;
     }
     int64_t floor = limits.free_floor(total_bytes);
-    int64_t need = vask_pack_disk_bytes(entry->size);
+    int64_t need = vask_pack_disk_bytes(entry->size) + folders * vask_pack_folder_bytes;
     if (free_bytes - need >= floor) return 1;
     current_failure = "its disk is too full (" + vask_size_text(free_bytes) + " free, and " +
                       vask_size_text(floor) + " are to stay free after its " + vask_size_text(need) + ")";
@@ -499,7 +538,7 @@ int vask_file_updater::update(const char* host, const char* remote_dir,
         note_failure("no folder is set");
         return vask_update_no_target;
     }
-    int target_fd = check_download_path_base() ? open_directory_nofollow(target_directory) : -1;
+    int target_fd = check_download_path_base() ? open_own_folder(target_directory) : -1;
     if (target_fd < 0) {
         user_print_status("Download base path appears to be unwriteable.");
         note_failure(std::string("its folder ") + target_directory + " cannot be written");
@@ -523,19 +562,28 @@ int vask_file_updater::update(const char* host, const char* remote_dir,
             files_not_placed++;
             continue;
         }
+        // Folders take room too: none is made for a file that does not fit.
+        // When the file's folder cannot be opened as it stands, every folder
+        // of its name counts as new.
         const char* local_name = nullptr;
-        int local_dir = open_parent_below(target_fd, entry->name, 0700, &local_name, true, target_directory);
-        if (local_dir < 0) {
-            print_status_with_name("Unable to update file '", entry->name, "' - cannot create directory.");
-            note_failure(std::string("the folder of ") + shown.text() + " cannot be made");
-            files_not_placed++;
-            continue;
-        }
-        if (!room_for(target_fd, entry)) {
+        int local_dir = open_parent_below(target_fd, entry->name, 0700, &local_name, false);
+        if (!room_for(target_fd, entry, local_dir < 0 ? folder_parts(entry->name) : 0)) {
             print_status_with_name("Unable to update file '", entry->name, "' - not enough free disk space.");
             note_failure(std::string(shown.text()) + " was not fetched: " + current_failure);
             files_failed++;
-            close(local_dir);
+            if (local_dir >= 0) close(local_dir);
+            continue;
+        }
+        // What this file made goes again when the file does not arrive, so
+        // that names the web host cannot serve leave no folders behind.
+        made_folders made;
+        if (local_dir < 0)
+            local_dir = open_parent_below(target_fd, entry->name, 0700, &local_name, true, target_directory, &made);
+        if (local_dir < 0) {
+            vask_pack_remove_empty_folders(target_fd, entry->name, made.first, made.end);
+            print_status_with_name("Unable to update file '", entry->name, "' - cannot create directory.");
+            note_failure(std::string("the folder of ") + shown.text() + " cannot be made");
+            files_not_placed++;
             continue;
         }
 
@@ -556,6 +604,7 @@ int vask_file_updater::update(const char* host, const char* remote_dir,
                          (current_failure.empty() ? std::string("the web host did not send it") : current_failure));
             files_failed++;
             close(local_dir);
+            vask_pack_remove_empty_folders(target_fd, entry->name, made.first, made.end);
             continue;
         }
 
@@ -570,6 +619,7 @@ int vask_file_updater::update(const char* host, const char* remote_dir,
         if (tmp_dir >= 0) close(tmp_dir);
         close(local_dir);
         if (!placed) {
+            vask_pack_remove_empty_folders(target_fd, entry->name, made.first, made.end);
             remove_tmp_file();
             print_status_with_name("Unable to update file '", entry->name,
                                    old_in_the_way ? "' - cannot remove old version." : "' - cannot write new version.");

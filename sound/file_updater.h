@@ -6,6 +6,8 @@
 #include "foundation/pointer_array.h"
 #include "sound/file_manifest.h"
 
+class http_fetch_remote_manifest_data;
+
 // Result codes of vask_file_updater::update.
 enum {
     vask_update_done = 0,
@@ -45,6 +47,17 @@ std::string vask_size_text(int64_t bytes);
 // The room a file of size bytes takes on disk, as the budget counts it: a
 // whole block at least, so that many empty files cost space too.
 int64_t vask_pack_disk_bytes(int64_t size);
+
+// The room a folder of the pack takes, as the budget and the free-space
+// floor count it: one block.
+inline constexpr int64_t vask_pack_folder_bytes = 4096;
+
+// Removes the folders of rel (the parts before its last) numbered from to
+// end - 1 (0 is the top), the deepest first, as long as they are empty. Each
+// folder is reached from base_fd without following a link and must be the
+// player's own, and is removed from the folder that holds it: a link on the
+// way never leads the removal elsewhere.
+void vask_pack_remove_empty_folders(int base_fd, const char* rel, int from, int end);
 
 // Brings a local directory in line with a remote file list: fetches the
 // remote manifest, decides file by file from the local manifest and the
@@ -90,7 +103,8 @@ public:
     // Files of the local manifest that the remote one no longer lists,
     // removed by the last update.
     int files_removed = 0;
-    // The disk bytes the remote manifest's files take, as the budget counts.
+    // The disk bytes the remote manifest's files and their folders take, as
+    // the budget counts.
     int64_t pack_bytes = 0;
     // Why the last update did not end as done, in the player's words; empty
     // after one that did.
@@ -143,9 +157,10 @@ private:
     int refuse_remote_entry(const pell_file_manifest_entry* entry);
     // Removes the files of the local manifest that remote does not list,
     // except excluded ones, and their entries.
-    void remove_unlisted_files(const pell_file_manifest_entry* remote);
-    // 1 when size more bytes leave the floor free on the disk of target_fd.
-    int room_for(int target_fd, const pell_file_manifest_entry* entry);
+    void remove_unlisted_files(const http_fetch_remote_manifest_data& remote);
+    // 1 when the entry's file and folders more (as many as given) leave the
+    // floor free on the disk of target_fd.
+    int room_for(int target_fd, const pell_file_manifest_entry* entry, int folders);
     // Keeps the first reason of a run.
     void note_failure(const std::string& reason);
     // Why the current download failed, when it knows better than "failed".

@@ -11,10 +11,6 @@
 #include "foundation/own_files.h"
 #include "foundation/settings_files.h"
 
-const char* vask_pack_not_own(const struct stat& st, bool folder) {
-    return own_item_refusal(st, folder ? own_kind::folder : own_kind::file);
-}
-
 int vask_pack_open_own_file(const char* base, const char* rel, vask_pack_open* how, const char** why) {
     *how = vask_pack_open::missing;
     if (why) *why = nullptr;
@@ -31,13 +27,13 @@ int vask_pack_open_own_file(const char* base, const char* rel, vask_pack_open* h
         struct stat st;
         const char* not_own = nullptr;
         if (next >= 0) {
-            if (fstat(next, &st) != 0 || (not_own = vask_pack_not_own(st, true))) {
+            if (fstat(next, &st) != 0 || (not_own = own_item_refusal(st, own_kind::folder))) {
                 if (!not_own) not_own = "it cannot be examined";
                 close(next);
                 next = -1;
             }
         } else if (error != ENOENT && fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            not_own = vask_pack_not_own(st, true);
+            not_own = own_item_refusal(st, own_kind::folder);
         }
         close(dir);
         if (next < 0) {
@@ -69,7 +65,8 @@ bool vask_pack_keep_own_folder(const char* path, bool make) {
         // as the settings folder is: others could plant lists and sounds.
         int fd = open_own_folder(path);
         struct stat st;
-        if (fd >= 0 && fstat(fd, &st) == 0 && !vask_pack_not_own(st, true) && (st.st_mode & (S_IWGRP | S_IWOTH)))
+        if (fd >= 0 && fstat(fd, &st) == 0 && !own_item_refusal(st, own_kind::folder) &&
+            (st.st_mode & (S_IWGRP | S_IWOTH)))
             fchmod(fd, st.st_mode & 07777 & ~(S_IWGRP | S_IWOTH));
         if (fd >= 0) close(fd);
         return true;

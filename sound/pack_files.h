@@ -7,11 +7,6 @@
 // made the pack's folder while the configuration folder was open to them,
 // and then vouch for any file in its list or put any sound in custom/.
 
-// Null when st is a folder (folder true) or a regular file of this user and
-// no link; otherwise why not, in the words of the rule for all the
-// player's files (own_item_refusal).
-const char* vask_pack_not_own(const struct stat& st, bool folder);
-
 // How vask_pack_open_own_file went.
 enum class vask_pack_open { opened, missing, refused };
 

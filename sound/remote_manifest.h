@@ -45,6 +45,9 @@ public:
     static void download_progress_callback(void* self, int received, int expected);
     int download_data_callback_uncompressed(const unsigned char* data, int size);
 
+    // True when the list holds an entry of that name.
+    bool lists(std::string_view name) const { return names.count(name) != 0; }
+
     // Frees the entries and starts a new inflate stream; 1 when it started.
     int reset();
     void zlib_decompress_finish();

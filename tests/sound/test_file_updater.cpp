@@ -1,11 +1,13 @@
 #include "sound/file_updater.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -406,6 +408,85 @@ TEST_F(sound_file_updater, FailedDownloadLeavesNoTemporaryFile) {
         EXPECT_EQ(0, result);
         EXPECT_FALSE(std::filesystem::exists(local("tmp/update.tmp")));
         EXPECT_EQ("old", read_file(local(c.row.name)));
+    }
+}
+
+// Everything below root, links not followed: "path/" for a folder, "path ->
+// target" for a link, "path" for anything else.
+std::vector<std::string> tree_below(const std::string& root) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> seen;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        std::string path = it->path().string().substr(root.size() + 1);
+        if (it->is_symlink())
+            seen.push_back(path + " -> " + fs::read_symlink(it->path()).string());
+        else if (it->is_directory())
+            seen.push_back(path + "/");
+        else
+            seen.push_back(path);
+    }
+    std::sort(seen.begin(), seen.end());
+    return seen;
+}
+
+// The folders of a name go upward while empty, from the folder that holds
+// each: a link on the way is never followed, so a folder elsewhere that has
+// the same name below the link's target stays.
+TEST(sound_pack_folders, EmptyFoldersGoUpwardWithoutFollowingALink) {
+    namespace fs = std::filesystem;
+    struct folder_case {
+        const char* what;
+        std::function<void(const std::string& pack, const std::string& outside)> stage;
+        const char* name;
+        int from;
+        int end;
+        std::vector<std::string> left;
+    };
+    const std::vector<folder_case> cases = {
+        {"all empty", [](const std::string& pack, const std::string&) { fs::create_directories(pack + "/a/b/c"); },
+         "a/b/c/f.ogg", 0, 3, {"outside/", "pack/"}},
+        {"from the second folder",
+         [](const std::string& pack, const std::string&) { fs::create_directories(pack + "/a/b/c"); }, "a/b/c/f.ogg",
+         1, 3, {"outside/", "pack/", "pack/a/"}},
+        {"a folder that holds something stops it",
+         [](const std::string& pack, const std::string&) {
+             fs::create_directories(pack + "/a/b/c");
+             std::ofstream(pack + "/a/keep.ogg") << "k";
+         },
+         "a/b/c/f.ogg", 0, 3, {"outside/", "pack/", "pack/a/", "pack/a/keep.ogg"}},
+        {"a link in place of a folder on the way",
+         [](const std::string& pack, const std::string& outside) {
+             fs::create_directories(pack);
+             fs::create_directories(outside + "/other/deep");
+             fs::create_directory_symlink(outside + "/other", pack + "/sub");
+         },
+         "sub/deep/c.ogg", 0, 2,
+         {"outside/", "outside/other/", "outside/other/deep/", "pack/", "pack/sub -> OUT/other"}},
+        {"a link in place of the deepest folder",
+         [](const std::string& pack, const std::string& outside) {
+             fs::create_directories(pack + "/a");
+             fs::create_directories(outside + "/empty");
+             fs::create_directory_symlink(outside + "/empty", pack + "/a/b");
+         },
+         "a/b/c.ogg", 0, 2, {"outside/", "outside/empty/", "pack/", "pack/a/", "pack/a/b -> OUT/empty"}},
+    };
+    for (const folder_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string pack = dir.file("pack");
+        const std::string outside = dir.file("outside");
+        fs::create_directories(outside);
+        c.stage(pack, outside);
+        int fd = open(pack.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        vask_pack_remove_empty_folders(fd, c.name, c.from, c.end);
+        close(fd);
+        std::vector<std::string> left;
+        for (std::string item : c.left) {
+            if (size_t at = item.find("OUT"); at != std::string::npos) item.replace(at, 3, outside);
+            left.push_back(item);
+        }
+        EXPECT_EQ(left, tree_below(dir.path()));
     }
 }
 

@@ -796,6 +796,115 @@ TEST_F(sound_soundpack_updater, FileIsFetchedOnlyWhenTheFloorStaysFree) {
     EXPECT_FALSE(fs::exists(home.pack_file("small.ogg")));
 }
 
+// top/d1/d2/.../file: a name of depth folders.
+std::string deep_name(const std::string& top, int depth, const std::string& file) {
+    std::string name = top;
+    for (int i = 1; i < depth; i++) name += "/d" + std::to_string(i);
+    return name + "/" + file;
+}
+
+// Folders take room as files do: each counts one 4 KiB block in the budget
+// (once, however many files it holds) and in the free-space floor, none is
+// made for a file that does not fit, and a file that does not arrive takes
+// the folders made for it away again.
+TEST_F(sound_soundpack_updater, DeepNamesPayForTheirFoldersAndLeaveNoneBehind) {
+    constexpr int64_t KiB = 1024;
+    constexpr int64_t MiB = 1024 * KiB;
+    // A success first, so that a failure is said anew.
+    auto succeed_once = [&] {
+        soundpack_set_limits(vask_pack_limits{});
+        shared->publish({});
+        ASSERT_EQ(soundpack_success_wait_ms, soundpack_update_once());
+        notices_seen.clear();
+    };
+
+    struct budget_case {
+        const char* what;
+        std::vector<std::string> names;
+        bool refused;
+    };
+    const std::vector<budget_case> budget_cases = {
+        {"two files in the same ten folders take 48 KiB",
+         {deep_name("deep", 10, "a.ogg"), deep_name("deep", 10, "b.ogg")}, false},
+        {"two files in twenty folders take 88 KiB",
+         {deep_name("deep", 20, "a.ogg"), deep_name("deep", 20, "b.ogg")}, true},
+    };
+    for (const budget_case& c : budget_cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home.pack());
+        succeed_once();
+        std::vector<manifest_row> rows;
+        for (const std::string& name : c.names) {
+            shared->put(name, "x");
+            rows.push_back(row_for(name, "x"));
+        }
+        shared->publish(rows);
+        vask_pack_limits small;
+        small.budget_bytes = 64 * KiB;
+        soundpack_set_limits(small);
+        shared->clear_requests();
+        EXPECT_EQ(c.refused ? soundpack_retry_wait_ms : soundpack_success_wait_ms, soundpack_update_once());
+        if (c.refused) {
+            EXPECT_EQ(std::vector<std::string>{"/soundpack/file_manifest_audio.txt.gz"}, shared->gets());
+            EXPECT_FALSE(fs::exists(home.pack_file("deep")));
+            EXPECT_TRUE(said("the web host's list of sounds needs 88.0 KiB, more than the sound pack's budget of "
+                             "64.0 KiB; nothing was fetched"))
+                << all_said();
+        } else {
+            for (const std::string& name : c.names) EXPECT_EQ("x", read_file(home.pack_file(name))) << name;
+        }
+    }
+
+    // Ten folders and a file of one block: 44 KiB to write.
+    const std::string deep = deep_name("deep", 10, "x.ogg");
+    shared->put(deep, "x");
+    shared->put("good.ogg", "good");
+    struct floor_case {
+        const char* what;
+        int64_t free;
+        bool fetched;
+    };
+    const std::vector<floor_case> floor_cases = {
+        {"no room at all", 10 * MiB, false},
+        {"room for the file but not its folders", 10 * MiB + 4 * KiB, false},
+        {"room for both", 10 * MiB + 44 * KiB, true},
+    };
+    for (const floor_case& c : floor_cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home.pack());
+        succeed_once();
+        shared->publish({row_for(deep, "x")});
+        vask_pack_limits limits;
+        limits.disk_space = fake_disk_space;
+        soundpack_set_limits(limits);
+        fake_total_bytes = 100 * MiB;
+        fake_free_bytes = c.free;
+        EXPECT_EQ(c.fetched ? soundpack_success_wait_ms : soundpack_retry_wait_ms, soundpack_update_once());
+        EXPECT_EQ(c.fetched, fs::exists(home.pack_file(deep)));
+        EXPECT_EQ(c.fetched, fs::exists(home.pack_file("deep"))) << "a folder was made for a file that did not fit";
+        if (!c.fetched) {
+            EXPECT_TRUE(said(deep + " was not fetched: its disk is too full (" + vask_size_text(c.free) +
+                             " free, and 10.0 MiB are to stay free after its 44.0 KiB)"))
+                << all_said();
+        }
+    }
+
+    // The web host lists names it does not have: the folders made for them
+    // go again, those that hold a file stay.
+    fs::remove_all(home.pack());
+    soundpack_set_limits(vask_pack_limits{});
+    shared->put("kept/here.ogg", "here");
+    const std::vector<std::string> missing = {deep_name("gone", 30, "x.ogg"), deep_name("kept/new", 5, "y.ogg")};
+    for (const std::string& name : missing) shared->remove(name);
+    shared->publish({row_for(missing[0], "x"), row_for("kept/here.ogg", "here"), row_for(missing[1], "y"),
+                     row_for("good.ogg", "good")});
+    EXPECT_EQ(soundpack_retry_wait_ms, soundpack_update_once());
+    EXPECT_EQ("good", read_file(home.pack_file("good.ogg")));
+    EXPECT_EQ("here", read_file(home.pack_file("kept/here.ogg")));
+    EXPECT_FALSE(fs::exists(home.pack_file("gone")));
+    EXPECT_FALSE(fs::exists(home.pack_file("kept/new")));
+}
+
 TEST(sound_pack_limits, FloorAndDiskSpaceAsTheSystemGivesThem) {
     constexpr int64_t MiB = 1024 * 1024;
     vask_pack_limits limits;
