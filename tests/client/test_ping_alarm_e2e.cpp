@@ -36,8 +36,8 @@ TEST(ping_alarm_e2e, a_server_that_stops_answering_is_said_until_it_answers) {
     test_servers::ignore_sigpipe();
     test_servers::test_certificates certs;
     ASSERT_TRUE(certs.ok);
-    const std::string cue_dir = test_servers::make_temp_dir("cue");
-    const std::string cue = cue_dir + "/answer";
+    const temp_dir cue_dir("cue");
+    const std::string cue = cue_dir.file("answer");
     // After the cue the server answers every keep-alive, and more often than
     // they come; an answer without a keep-alive waiting is ignored.
     std::string script = "[{\"expect\": 1}, {\"send\": " + json_text(tagged("login", "Tester") + "Ready.\n") +
@@ -77,7 +77,6 @@ TEST(ping_alarm_e2e, a_server_that_stops_answering_is_said_until_it_answers) {
 
     client.type_line("//quit");
     EXPECT_EQ(client.exit_status(20000), 0);
-    test_servers::remove_tree(cue_dir);
 }
 
 }  // namespace

@@ -270,7 +270,8 @@ TEST_P(quit_dialogs, save_and_quit_after_the_connection_dropped_quits) {
     };
     for (const raise_case& c : {raise_case{"q", "Save and Leave Quellmoor?"}, raise_case{"close", "Logoff Warning"}}) {
         SCOPED_TRACE(c.title);
-        const std::string cue = test_servers::make_temp_dir("cue") + "/drop";
+        const temp_dir cue_dir("cue");
+        const std::string cue = cue_dir.file("drop");
         const std::string script = "[{\"expect\": 1}, {\"send\": " +
                                    json_text(tagged("login", "Tester") + "Ready.\n") + "}, {\"await_file\": " +
                                    json_text(cue) + "}, {\"close\": \"notify\"}]";
@@ -297,7 +298,6 @@ TEST_P(quit_dialogs, save_and_quit_after_the_connection_dropped_quits) {
         run({"xdotool", "key", "Return"});
         EXPECT_EQ(client.exit_status(20000), 0) << "the program did not quit";
         EXPECT_TRUE(std::filesystem::exists(client.home + "/Library/Quellmoor/quellmoor.cfg")) << "nothing saved";
-        test_servers::remove_tree(cue.substr(0, cue.rfind('/')));
     }
 }
 

@@ -174,7 +174,8 @@ TEST_F(shared_settings, two_clients_that_change_settings_keep_both_changes) {
     ASSERT_GT(first_server.port, 0);
     auto earlier = earlier_run(certs, first_server.port);
     ASSERT_TRUE(earlier) << "no earlier run";
-    const std::string first_folder = test_servers::make_temp_dir("first-run");
+    const temp_dir first_run("first-run");
+    const std::string& first_folder = first_run.path();
     std::filesystem::copy(earlier->home + "/Library/Quellmoor", first_folder,
                           std::filesystem::copy_options::recursive);
     earlier.reset();
@@ -215,7 +216,6 @@ TEST_F(shared_settings, two_clients_that_change_settings_keep_both_changes) {
                     << read_file(folder + file);
         }
     }
-    test_servers::remove_tree(first_folder);
 }
 
 // A login reads the character's file and the window restates its fonts in
