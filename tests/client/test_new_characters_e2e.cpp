@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/occurrences.h"
 #include "support/private_display.h"
 #include "support/program_test.h"
 
@@ -33,12 +34,6 @@ protected:
     test_servers::test_certificates certs;
 };
 
-int count_of(const std::string& text, const std::string& piece) {
-    int n = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) n++;
-    return n;
-}
-
 TEST_F(new_characters_e2e, logins_with_new_names_make_a_bounded_number_of_files) {
     std::string session;
     for (int i = 0; i < logins; i++) session += tagged("login", "Hero" + std::to_string(i));
@@ -57,8 +52,8 @@ TEST_F(new_characters_e2e, logins_with_new_names_make_a_bounded_number_of_files)
     client.type_line("//quit");
     ASSERT_EQ(client.exit_status(60000), 0);
 
-    EXPECT_EQ(count_of(client.text(), line), 1) << client.text();
-    EXPECT_EQ(count_of(read_file(client.debug_log), line), 1);
+    EXPECT_EQ(occurrences(client.text(), line), 1) << client.text();
+    EXPECT_EQ(occurrences(read_file(client.debug_log), line), 1);
     const std::string folder = client.home + "/Library/Quellmoor";
     int files = 0;
     for (const auto& entry : fs::directory_iterator(folder + "/char_configs")) {

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "support/occurrences.h"
 #include "support/private_display.h"
 #include "support/program_session.h"
 
@@ -26,12 +27,6 @@ void sound_on(const std::string& home) {
     std::ofstream(home + "/Library/Quellmoor/quellmoor.cfg")
         << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n"
            "<system_audio_enable>1</system_audio_enable>\n</system_config_list>\n";
-}
-
-int count(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
-    return n;
 }
 
 // Preferences / Enable Sounds from the keyboard: Preferences is the menu
@@ -60,7 +55,7 @@ TEST(no_audio, sound_on_without_a_device_is_said_in_the_main_view) {
     ASSERT_TRUE(client.shows(notice)) << client.text();
 
     choose_enable_sounds(client);
-    EXPECT_TRUE(eventually([&] { return count(client.text(), notice) == 2; })) << client.text();
+    EXPECT_TRUE(eventually([&] { return occurrences(client.text(), notice) == 2; })) << client.text();
 
     client.type_line("//quit");
     EXPECT_EQ(client.exit_status(20000), 0);

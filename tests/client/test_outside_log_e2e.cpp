@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 
+#include "support/occurrences.h"
 #include "support/private_display.h"
 #include "support/program_session.h"
 
@@ -17,12 +18,6 @@ namespace {
 using namespace program_session;
 
 const own_display test_display("outside log tests", "1024x768x24");
-
-size_t count_of(const std::string& text, const std::string& needle) {
-    size_t n = 0;
-    for (size_t at = 0; (at = text.find(needle, at)) != std::string::npos; at += needle.size()) n++;
-    return n;
-}
 
 TEST(outside_log_e2e, hostile_names_and_missing_sounds_are_limited_and_escaped) {
     test_servers::ignore_sigpipe();
@@ -49,8 +44,8 @@ TEST(outside_log_e2e, hostile_names_and_missing_sounds_are_limited_and_escaped) 
     ASSERT_TRUE(client.shows("Ready.")) << client.text();
 
     const std::string log = read_file(client.debug_log);
-    EXPECT_EQ(count_of(log, "is not a plain character name"), 10u) << log.substr(0, 4000);
-    EXPECT_EQ(count_of(log, "no sound available for"), 10u) << log.substr(0, 4000);
+    EXPECT_EQ(occurrences(log, "is not a plain character name"), 10) << log.substr(0, 4000);
+    EXPECT_EQ(occurrences(log, "no sound available for"), 10) << log.substr(0, 4000);
     EXPECT_NE(log.find("'Evil\\x1b[31m\\xe2\\x80\\xae0'"), std::string::npos) << log.substr(0, 4000);
     EXPECT_EQ(log.find('\x1b'), std::string::npos);
     EXPECT_EQ(log.find('\xe2'), std::string::npos);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/occurrences.h"
 #include "support/private_display.h"
 #include "support/program_test.h"
 
@@ -18,12 +19,6 @@ namespace {
 using namespace program_session;
 
 const own_display test_display("ping alarm tests", "1280x1024x24");
-
-int occurrences(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
-    return n;
-}
 
 // The figure of the main view's line, or -1 before it shows.
 int said_seconds(const std::string& text) {
