@@ -12,6 +12,7 @@
 
 #include "support/private_display.h"
 #include "support/program_test.h"
+#include "support/xml_lint.h"
 
 namespace {
 
@@ -40,11 +41,6 @@ protected:
 std::string in_view(std::string line) {
     line[0] = static_cast<char>(toupper(static_cast<unsigned char>(line[0])));
     return line;
-}
-
-bool xmllint_ok(const std::string& path) {
-    test_servers::child_process lint;
-    return lint.start({"xmllint", "--noout", path}) && lint.wait_exit(10000) && lint.wait_status() == 0;
 }
 
 // A start that meets a settings folder that is a link, then in the folder it
