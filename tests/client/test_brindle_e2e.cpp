@@ -14,7 +14,7 @@
 
 #include "support/menu_driver.h"
 #include "support/private_display.h"
-#include "support/program_session.h"
+#include "support/program_test.h"
 
 namespace {
 
@@ -22,15 +22,7 @@ using namespace program_session;
 
 const own_display test_display("program tests", "1280x1024x24");
 
-class brindle_e2e : public ::testing::Test {
-protected:
-    void SetUp() override {
-        test_servers::ignore_sigpipe();
-        ASSERT_TRUE(certs.ok);
-    }
-
-    test_servers::test_certificates certs;
-};
+using brindle_e2e = program_test;
 
 const char iac_dont_echo[] = "\xff\xfe\x01";
 const char iac_do_echo[] = "\xff\xfd\x01";

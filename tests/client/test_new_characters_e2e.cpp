@@ -23,15 +23,9 @@ const own_display test_display("new character tests", "1280x1024x24");
 constexpr int new_characters_saved = 32;
 constexpr int logins = 150;
 
-class new_characters_e2e : public ::testing::Test {
+class new_characters_e2e : public program_test {
 protected:
-    void SetUp() override {
-        test_servers::ignore_sigpipe();
-        ASSERT_TRUE(certs.ok);
-    }
     void TearDown() override { park_pointer(); }
-
-    test_servers::test_certificates certs;
 };
 
 TEST_F(new_characters_e2e, logins_with_new_names_make_a_bounded_number_of_files) {

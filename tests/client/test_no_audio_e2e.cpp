@@ -11,7 +11,7 @@
 #include "support/menu_driver.h"
 #include "support/occurrences.h"
 #include "support/private_display.h"
-#include "support/program_session.h"
+#include "support/program_test.h"
 
 namespace {
 
@@ -30,10 +30,9 @@ void sound_on(const std::string& home) {
            "<system_audio_enable>1</system_audio_enable>\n</system_config_list>\n";
 }
 
-TEST(no_audio, sound_on_without_a_device_is_said_in_the_main_view) {
-    test_servers::ignore_sigpipe();
-    test_servers::test_certificates certs;
-    ASSERT_TRUE(certs.ok);
+using no_audio = program_test;
+
+TEST_F(no_audio, sound_on_without_a_device_is_said_in_the_main_view) {
     brindle_session client(certs, sound_on);
     ASSERT_FALSE(client.window.empty()) << "no main window";
     ASSERT_TRUE(client.shows(notice)) << client.text();

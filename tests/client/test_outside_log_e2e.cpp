@@ -11,7 +11,7 @@
 
 #include "support/occurrences.h"
 #include "support/private_display.h"
-#include "support/program_session.h"
+#include "support/program_test.h"
 
 namespace {
 
@@ -19,10 +19,9 @@ using namespace program_session;
 
 const own_display test_display("outside log tests", "1024x768x24");
 
-TEST(outside_log_e2e, hostile_names_and_missing_sounds_are_limited_and_escaped) {
-    test_servers::ignore_sigpipe();
-    test_servers::test_certificates certs;
-    ASSERT_TRUE(certs.ok);
+using outside_log_e2e = program_test;
+
+TEST_F(outside_log_e2e, hostile_names_and_missing_sounds_are_limited_and_escaped) {
     const int names = 60;
     const int sounds = 150;
     std::string stream;

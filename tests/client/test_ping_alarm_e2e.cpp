@@ -27,10 +27,9 @@ int said_seconds(const std::string& text) {
     return at == std::string::npos ? -1 : atoi(text.c_str() + at + said.size());
 }
 
-TEST(ping_alarm_e2e, a_server_that_stops_answering_is_said_until_it_answers) {
-    test_servers::ignore_sigpipe();
-    test_servers::test_certificates certs;
-    ASSERT_TRUE(certs.ok);
+using ping_alarm_e2e = program_test;
+
+TEST_F(ping_alarm_e2e, a_server_that_stops_answering_is_said_until_it_answers) {
     const temp_dir cue_dir("cue");
     const std::string cue = cue_dir.file("answer");
     // After the cue the server answers every keep-alive, and more often than

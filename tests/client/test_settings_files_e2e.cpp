@@ -25,15 +25,9 @@ const std::string system_text =
     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n  <uuid>0123abcd</uuid>\n"
     "  <system_audio_enable>0</system_audio_enable>\n</system_config_list>\n\n";
 
-class settings_files_e2e : public ::testing::Test {
+class settings_files_e2e : public program_test {
 protected:
-    void SetUp() override {
-        test_servers::ignore_sigpipe();
-        ASSERT_TRUE(certs.ok);
-    }
     void TearDown() override { park_pointer(); }
-
-    test_servers::test_certificates certs;
 };
 
 // A line as the main view shows it: standard error has it after "brindle: ",

@@ -59,16 +59,13 @@ std::unique_ptr<brindle_session> earlier_run(const test_servers::test_certificat
     return earlier;
 }
 
-class shared_settings : public ::testing::Test {
+class shared_settings : public program_test {
 protected:
     void SetUp() override {
-        test_servers::ignore_sigpipe();
         signal(SIGTERM, SIG_DFL);
-        ASSERT_TRUE(certs.ok);
+        program_test::SetUp();
     }
     void TearDown() override { park_pointer(); }
-
-    test_servers::test_certificates certs;
 };
 
 TEST_F(shared_settings, an_idle_client_keeps_what_another_changed) {

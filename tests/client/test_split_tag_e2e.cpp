@@ -18,10 +18,9 @@ using namespace program_session;
 
 const own_display test_display("split tag tests", "1280x1024x24");
 
-TEST(split_tag_e2e, a_tag_is_read_on_across_the_clients_own_line) {
-    test_servers::ignore_sigpipe();
-    test_servers::test_certificates certs;
-    ASSERT_TRUE(certs.ok);
+using split_tag_e2e = program_test;
+
+TEST_F(split_tag_e2e, a_tag_is_read_on_across_the_clients_own_line) {
     const temp_dir cue_dir("cue");
     const std::string cue = cue_dir.file("rest");
     const std::string tag = tagged("window_create", "notes\nNotes\n30 6\nnotes\n\n");

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "support/private_display.h"
-#include "support/program_session.h"
+#include "support/program_test.h"
 #include "support/screen_areas.h"
 
 namespace {
@@ -76,15 +76,7 @@ std::string off_the_work_area(const brindle_session& client) {
     return out.str();
 }
 
-class window_fit : public ::testing::Test {
-protected:
-    void SetUp() override {
-        test_servers::ignore_sigpipe();
-        ASSERT_TRUE(certs.ok);
-    }
-
-    test_servers::test_certificates certs;
-};
+using window_fit = program_test;
 
 TEST_F(window_fit, the_main_window_starts_on_a_screen_smaller_than_it) {
     brindle_session client(certs, panels_on);
