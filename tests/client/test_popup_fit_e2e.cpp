@@ -26,16 +26,13 @@ const own_display test_display("popup fit tests", "800x600x24");
 // "big" was left at (200, 60) at 1000 by 900 on a larger screen; "corner"
 // at (600, 400) at 300 by 200, a size that fits here, but not there.
 void saved_on_a_larger_screen(const std::string& home) {
-    std::ofstream(character_settings_dir(home) + "/Tester.cfg")
-        << "<single_config>\n<name>Tester</name>\n<popup_display>1</popup_display>\n<popup_window_list>\n"
-           "<single_popup_window>\n<name>big</name>\n<x>200</x>\n<y>60</y>\n<width>1000</width>\n"
-           "<height>900</height>\n</single_popup_window>\n"
-           "<single_popup_window>\n<name>corner</name>\n<x>600</x>\n<y>400</y>\n<width>300</width>\n"
-           "<height>200</height>\n</single_popup_window>\n"
-           "</popup_window_list>\n</single_config>\n";
-    std::ofstream(home + "/Library/Quellmoor/quellmoor.cfg")
-        << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n"
-           "<curr_config>Tester</curr_config>\n</system_config_list>\n";
+    playing("Tester",
+            "<popup_display>1</popup_display>\n<popup_window_list>\n"
+            "<single_popup_window>\n<name>big</name>\n<x>200</x>\n<y>60</y>\n<width>1000</width>\n"
+            "<height>900</height>\n</single_popup_window>\n"
+            "<single_popup_window>\n<name>corner</name>\n<x>600</x>\n<y>400</y>\n<width>300</width>\n"
+            "<height>200</height>\n</single_popup_window>\n"
+            "</popup_window_list>\n")(home);
 }
 
 using popup_fit = with_and_without_window_manager;

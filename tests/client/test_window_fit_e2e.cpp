@@ -26,28 +26,13 @@ const own_display test_display("window fit tests", "800x600x24");
 
 // The panels that end at the window's edges: the pad on the right, the
 // hint buttons under it, the popup strip and the function keys at the bottom.
-void panels_on(const std::string& home) {
-    std::ofstream(character_settings_dir(home) + "/Tester.cfg")
-        << "<single_config>\n<name>Tester</name>\n<direction_button_enable>1</direction_button_enable>\n"
-           "<hint_button_enable>1</hint_button_enable>\n<fkey_button_display>1</fkey_button_display>\n"
-           "<popup_display>1</popup_display>\n</single_config>\n";
-    std::ofstream(home + "/Library/Quellmoor/quellmoor.cfg")
-        << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n"
-           "<curr_config>Tester</curr_config>\n</system_config_list>\n";
-}
+const std::string panels =
+    "<direction_button_enable>1</direction_button_enable>\n<hint_button_enable>1</hint_button_enable>\n"
+    "<fkey_button_display>1</fkey_button_display>\n<popup_display>1</popup_display>\n";
 
-// The same with the larger fonts of a player on a larger screen: the least
-// size they ask for is more than the screen has.
-void panels_on_with_large_fonts(const std::string& home) {
-    std::ofstream(character_settings_dir(home) + "/Tester.cfg")
-        << "<single_config>\n<name>Tester</name>\n<direction_button_enable>1</direction_button_enable>\n"
-           "<hint_button_enable>1</hint_button_enable>\n<fkey_button_display>1</fkey_button_display>\n"
-           "<popup_display>1</popup_display>\n<font_size>20</font_size>\n<button_font_size>14</button_font_size>\n"
-           "</single_config>\n";
-    std::ofstream(home + "/Library/Quellmoor/quellmoor.cfg")
-        << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n"
-           "<curr_config>Tester</curr_config>\n</system_config_list>\n";
-}
+// The larger fonts of a player on a larger screen: the least size they ask
+// for is more than the screen has.
+const std::string large_fonts = "<font_size>20</font_size>\n<button_font_size>14</button_font_size>\n";
 
 // What of the main window lies off the work area (the whole screen without a
 // window manager), its frame and its panels: empty when nothing does. Panels
@@ -79,7 +64,7 @@ std::string off_the_work_area(const brindle_session& client) {
 using window_fit = program_test;
 
 TEST_F(window_fit, the_main_window_starts_on_a_screen_smaller_than_it) {
-    brindle_session client(certs, panels_on);
+    brindle_session client(certs, playing("Tester", panels));
     ASSERT_FALSE(client.window.empty()) << "no main window";
     int w = 0, h = 0;
     client_area(client, &w, &h);
@@ -98,7 +83,7 @@ TEST_F(window_fit, the_main_window_starts_on_a_screen_smaller_than_it) {
 TEST_F(window_fit, under_a_window_manager_its_frame_fits_the_work_area) {
     program_session::window_manager manager;
     ASSERT_TRUE(manager.running()) << "openbox did not take the display";
-    brindle_session client(certs, panels_on_with_large_fonts);
+    brindle_session client(certs, playing("Tester", panels + large_fonts));
     ASSERT_FALSE(client.window.empty()) << "no main window";
     int w = 0, h = 0;
     client_area(client, &w, &h);
