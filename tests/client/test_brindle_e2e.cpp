@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "support/menu_driver.h"
 #include "support/private_display.h"
-#include "support/program_session.h"
+#include "support/program_test.h"
 
 namespace {
 
@@ -21,15 +22,7 @@ using namespace program_session;
 
 const own_display test_display("program tests", "1280x1024x24");
 
-class brindle_e2e : public ::testing::Test {
-protected:
-    void SetUp() override {
-        test_servers::ignore_sigpipe();
-        ASSERT_TRUE(certs.ok);
-    }
-
-    test_servers::test_certificates certs;
-};
+using brindle_e2e = program_test;
 
 const char iac_dont_echo[] = "\xff\xfe\x01";
 const char iac_do_echo[] = "\xff\xfd\x01";
@@ -344,57 +337,6 @@ TEST_F(brindle_e2e, screenshot_of_the_main_window_after_a_session) {
     EXPECT_EQ(client.exit_status(20000), 0);
 }
 
-// The menus driven from the keyboard as a player would: the Preferences menu
-// switches the layout, the Themes menu the colours, the File menu saves the
-// log. What changed reaches the server in the settings report (layout is its
-// thirteenth switch, then the button theme, background colour and style).
-class menu_driver {
-public:
-    explicit menu_driver(brindle_session& client) : client(client) {}
-
-    // Opens a menu from the keyboard, then presses keys inside it, counted
-    // from its first item, which the keyboard selects. Preferences and
-    // Popups share their mnemonic and the input line keeps F10 for the
-    // server, so Preferences is reached from File. The keys wait on what is
-    // shown: a menu bar key for its menu; Right, whose following keys are
-    // meant for a submenu, for the submenu that the selected item pops up
-    // after a delay; the last key for the menus to close.
-    void choose(const std::vector<std::string>& open, const std::vector<std::string>& keys) {
-        // A menu that opens under the pointer would select the item there.
-        park_pointer();
-        run({"xdotool", "windowfocus", "--sync", client.window});
-        for (const std::string& key : open) {
-            std::vector<unsigned long> before = shown_menus();
-            run({"xdotool", "key", key});
-            EXPECT_TRUE(eventually([&] {
-                std::vector<unsigned long> now = shown_menus();
-                return !now.empty() && now != before;
-            })) << "no menu after " << key;
-        }
-        size_t depth = 1;
-        // The menus shown when the selection last moved: a submenu among
-        // them belongs to the item it moved from.
-        std::vector<unsigned long> moved_from;
-        for (const std::string& key : keys) {
-            if (key == "Right") {
-                EXPECT_TRUE(eventually([&] {
-                    std::vector<unsigned long> now = shown_menus();
-                    return now.size() > depth &&
-                           std::find(moved_from.begin(), moved_from.end(), now.back()) == moved_from.end();
-                })) << "no submenu at depth " << depth;
-                depth++;
-                moved_from.clear();
-            } else {
-                moved_from = shown_menus();
-            }
-            run({"xdotool", "key", key});
-        }
-        EXPECT_TRUE(eventually([] { return shown_menus().empty(); })) << "the menus stay open";
-    }
-
-    brindle_session& client;
-};
-
 std::string settings_report(const test_servers::scripted_game_server& server) {
     std::string last;
     for (const std::string& line : server.lines())
@@ -421,6 +363,10 @@ std::string every_kind_of_tag() {
            tagged("event", "colorflash red") + tagged("event", "zqpong") + "The tour of tags ends.\n";
 }
 
+// The menus driven from the keyboard as a player would: the Preferences menu
+// switches the layout, the Themes menu the colours, the File menu saves the
+// log. What changed reaches the server in the settings report (layout is its
+// thirteenth switch, then the button theme, background colour and style).
 TEST_F(brindle_e2e, menus_switch_layout_and_theme_and_save_the_log) {
     std::string session = "\x1b[1m\x1b[36mThe Hall of Menus\x1b[0m\nA <b>bold</b> claim & a \x1b[33mlantern\x1b[0m.\n" +
                           tagged("login", "Menus") + "You stand here.\n" + every_kind_of_tag();

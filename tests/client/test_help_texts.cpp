@@ -10,21 +10,16 @@
 #include "foundation/config_dir.h"
 #include "mw_fakes.h"
 #include "net/server_addresses.h"
+#include "support/occurrences.h"
 #include "support/process_environment.h"
 
 namespace {
-
-int count_of(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) n++;
-    return n;
-}
 
 // The lines between the heading and the closing frame line.
 int key_lines(const std::string& text) {
     size_t start = text.find("client:\n") + 8;
     size_t end = text.rfind("{1;33}");
-    return count_of(text.substr(start, end - start), "\n");
+    return occurrences(text.substr(start, end - start), "\n");
 }
 
 const std::string frame = std::string("{1;33}") + help_frame_line + "{0;37}";

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/occurrences.h"
 #include "support/private_display.h"
 #include "support/program_test.h"
 
@@ -22,22 +23,10 @@ const own_display test_display("new character tests", "1280x1024x24");
 constexpr int new_characters_saved = 32;
 constexpr int logins = 150;
 
-class new_characters_e2e : public ::testing::Test {
+class new_characters_e2e : public program_test {
 protected:
-    void SetUp() override {
-        test_servers::ignore_sigpipe();
-        ASSERT_TRUE(certs.ok);
-    }
     void TearDown() override { park_pointer(); }
-
-    test_servers::test_certificates certs;
 };
-
-int count_of(const std::string& text, const std::string& piece) {
-    int n = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) n++;
-    return n;
-}
 
 TEST_F(new_characters_e2e, logins_with_new_names_make_a_bounded_number_of_files) {
     std::string session;
@@ -57,8 +46,8 @@ TEST_F(new_characters_e2e, logins_with_new_names_make_a_bounded_number_of_files)
     client.type_line("//quit");
     ASSERT_EQ(client.exit_status(60000), 0);
 
-    EXPECT_EQ(count_of(client.text(), line), 1) << client.text();
-    EXPECT_EQ(count_of(read_file(client.debug_log), line), 1);
+    EXPECT_EQ(occurrences(client.text(), line), 1) << client.text();
+    EXPECT_EQ(occurrences(read_file(client.debug_log), line), 1);
     const std::string folder = client.home + "/Library/Quellmoor";
     int files = 0;
     for (const auto& entry : fs::directory_iterator(folder + "/char_configs")) {

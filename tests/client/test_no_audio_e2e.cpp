@@ -8,8 +8,10 @@
 
 #include <string>
 
+#include "support/menu_driver.h"
+#include "support/occurrences.h"
 #include "support/private_display.h"
-#include "support/program_session.h"
+#include "support/program_test.h"
 
 namespace {
 
@@ -28,39 +30,17 @@ void sound_on(const std::string& home) {
            "<system_audio_enable>1</system_audio_enable>\n</system_config_list>\n";
 }
 
-int count(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
-    return n;
-}
+using no_audio = program_test;
 
-// Preferences / Enable Sounds from the keyboard: Preferences is the menu
-// after File, and Enable Sounds the item above its last.
-void choose_enable_sounds(const brindle_session& client) {
-    park_pointer();
-    run({"xdotool", "windowfocus", "--sync", client.window});
-    run({"xdotool", "key", "alt+f"});
-    ASSERT_TRUE(eventually([] { return !shown_menus().empty(); }));
-    const std::vector<unsigned long> file_menu = shown_menus();
-    run({"xdotool", "key", "Right"});
-    ASSERT_TRUE(eventually([&] {
-        const std::vector<unsigned long> now = shown_menus();
-        return !now.empty() && now != file_menu;
-    }));
-    run({"xdotool", "key", "Up", "Up", "Return"});
-    ASSERT_TRUE(eventually([] { return shown_menus().empty(); })) << "the menus stay open";
-}
-
-TEST(no_audio, sound_on_without_a_device_is_said_in_the_main_view) {
-    test_servers::ignore_sigpipe();
-    test_servers::test_certificates certs;
-    ASSERT_TRUE(certs.ok);
+TEST_F(no_audio, sound_on_without_a_device_is_said_in_the_main_view) {
     brindle_session client(certs, sound_on);
     ASSERT_FALSE(client.window.empty()) << "no main window";
     ASSERT_TRUE(client.shows(notice)) << client.text();
 
-    choose_enable_sounds(client);
-    EXPECT_TRUE(eventually([&] { return count(client.text(), notice) == 2; })) << client.text();
+    // Preferences / Enable Sounds: Preferences is the menu after File, and
+    // Enable Sounds the item above its last.
+    menu_driver(client).choose({"alt+f", "Right"}, {"Up", "Up", "Return"});
+    EXPECT_TRUE(eventually([&] { return occurrences(client.text(), notice) == 2; })) << client.text();
 
     client.type_line("//quit");
     EXPECT_EQ(client.exit_status(20000), 0);

@@ -9,8 +9,9 @@
 
 #include <cstdlib>
 
+#include "support/occurrences.h"
 #include "support/private_display.h"
-#include "support/program_session.h"
+#include "support/program_test.h"
 
 namespace {
 
@@ -18,16 +19,9 @@ using namespace program_session;
 
 const own_display test_display("outside log tests", "1024x768x24");
 
-size_t count_of(const std::string& text, const std::string& needle) {
-    size_t n = 0;
-    for (size_t at = 0; (at = text.find(needle, at)) != std::string::npos; at += needle.size()) n++;
-    return n;
-}
+using outside_log_e2e = program_test;
 
-TEST(outside_log_e2e, hostile_names_and_missing_sounds_are_limited_and_escaped) {
-    test_servers::ignore_sigpipe();
-    test_servers::test_certificates certs;
-    ASSERT_TRUE(certs.ok);
+TEST_F(outside_log_e2e, hostile_names_and_missing_sounds_are_limited_and_escaped) {
     const int names = 60;
     const int sounds = 150;
     std::string stream;
@@ -49,8 +43,8 @@ TEST(outside_log_e2e, hostile_names_and_missing_sounds_are_limited_and_escaped) 
     ASSERT_TRUE(client.shows("Ready.")) << client.text();
 
     const std::string log = read_file(client.debug_log);
-    EXPECT_EQ(count_of(log, "is not a plain character name"), 10u) << log.substr(0, 4000);
-    EXPECT_EQ(count_of(log, "no sound available for"), 10u) << log.substr(0, 4000);
+    EXPECT_EQ(occurrences(log, "is not a plain character name"), 10) << log.substr(0, 4000);
+    EXPECT_EQ(occurrences(log, "no sound available for"), 10) << log.substr(0, 4000);
     EXPECT_NE(log.find("'Evil\\x1b[31m\\xe2\\x80\\xae0'"), std::string::npos) << log.substr(0, 4000);
     EXPECT_EQ(log.find('\x1b'), std::string::npos);
     EXPECT_EQ(log.find('\xe2'), std::string::npos);

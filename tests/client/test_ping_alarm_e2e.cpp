@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/occurrences.h"
 #include "support/private_display.h"
 #include "support/program_test.h"
 
@@ -19,12 +20,6 @@ using namespace program_session;
 
 const own_display test_display("ping alarm tests", "1280x1024x24");
 
-int occurrences(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
-    return n;
-}
-
 // The figure of the main view's line, or -1 before it shows.
 int said_seconds(const std::string& text) {
     static const std::string said = "The server has not answered for ";
@@ -32,12 +27,11 @@ int said_seconds(const std::string& text) {
     return at == std::string::npos ? -1 : atoi(text.c_str() + at + said.size());
 }
 
-TEST(ping_alarm_e2e, a_server_that_stops_answering_is_said_until_it_answers) {
-    test_servers::ignore_sigpipe();
-    test_servers::test_certificates certs;
-    ASSERT_TRUE(certs.ok);
-    const std::string cue_dir = test_servers::make_temp_dir("cue");
-    const std::string cue = cue_dir + "/answer";
+using ping_alarm_e2e = program_test;
+
+TEST_F(ping_alarm_e2e, a_server_that_stops_answering_is_said_until_it_answers) {
+    const temp_dir cue_dir("cue");
+    const std::string cue = cue_dir.file("answer");
     // After the cue the server answers every keep-alive, and more often than
     // they come; an answer without a keep-alive waiting is ignored.
     std::string script = "[{\"expect\": 1}, {\"send\": " + json_text(tagged("login", "Tester") + "Ready.\n") +
@@ -77,7 +71,6 @@ TEST(ping_alarm_e2e, a_server_that_stops_answering_is_said_until_it_answers) {
 
     client.type_line("//quit");
     EXPECT_EQ(client.exit_status(20000), 0);
-    test_servers::remove_tree(cue_dir);
 }
 
 }  // namespace

@@ -8,12 +8,12 @@
 
 #include <fstream>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "support/private_display.h"
 #include "support/program_test.h"
+#include "support/screen_areas.h"
 
 namespace {
 
@@ -23,77 +23,16 @@ constexpr int screen_w = 800;
 constexpr int screen_h = 600;
 const own_display test_display("popup fit tests", "800x600x24");
 
-struct rect {
-    int x = 0, y = 0, w = 0, h = 0;
-    bool operator==(const rect&) const = default;
-    bool inside(const rect& area) const {
-        return x >= area.x && y >= area.y && x + w <= area.x + area.w && y + h <= area.y + area.h;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const rect& r) {
-    return out << r.w << "x" << r.h << " at " << r.x << "," << r.y;
-}
-
-// The work area a window manager gives, or the whole screen without one.
-rect work_area() {
-    rect area{0, 0, screen_w, screen_h};
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return area;
-    const std::vector<long> a = four_cardinals(display, DefaultRootWindow(display), "_NET_WORKAREA");
-    if (a.size() == 4)
-        area = {static_cast<int>(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2]), static_cast<int>(a[3])};
-    XCloseDisplay(display);
-    return area;
-}
-
-// A window's own area and, with a window manager's decorations around it,
-// its whole frame on the screen, as the X server has them.
-struct frame_geometry {
-    rect client{-1, -1, -1, -1};
-    rect outer{-1, -1, -1, -1};
-};
-
-frame_geometry geometry_of(const std::string& window) {
-    frame_geometry g;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return g;
-    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    const Window id = std::stoul(window);
-    XWindowAttributes a;
-    Window child = 0;
-    if (XGetWindowAttributes(display, id, &a) &&
-        XTranslateCoordinates(display, id, a.root, 0, 0, &g.client.x, &g.client.y, &child)) {
-        g.client.w = a.width;
-        g.client.h = a.height;
-        g.outer = g.client;
-        const std::vector<long> e = four_cardinals(display, id, "_NET_FRAME_EXTENTS");
-        if (e.size() == 4) {
-            g.outer.x -= static_cast<int>(e[0]);
-            g.outer.y -= static_cast<int>(e[2]);
-            g.outer.w += static_cast<int>(e[0] + e[1]);
-            g.outer.h += static_cast<int>(e[2] + e[3]);
-        }
-    }
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    XCloseDisplay(display);
-    return g;
-}
-
 // "big" was left at (200, 60) at 1000 by 900 on a larger screen; "corner"
 // at (600, 400) at 300 by 200, a size that fits here, but not there.
 void saved_on_a_larger_screen(const std::string& home) {
-    std::ofstream(character_settings_dir(home) + "/Tester.cfg")
-        << "<single_config>\n<name>Tester</name>\n<popup_display>1</popup_display>\n<popup_window_list>\n"
-           "<single_popup_window>\n<name>big</name>\n<x>200</x>\n<y>60</y>\n<width>1000</width>\n"
-           "<height>900</height>\n</single_popup_window>\n"
-           "<single_popup_window>\n<name>corner</name>\n<x>600</x>\n<y>400</y>\n<width>300</width>\n"
-           "<height>200</height>\n</single_popup_window>\n"
-           "</popup_window_list>\n</single_config>\n";
-    std::ofstream(home + "/Library/Quellmoor/quellmoor.cfg")
-        << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n"
-           "<curr_config>Tester</curr_config>\n</system_config_list>\n";
+    playing("Tester",
+            "<popup_display>1</popup_display>\n<popup_window_list>\n"
+            "<single_popup_window>\n<name>big</name>\n<x>200</x>\n<y>60</y>\n<width>1000</width>\n"
+            "<height>900</height>\n</single_popup_window>\n"
+            "<single_popup_window>\n<name>corner</name>\n<x>600</x>\n<y>400</y>\n<width>300</width>\n"
+            "<height>200</height>\n</single_popup_window>\n"
+            "</popup_window_list>\n")(home);
 }
 
 using popup_fit = with_and_without_window_manager;
@@ -112,7 +51,7 @@ TEST_P(popup_fit, a_popup_saved_on_a_larger_screen_opens_on_the_work_area) {
     ASSERT_TRUE(client.shows("Ready.")) << client.text();
     int w = 0, h = 0;
     client_area(client, &w, &h);
-    const rect area = work_area();
+    const screen_rect area = work_area();
 
     // It fits: moved onto the area at its own size. First, as the other
     // covers the strip.
@@ -194,7 +133,7 @@ TEST_P(popup_fit, a_popup_brought_back_onto_a_smaller_work_area_is_shrunk_onto_i
     ASSERT_TRUE(client.shows("Ready.")) << client.text();
     const std::string big = open_popup(client, "big", "Big");
     ASSERT_FALSE(big.empty());
-    const rect whole = work_area();
+    const screen_rect whole = work_area();
     frame_geometry g;
     ASSERT_TRUE(eventually([&] { return (g = geometry_of(big)).outer == whole; }, 10s))
         << "the popup stands " << g.outer << " on a work area " << whole;
@@ -202,7 +141,7 @@ TEST_P(popup_fit, a_popup_brought_back_onto_a_smaller_work_area_is_shrunk_onto_i
     run({"xdotool", "windowminimize", "--sync", big});
     const std::shared_ptr<void> panel = bottom_panel(40);
     ASSERT_TRUE(panel);
-    rect area;
+    screen_rect area;
     ASSERT_TRUE(eventually([&] { return (area = work_area()).h == whole.h - 40; }, 10s))
         << "the panel keeps no strip: the work area is " << area;
     run({"xdotool", "windowactivate", big});

@@ -55,6 +55,16 @@ std::string title_pattern(const std::string& title) {
     return out;
 }
 
+// Raises a dialog by the close box ("close") or by the File menu's key, and
+// its window once shown; empty when it does not show.
+std::string raise_dialog(const brindle_session& client, const std::string& raise, const std::string& title) {
+    if (raise == "close")
+        press_close_box(client.window);
+    else
+        file_menu(client, raise);
+    return window_titled(title_pattern(title));
+}
+
 // The strip above a window's own area that its window manager's frame
 // draws (the title bar, with the frame's top border), as shown on the
 // screen; false without a frame.
@@ -182,12 +192,8 @@ protected:
             const std::string trace = std::string(c.title) + " by " + c.raise + ", case " + std::to_string(++n);
             SCOPED_TRACE(trace);
             const size_t mark = server.lines().size();
-            if (std::string(c.raise) == "close")
-                press_close_box(client.window);
-            else
-                file_menu(client, c.raise);
             const std::string title = title_pattern(c.title);
-            const std::string dialog = window_titled(title);
+            const std::string dialog = raise_dialog(client, c.raise, c.title);
             ASSERT_FALSE(dialog.empty()) << "not shown";
             // Each raise gives the dialog the keyboard, also where no window
             // manager would; the keys wait for it, or they could reach the
@@ -270,7 +276,8 @@ TEST_P(quit_dialogs, save_and_quit_after_the_connection_dropped_quits) {
     };
     for (const raise_case& c : {raise_case{"q", "Save and Leave Quellmoor?"}, raise_case{"close", "Logoff Warning"}}) {
         SCOPED_TRACE(c.title);
-        const std::string cue = test_servers::make_temp_dir("cue") + "/drop";
+        const temp_dir cue_dir("cue");
+        const std::string cue = cue_dir.file("drop");
         const std::string script = "[{\"expect\": 1}, {\"send\": " +
                                    json_text(tagged("login", "Tester") + "Ready.\n") + "}, {\"await_file\": " +
                                    json_text(cue) + "}, {\"close\": \"notify\"}]";
@@ -281,12 +288,8 @@ TEST_P(quit_dialogs, save_and_quit_after_the_connection_dropped_quits) {
         client.type_line("connect " + std::to_string(server.port));
         ASSERT_TRUE(client.shows("Ready.")) << client.text();
 
-        if (std::string(c.raise) == "close")
-            press_close_box(client.window);
-        else
-            file_menu(client, c.raise);
         const std::string title = title_pattern(c.title);
-        const std::string dialog = window_titled(title);
+        const std::string dialog = raise_dialog(client, c.raise, c.title);
         ASSERT_FALSE(dialog.empty()) << "not shown";
         std::ofstream(cue) << "now\n";
         ASSERT_TRUE(client.shows("Connection closed by server.")) << client.text();
@@ -297,7 +300,6 @@ TEST_P(quit_dialogs, save_and_quit_after_the_connection_dropped_quits) {
         run({"xdotool", "key", "Return"});
         EXPECT_EQ(client.exit_status(20000), 0) << "the program did not quit";
         EXPECT_TRUE(std::filesystem::exists(client.home + "/Library/Quellmoor/quellmoor.cfg")) << "nothing saved";
-        test_servers::remove_tree(cue.substr(0, cue.rfind('/')));
     }
 }
 

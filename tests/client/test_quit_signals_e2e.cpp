@@ -21,6 +21,7 @@
 
 #include "support/private_display.h"
 #include "support/program_test.h"
+#include "support/xml_lint.h"
 
 namespace {
 
@@ -63,10 +64,7 @@ void expect_saved_quit(brindle_session& client) {
     const std::string settings = client.home + "/Library/Quellmoor/quellmoor.cfg";
     EXPECT_EQ(client.exit_status(20000), 0);
     ASSERT_TRUE(std::filesystem::exists(settings));
-    test_servers::child_process lint;
-    ASSERT_TRUE(lint.start({"xmllint", "--noout", settings}));
-    ASSERT_TRUE(lint.wait_exit(10000));
-    EXPECT_EQ(lint.wait_status(), 0) << read_file(settings);
+    EXPECT_TRUE(xmllint_ok(settings)) << read_file(settings);
 }
 
 // A first run that ends by the signal leaves a whole settings file.

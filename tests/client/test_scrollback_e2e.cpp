@@ -12,7 +12,7 @@
 #include <string>
 
 #include "support/private_display.h"
-#include "support/program_session.h"
+#include "support/program_test.h"
 
 namespace {
 
@@ -39,10 +39,9 @@ pid_t window_process(const std::string& window) {
 constexpr long long kept_bytes = 1 << 20;
 constexpr long long flood_bytes = 48LL << 20;
 
-TEST(scrollback_e2e, a_line_that_never_ends_keeps_the_main_view_within_its_bound) {
-    test_servers::ignore_sigpipe();
-    test_servers::test_certificates certs;
-    ASSERT_TRUE(certs.ok);
+using scrollback_e2e = program_test;
+
+TEST_F(scrollback_e2e, a_line_that_never_ends_keeps_the_main_view_within_its_bound) {
     // Two floods of one line without a line feed, each far past the bound.
     const std::string script = "[{\"send\": \"FLOOD ONE\\n\"}, {\"flood\": " + std::to_string(flood_bytes) +
                                "}, {\"send\": \"\\nFIRST DONE\\n\"}, {\"expect\": 2}, {\"flood\": " +

@@ -12,6 +12,7 @@
 
 #include "support/private_display.h"
 #include "support/program_test.h"
+#include "support/xml_lint.h"
 
 namespace {
 
@@ -24,15 +25,9 @@ const std::string system_text =
     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n  <uuid>0123abcd</uuid>\n"
     "  <system_audio_enable>0</system_audio_enable>\n</system_config_list>\n\n";
 
-class settings_files_e2e : public ::testing::Test {
+class settings_files_e2e : public program_test {
 protected:
-    void SetUp() override {
-        test_servers::ignore_sigpipe();
-        ASSERT_TRUE(certs.ok);
-    }
     void TearDown() override { park_pointer(); }
-
-    test_servers::test_certificates certs;
 };
 
 // A line as the main view shows it: standard error has it after "brindle: ",
@@ -40,11 +35,6 @@ protected:
 std::string in_view(std::string line) {
     line[0] = static_cast<char>(toupper(static_cast<unsigned char>(line[0])));
     return line;
-}
-
-bool xmllint_ok(const std::string& path) {
-    test_servers::child_process lint;
-    return lint.start({"xmllint", "--noout", path}) && lint.wait_exit(10000) && lint.wait_status() == 0;
 }
 
 // A start that meets a settings folder that is a link, then in the folder it

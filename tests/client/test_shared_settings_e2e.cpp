@@ -59,16 +59,13 @@ std::unique_ptr<brindle_session> earlier_run(const test_servers::test_certificat
     return earlier;
 }
 
-class shared_settings : public ::testing::Test {
+class shared_settings : public program_test {
 protected:
     void SetUp() override {
-        test_servers::ignore_sigpipe();
         signal(SIGTERM, SIG_DFL);
-        ASSERT_TRUE(certs.ok);
+        program_test::SetUp();
     }
     void TearDown() override { park_pointer(); }
-
-    test_servers::test_certificates certs;
 };
 
 TEST_F(shared_settings, an_idle_client_keeps_what_another_changed) {
@@ -174,7 +171,8 @@ TEST_F(shared_settings, two_clients_that_change_settings_keep_both_changes) {
     ASSERT_GT(first_server.port, 0);
     auto earlier = earlier_run(certs, first_server.port);
     ASSERT_TRUE(earlier) << "no earlier run";
-    const std::string first_folder = test_servers::make_temp_dir("first-run");
+    const temp_dir first_run("first-run");
+    const std::string& first_folder = first_run.path();
     std::filesystem::copy(earlier->home + "/Library/Quellmoor", first_folder,
                           std::filesystem::copy_options::recursive);
     earlier.reset();
@@ -215,7 +213,6 @@ TEST_F(shared_settings, two_clients_that_change_settings_keep_both_changes) {
                     << read_file(folder + file);
         }
     }
-    test_servers::remove_tree(first_folder);
 }
 
 // A login reads the character's file and the window restates its fonts in

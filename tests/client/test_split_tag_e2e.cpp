@@ -18,12 +18,11 @@ using namespace program_session;
 
 const own_display test_display("split tag tests", "1280x1024x24");
 
-TEST(split_tag_e2e, a_tag_is_read_on_across_the_clients_own_line) {
-    test_servers::ignore_sigpipe();
-    test_servers::test_certificates certs;
-    ASSERT_TRUE(certs.ok);
-    const std::string cue_dir = test_servers::make_temp_dir("cue");
-    const std::string cue = cue_dir + "/rest";
+using split_tag_e2e = program_test;
+
+TEST_F(split_tag_e2e, a_tag_is_read_on_across_the_clients_own_line) {
+    const temp_dir cue_dir("cue");
+    const std::string cue = cue_dir.file("rest");
     const std::string tag = tagged("window_create", "notes\nNotes\n30 6\nnotes\n\n");
     const size_t cut = tag.find("30 6");
     const std::string script = "[{\"expect\": 1}, {\"send\": " +
@@ -48,7 +47,6 @@ TEST(split_tag_e2e, a_tag_is_read_on_across_the_clients_own_line) {
 
     client.type_line("//quit");
     EXPECT_EQ(client.exit_status(20000), 0);
-    test_servers::remove_tree(cue_dir);
 }
 
 }  // namespace

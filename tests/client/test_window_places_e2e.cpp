@@ -22,14 +22,9 @@ const own_display test_display("window place tests", "1280x1024x24");
 // The settings a player leaves behind, the character used last, with the
 // map docked (as it is at first) or floated ("Docked Map" off).
 void map_settings(const std::string& home, bool docked) {
-    const std::string dir = character_settings_dir(home);
-    std::ofstream(home + "/Library/Quellmoor/quellmoor.cfg")
-        << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n"
-           "<curr_config>Tester</curr_config>\n</system_config_list>\n";
-    std::ofstream(dir + "/Tester.cfg") << "<single_config>\n<name>Tester</name>\n" +
-                                              std::string(docked ? "" : "<popup_display>1</popup_display>\n") +
-                                              "<automap_display>1</automap_display>\n<automap_docked>" +
-                                              (docked ? "1" : "0") + "</automap_docked>\n</single_config>\n";
+    playing("Tester", std::string(docked ? "" : "<popup_display>1</popup_display>\n") +
+                          "<automap_display>1</automap_display>\n<automap_docked>" + (docked ? "1" : "0") +
+                          "</automap_docked>\n")(home);
 }
 void floated_map_settings(const std::string& home) { map_settings(home, false); }
 void docked_map_settings(const std::string& home) { map_settings(home, true); }

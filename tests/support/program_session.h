@@ -269,6 +269,18 @@ inline std::function<void(const std::string& home)> settings_from(const std::str
     };
 }
 
+// Prepares a fresh home where the character name was played last: its
+// settings file holds these elements (each line ending in a line feed).
+inline std::function<void(const std::string& home)> playing(const std::string& name, const std::string& elements) {
+    return [name, elements](const std::string& home) {
+        std::ofstream(character_settings_dir(home) + "/" + name + ".cfg")
+            << "<single_config>\n<name>" << name << "</name>\n" << elements << "</single_config>\n";
+        std::ofstream(home + "/Library/Quellmoor/quellmoor.cfg")
+            << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n<curr_config>" << name
+            << "</curr_config>\n</system_config_list>\n";
+    };
+}
+
 // The first shown top-level window with exactly this title, or "" when none
 // shows within the time-out.
 inline std::string window_titled(const std::string& title, std::chrono::milliseconds timeout = 10s) {

@@ -7,6 +7,18 @@
 
 #include "support/program_session.h"
 
+// A whole-program test, with the test certificates that its servers and the
+// program use.
+class program_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test_servers::ignore_sigpipe();
+        ASSERT_TRUE(certs.ok);
+    }
+
+    test_servers::test_certificates certs;
+};
+
 // A whole-program test that runs twice, once without a window manager
 // (parameter false) and once under openbox (true), since focus, stacking and
 // window sizes differ between the two.

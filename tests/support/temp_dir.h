@@ -34,10 +34,11 @@ inline void remove_tree(const std::string& dir) {
     fs::remove_all(dir, ec);
 }
 
-// A fresh directory, removed with its contents.
+// A fresh directory, removed with its contents however the test ends.
 class temp_dir {
 public:
     temp_dir() : path_(make_temp_dir("test")) {}
+    explicit temp_dir(const std::string& tag) : path_(make_temp_dir(tag)) {}
     ~temp_dir() { remove_tree(path_); }
     temp_dir(const temp_dir&) = delete;
     temp_dir& operator=(const temp_dir&) = delete;
