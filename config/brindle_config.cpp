@@ -491,14 +491,24 @@ character_config* BrindleConfig::get_or_load(const char* name) {
         if (found && !old_layout) {
             // What was salvaged takes the file's place at once.
             found->replace_damaged_file(path.text(), item, why);
-        } else {
+        } else if (old_layout) {
             // The salvage of an old file goes to its new place before the
-            // old file moves, so that one of them always holds it.
-            if (found && !found->save_config_xml()) found->mark_unsaved();
-            if (old_layout)
+            // old file moves, so that one of them always holds it: when it
+            // cannot be saved there, the old file stays, to be read again at
+            // the next start.
+            if (found && !found->save_config_xml()) {
+                found->mark_unsaved();
+                Buffer new_path;
+                character_config_path(name, new_path);
+                const std::string line = std::string("could not read the settings file ") + path.text() + ": " + why +
+                                         "; it stays in place, as what was read of it cannot be saved to " +
+                                         new_path.text();
+                post_player_notice(line.c_str());
+            } else {
                 set_aside_and_tell(path.text(), "settings file", item, why);
-            else
-                set_damaged_settings_file_aside(path.text(), "settings file", item, why);
+            }
+        } else {
+            set_damaged_settings_file_aside(path.text(), "settings file", item, why);
         }
     }
 

@@ -464,6 +464,47 @@ TEST_F(unusable_files_test, a_salvage_that_cannot_be_written_leaves_the_file_in_
     EXPECT_NE(read_file(system_file()).find("<uuid>0123abcd</uuid>"), std::string::npos);
 }
 
+// A damaged file of the old layout whose salvage cannot be saved in its new
+// place (the disk is full: here a file size limit) stays where it is, so
+// that a kill before a later save loses nothing: the next start reads it
+// again and moves it then.
+TEST_F(unusable_files_test, an_old_layout_salvage_that_cannot_be_saved_leaves_the_old_file) {
+    const std::string old_path = config_dir + "/Ann.cfg";
+    const std::string old_cut = cut_inside(ann_file, "<input_height>6");
+    write_file(old_path, old_cut);
+    std::string told;
+    const int result = run_in_child({.file_size_limit = 40, .standard_error = &told}, [] {
+        load_system_config();
+        BrindleConfig::UseConfig("Ann");
+        if (current()->automap_size != 33) return 1;
+        save_system_config();
+        return 0;
+    });
+    EXPECT_EQ(result, 0) << told;
+    EXPECT_EQ(read_file(old_path), old_cut) << "neither the load nor the save took it away";
+    EXPECT_TRUE(copies_of(old_path, "unreadable").empty());
+    EXPECT_FALSE(exists(char_file("Ann")));
+    EXPECT_NE(told.find("brindle: could not read the settings file " + old_path +
+                        ": it ends early; it stays in place, as what was read of it cannot be saved to " +
+                        char_file("Ann") + "\n"),
+              std::string::npos)
+        << told;
+
+    // The next start, with room on the disk, moves it.
+    told_by([] {
+        load_system_config();
+        BrindleConfig::UseConfig("Ann");
+    });
+    EXPECT_EQ(current()->automap_size, 33);
+    EXPECT_FALSE(exists(old_path));
+    const auto copies = copies_of(old_path, "unreadable");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(read_file(copies[0]), old_cut);
+    character_config back;
+    ASSERT_TRUE(load_record_file(back, char_file("Ann")));
+    EXPECT_EQ(back.automap_size, 33);
+}
+
 // Every name the copy of a damaged file could take, for the next minute.
 void take_every_copy_name(const std::string& path, time_t from) {
     for (time_t t = from - 1; t < from + 60; t++) {
