@@ -449,6 +449,11 @@ character_config* BrindleConfig::get_or_load(const char* name) {
         if (current_item == settings_item::not_yours) {
             set_aside_and_tell(current_path.text(), "settings file", current_item, current_why);
             current_item = settings_item::missing;
+        } else if (current_item == settings_item::unreadable) {
+            // The player's own file that cannot be opened may hold more than
+            // the old one: it is kept aside before the old file's record is
+            // saved in its place, and without that copy it is not replaced.
+            set_damaged_settings_file_aside(current_path.text(), "settings file", current_item, current_why);
         }
         // Only a file that opens counts: what cannot be opened holds nothing
         // to prefer, and the old file is read as before.
