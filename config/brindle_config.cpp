@@ -304,33 +304,26 @@ void BrindleConfig::save_system_config_file() {
     config_file_path("quellmoor.cfg", path);
     // A damaged file whose copy could not be made is not written over.
     if (self->system_file.differs(text) && settings_file_writable(path.text())) {
-        std::string file = text;
-        std::string on_disk;
-        // Each side as it reads back from its text, so that only real
-        // changes differ.
-        system_settings base;
-        system_settings mine;
-        system_settings disk;
-        // Without a baseline (a first run, a file set aside) this run's
-        // values go whole, as they do over a file that cannot be read whole.
-        const bool merged = self->system_file.text() && read_settings_text(path.text(), &on_disk) &&
-                            disk.read_file_text(on_disk) && base.read_file_text(*self->system_file.text()) &&
-                            mine.read_file_text(text);
-        if (merged) file = system_settings::merged(base, mine, disk).file_text();
-        const settings_write outcome =
-            merged && file == on_disk ? settings_write::saved : write_settings_file(path.text(), file);
-        if (outcome == settings_write::saved) {
-            self->system_file.saved(std::move(text));
-        } else if (vask_client_debug_log_level >= 1) {
-            if (outcome == settings_write::not_opened)
-                vask_client_debug_log_function("Unable to save system config - cannot open config file '%s'.\n",
-                                               path.text());
-            else
-                vask_client_debug_log_function(
-                    "Error in BrindleConfig::save_system_config_file(), unable to write to system config file "
-                    "'%s'.\n",
-                    path.text());
-        }
+        save_onto_file<system_settings>(
+            self->system_file, path.text(), std::move(text), [](system_settings&) {},
+            [](const system_settings& base, const system_settings& mine, const system_settings& disk) {
+                return system_settings::merged(base, mine, disk).file_text();
+            },
+            [&path](const std::string& file) {
+                const settings_write outcome = write_settings_file(path.text(), file);
+                if (outcome == settings_write::saved) return true;
+                if (vask_client_debug_log_level >= 1) {
+                    if (outcome == settings_write::not_opened)
+                        vask_client_debug_log_function(
+                            "Unable to save system config - cannot open config file '%s'.\n", path.text());
+                    else
+                        vask_client_debug_log_function(
+                            "Error in BrindleConfig::save_system_config_file(), unable to write to system config "
+                            "file '%s'.\n",
+                            path.text());
+                }
+                return false;
+            });
     }
     // Records that live in memory only said so when they were made.
     for (auto& record : self->config_list)

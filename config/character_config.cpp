@@ -336,37 +336,20 @@ int character_config::save_config_xml() { return write_file(xml_text()); }
 int character_config::save_if_changed() {
     std::string text = xml_text();
     if (!baseline_.differs(text)) return 1;
-    std::string file = text;
-    std::string on_disk;
-    bool merged = false;
-    // A record without a baseline to tell its changes by is written whole,
-    // as are the files that cannot be read as its own.
-    if (baseline_.text() && is_plain_config_name(name) && vask_client_get_config_directory_path() &&
-        character_folder_usable(nullptr)) {
-        Buffer path;
-        character_config_path(name, path);
-        // Each side as it reads back from its text, so that only real
-        // changes differ.
-        character_config base;
-        character_config mine;
-        character_config disk;
-        base.set_name(name);
-        mine.set_name(name);
-        disk.set_name(name);
-        if (read_settings_text(path.text(), &on_disk) && disk.read_file_text(on_disk) &&
-            base.read_file_text(*baseline_.text()) && mine.read_file_text(text)) {
+    Buffer path;
+    // A record without a baseline to tell its changes by is written whole.
+    const bool has_path = baseline_.text() && is_plain_config_name(name) && vask_client_get_config_directory_path() &&
+                          character_folder_usable(nullptr);
+    if (has_path) character_config_path(name, path);
+    const bool saved = save_onto_file<character_config>(
+        baseline_, has_path ? path.text() : nullptr, std::move(text),
+        [this](character_config& record) { record.set_name(name); },
+        [](const character_config& base, const character_config& mine, character_config& disk) {
             merge_changes(base, mine, disk);
-            file = disk.xml_text();
-            merged = true;
-        }
-    }
-    if (merged && file == on_disk) {
-        baseline_.saved(std::move(text));
-        return 1;
-    }
-    if (!write_text(file)) return 0;
-    baseline_.saved(std::move(text));
-    return 1;
+            return disk.xml_text();
+        },
+        [this](const std::string& file) { return write_text(file) != 0; });
+    return saved ? 1 : 0;
 }
 
 void character_config::mark_unsaved() { baseline_.mark_unsaved(); }

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "config/settings_on_disk.h"
+
 // What a settings file held as this run last read or wrote it, kept as the
 // text this run would write for those values. A save compares the values of
 // now with it: equal means this run changed nothing there and writes nothing,
@@ -15,7 +17,6 @@ public:
     // None for a file this run neither read nor wrote (a record made in this
     // run): everything it holds counts as changed.
     const std::optional<std::string>& text() const { return text_; }
-    bool unsaved() const { return unsaved_; }
 
     // Whether a save of now_text has anything to write.
     bool differs(const std::string& now_text) const { return unsaved_ || text_ != now_text; }
@@ -42,3 +43,37 @@ private:
     std::optional<std::string> text_;
     bool unsaved_ = false;
 };
+
+// Saves the values of now_text, which differ from baseline's, to the file at
+// path: only the values that differ, onto the file as it is on disk now.
+// Without a baseline to tell the changes by (a first run, a file set aside),
+// without a path, or over a file that cannot be read whole as ours, the
+// values go whole. Values reads a file's text (read_file_text); ready(v)
+// readies an empty one; merge(base, mine, disk) gives the merged file's
+// text; write(text) writes the whole file, true when it is saved. True when
+// the file holds now_text's values; the baseline then is now_text.
+template <typename Values, typename Ready, typename Merge, typename Write>
+bool save_onto_file(file_baseline& baseline, const char* path, std::string now_text, Ready ready, Merge merge,
+                    Write write) {
+    std::string file = now_text;
+    std::string on_disk;
+    bool merged = false;
+    if (path && baseline.text()) {
+        // Each side as it reads back from its text, so that only real
+        // changes differ.
+        Values base;
+        Values mine;
+        Values disk;
+        ready(base);
+        ready(mine);
+        ready(disk);
+        if (read_settings_text(path, &on_disk) && disk.read_file_text(on_disk) &&
+            base.read_file_text(*baseline.text()) && mine.read_file_text(now_text)) {
+            file = merge(base, mine, disk);
+            merged = true;
+        }
+    }
+    if (!(merged && file == on_disk) && !write(file)) return false;
+    baseline.saved(std::move(now_text));
+    return true;
+}
