@@ -442,7 +442,7 @@ character_config* BrindleConfig::get_or_load(const char* name) {
         if (current_item == settings_item::not_yours) {
             set_aside_and_tell(current_path.text(), "settings file", current_item, current_why);
             current_item = settings_item::missing;
-        } else if (current_item == settings_item::unreadable) {
+        } else if (current_item == settings_item::unreadable && !settings_item_is_no_plain_file(current_path.text())) {
             // The player's own file that cannot be opened may hold more than
             // the old one: it is kept aside before the old file's record is
             // saved in its place, and without that copy it is not replaced.

@@ -102,3 +102,11 @@ bool settings_file_writable(const char* path) {
     }
     return false;
 }
+
+bool settings_item_is_no_plain_file(const char* path) {
+    own_place place;
+    struct stat st;
+    if (!path || !place.locate(path) || fstatat(place.folder(), place.name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    return !own_item_foreign(st) && !S_ISREG(st.st_mode);
+}

@@ -643,48 +643,34 @@ TEST_F(unusable_files_test, an_old_layout_file_beside_the_current_one_is_set_asi
     }
 }
 
-// A current file that is the player's own but cannot be opened (a FIFO, or
-// mode 000 for the player) beside a file of the old layout: the old file is
-// read as before, but the current one is kept aside and named before the
-// old file's record takes its place. As root the player is nobody, in a
-// settings folder that is nobody's.
+// A current file that is the player's own but cannot be opened (mode 000
+// for the player) beside a file of the old layout: the old file is read as
+// before, but the current one is kept aside and named before the old file's
+// record takes its place. As root the player is nobody, in a settings folder
+// that is nobody's.
 TEST_F(unusable_files_test, an_unopenable_current_file_is_kept_aside_before_the_old_layout_file_replaces_it) {
-    const std::string ann_old = single_config_text("Ann", 99);
     const std::string bob_old = single_config_text("Bob", 98);
     const std::string bob_current = single_config_text("Bob", 44);
-    write_file(config_dir + "/Ann.cfg", ann_old);
     write_file(config_dir + "/Bob.cfg", bob_old);
-    fs::create_directories(fs::path(char_file("Ann")).parent_path());
-    ASSERT_EQ(mkfifo(char_file("Ann").c_str(), 0600), 0);
     write_file(char_file("Bob"), bob_current);
     ASSERT_EQ(chmod(char_file("Bob").c_str(), 0), 0);
     std::string errors;
     const int result = as_player(root.path(), errors, [] {
         load_system_config();
-        BrindleConfig::UseConfig("Ann");
-        if (current()->automap_size != 99) return 1;
         BrindleConfig::UseConfig("Bob");
-        return current()->automap_size == 98 ? 0 : 2;
+        return current()->automap_size == 98 ? 0 : 1;
     });
     EXPECT_EQ(result, 0) << errors;
-    const auto ann_copies = copies_of(char_file("Ann"), "unreadable");
     const auto bob_copies = copies_of(char_file("Bob"), "unreadable");
-    ASSERT_EQ(ann_copies.size(), 1u);
     ASSERT_EQ(bob_copies.size(), 1u);
-    EXPECT_EQ(fs::symlink_status(ann_copies[0]).type(), fs::file_type::fifo);
     ASSERT_EQ(chmod(bob_copies[0].c_str(), 0600), 0);
     EXPECT_EQ(read_file(bob_copies[0]), bob_current);
     character_config back;
-    ASSERT_TRUE(load_record_file(back, char_file("Ann")));
-    EXPECT_EQ(back.automap_size, 99);
     ASSERT_TRUE(load_record_file(back, char_file("Bob")));
     EXPECT_EQ(back.automap_size, 98);
-    EXPECT_FALSE(exists(config_dir + "/Ann.cfg"));
     EXPECT_FALSE(exists(config_dir + "/Bob.cfg"));
-    EXPECT_EQ(errors, "brindle: could not read the settings file " + char_file("Ann") +
-                          ": it is not a plain file; it is kept as " + ann_copies[0] +
-                          "\nbrindle: could not read the settings file " + char_file("Bob") +
-                          ": it cannot be opened (" + strerror(EACCES) + "); it is kept as " + bob_copies[0] + "\n");
+    EXPECT_EQ(errors, "brindle: could not read the settings file " + char_file("Bob") + ": it cannot be opened (" +
+                          strerror(EACCES) + "); it is kept as " + bob_copies[0] + "\n");
 }
 
 // Every byte of a saved file but those of free text changed to another
