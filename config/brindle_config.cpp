@@ -302,14 +302,15 @@ void BrindleConfig::save_system_config_file() {
     std::string text = system_file_xml();
     Buffer path;
     config_file_path("quellmoor.cfg", path);
-    // A damaged file whose copy could not be made is not written over.
-    if (self->system_file.differs(text) && settings_file_writable(path.text())) {
+    if (self->system_file.differs(text)) {
         save_onto_file<system_settings>(
             self->system_file, path.text(), std::move(text), [](system_settings&) {},
             [](const system_settings& base, const system_settings& mine, const system_settings& disk) {
                 return system_settings::merged(base, mine, disk).file_text();
             },
             [&path](const std::string& file) {
+                // A damaged file whose copy could not be made is not written over.
+                if (!settings_file_writable(path.text())) return false;
                 const settings_write outcome = write_settings_file(path.text(), file);
                 if (outcome == settings_write::saved) return true;
                 if (vask_client_debug_log_level >= 1) {

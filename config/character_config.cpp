@@ -337,9 +337,9 @@ int character_config::save_if_changed() {
     std::string text = xml_text();
     if (!baseline_.differs(text)) return 1;
     Buffer path;
-    // A record without a baseline to tell its changes by is written whole.
-    const bool has_path = baseline_.text() && is_plain_config_name(name) && vask_client_get_config_directory_path() &&
-                          character_folder_usable(nullptr);
+    // The folder first: one set aside leaves no file in it to count as damaged.
+    const bool has_path =
+        is_plain_config_name(name) && vask_client_get_config_directory_path() && character_folder_usable(nullptr);
     if (has_path) character_config_path(name, path);
     const bool saved = save_onto_file<character_config>(
         baseline_, has_path ? path.text() : nullptr, std::move(text),
@@ -380,6 +380,15 @@ std::string character_config::xml_text() const {
 }
 
 bool character_config::read_file_text(const std::string& text) {
+    std::string damage;
+    return read_file_text(text, &damage);
+}
+
+bool character_config::read_file_text(const std::string& text, std::string* damage) {
+    if (text.empty()) {
+        *damage = "it is empty";
+        return false;
+    }
     xml_string_reader reader(text);
     bool found = false;
     char tag[tag_size];
@@ -396,6 +405,10 @@ bool character_config::read_file_text(const std::string& text) {
         *this = record;
         found = true;
     }
+    if (reader.damage())
+        *damage = reader.damage();
+    else if (!found)
+        *damage = "it holds no settings of this character";
     return found && !reader.damage();
 }
 

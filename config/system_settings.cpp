@@ -77,10 +77,22 @@ std::string system_settings::file_text() const {
 }
 
 bool system_settings::read_file_text(const std::string& text) {
-    const size_t line_end = text.find('\n');
-    if (line_end == std::string::npos || line_end >= tag_size) return false;
-    xml_string_reader reader(text, line_end + 1);
-    if (!reader.check_xml_header_string(text.substr(0, line_end).c_str())) return false;
+    std::string damage;
+    return read_file_text(text, &damage);
+}
+
+bool system_settings::read_file_text(const std::string& text, std::string* damage) {
+    if (text.empty()) {
+        *damage = "it is empty";
+        return false;
+    }
+    const size_t found_end = text.find('\n');
+    const size_t line_end = found_end == std::string::npos ? text.size() : found_end;
+    xml_string_reader reader(text, found_end == std::string::npos ? text.size() : found_end + 1);
+    if (line_end >= tag_size || !reader.check_xml_header_string(text.substr(0, line_end).c_str())) {
+        *damage = "it does not begin as a settings file does";
+        return false;
+    }
     bool found = false;
     char tag[tag_size];
     while (!reader.at_end()) {
@@ -121,6 +133,7 @@ bool system_settings::read_file_text(const std::string& text) {
             }
         }
     }
+    if (reader.damage()) *damage = reader.damage();
     return found && !reader.damage();
 }
 

@@ -38,6 +38,9 @@ struct system_settings {
     // Reads a whole file's text; false unless it read as a file this program
     // writes does, whole and undamaged.
     bool read_file_text(const std::string& text);
+    // The same; a text that is damaged (not one that merely lacks the
+    // element) also says why in *damage, in the player's words.
+    bool read_file_text(const std::string& text, std::string* damage);
 
     // Each value as ours where ours differs from base (this run changed it),
     // otherwise as on disk.

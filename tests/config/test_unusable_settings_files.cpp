@@ -673,6 +673,99 @@ TEST_F(unusable_files_test, an_unopenable_current_file_is_kept_aside_before_the_
                           strerror(EACCES) + "); it is kept as " + bob_copies[0] + "\n");
 }
 
+struct changed_on_disk_case {
+    const char* kind;
+    bool needs_root;
+    // Puts the file that another program left at path (elsewhere is a
+    // folder outside the settings) and returns its text.
+    std::function<std::string(const std::string& path, const std::string& elsewhere)> plant;
+    const char* copy_kind;
+    // What the player is told of it, between its path and its copy's.
+    const char* told;
+};
+
+// A settings file that another program changed, since this run read it,
+// into one that cannot be read whole as ours is not written over at the
+// next save: it is kept aside and named, as at start-up, and this run's
+// values take its place.
+TEST_F(unusable_files_test, a_file_damaged_since_start_is_kept_aside_at_the_save) {
+    const changed_on_disk_case cases[] = {
+        {"cut short", false,
+         [](const std::string& path, const std::string&) {
+             const std::string text = read_file(path);
+             const std::string cut = text.substr(0, text.size() / 2);
+             write_file(path, cut);
+             return cut;
+         },
+         "unreadable", "could not read the settings file %s: it ends early; it is kept as "},
+        {"larger than any settings file", false,
+         [](const std::string& path, const std::string&) {
+             const std::string big = read_file(path) + std::string(5 << 20, ' ');
+             write_file(path, big);
+             return big;
+         },
+         "unreadable",
+         "could not read the settings file %s: it is larger than any settings file of this program; it is kept as "},
+        {"a link", false,
+         [](const std::string& path, const std::string& elsewhere) {
+             const std::string theirs = elsewhere + "/" + fs::path(path).filename().string();
+             write_file(theirs, read_file(path));
+             fs::remove(path);
+             EXPECT_EQ(symlink(theirs.c_str(), path.c_str()), 0);
+             return read_file(theirs);
+         },
+         "not-yours", "did not use the settings file %s: it is a symbolic link; it was moved to "},
+        {"another user's", true,
+         [](const std::string& path, const std::string&) {
+             EXPECT_EQ(chown(path.c_str(), nobody, nobody), 0);
+             return read_file(path);
+         },
+         "not-yours", "did not use the settings file %s: it belongs to another user; it was moved to "},
+    };
+    for (const changed_on_disk_case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        if (c.needs_root && geteuid() != 0) continue;
+        reset_settings();
+        fs::remove_all(config_dir);
+        fs::create_directories(config_dir);
+        ASSERT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1);
+        const std::string elsewhere = root.file("elsewhere");
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+        load_system_config();
+        BrindleConfig::UseConfig("Ann");
+        save_system_config();
+
+        BrindleConfig::SetAutomapSize(70);
+        BrindleConfig::SetSystemAudio(BrindleConfig::GetSystemAudio() ? 0 : 1);
+        const int audio = BrindleConfig::GetSystemAudio();
+        const std::string system_left = c.plant(system_file(), elsewhere);
+        const std::string ann_left = c.plant(char_file("Ann"), elsewhere);
+        const std::string told = told_by([] { save_system_config(); });
+
+        const auto system_copies = copies_of(system_file(), c.copy_kind);
+        const auto ann_copies = copies_of(char_file("Ann"), c.copy_kind);
+        ASSERT_EQ(system_copies.size(), 1u);
+        ASSERT_EQ(ann_copies.size(), 1u);
+        EXPECT_EQ(read_file(system_copies[0]), system_left);
+        EXPECT_EQ(read_file(ann_copies[0]), ann_left);
+        const auto line = [&c](const std::string& path, const std::string& copy) {
+            std::string text = c.told;
+            return "brindle: " + replaced(text, "%s", path) + copy + "\n";
+        };
+        EXPECT_EQ(told, line(system_file(), system_copies[0]) + line(char_file("Ann"), ann_copies[0]));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(system_file())));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(char_file("Ann"))));
+
+        // The next start reads this run's values back.
+        reset_settings();
+        EXPECT_EQ(told_by([] { load_system_config(); }), "");
+        EXPECT_EQ(BrindleConfig::GetSystemAudio(), audio);
+        EXPECT_TRUE(current()->is_name("Ann"));
+        EXPECT_EQ(current()->automap_size, 70);
+    }
+}
+
 // Every byte of a saved file but those of free text changed to another
 // breaks the file in a way the reader sees, so that the file is set aside
 // rather than read as something else and written over.
