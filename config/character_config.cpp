@@ -1,6 +1,8 @@
 #include "config/character_config.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <iterator>
@@ -15,6 +17,7 @@
 #include "foundation/config_dir.h"
 #include "foundation/debug_log.h"
 #include "foundation/file_utils.h"
+#include "foundation/own_files.h"
 #include "foundation/settings_files.h"
 #include "foundation/words.h"
 #include "foundation/xml.h"
@@ -165,6 +168,17 @@ void merge_changes(const character_config& base, const character_config& ours, c
         copy->next = disk.popup_list;
         disk.popup_list = copy;
     }
+}
+
+// Whether the folder at path is to go through set-up's check (which makes
+// it, takes the write access of group and others away and writes a probe
+// file into it) before a file is saved there: a folder of the player's own
+// that only the player may write to needs none at every save.
+bool folder_needs_set_up(const char* path) {
+    own_place place;
+    struct stat st;
+    if (!place.locate(path) || fstatat(place.folder(), place.name(), &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
+    return own_item_refusal(st, own_kind::folder) || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
 }  // namespace
@@ -445,7 +459,7 @@ int character_config::write_text(const std::string& text) {
     // The check gives no reason; a folder that is there and the player's own
     // still gets the save's try, whose failure names the system's reason.
     if (!dir_path || !character_folder_usable(&folder_why) ||
-        (!vask_client_verify_config_directory_path(dir.text()) &&
+        (folder_needs_set_up(dir.text()) && !vask_client_verify_config_directory_path(dir.text()) &&
          check_settings_folder(dir.text(), nullptr) != settings_item::usable)) {
         if (vask_client_debug_log_level >= 2)
             vask_client_debug_log_function("Unable to create directory for config file '%s'.\n", dir.text());
