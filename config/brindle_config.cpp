@@ -81,6 +81,17 @@ void set_old_layout_file_aside(const char* old_path, const char* current_path) {
     post_player_notice(line.c_str());
 }
 
+// Opens a character's file of either layout. Another user's file or a link
+// is set aside, with a word to the player, and counts as missing: it hides
+// no file of the player's, and its reason is no reason against one.
+settings_item open_character_file(const char* path, FILE** f, std::string* why) {
+    const settings_item item = open_settings_file(path, f, why);
+    if (item != settings_item::not_yours) return item;
+    set_aside_and_tell(path, "settings file", item, *why);
+    why->clear();
+    return settings_item::missing;
+}
+
 // Why a settings file was not read whole, in words for the player, or null;
 // what could be read of it is in use all the same.
 const char* why_not_read_whole(FILE* f, const vask_xml_reader& reader) {
@@ -423,14 +434,7 @@ character_config* BrindleConfig::get_or_load(const char* name) {
     bool old_layout = true;
     FILE* f = nullptr;
     std::string why;
-    settings_item item = open_settings_file(path.text(), &f, &why);
-    // Another user's file of the old layout hides no file of the new one,
-    // and its reason is no reason against that file.
-    if (item == settings_item::not_yours) {
-        set_aside_and_tell(path.text(), "settings file", item, why);
-        item = settings_item::missing;
-        why.clear();
-    }
+    settings_item item = open_character_file(path.text(), &f, &why);
     if (item != settings_item::missing && character_folder_usable(nullptr)) {
         // A file of the current layout beside it is the one this version
         // wrote last: the old one came back with a restored backup or a
@@ -439,11 +443,8 @@ character_config* BrindleConfig::get_or_load(const char* name) {
         character_config_path(name, current_path);
         FILE* current = nullptr;
         std::string current_why;
-        settings_item current_item = open_settings_file(current_path.text(), &current, &current_why);
-        if (current_item == settings_item::not_yours) {
-            set_aside_and_tell(current_path.text(), "settings file", current_item, current_why);
-            current_item = settings_item::missing;
-        } else if (current_item == settings_item::unreadable && !settings_item_is_no_plain_file(current_path.text())) {
+        settings_item current_item = open_character_file(current_path.text(), &current, &current_why);
+        if (current_item == settings_item::unreadable && !settings_item_is_no_plain_file(current_path.text())) {
             // The player's own file that cannot be opened may hold more than
             // the old one: it is kept aside before the old file's record is
             // saved in its place, and without that copy it is not replaced.
