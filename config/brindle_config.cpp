@@ -31,7 +31,6 @@ BrindleConfig* BrindleConfig::instance = nullptr;
 namespace {
 
 constexpr int tag_size = 10000;
-constexpr int text_size = 1000;
 constexpr int default_uuid_length = 32;
 // The longest id kept. The server's id and the one read back at start-up
 // are cut to the same length, so a restart brings back the id in use.
@@ -51,12 +50,6 @@ void delete_config_file(const char* file_name) {
     Buffer path;
     config_file_path(file_name, path);
     vask_file_unlink(path.text());
-}
-
-// Reads the element's integer text, leaving out alone when it is no number.
-void read_int(vask_xml_reader* reader, int* out) {
-    int v;
-    if (reader->read_data(&v)) *out = v;
 }
 
 // The id goes into the hello line, where a blank would split it, and into
@@ -231,47 +224,37 @@ const char* BrindleConfig::read_system_config_file(FILE* f, Buffer& curr_config)
 }
 
 void BrindleConfig::load_xml_system_config(vask_xml_reader* reader, Buffer& curr_config) {
-    char tag[tag_size];
-    while (reader->read_tag(tag, sizeof tag)) {
-        char text[text_size];
-        bool is_url = false;
-        int vote = system_settings_vote_element(tag, &is_url);
-        if (wordcmp(tag, "curr_config")) {
-            if (reader->read_data(text, sizeof text)) curr_config.assign(text);
-        } else if (wordcmp(tag, "system_audio_enable")) {
-            int v;
-            if (reader->read_data(&v)) Instance()->system_audio_enable = v ? 1 : 0;
-        } else if (wordcmp(tag, "uuid")) {
-            // Only printable text, as the reader has always given it: a
-            // character reference must not put a control byte into the
-            // hello line.
-            if (reader->read_data(text, sizeof text) && is_printable_text(text)) {
-                text[uuid_max_length] = 0;
-                memcpy(global_uuid, text, strlen(text) + 1);
-                if (vask_client_debug_log_level >= 3)
-                    vask_client_debug_log_function("load_xml_system_config() - loaded uuid '%s'.\n", global_uuid);
-            }
-        } else if (wordcmp(tag, "uuid_create_time")) {
-            read_int(reader, &global_uuid_create_time);
-        } else if (wordcmp(tag, "last_voting_time")) {
-            read_int(reader, &global_last_voting_time);
-        } else if (wordcmp(tag, "last_voting_reminder_time")) {
-            read_int(reader, &global_last_voting_reminder_time);
-        } else if (wordcmp(tag, "voting_reminders")) {
-            read_int(reader, &global_voting_reminder_enable);
-        } else if (vote >= 0) {
-            if (reader->read_data(text, sizeof text)) {
-                char** target = is_url ? &voting_urls[vote].url : &voting_urls[vote].name;
-                sfree(target);
-                *target = vask_string_dup(text);
-            }
-        } else if (wordcmp(tag, "single_config")) {
-            // The record moves to its own file, and out of this one.
-            load_xml_single_system_config(reader, nullptr);
-            mark_system_file_unsaved();
-        } else {
-            // Also the old updater's bootloader_version and autoupdate states.
-            reader->skip_data();
+    // The values start as they are, so that an element that is absent or no
+    // number leaves its value alone. No id read as ours holds a line break:
+    // one left there says that no id was read.
+    system_settings read = system_settings_now();
+    read.uuid = "\n";
+    read.curr_config = curr_config.text();
+    read.read_elements(*reader, [](vask_xml_reader& record) {
+        // The record moves to its own file, and out of this one.
+        load_xml_single_system_config(&record, nullptr);
+        mark_system_file_unsaved();
+    });
+    curr_config.assign(read.curr_config.c_str());
+    Instance()->system_audio_enable = read.system_audio_enable;
+    if (read.uuid != "\n") {
+        safe_strcpy(global_uuid, read.uuid.c_str(), sizeof global_uuid);
+        if (vask_client_debug_log_level >= 3)
+            vask_client_debug_log_function("load_xml_system_config() - loaded uuid '%s'.\n", global_uuid);
+    }
+    global_uuid_create_time = read.uuid_create_time;
+    global_last_voting_time = read.last_voting_time;
+    global_last_voting_reminder_time = read.last_voting_reminder_time;
+    global_voting_reminder_enable = read.voting_reminders;
+    for (int i = 0; i < voting_url_count; i++) {
+        const system_settings::vote_pair& pair = read.votes[i];
+        if (pair.name && (!voting_urls[i].name || *pair.name != voting_urls[i].name)) {
+            sfree(&voting_urls[i].name);
+            voting_urls[i].name = vask_string_dup(pair.name->c_str());
+        }
+        if (pair.url && (!voting_urls[i].url || *pair.url != voting_urls[i].url)) {
+            sfree(&voting_urls[i].url);
+            voting_urls[i].url = vask_string_dup(pair.url->c_str());
         }
     }
 }

@@ -102,39 +102,50 @@ bool system_settings::read_file_text(const std::string& text, std::string* damag
             continue;
         }
         found = true;
-        while (reader.read_tag(tag, sizeof tag)) {
-            char value[text_size];
-            bool is_url = false;
-            const int vote = system_settings_vote_element(tag, &is_url);
-            if (wordcmp(tag, "curr_config")) {
-                if (reader.read_data(value, sizeof value)) curr_config = value;
-            } else if (wordcmp(tag, "system_audio_enable")) {
-                int v;
-                if (reader.read_data(&v)) system_audio_enable = v ? 1 : 0;
-            } else if (wordcmp(tag, "uuid")) {
-                if (reader.read_data(value, sizeof value) && is_printable_text(value)) {
-                    value[uuid_max_length] = 0;
-                    uuid = value;
-                }
-            } else if (wordcmp(tag, "uuid_create_time")) {
-                read_int(reader, &uuid_create_time);
-            } else if (wordcmp(tag, "last_voting_time")) {
-                read_int(reader, &last_voting_time);
-            } else if (wordcmp(tag, "last_voting_reminder_time")) {
-                read_int(reader, &last_voting_reminder_time);
-            } else if (wordcmp(tag, "voting_reminders")) {
-                read_int(reader, &voting_reminders);
-            } else if (vote >= 0) {
-                if (reader.read_data(value, sizeof value)) (is_url ? votes[vote].url : votes[vote].name) = value;
-            } else {
-                // Characters of an older layout among them: those move to
-                // files of their own at start-up, never through a merge.
-                reader.skip_data();
-            }
-        }
+        read_elements(reader);
     }
     if (reader.damage()) *damage = reader.damage();
     return found && !reader.damage();
+}
+
+void system_settings::read_elements(vask_xml_reader& reader,
+                                    const std::function<void(vask_xml_reader&)>& older_record) {
+    char tag[tag_size];
+    while (reader.read_tag(tag, sizeof tag)) {
+        char value[text_size];
+        bool is_url = false;
+        const int vote = system_settings_vote_element(tag, &is_url);
+        if (wordcmp(tag, "curr_config")) {
+            if (reader.read_data(value, sizeof value)) curr_config = value;
+        } else if (wordcmp(tag, "system_audio_enable")) {
+            int v;
+            if (reader.read_data(&v)) system_audio_enable = v ? 1 : 0;
+        } else if (wordcmp(tag, "uuid")) {
+            // Only printable text: a character reference must not put a
+            // control byte into the hello line.
+            if (reader.read_data(value, sizeof value) && is_printable_text(value)) {
+                value[uuid_max_length] = 0;
+                uuid = value;
+            }
+        } else if (wordcmp(tag, "uuid_create_time")) {
+            read_int(reader, &uuid_create_time);
+        } else if (wordcmp(tag, "last_voting_time")) {
+            read_int(reader, &last_voting_time);
+        } else if (wordcmp(tag, "last_voting_reminder_time")) {
+            read_int(reader, &last_voting_reminder_time);
+        } else if (wordcmp(tag, "voting_reminders")) {
+            read_int(reader, &voting_reminders);
+        } else if (vote >= 0) {
+            if (reader.read_data(value, sizeof value)) (is_url ? votes[vote].url : votes[vote].name) = value;
+        } else if (wordcmp(tag, "single_config") && older_record) {
+            older_record(reader);
+        } else {
+            // Also the old updater's bootloader_version and autoupdate
+            // states. Characters of an older layout move to files of their
+            // own at start-up, never through a merge.
+            reader.skip_data();
+        }
+    }
 }
 
 system_settings system_settings::merged(const system_settings& base, const system_settings& ours,
