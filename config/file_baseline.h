@@ -64,6 +64,7 @@ bool save_onto_file(file_baseline& baseline, const char* path, std::string now_t
     // A file whose copy is owed gets it from the write's own check.
     const bool owed = path && settings_file_copy_owed(path);
     settings_item item = path ? read_settings_file_text(path, &on_disk, &why) : settings_item::missing;
+    // A folder or FIFO in its place holds no settings: the write meets it.
     if (item == settings_item::unreadable && settings_item_is_no_plain_file(path)) item = settings_item::missing;
     Values disk;
     ready(disk);
