@@ -31,7 +31,6 @@ BrindleConfig* BrindleConfig::instance = nullptr;
 namespace {
 
 constexpr int tag_size = 10000;
-constexpr int text_size = 1000;
 constexpr int default_uuid_length = 32;
 // The longest id kept. The server's id and the one read back at start-up
 // are cut to the same length, so a restart brings back the id in use.
@@ -51,12 +50,6 @@ void delete_config_file(const char* file_name) {
     Buffer path;
     config_file_path(file_name, path);
     vask_file_unlink(path.text());
-}
-
-// Reads the element's integer text, leaving out alone when it is no number.
-void read_int(vask_xml_reader* reader, int* out) {
-    int v;
-    if (reader->read_data(&v)) *out = v;
 }
 
 // The id goes into the hello line, where a blank would split it, and into
@@ -79,6 +72,17 @@ void set_old_layout_file_aside(const char* old_path, const char* current_path) {
     else
         line += "; it could not be moved aside (" + failure + ")";
     post_player_notice(line.c_str());
+}
+
+// Opens a character's file of either layout. Another user's file or a link
+// is set aside, with a word to the player, and counts as missing: it hides
+// no file of the player's, and its reason is no reason against one.
+settings_item open_character_file(const char* path, FILE** f, std::string* why) {
+    const settings_item item = open_settings_file(path, f, why);
+    if (item != settings_item::not_yours) return item;
+    set_aside_and_tell(path, "settings file", item, *why);
+    why->clear();
+    return settings_item::missing;
 }
 
 // Why a settings file was not read whole, in words for the player, or null;
@@ -220,47 +224,37 @@ const char* BrindleConfig::read_system_config_file(FILE* f, Buffer& curr_config)
 }
 
 void BrindleConfig::load_xml_system_config(vask_xml_reader* reader, Buffer& curr_config) {
-    char tag[tag_size];
-    while (reader->read_tag(tag, sizeof tag)) {
-        char text[text_size];
-        bool is_url = false;
-        int vote = system_settings_vote_element(tag, &is_url);
-        if (wordcmp(tag, "curr_config")) {
-            if (reader->read_data(text, sizeof text)) curr_config.assign(text);
-        } else if (wordcmp(tag, "system_audio_enable")) {
-            int v;
-            if (reader->read_data(&v)) Instance()->system_audio_enable = v ? 1 : 0;
-        } else if (wordcmp(tag, "uuid")) {
-            // Only printable text, as the reader has always given it: a
-            // character reference must not put a control byte into the
-            // hello line.
-            if (reader->read_data(text, sizeof text) && is_printable_text(text)) {
-                text[uuid_max_length] = 0;
-                memcpy(global_uuid, text, strlen(text) + 1);
-                if (vask_client_debug_log_level >= 3)
-                    vask_client_debug_log_function("load_xml_system_config() - loaded uuid '%s'.\n", global_uuid);
-            }
-        } else if (wordcmp(tag, "uuid_create_time")) {
-            read_int(reader, &global_uuid_create_time);
-        } else if (wordcmp(tag, "last_voting_time")) {
-            read_int(reader, &global_last_voting_time);
-        } else if (wordcmp(tag, "last_voting_reminder_time")) {
-            read_int(reader, &global_last_voting_reminder_time);
-        } else if (wordcmp(tag, "voting_reminders")) {
-            read_int(reader, &global_voting_reminder_enable);
-        } else if (vote >= 0) {
-            if (reader->read_data(text, sizeof text)) {
-                char** target = is_url ? &voting_urls[vote].url : &voting_urls[vote].name;
-                sfree(target);
-                *target = vask_string_dup(text);
-            }
-        } else if (wordcmp(tag, "single_config")) {
-            // The record moves to its own file, and out of this one.
-            load_xml_single_system_config(reader, nullptr);
-            mark_system_file_unsaved();
-        } else {
-            // Also the old updater's bootloader_version and autoupdate states.
-            reader->skip_data();
+    // The values start as they are, so that an element that is absent or no
+    // number leaves its value alone. No id read as ours holds a line break:
+    // one left there says that no id was read.
+    system_settings read = system_settings_now();
+    read.uuid = "\n";
+    read.curr_config = curr_config.text();
+    read.read_elements(*reader, [](vask_xml_reader& record) {
+        // The record moves to its own file, and out of this one.
+        load_xml_single_system_config(&record, nullptr);
+        mark_system_file_unsaved();
+    });
+    curr_config.assign(read.curr_config.c_str());
+    Instance()->system_audio_enable = read.system_audio_enable;
+    if (read.uuid != "\n") {
+        safe_strcpy(global_uuid, read.uuid.c_str(), sizeof global_uuid);
+        if (vask_client_debug_log_level >= 3)
+            vask_client_debug_log_function("load_xml_system_config() - loaded uuid '%s'.\n", global_uuid);
+    }
+    global_uuid_create_time = read.uuid_create_time;
+    global_last_voting_time = read.last_voting_time;
+    global_last_voting_reminder_time = read.last_voting_reminder_time;
+    global_voting_reminder_enable = read.voting_reminders;
+    for (int i = 0; i < voting_url_count; i++) {
+        const system_settings::vote_pair& pair = read.votes[i];
+        if (pair.name && (!voting_urls[i].name || *pair.name != voting_urls[i].name)) {
+            sfree(&voting_urls[i].name);
+            voting_urls[i].name = vask_string_dup(pair.name->c_str());
+        }
+        if (pair.url && (!voting_urls[i].url || *pair.url != voting_urls[i].url)) {
+            sfree(&voting_urls[i].url);
+            voting_urls[i].url = vask_string_dup(pair.url->c_str());
         }
     }
 }
@@ -302,35 +296,29 @@ void BrindleConfig::save_system_config_file() {
     std::string text = system_file_xml();
     Buffer path;
     config_file_path("quellmoor.cfg", path);
-    // A damaged file whose copy could not be made is not written over.
-    if (self->system_file.differs(text) && settings_file_writable(path.text())) {
-        std::string file = text;
-        std::string on_disk;
-        // Each side as it reads back from its text, so that only real
-        // changes differ.
-        system_settings base;
-        system_settings mine;
-        system_settings disk;
-        // Without a baseline (a first run, a file set aside) this run's
-        // values go whole, as they do over a file that cannot be read whole.
-        const bool merged = self->system_file.text() && read_settings_text(path.text(), &on_disk) &&
-                            disk.read_file_text(on_disk) && base.read_file_text(*self->system_file.text()) &&
-                            mine.read_file_text(text);
-        if (merged) file = system_settings::merged(base, mine, disk).file_text();
-        const settings_write outcome =
-            merged && file == on_disk ? settings_write::saved : write_settings_file(path.text(), file);
-        if (outcome == settings_write::saved) {
-            self->system_file.saved(std::move(text));
-        } else if (vask_client_debug_log_level >= 1) {
-            if (outcome == settings_write::not_opened)
-                vask_client_debug_log_function("Unable to save system config - cannot open config file '%s'.\n",
-                                               path.text());
-            else
-                vask_client_debug_log_function(
-                    "Error in BrindleConfig::save_system_config_file(), unable to write to system config file "
-                    "'%s'.\n",
-                    path.text());
-        }
+    if (self->system_file.differs(text)) {
+        save_onto_file<system_settings>(
+            self->system_file, path.text(), std::move(text), [](system_settings&) {},
+            [](const system_settings& base, const system_settings& mine, const system_settings& disk) {
+                return system_settings::merged(base, mine, disk).file_text();
+            },
+            [&path](const std::string& file) {
+                // A damaged file whose copy could not be made is not written over.
+                if (!settings_file_writable(path.text())) return false;
+                const settings_write outcome = write_settings_file(path.text(), file);
+                if (outcome == settings_write::saved) return true;
+                if (vask_client_debug_log_level >= 1) {
+                    if (outcome == settings_write::not_opened)
+                        vask_client_debug_log_function(
+                            "Unable to save system config - cannot open config file '%s'.\n", path.text());
+                    else
+                        vask_client_debug_log_function(
+                            "Error in BrindleConfig::save_system_config_file(), unable to write to system config "
+                            "file '%s'.\n",
+                            path.text());
+                }
+                return false;
+            });
     }
     // Records that live in memory only said so when they were made.
     for (auto& record : self->config_list)
@@ -429,14 +417,7 @@ character_config* BrindleConfig::get_or_load(const char* name) {
     bool old_layout = true;
     FILE* f = nullptr;
     std::string why;
-    settings_item item = open_settings_file(path.text(), &f, &why);
-    // Another user's file of the old layout hides no file of the new one,
-    // and its reason is no reason against that file.
-    if (item == settings_item::not_yours) {
-        set_aside_and_tell(path.text(), "settings file", item, why);
-        item = settings_item::missing;
-        why.clear();
-    }
+    settings_item item = open_character_file(path.text(), &f, &why);
     if (item != settings_item::missing && character_folder_usable(nullptr)) {
         // A file of the current layout beside it is the one this version
         // wrote last: the old one came back with a restored backup or a
@@ -445,10 +426,12 @@ character_config* BrindleConfig::get_or_load(const char* name) {
         character_config_path(name, current_path);
         FILE* current = nullptr;
         std::string current_why;
-        settings_item current_item = open_settings_file(current_path.text(), &current, &current_why);
-        if (current_item == settings_item::not_yours) {
-            set_aside_and_tell(current_path.text(), "settings file", current_item, current_why);
-            current_item = settings_item::missing;
+        settings_item current_item = open_character_file(current_path.text(), &current, &current_why);
+        if (current_item == settings_item::unreadable && !settings_item_is_no_plain_file(current_path.text())) {
+            // The player's own file that cannot be opened may hold more than
+            // the old one: it is kept aside before the old file's record is
+            // saved in its place, and without that copy it is not replaced.
+            set_damaged_settings_file_aside(current_path.text(), "settings file", current_item, current_why);
         }
         // Only a file that opens counts: what cannot be opened holds nothing
         // to prefer, and the old file is read as before.
@@ -491,14 +474,24 @@ character_config* BrindleConfig::get_or_load(const char* name) {
         if (found && !old_layout) {
             // What was salvaged takes the file's place at once.
             found->replace_damaged_file(path.text(), item, why);
-        } else {
+        } else if (old_layout) {
             // The salvage of an old file goes to its new place before the
-            // old file moves, so that one of them always holds it.
-            if (found && !found->save_config_xml()) found->mark_unsaved();
-            if (old_layout)
+            // old file moves, so that one of them always holds it: when it
+            // cannot be saved there, the old file stays, to be read again at
+            // the next start.
+            if (found && !found->save_config_xml()) {
+                found->mark_unsaved();
+                Buffer new_path;
+                character_config_path(name, new_path);
+                const std::string line = std::string("could not read the settings file ") + path.text() + ": " + why +
+                                         "; it stays in place, as what was read of it cannot be saved to " +
+                                         new_path.text();
+                post_player_notice(line.c_str());
+            } else {
                 set_aside_and_tell(path.text(), "settings file", item, why);
-            else
-                set_damaged_settings_file_aside(path.text(), "settings file", item, why);
+            }
+        } else {
+            set_damaged_settings_file_aside(path.text(), "settings file", item, why);
         }
     }
 

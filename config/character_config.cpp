@@ -1,6 +1,8 @@
 #include "config/character_config.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <iterator>
@@ -15,6 +17,7 @@
 #include "foundation/config_dir.h"
 #include "foundation/debug_log.h"
 #include "foundation/file_utils.h"
+#include "foundation/own_files.h"
 #include "foundation/settings_files.h"
 #include "foundation/words.h"
 #include "foundation/xml.h"
@@ -165,6 +168,17 @@ void merge_changes(const character_config& base, const character_config& ours, c
         copy->next = disk.popup_list;
         disk.popup_list = copy;
     }
+}
+
+// Whether the folder at path is to go through set-up's check (which makes
+// it, takes the write access of group and others away and writes a probe
+// file into it) before a file is saved there: a folder of the player's own
+// that only the player may write to needs none at every save.
+bool folder_needs_set_up(const char* path) {
+    own_place place;
+    struct stat st;
+    if (!place.locate(path) || fstatat(place.folder(), place.name(), &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
+    return own_item_refusal(st, own_kind::folder) || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
 }  // namespace
@@ -336,37 +350,20 @@ int character_config::save_config_xml() { return write_file(xml_text()); }
 int character_config::save_if_changed() {
     std::string text = xml_text();
     if (!baseline_.differs(text)) return 1;
-    std::string file = text;
-    std::string on_disk;
-    bool merged = false;
-    // A record without a baseline to tell its changes by is written whole,
-    // as are the files that cannot be read as its own.
-    if (baseline_.text() && is_plain_config_name(name) && vask_client_get_config_directory_path() &&
-        character_folder_usable(nullptr)) {
-        Buffer path;
-        character_config_path(name, path);
-        // Each side as it reads back from its text, so that only real
-        // changes differ.
-        character_config base;
-        character_config mine;
-        character_config disk;
-        base.set_name(name);
-        mine.set_name(name);
-        disk.set_name(name);
-        if (read_settings_text(path.text(), &on_disk) && disk.read_file_text(on_disk) &&
-            base.read_file_text(*baseline_.text()) && mine.read_file_text(text)) {
+    Buffer path;
+    // The folder first: one set aside leaves no file in it to count as damaged.
+    const bool has_path =
+        is_plain_config_name(name) && vask_client_get_config_directory_path() && character_folder_usable(nullptr);
+    if (has_path) character_config_path(name, path);
+    const bool saved = save_onto_file<character_config>(
+        baseline_, has_path ? path.text() : nullptr, std::move(text),
+        [this](character_config& record) { record.set_name(name); },
+        [](const character_config& base, const character_config& mine, character_config& disk) {
             merge_changes(base, mine, disk);
-            file = disk.xml_text();
-            merged = true;
-        }
-    }
-    if (merged && file == on_disk) {
-        baseline_.saved(std::move(text));
-        return 1;
-    }
-    if (!write_text(file)) return 0;
-    baseline_.saved(std::move(text));
-    return 1;
+            return disk.xml_text();
+        },
+        [this](const std::string& file) { return write_text(file) != 0; });
+    return saved ? 1 : 0;
 }
 
 void character_config::mark_unsaved() { baseline_.mark_unsaved(); }
@@ -397,6 +394,15 @@ std::string character_config::xml_text() const {
 }
 
 bool character_config::read_file_text(const std::string& text) {
+    std::string damage;
+    return read_file_text(text, &damage);
+}
+
+bool character_config::read_file_text(const std::string& text, std::string* damage) {
+    if (text.empty()) {
+        *damage = "it is empty";
+        return false;
+    }
     xml_string_reader reader(text);
     bool found = false;
     char tag[tag_size];
@@ -413,6 +419,10 @@ bool character_config::read_file_text(const std::string& text) {
         *this = record;
         found = true;
     }
+    if (reader.damage())
+        *damage = reader.damage();
+    else if (!found)
+        *damage = "it holds no settings of this character";
     return found && !reader.damage();
 }
 
@@ -449,7 +459,7 @@ int character_config::write_text(const std::string& text) {
     // The check gives no reason; a folder that is there and the player's own
     // still gets the save's try, whose failure names the system's reason.
     if (!dir_path || !character_folder_usable(&folder_why) ||
-        (!vask_client_verify_config_directory_path(dir.text()) &&
+        (folder_needs_set_up(dir.text()) && !vask_client_verify_config_directory_path(dir.text()) &&
          check_settings_folder(dir.text(), nullptr) != settings_item::usable)) {
         if (vask_client_debug_log_level >= 2)
             vask_client_debug_log_function("Unable to create directory for config file '%s'.\n", dir.text());

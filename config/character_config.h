@@ -120,6 +120,9 @@ public:
     // named as this record is, popups in the order of the file. False unless
     // the text read whole, undamaged, and held such an element.
     bool read_file_text(const std::string& text);
+    // The same; a text that is damaged or holds no such element also says
+    // why in *damage, in the player's words.
+    bool read_file_text(const std::string& text, std::string* damage);
     // This run's record for a character beyond the new ones a run may save:
     // never written. Copies do not take this over.
     void keep_in_memory_only() { memory_only_ = true; }

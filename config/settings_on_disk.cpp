@@ -13,19 +13,27 @@ constexpr size_t settings_text_max = 4 << 20;
 }  // namespace
 
 bool read_settings_text(const char* path, std::string* text) {
+    std::string why;
+    return read_settings_file_text(path, text, &why) == settings_item::usable;
+}
+
+settings_item read_settings_file_text(const char* path, std::string* text, std::string* why) {
     FILE* f = nullptr;
-    if (open_settings_file(path, &f, nullptr) != settings_item::usable) return false;
+    const settings_item item = open_settings_file(path, &f, why);
+    if (item != settings_item::usable) return item;
     text->clear();
     char block[16384];
-    bool whole = true;
+    const char* damage = nullptr;
     while (size_t n = fread(block, 1, sizeof block, f)) {
         if (text->size() + n > settings_text_max) {
-            whole = false;
+            damage = "it is larger than any settings file of this program";
             break;
         }
         text->append(block, n);
     }
-    if (ferror(f)) whole = false;
+    if (!damage && ferror(f)) damage = "it cannot be read to its end";
     fclose(f);
-    return whole;
+    if (!damage) return settings_item::usable;
+    *why = damage;
+    return settings_item::unreadable;
 }

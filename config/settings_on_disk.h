@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "foundation/settings_files.h"
 #include "foundation/xml.h"
 
 // Reads the settings file at path whole into *text, through the same checks
@@ -9,6 +10,10 @@
 // no link). False when it is missing, not the player's, cannot be read to
 // its end, or is larger than any settings file this program writes.
 bool read_settings_text(const char* path, std::string* text);
+// The same, saying what it found: usable with the text in *text, missing,
+// or a file that is not the player's own (not_yours) or cannot be read
+// whole (unreadable), with *why in the player's words.
+settings_item read_settings_file_text(const char* path, std::string* text, std::string* why);
 
 // Reads the settings XML of a text in memory.
 class xml_string_reader : public vask_xml_reader {

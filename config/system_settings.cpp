@@ -77,10 +77,22 @@ std::string system_settings::file_text() const {
 }
 
 bool system_settings::read_file_text(const std::string& text) {
-    const size_t line_end = text.find('\n');
-    if (line_end == std::string::npos || line_end >= tag_size) return false;
-    xml_string_reader reader(text, line_end + 1);
-    if (!reader.check_xml_header_string(text.substr(0, line_end).c_str())) return false;
+    std::string damage;
+    return read_file_text(text, &damage);
+}
+
+bool system_settings::read_file_text(const std::string& text, std::string* damage) {
+    if (text.empty()) {
+        *damage = "it is empty";
+        return false;
+    }
+    const size_t found_end = text.find('\n');
+    const size_t line_end = found_end == std::string::npos ? text.size() : found_end;
+    xml_string_reader reader(text, found_end == std::string::npos ? text.size() : found_end + 1);
+    if (line_end >= tag_size || !reader.check_xml_header_string(text.substr(0, line_end).c_str())) {
+        *damage = "it does not begin as a settings file does";
+        return false;
+    }
     bool found = false;
     char tag[tag_size];
     while (!reader.at_end()) {
@@ -90,38 +102,50 @@ bool system_settings::read_file_text(const std::string& text) {
             continue;
         }
         found = true;
-        while (reader.read_tag(tag, sizeof tag)) {
-            char value[text_size];
-            bool is_url = false;
-            const int vote = system_settings_vote_element(tag, &is_url);
-            if (wordcmp(tag, "curr_config")) {
-                if (reader.read_data(value, sizeof value)) curr_config = value;
-            } else if (wordcmp(tag, "system_audio_enable")) {
-                int v;
-                if (reader.read_data(&v)) system_audio_enable = v ? 1 : 0;
-            } else if (wordcmp(tag, "uuid")) {
-                if (reader.read_data(value, sizeof value) && is_printable_text(value)) {
-                    value[uuid_max_length] = 0;
-                    uuid = value;
-                }
-            } else if (wordcmp(tag, "uuid_create_time")) {
-                read_int(reader, &uuid_create_time);
-            } else if (wordcmp(tag, "last_voting_time")) {
-                read_int(reader, &last_voting_time);
-            } else if (wordcmp(tag, "last_voting_reminder_time")) {
-                read_int(reader, &last_voting_reminder_time);
-            } else if (wordcmp(tag, "voting_reminders")) {
-                read_int(reader, &voting_reminders);
-            } else if (vote >= 0) {
-                if (reader.read_data(value, sizeof value)) (is_url ? votes[vote].url : votes[vote].name) = value;
-            } else {
-                // Characters of an older layout among them: those move to
-                // files of their own at start-up, never through a merge.
-                reader.skip_data();
+        read_elements(reader);
+    }
+    if (reader.damage()) *damage = reader.damage();
+    return found && !reader.damage();
+}
+
+void system_settings::read_elements(vask_xml_reader& reader,
+                                    const std::function<void(vask_xml_reader&)>& older_record) {
+    char tag[tag_size];
+    while (reader.read_tag(tag, sizeof tag)) {
+        char value[text_size];
+        bool is_url = false;
+        const int vote = system_settings_vote_element(tag, &is_url);
+        if (wordcmp(tag, "curr_config")) {
+            if (reader.read_data(value, sizeof value)) curr_config = value;
+        } else if (wordcmp(tag, "system_audio_enable")) {
+            int v;
+            if (reader.read_data(&v)) system_audio_enable = v ? 1 : 0;
+        } else if (wordcmp(tag, "uuid")) {
+            // Only printable text: a character reference must not put a
+            // control byte into the hello line.
+            if (reader.read_data(value, sizeof value) && is_printable_text(value)) {
+                value[uuid_max_length] = 0;
+                uuid = value;
             }
+        } else if (wordcmp(tag, "uuid_create_time")) {
+            read_int(reader, &uuid_create_time);
+        } else if (wordcmp(tag, "last_voting_time")) {
+            read_int(reader, &last_voting_time);
+        } else if (wordcmp(tag, "last_voting_reminder_time")) {
+            read_int(reader, &last_voting_reminder_time);
+        } else if (wordcmp(tag, "voting_reminders")) {
+            read_int(reader, &voting_reminders);
+        } else if (vote >= 0) {
+            if (reader.read_data(value, sizeof value)) (is_url ? votes[vote].url : votes[vote].name) = value;
+        } else if (wordcmp(tag, "single_config") && older_record) {
+            older_record(reader);
+        } else {
+            // Also the old updater's bootloader_version and autoupdate
+            // states. Characters of an older layout move to files of their
+            // own at start-up, never through a merge.
+            reader.skip_data();
         }
     }
-    return found && !reader.damage();
 }
 
 system_settings system_settings::merged(const system_settings& base, const system_settings& ours,

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
+class vask_xml_reader;
 class vask_xml_writer;
 
 // The values of quellmoor.cfg, apart from the globals that hold them in a
@@ -33,11 +35,21 @@ struct system_settings {
 
     // The system_config_list element.
     void write(vask_xml_writer* writer) const;
+    // Reads the elements inside a system_config_list element, after its
+    // tag, into these values; a value whose element is absent or no number
+    // stays. Each single_config element (a character of an older layout)
+    // goes to older_record when given and is skipped otherwise. The one
+    // reader of the file's values, so that start-up and the merge of a save
+    // read the same file alike.
+    void read_elements(vask_xml_reader& reader, const std::function<void(vask_xml_reader&)>& older_record = {});
     // The whole file: the declaration line, the element and a blank line.
     std::string file_text() const;
     // Reads a whole file's text; false unless it read as a file this program
     // writes does, whole and undamaged.
     bool read_file_text(const std::string& text);
+    // The same; a text that is damaged (not one that merely lacks the
+    // element) also says why in *damage, in the player's words.
+    bool read_file_text(const std::string& text, std::string* damage);
 
     // Each value as ours where ours differs from base (this run changed it),
     // otherwise as on disk.

@@ -623,4 +623,38 @@ TEST_F(registry_test, a_save_opens_only_the_files_of_changed_records) {
     close(watch);
 }
 
+// A save into the character files' folder that is there already writes
+// only the file's temporary: the folder's check and probe are for a folder
+// the save has to make.
+TEST_F(registry_test, a_save_into_its_folder_makes_only_the_temporary) {
+    load_system_config();
+    BrindleConfig::UseConfig("Ann");
+    save_system_config();
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, (config_dir + "/char_configs").c_str(), IN_CREATE), 0);
+    BrindleConfig::SetAutomapSize(40);
+    save_system_config();
+    std::vector<std::string> made;
+    alignas(inotify_event) char events[8192];
+    ssize_t n;
+    while ((n = read(watch, events, sizeof events)) > 0)
+        for (char* p = events; p < events + n;) {
+            auto* e = reinterpret_cast<inotify_event*>(p);
+            if (e->len) made.push_back(e->name);
+            p += sizeof *e + e->len;
+        }
+    close(watch);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].rfind(".brindle-Ann.cfg.tmp-", 0), 0u) << made[0];
+
+    // A folder gone meanwhile is made again.
+    std::filesystem::remove_all(config_dir + "/char_configs");
+    BrindleConfig::SetAutomapSize(41);
+    save_system_config();
+    character_config back;
+    ASSERT_TRUE(load_record_file(back, char_file("Ann")));
+    EXPECT_EQ(back.automap_size, 41);
+}
+
 }  // namespace

@@ -95,6 +95,11 @@ struct damaged_case {
     int input_height = 48;
 };
 
+std::string single_config_text(const std::string& name, int automap_size) {
+    return "<single_config>\n  <name>" + name + "</name>\n  <automap_size>" + std::to_string(automap_size) +
+           "</automap_size>\n  <popup_window_list>\n  </popup_window_list>\n</single_config>\n";
+}
+
 std::string repeated(const std::string& text, int times) {
     std::string out;
     for (int i = 0; i < times; i++) out += text;
@@ -464,6 +469,47 @@ TEST_F(unusable_files_test, a_salvage_that_cannot_be_written_leaves_the_file_in_
     EXPECT_NE(read_file(system_file()).find("<uuid>0123abcd</uuid>"), std::string::npos);
 }
 
+// A damaged file of the old layout whose salvage cannot be saved in its new
+// place (the disk is full: here a file size limit) stays where it is, so
+// that a kill before a later save loses nothing: the next start reads it
+// again and moves it then.
+TEST_F(unusable_files_test, an_old_layout_salvage_that_cannot_be_saved_leaves_the_old_file) {
+    const std::string old_path = config_dir + "/Ann.cfg";
+    const std::string old_cut = cut_inside(ann_file, "<input_height>6");
+    write_file(old_path, old_cut);
+    std::string told;
+    const int result = run_in_child({.file_size_limit = 40, .standard_error = &told}, [] {
+        load_system_config();
+        BrindleConfig::UseConfig("Ann");
+        if (current()->automap_size != 33) return 1;
+        save_system_config();
+        return 0;
+    });
+    EXPECT_EQ(result, 0) << told;
+    EXPECT_EQ(read_file(old_path), old_cut) << "neither the load nor the save took it away";
+    EXPECT_TRUE(copies_of(old_path, "unreadable").empty());
+    EXPECT_FALSE(exists(char_file("Ann")));
+    EXPECT_NE(told.find("brindle: could not read the settings file " + old_path +
+                        ": it ends early; it stays in place, as what was read of it cannot be saved to " +
+                        char_file("Ann") + "\n"),
+              std::string::npos)
+        << told;
+
+    // The next start, with room on the disk, moves it.
+    told_by([] {
+        load_system_config();
+        BrindleConfig::UseConfig("Ann");
+    });
+    EXPECT_EQ(current()->automap_size, 33);
+    EXPECT_FALSE(exists(old_path));
+    const auto copies = copies_of(old_path, "unreadable");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(read_file(copies[0]), old_cut);
+    character_config back;
+    ASSERT_TRUE(load_record_file(back, char_file("Ann")));
+    EXPECT_EQ(back.automap_size, 33);
+}
+
 // Every name the copy of a damaged file could take, for the next minute.
 void take_every_copy_name(const std::string& path, time_t from) {
     for (time_t t = from - 1; t < from + 60; t++) {
@@ -594,6 +640,129 @@ TEST_F(unusable_files_test, an_old_layout_file_beside_the_current_one_is_set_asi
 
         save_system_config();
         EXPECT_EQ(read_file(char_file("Ann")), ann_file) << "the current file kept as it was";
+    }
+}
+
+// A current file that is the player's own but cannot be opened (mode 000
+// for the player) beside a file of the old layout: the old file is read as
+// before, but the current one is kept aside and named before the old file's
+// record takes its place. As root the player is nobody, in a settings folder
+// that is nobody's.
+TEST_F(unusable_files_test, an_unopenable_current_file_is_kept_aside_before_the_old_layout_file_replaces_it) {
+    const std::string bob_old = single_config_text("Bob", 98);
+    const std::string bob_current = single_config_text("Bob", 44);
+    write_file(config_dir + "/Bob.cfg", bob_old);
+    write_file(char_file("Bob"), bob_current);
+    ASSERT_EQ(chmod(char_file("Bob").c_str(), 0), 0);
+    std::string errors;
+    const int result = as_player(root.path(), errors, [] {
+        load_system_config();
+        BrindleConfig::UseConfig("Bob");
+        return current()->automap_size == 98 ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << errors;
+    const auto bob_copies = copies_of(char_file("Bob"), "unreadable");
+    ASSERT_EQ(bob_copies.size(), 1u);
+    ASSERT_EQ(chmod(bob_copies[0].c_str(), 0600), 0);
+    EXPECT_EQ(read_file(bob_copies[0]), bob_current);
+    character_config back;
+    ASSERT_TRUE(load_record_file(back, char_file("Bob")));
+    EXPECT_EQ(back.automap_size, 98);
+    EXPECT_FALSE(exists(config_dir + "/Bob.cfg"));
+    EXPECT_EQ(errors, "brindle: could not read the settings file " + char_file("Bob") + ": it cannot be opened (" +
+                          strerror(EACCES) + "); it is kept as " + bob_copies[0] + "\n");
+}
+
+struct changed_on_disk_case {
+    const char* kind;
+    bool needs_root;
+    // Puts the file that another program left at path (elsewhere is a
+    // folder outside the settings) and returns its text.
+    std::function<std::string(const std::string& path, const std::string& elsewhere)> plant;
+    const char* copy_kind;
+    // What the player is told of it, between its path and its copy's.
+    const char* told;
+};
+
+// A settings file that another program changed, since this run read it,
+// into one that cannot be read whole as ours is not written over at the
+// next save: it is kept aside and named, as at start-up, and this run's
+// values take its place.
+TEST_F(unusable_files_test, a_file_damaged_since_start_is_kept_aside_at_the_save) {
+    const changed_on_disk_case cases[] = {
+        {"cut short", false,
+         [](const std::string& path, const std::string&) {
+             const std::string text = read_file(path);
+             const std::string cut = text.substr(0, text.size() / 2);
+             write_file(path, cut);
+             return cut;
+         },
+         "unreadable", "could not read the settings file %s: it ends early; it is kept as "},
+        {"larger than any settings file", false,
+         [](const std::string& path, const std::string&) {
+             const std::string big = read_file(path) + std::string(5 << 20, ' ');
+             write_file(path, big);
+             return big;
+         },
+         "unreadable",
+         "could not read the settings file %s: it is larger than any settings file of this program; it is kept as "},
+        {"a link", false,
+         [](const std::string& path, const std::string& elsewhere) {
+             const std::string theirs = elsewhere + "/" + fs::path(path).filename().string();
+             write_file(theirs, read_file(path));
+             fs::remove(path);
+             EXPECT_EQ(symlink(theirs.c_str(), path.c_str()), 0);
+             return read_file(theirs);
+         },
+         "not-yours", "did not use the settings file %s: it is a symbolic link; it was moved to "},
+        {"another user's", true,
+         [](const std::string& path, const std::string&) {
+             EXPECT_EQ(chown(path.c_str(), nobody, nobody), 0);
+             return read_file(path);
+         },
+         "not-yours", "did not use the settings file %s: it belongs to another user; it was moved to "},
+    };
+    for (const changed_on_disk_case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        if (c.needs_root && geteuid() != 0) continue;
+        reset_settings();
+        fs::remove_all(config_dir);
+        fs::create_directories(config_dir);
+        ASSERT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1);
+        const std::string elsewhere = root.file("elsewhere");
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+        load_system_config();
+        BrindleConfig::UseConfig("Ann");
+        save_system_config();
+
+        BrindleConfig::SetAutomapSize(70);
+        BrindleConfig::SetSystemAudio(BrindleConfig::GetSystemAudio() ? 0 : 1);
+        const int audio = BrindleConfig::GetSystemAudio();
+        const std::string system_left = c.plant(system_file(), elsewhere);
+        const std::string ann_left = c.plant(char_file("Ann"), elsewhere);
+        const std::string told = told_by([] { save_system_config(); });
+
+        const auto system_copies = copies_of(system_file(), c.copy_kind);
+        const auto ann_copies = copies_of(char_file("Ann"), c.copy_kind);
+        ASSERT_EQ(system_copies.size(), 1u);
+        ASSERT_EQ(ann_copies.size(), 1u);
+        EXPECT_EQ(read_file(system_copies[0]), system_left);
+        EXPECT_EQ(read_file(ann_copies[0]), ann_left);
+        const auto line = [&c](const std::string& path, const std::string& copy) {
+            std::string text = c.told;
+            return "brindle: " + replaced(text, "%s", path) + copy + "\n";
+        };
+        EXPECT_EQ(told, line(system_file(), system_copies[0]) + line(char_file("Ann"), ann_copies[0]));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(system_file())));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(char_file("Ann"))));
+
+        // The next start reads this run's values back.
+        reset_settings();
+        EXPECT_EQ(told_by([] { load_system_config(); }), "");
+        EXPECT_EQ(BrindleConfig::GetSystemAudio(), audio);
+        EXPECT_TRUE(current()->is_name("Ann"));
+        EXPECT_EQ(current()->automap_size, 70);
     }
 }
 
