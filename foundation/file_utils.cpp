@@ -146,7 +146,15 @@ char* vask_getcwd(char* buf, int size) { return getcwd(buf, size < 0 ? 0 : stati
 
 int vask_chdir(const char* path) { return chdir(path); }
 
-int vask_file_unlink(const char* path) { return unlink(path); }
+int vask_file_unlink(const char* path) {
+    // Under the settings folder the file is removed from the folder set-up
+    // checked, never from wherever a link at its name now leads.
+    own_place place;
+    const bool found = path && place.locate(path);
+    if (!place.in_settings_folder()) return unlink(path);
+    if (!found) return -1;
+    return unlinkat(place.folder(), place.name(), 0);
+}
 
 namespace {
 
