@@ -75,15 +75,21 @@ void vask_main_tick::on_timer() {
     }
 }
 
-// Lines about the player's files, in yellow on a line of their own, so that
-// they stand apart from the game's text. They begin as the view's other
-// lines do, with a capital: standard error has them after "brindle: ". No
-// full stop is added, since many end with a file name.
+// Lines about the player's files begin as the view's other lines do, with a
+// capital: standard error has them after "brindle: ". No full stop is added,
+// since many end with a file name.
 void vask_main_tick::show_player_notices() {
     std::vector<std::string> lines = take_player_notices();
     if (lines.empty()) return;
-    for (std::string& line : lines) {
+    for (std::string& line : lines)
         if (line[0] >= 'a' && line[0] <= 'z') line[0] = static_cast<char>(line[0] - 'a' + 'A');
+    show_own_lines(lines);
+}
+
+// In yellow, each on a line of its own, so that they stand apart from the
+// game's text.
+void vask_main_tick::show_own_lines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
         mw.display_set_default_colors();
         mw.display_set_color(1, vask_mw_core::colour_yellow);
         mw.display_write(line.c_str());
@@ -117,19 +123,16 @@ void vask_main_tick::orderly_quit() {
 void vask_main_tick::ping_timer() {
     if (mw.login_state != 2) return;
     mw.socket_send_command("zqping");
-    const int64_t now = mw.clock_useconds();
-    mw.ping_sent_time = static_cast<uint64_t>(now);
-    // The wait counts from the first keep-alive that is still unanswered.
-    if (!mw.ping_outstanding) mw.ping_waiting_since = now;
+    // The wait, and the time the answer took, count from the first
+    // keep-alive still unanswered: the server answers them in turn.
+    if (!mw.ping_outstanding) mw.ping_sent_time = static_cast<uint64_t>(mw.clock_useconds());
     mw.ping_outstanding = 1;
 }
 
 void vask_main_tick::watch_ping_answer() {
-    // Out of play no keep-alive goes out, so none is waited for.
-    if (mw.login_state != 2) mw.ping_outstanding = 0;
     int seconds = 0;
     if (mw.ping_outstanding) {
-        const int64_t waited_us = mw.clock_useconds() - mw.ping_waiting_since;
+        const int64_t waited_us = mw.clock_useconds() - static_cast<int64_t>(mw.ping_sent_time);
         const int64_t alarm_us = static_cast<int64_t>(ping_periods_unanswered) * ping_period_ms * 1000;
         if (waited_us >= alarm_us) seconds = static_cast<int>(std::clamp<int64_t>(waited_us / 1000000, 1, INT_MAX));
     }
@@ -138,11 +141,7 @@ void vask_main_tick::watch_ping_answer() {
         char line[96];
         snprintf(line, sizeof line, "The server has not answered for %d second%s.", seconds,
                  seconds == 1 ? "" : "s");
-        mw.display_set_default_colors();
-        mw.display_set_color(1, vask_mw_core::colour_yellow);
-        mw.display_write(line);
-        mw.display_set_default_colors();
-        mw.display_refresh();
+        show_own_lines({line});
         if (vask_client_debug_log_level >= 1)
             vask_client_debug_log_function("vask_mw - no answer to the keep-alive for %d seconds.\n", seconds);
     }

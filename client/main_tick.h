@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 class vask_mw_core;
 
 // Set by the main window's constructor as its last layout step; until then
@@ -44,6 +47,7 @@ public:
 private:
     void orderly_quit();
     void show_player_notices();
+    void show_own_lines(const std::vector<std::string>& lines);
     // A server that has stopped answering is said: the status bar shows how
     // long the keep-alive has waited, the main view says it once.
     void watch_ping_answer();

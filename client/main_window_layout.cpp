@@ -145,17 +145,9 @@ wxSize vask_mw::window_system_client_size() const {
 void vask_mw::fit_frame_to_work_area(const wxRect& outer) {
     // The least size, now that the decorations count.
     resize();
-    const wxRect area = display_area();
-    if (area.IsEmpty()) return;
     const wxSize client = window_system_client_size();
     const wxSize extra = outer.GetSize() - client;
-    const wxSize least = GetMinClientSize() + extra;
-    const vask_layout_rect fit = fit_into_area({outer.x, outer.y, outer.width, outer.height}, least.GetWidth(),
-                                               least.GetHeight(), {area.x, area.y, area.width, area.height});
-    if (fit.w != outer.width || fit.h != outer.height)
-        SetClientSize(std::max(1, client.GetWidth() - (outer.width - fit.w)),
-                      std::max(1, client.GetHeight() - (outer.height - fit.h)));
-    if (fit.x != outer.x || fit.y != outer.y) move_corner(wxPoint(fit.x, fit.y));
+    fit_to_work_area(outer, client, GetMinClientSize() + extra, display_area());
 }
 
 // The work area is measured here rather than taken from the display size

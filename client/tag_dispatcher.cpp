@@ -420,10 +420,10 @@ void vask_tag_dispatcher::event(const char* data) {
         int64_t ms = elapsed / 1000;
         s.status_bar->record_ping_time(ms > INT_MAX ? INT_MAX : static_cast<int>(ms));
         s.status_bar->repaint();
-    } else if (!strcmp(data, "newcreate")) {
-        mw.login_state = 1;
-    } else if (!strcmp(data, "logoff")) {
-        mw.login_state = 3;
+    } else if (!strcmp(data, "newcreate") || !strcmp(data, "logoff")) {
+        mw.login_state = data[0] == 'n' ? 1 : 3;
+        // Out of play no keep-alive goes out, so none is waited for.
+        mw.ping_outstanding = 0;
     } else if (vask_client_debug_log_level >= 2) {
         bad_data_warning("got unhandled event", data);
     }

@@ -4,6 +4,9 @@
 #include <wx/display.h>
 #include <wx/mstream.h>
 
+#include <algorithm>
+
+#include "draw/area_fit.h"
 #include "draw/embedded_images.h"
 #include "foundation/debug_log.h"
 
@@ -103,6 +106,25 @@ void vask_frame::on_destroyed_outside() {
 }
 
 void vask_frame::move_corner(const wxPoint& corner) { gtk_window_move(GTK_WINDOW(GetHandle()), corner.x, corner.y); }
+
+std::optional<vask_frame::work_area_fit> vask_frame::fit_to_work_area(const wxRect& outer, const wxSize& client,
+                                                                      const wxSize& least, const wxRect& area) {
+    if (area.IsEmpty()) return std::nullopt;
+    const vask_layout_rect fit = fit_into_area({outer.x, outer.y, outer.width, outer.height}, least.GetWidth(),
+                                               least.GetHeight(), {area.x, area.y, area.width, area.height});
+    work_area_fit done;
+    done.corner = wxPoint(fit.x, fit.y);
+    done.client = client;
+    done.moved = fit.x != outer.x || fit.y != outer.y;
+    done.shrunk = fit.w != outer.width || fit.h != outer.height;
+    if (done.shrunk) {
+        done.client = wxSize(std::max(1, client.GetWidth() - (outer.width - fit.w)),
+                             std::max(1, client.GetHeight() - (outer.height - fit.h)));
+        SetClientSize(done.client);
+    }
+    if (done.moved) move_corner(done.corner);
+    return done;
+}
 
 wxRect vask_frame::outer_rect() const {
     GdkWindow* window = gtk_widget_get_window(static_cast<GtkWidget*>(GetHandle()));

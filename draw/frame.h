@@ -3,6 +3,8 @@
 #include <wx/frame.h>
 #include <wx/iconbndl.h>
 
+#include <optional>
+
 #include "draw/bitmap.h"
 
 // Where a frame stands and how big its own area is, in the terms that give
@@ -54,6 +56,22 @@ protected:
     // when the toolkit's own figures say it stands there already (they may
     // be where a window manager first put it).
     void move_corner(const wxPoint& corner);
+
+    // What fit_to_work_area did: where the corner now stands, the client
+    // size the frame now asks for, and whether it moved or shrank.
+    struct work_area_fit {
+        wxPoint corner;
+        wxSize client;
+        bool moved = false;
+        bool shrunk = false;
+    };
+    // Fits the frame, standing at outer with its decorations and with client
+    // as its own area, into a display's work area as a window manager fits
+    // a new window: outer no smaller than least, the client shrunk by what
+    // outer loses, the corner moved onto the area. Nothing when the area is
+    // empty (no display known).
+    std::optional<work_area_fit> fit_to_work_area(const wxRect& outer, const wxSize& client, const wxSize& least,
+                                                  const wxRect& area);
 
 private:
     wxSize client_size() const;

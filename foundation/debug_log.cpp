@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "foundation/buffer.h"
 #include "foundation/log_rate_limiter.h"
@@ -117,9 +118,25 @@ namespace {
 
 bool needs_escape(unsigned char c) { return c < 32 || c >= 127; }
 
-void append_escaped(Buffer& out, unsigned char c) {
+// The one form of a byte that the log escapes: \xNN, written with a NUL
+// into hex.
+void escaped_form(unsigned char c, char (&hex)[5]) {
     static const char digits[] = "0123456789abcdef";
-    const char hex[5] = {'\\', 'x', digits[c >> 4], digits[c & 15], 0};
+    hex[0] = '\\';
+    hex[1] = 'x';
+    hex[2] = digits[c >> 4];
+    hex[3] = digits[c & 15];
+    hex[4] = 0;
+}
+
+// Appends c as itself, or escaped when escape is set.
+void append_log_byte(Buffer& out, unsigned char c, bool escape) {
+    if (!escape) {
+        out.append_char(static_cast<char>(c));
+        return;
+    }
+    char hex[5];
+    escaped_form(c, hex);
     out.append(hex);
 }
 
@@ -149,12 +166,15 @@ void say_left_out(int kind, int64_t count) {
     write_log_line(line);
 }
 
-// Says the counts of the windows that are over (all: of every window); the
-// lines are written after the lock is let go, since writing may log again.
-void say_ended_left_out(bool all = false) {
-    int kinds[log_rate_limiter::max_kinds];
-    int64_t counts[log_rate_limiter::max_kinds];
+// Says the counts of the windows that are over (all: of every window) and,
+// for a line of an outside kind (admit_kind), asks the limiter about that
+// line under the same lock; the counts are written after the lock is let go,
+// since writing may log again. Whether the line may be written.
+bool say_ended_left_out(std::optional<int> admit_kind = std::nullopt, bool all = false) {
+    int kinds[log_rate_limiter::max_kinds + 1];
+    int64_t counts[log_rate_limiter::max_kinds + 1];
     int n = 0;
+    bool admitted = true;
     {
         std::lock_guard<std::mutex> lock(outside_mutex);
         outside_limiter().take_left_out([&](int kind, int64_t count) {
@@ -162,9 +182,54 @@ void say_ended_left_out(bool all = false) {
             counts[n] = count;
             n++;
         }, all);
+        if (admit_kind) {
+            int64_t ended = 0;
+            admitted = outside_limiter().admit(*admit_kind, &ended);
+            if (ended > 0) {
+                kinds[n] = *admit_kind;
+                counts[n] = ended;
+                n++;
+            }
+        }
         outside_left_out = outside_limiter().any_left_out();
     }
     for (int i = 0; i < n; i++) say_left_out(kinds[i], counts[i]);
+    return admitted;
+}
+
+// Writes a line formatted from format (cut at 10 KiB). A line of an outside
+// kind is let through by the limiter first, so that one left out costs no
+// formatting, and has its control bytes escaped but for a last newline.
+void log_formatted(std::optional<int> outside_kind, const char* format, va_list ap) {
+    if (outside_kind) {
+        if (!say_ended_left_out(outside_kind)) return;
+    } else if (outside_left_out.load(std::memory_order_relaxed)) {
+        say_ended_left_out();
+    }
+    char text[10240];
+    vsnprintf(text, sizeof text, format, ap);
+    if (!outside_kind) {
+        write_log_line(text);
+        return;
+    }
+    // Escaped in place of the formatted text; what does not fit is cut.
+    char shown[sizeof text];
+    size_t n = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
+        const bool last_newline = *p == '\n' && p[1] == 0;
+        if (needs_escape(*p) && !last_newline) {
+            if (n + 4 >= sizeof shown) break;
+            char hex[5];
+            escaped_form(*p, hex);
+            memcpy(shown + n, hex, 4);
+            n += 4;
+        } else {
+            if (n + 1 >= sizeof shown) break;
+            shown[n++] = static_cast<char>(*p);
+        }
+    }
+    shown[n] = 0;
+    write_log_line(shown);
 }
 
 }  // namespace
@@ -176,12 +241,7 @@ void debug_log_visible(Buffer& out, const char* text, int max) {
     }
     int shown = 0;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    for (; *p && shown < max; p++, shown++) {
-        if (needs_escape(*p) || *p == '\\')
-            append_escaped(out, *p);
-        else
-            out.append_char(static_cast<char>(*p));
-    }
+    for (; *p && shown < max; p++, shown++) append_log_byte(out, *p, needs_escape(*p) || *p == '\\');
     if (*p) {
         char note[48];
         snprintf(note, sizeof note, "... (%zu characters)", strlen(text));
@@ -195,10 +255,7 @@ void debug_log_excerpt(Buffer& out, const char* data, int n) {
     size_t shown = 0;
     while (shown < length && shown < static_cast<size_t>(debug_log_excerpt_size) && data[shown]) {
         const unsigned char c = static_cast<unsigned char>(data[shown]);
-        if (needs_escape(c))
-            append_escaped(out, c);
-        else
-            out.append_char(static_cast<char>(c));
+        append_log_byte(out, c, needs_escape(c));
         shown++;
     }
     if (shown < length) {
@@ -316,52 +373,17 @@ vask_signal_safe_logfile* vask_client_get_debug_logfile_pointer() {
 }
 
 void vask_client_debug_log_function(const char* format, ...) {
-    char text[10240];
     va_list ap;
     va_start(ap, format);
-    vsnprintf(text, sizeof text, format, ap);
+    log_formatted(std::nullopt, format, ap);
     va_end(ap);
-    if (outside_left_out.load(std::memory_order_relaxed)) say_ended_left_out();
-    write_log_line(text);
 }
 
 void debug_log_outside(int kind, const char* format, ...) {
-    char text[10240];
     va_list ap;
     va_start(ap, format);
-    vsnprintf(text, sizeof text, format, ap);
+    log_formatted(kind, format, ap);
     va_end(ap);
-
-    if (outside_left_out.load(std::memory_order_relaxed)) say_ended_left_out();
-    int64_t ended = 0;
-    bool admitted;
-    {
-        std::lock_guard<std::mutex> lock(outside_mutex);
-        admitted = outside_limiter().admit(kind, &ended);
-        outside_left_out = outside_limiter().any_left_out();
-    }
-    if (ended > 0) say_left_out(kind, ended);
-    if (!admitted) return;
-
-    // Escaped in place of the formatted text; what does not fit is cut.
-    char shown[sizeof text];
-    size_t n = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
-        const bool last_newline = *p == '\n' && p[1] == 0;
-        if (needs_escape(*p) && !last_newline) {
-            if (n + 4 >= sizeof shown) break;
-            static const char digits[] = "0123456789abcdef";
-            shown[n++] = '\\';
-            shown[n++] = 'x';
-            shown[n++] = digits[*p >> 4];
-            shown[n++] = digits[*p & 15];
-        } else {
-            if (n + 1 >= sizeof shown) break;
-            shown[n++] = static_cast<char>(*p);
-        }
-    }
-    shown[n] = 0;
-    write_log_line(shown);
 }
 
 void vask_client_set_debug_logfile_name(const char* path) {
@@ -393,7 +415,7 @@ void vask_client_set_autoopen_debug_logfile_name(const char* name) {
 void vask_client_debug_logfile_close() {
     // Lines left out in windows still running are counted in the file they
     // were meant for.
-    if (vask_client_is_debug_logfile_open() && outside_left_out) say_ended_left_out(true);
+    if (vask_client_is_debug_logfile_open() && outside_left_out) say_ended_left_out(std::nullopt, true);
     {
         std::lock_guard<std::mutex> lock(state_mutex);
         vask_signal_safe_logfile& lf = vask_client_debug_logfile();

@@ -146,7 +146,15 @@ char* vask_getcwd(char* buf, int size) { return getcwd(buf, size < 0 ? 0 : stati
 
 int vask_chdir(const char* path) { return chdir(path); }
 
-int vask_file_unlink(const char* path) { return unlink(path); }
+int vask_file_unlink(const char* path) {
+    // Under the settings folder the file is removed from the folder set-up
+    // checked, never from wherever a link at its name now leads.
+    own_place place;
+    const bool found = path && place.locate(path);
+    if (!place.in_settings_folder()) return unlink(path);
+    if (!found) return -1;
+    return unlinkat(place.folder(), place.name(), 0);
+}
 
 namespace {
 
@@ -225,10 +233,11 @@ FILE* vask_atomic_file::open(const char* path) {
     error_ = file_ ? 0 : errno;
     if (!file_) {
         close(fd);
-        if (folder_ >= 0)
-            unlinkat(folder_, temp_.c_str(), 0);
-        else
+        // With the folder held, abandon removes the temporary.
+        if (folder_ < 0) {
             unlinkat(place.folder(), temp_.c_str(), 0);
+            temp_.clear();
+        }
         abandon();
     }
     return file_;
@@ -251,8 +260,11 @@ int vask_atomic_file::commit() {
     if (ok) {
         temp_.clear();
         // The rename is in the folder, not in the file: without this a power
-        // cut can bring the old file back.
-        const int sync_fd = openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // cut can bring the old file back. A folder reached by its name is
+        // held as a path only (O_PATH), which cannot be flushed.
+        const int flags = fcntl(folder_, F_GETFL);
+        const bool path_only = flags < 0 || (flags & O_PATH);
+        const int sync_fd = path_only ? openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : folder_;
         if (sync_fd >= 0) {
             if (fsync(sync_fd) != 0 && errno != EINVAL) {
                 Buffer msg("Error in vask_atomic_file::commit(), unable to flush the folder of '");
@@ -260,7 +272,7 @@ int vask_atomic_file::commit() {
                 msg.append("'.");
                 library_code_notify(msg.text(), 2, 1);
             }
-            close(sync_fd);
+            if (sync_fd != folder_) close(sync_fd);
         }
     } else {
         Buffer msg("Error in vask_atomic_file::commit(), unable to save '");

@@ -39,6 +39,9 @@ void vask_release_program_run_lock();
 
 char* vask_getcwd(char* buf, int size);
 int vask_chdir(const char* path);
+// unlink(path); a path under the settings folder is reached as own_place
+// reaches it (no link followed on the way), so that a swapped folder is
+// never emptied in its stead.
 int vask_file_unlink(const char* path);
 
 // The temporary file of a save of <name> is named

@@ -7,7 +7,6 @@
 #include <wx/display.h>
 #include <wx/pen.h>
 
-#include "draw/area_fit.h"
 #include "draw/themes.h"
 #include "foundation/debug_log.h"
 #include "text/popup_button.h"
@@ -73,27 +72,18 @@ void vask_popup_window::change_font(vask_font* font) { display->change_font(font
 void vask_popup_window::on_mapped(const wxRect& outer) {
     int number = wxDisplay::GetFromPoint(outer.GetPosition() + outer.GetSize() / 2);
     if (number == wxNOT_FOUND && GetParent()) number = wxDisplay::GetFromWindow(GetParent());
-    const wxRect area = display_work_area(number);
-    if (area.IsEmpty()) return;
-    const vask_layout_rect fit = fit_into_area({outer.x, outer.y, outer.width, outer.height}, 1, 1,
-                                               {area.x, area.y, area.width, area.height});
-    const bool moved = fit.x != outer.x || fit.y != outer.y;
-    const bool shrunk = fit.w != outer.width || fit.h != outer.height;
-    // A popup has no menu bar: its window is its client area.
-    wxSize client = window_system_size();
-    if (shrunk) {
-        client = wxSize(std::max(1, client.GetWidth() - (outer.width - fit.w)),
-                        std::max(1, client.GetHeight() - (outer.height - fit.h)));
-        fitting = true;
-        SetClientSize(client);
-        fitting = false;
-    }
-    if (moved) move_corner(wxPoint(fit.x, fit.y));
-    const frame_placement now{wxPoint(fit.x, fit.y), client};
+    // A popup has no menu bar: its window is its client area. The size the
+    // fit gives is not the one the player or the server asked for.
+    fitting = true;
+    const std::optional<work_area_fit> fit =
+        fit_to_work_area(outer, window_system_size(), wxSize(1, 1), display_work_area(number));
+    fitting = false;
+    if (!fit) return;
+    const frame_placement now{fit->corner, fit->client};
     // Opened again where the fit put it: still the program's place.
     if (fitted && now.corner == fitted_placement.corner && now.client == fitted_placement.client) return;
     // A window manager may have shrunk it before it mapped.
-    fitted = moved || shrunk || client != asked_client;
+    fitted = fit->moved || fit->shrunk || fit->client != asked_client;
     fitted_placement = now;
 }
 

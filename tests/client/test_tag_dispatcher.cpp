@@ -216,6 +216,17 @@ TEST_F(tag_dispatcher_test, events) {
     w.mw->process_tagged_data("event", "zqpong", 6);
     EXPECT_TRUE(w.calls.list.empty());
 
+    // The server answers keep-alives in turn: with two unanswered, the answer
+    // that comes is the first one's, and its time counts from it.
+    w.now_us = 2000000;
+    w.mw->tick.ping_timer();
+    w.now_us = 17000000;
+    w.mw->tick.ping_timer();
+    w.now_us = 17500000;
+    w.mw->process_tagged_data("event", "zqpong", 6);
+    EXPECT_EQ(w.calls.list, (std::vector<std::string>{"record_ping_time 15500", "status_bar repaint"}));
+    w.calls.clear();
+
     size_t mark = test_log::mark();
     w.mw->process_tagged_data("event", "zqpong now", 10);
     w.mw->process_tagged_data("event", "colorflash red", 14);

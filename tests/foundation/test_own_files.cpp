@@ -190,6 +190,52 @@ TEST(own_files, a_settings_folder_swapped_after_set_up_is_never_followed) {
     take_player_notices();
 }
 
+// Deleting a settings file (the boot name, the sound version, an old
+// layout's file once moved) after the settings folder was swapped for a link
+// deletes it in the real folder; the linked folder loses nothing.
+TEST(own_files, a_settings_file_deleted_after_a_swap_goes_from_the_held_folder) {
+    temp_dir t;
+    const std::string home = t.file("home");
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    environment_home env(home.c_str());
+    ASSERT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1);
+    const std::string folder = vask_client_get_config_directory_path();
+    ASSERT_EQ(mkdir((folder + "/char_configs").c_str(), 0700), 0);
+    write_file(folder + "/bootname.txt", "Ann");
+    write_file(folder + "/char_configs/Ann.cfg", "Ann's");
+
+    const std::string other = t.file("other");
+    ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((other + "/char_configs").c_str(), 0700), 0);
+    write_file(other + "/bootname.txt", "other");
+    write_file(other + "/char_configs/Ann.cfg", "other Ann");
+    const std::string moved = home + "/Library/Moved";
+    ASSERT_EQ(rename(folder.c_str(), moved.c_str()), 0);
+    ASSERT_EQ(symlink(other.c_str(), folder.c_str()), 0);
+
+    EXPECT_EQ(vask_file_unlink((folder + "/bootname.txt").c_str()), 0);
+    EXPECT_EQ(vask_file_unlink((folder + "/char_configs/Ann.cfg").c_str()), 0);
+    EXPECT_FALSE(exists(moved + "/bootname.txt"));
+    EXPECT_FALSE(exists(moved + "/char_configs/Ann.cfg"));
+    EXPECT_EQ(read_file(other + "/bootname.txt"), "other");
+    EXPECT_EQ(read_file(other + "/char_configs/Ann.cfg"), "other Ann");
+
+    // The return code and error are unlink's.
+    errno = 0;
+    EXPECT_EQ(vask_file_unlink((folder + "/bootname.txt").c_str()), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_TRUE(exists(other + "/bootname.txt"));
+
+    // A folder inside swapped for a link is not followed either.
+    write_file(moved + "/char_configs/Bob.cfg", "Bob's");
+    write_file(other + "/char_configs/Bob.cfg", "other Bob");
+    ASSERT_EQ(rename((moved + "/char_configs").c_str(), (moved + "/old_chars").c_str()), 0);
+    ASSERT_EQ(symlink((other + "/char_configs").c_str(), (moved + "/char_configs").c_str()), 0);
+    EXPECT_EQ(vask_file_unlink((folder + "/char_configs/Bob.cfg").c_str()), -1);
+    EXPECT_EQ(read_file(other + "/char_configs/Bob.cfg"), "other Bob");
+    EXPECT_EQ(read_file(moved + "/old_chars/Bob.cfg"), "Bob's");
+}
+
 // A path that is not under the settings folder is reached by its name; a
 // ".." cannot lead out of the settings folder.
 TEST(own_files, a_place_is_its_folder_and_its_last_name) {
