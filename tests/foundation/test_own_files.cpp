@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -110,31 +112,50 @@ TEST(own_files, the_players_own_items_are_told_apart_in_the_same_words) {
     EXPECT_EQ(read_file(dir.file("target")), "target");
 }
 
+// A settings folder set up in a home of its own, and another folder of the
+// player's with char_configs/ in it, which swap() puts a link to in the
+// settings folder's place (the real one moves to Library/Moved).
+struct swapped_settings_folder {
+    temp_dir t;
+    const std::string home = t.file("home");
+    const std::string other = t.file("other");
+    const std::string moved = home + "/Library/Moved";
+    std::unique_ptr<environment_home> env;
+    std::string folder;
+
+    // Each file is written in both folders, with its text here and there.
+    void set_up(const std::vector<std::array<std::string, 3>>& files) {
+        ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+        env = std::make_unique<environment_home>(home.c_str());
+        ASSERT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1);
+        folder = vask_client_get_config_directory_path();
+        ASSERT_EQ(folder, home + "/Library/Quellmoor");
+        ASSERT_EQ(mkdir((folder + "/char_configs").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((other + "/char_configs").c_str(), 0700), 0);
+        for (const auto& [name, here, there] : files) {
+            write_file(folder + "/" + name, here);
+            write_file(other + "/" + name, there);
+        }
+    }
+    void swap() {
+        ASSERT_EQ(rename(folder.c_str(), moved.c_str()), 0);
+        ASSERT_EQ(symlink(other.c_str(), folder.c_str()), 0);
+    }
+};
+
 // The settings folder is opened once at set-up. When another user swaps it
 // for a link afterwards (the folder above it open to all), nothing is read
 // from or written into the folder the link names: the files are reached
 // through the descriptor held since set-up.
 TEST(own_files, a_settings_folder_swapped_after_set_up_is_never_followed) {
-    temp_dir t;
-    const std::string home = t.file("home");
-    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
-    environment_home env(home.c_str());
-    ASSERT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1);
-    const std::string folder = vask_client_get_config_directory_path();
-    ASSERT_EQ(folder, home + "/Library/Quellmoor");
-    ASSERT_EQ(mkdir((folder + "/char_configs").c_str(), 0700), 0);
-    write_file(folder + "/quellmoor.cfg", "mine");
-    write_file(folder + "/char_configs/Ann.cfg", "Ann's");
-
-    // The other folder of the player's, which the link names.
-    const std::string other = t.file("other");
-    ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
-    ASSERT_EQ(mkdir((other + "/char_configs").c_str(), 0700), 0);
-    write_file(other + "/quellmoor.cfg", "other id");
-    write_file(other + "/char_configs/Ann.cfg", "other Ann");
-    const std::string moved = home + "/Library/Moved";
-    ASSERT_EQ(rename(folder.c_str(), moved.c_str()), 0);
-    ASSERT_EQ(symlink(other.c_str(), folder.c_str()), 0);
+    swapped_settings_folder swapped;
+    ASSERT_NO_FATAL_FAILURE(
+        swapped.set_up({{"quellmoor.cfg", "mine", "other id"}, {"char_configs/Ann.cfg", "Ann's", "other Ann"}}));
+    ASSERT_NO_FATAL_FAILURE(swapped.swap());
+    const std::string& folder = swapped.folder;
+    const std::string& other = swapped.other;
+    const std::string& moved = swapped.moved;
 
     FILE* f = nullptr;
     std::string why;
@@ -194,24 +215,13 @@ TEST(own_files, a_settings_folder_swapped_after_set_up_is_never_followed) {
 // layout's file once moved) after the settings folder was swapped for a link
 // deletes it in the real folder; the linked folder loses nothing.
 TEST(own_files, a_settings_file_deleted_after_a_swap_goes_from_the_held_folder) {
-    temp_dir t;
-    const std::string home = t.file("home");
-    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
-    environment_home env(home.c_str());
-    ASSERT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1);
-    const std::string folder = vask_client_get_config_directory_path();
-    ASSERT_EQ(mkdir((folder + "/char_configs").c_str(), 0700), 0);
-    write_file(folder + "/bootname.txt", "Ann");
-    write_file(folder + "/char_configs/Ann.cfg", "Ann's");
-
-    const std::string other = t.file("other");
-    ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
-    ASSERT_EQ(mkdir((other + "/char_configs").c_str(), 0700), 0);
-    write_file(other + "/bootname.txt", "other");
-    write_file(other + "/char_configs/Ann.cfg", "other Ann");
-    const std::string moved = home + "/Library/Moved";
-    ASSERT_EQ(rename(folder.c_str(), moved.c_str()), 0);
-    ASSERT_EQ(symlink(other.c_str(), folder.c_str()), 0);
+    swapped_settings_folder swapped;
+    ASSERT_NO_FATAL_FAILURE(
+        swapped.set_up({{"bootname.txt", "Ann", "other"}, {"char_configs/Ann.cfg", "Ann's", "other Ann"}}));
+    ASSERT_NO_FATAL_FAILURE(swapped.swap());
+    const std::string& folder = swapped.folder;
+    const std::string& other = swapped.other;
+    const std::string& moved = swapped.moved;
 
     EXPECT_EQ(vask_file_unlink((folder + "/bootname.txt").c_str()), 0);
     EXPECT_EQ(vask_file_unlink((folder + "/char_configs/Ann.cfg").c_str()), 0);
