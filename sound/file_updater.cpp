@@ -119,11 +119,15 @@ int64_t new_folder_bytes(std::string_view name, std::unordered_set<std::string_v
     return bytes;
 }
 
+// Looked at in the folder that holds it, reached as every folder of the
+// player's is: under the settings folder through the descriptor held since
+// start-up, so that a settings folder swapped for a link is not looked into.
 bool is_link_or_not_directory(const char* path) {
     Buffer p;
     strip_trailing_slashes(path, p);
+    own_place place;
     struct stat st;
-    if (lstat(p.text(), &st) != 0) return false;
+    if (!place.locate(p.text()) || fstatat(place.folder(), place.name(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     return !S_ISDIR(st.st_mode);
 }
 

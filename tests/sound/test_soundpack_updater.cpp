@@ -279,7 +279,9 @@ TEST_F(sound_soundpack_updater, LinkOrFileInPlaceOfThePackIsMovedAside) {
 
 // The settings folder swapped for a link to another folder of the player's
 // after start-up: the pack, its lock and its downloads still go into the
-// folder that start-up chose, and nothing into the other.
+// folder that start-up chose, and nothing into the other. What the other
+// folder holds at the pack's name (nothing, a file, a link) is not even
+// looked at: the pack's folder is checked in the folder start-up chose.
 TEST_F(sound_soundpack_updater, SettingsFolderSwappedAfterStartUpIsNeverFollowed) {
     const std::string door = "door sound";
     shared->put("door.ogg", door);
@@ -291,10 +293,26 @@ TEST_F(sound_soundpack_updater, SettingsFolderSwappedAfterStartUpIsNeverFollowed
     fs::rename(settings, moved);
     fs::create_directory_symlink(other, settings);
 
-    EXPECT_EQ(soundpack_success_wait_ms, soundpack_update_once()) << all_said();
-    EXPECT_EQ(door, read_file(moved + "/soundpack/door.ogg"));
-    EXPECT_TRUE(fs::exists(moved + "/soundpack/download.lck"));
-    EXPECT_TRUE(fs::is_empty(other)) << "something was written through the link";
+    for (const char* at_pack : {"nothing", "a file", "a link"}) {
+        SCOPED_TRACE(std::string("the other folder holds ") + at_pack + " at the pack's name");
+        fs::remove_all(other + "/soundpack");
+        fs::remove_all(moved + "/soundpack");
+        if (std::string(at_pack) == "a file") std::ofstream(other + "/soundpack") << "not a folder";
+        if (std::string(at_pack) == "a link") fs::create_symlink(other + "/nowhere", other + "/soundpack");
+
+        EXPECT_EQ(soundpack_success_wait_ms, soundpack_update_once()) << all_said();
+        EXPECT_EQ(door, read_file(moved + "/soundpack/door.ogg"));
+        EXPECT_TRUE(fs::exists(moved + "/soundpack/download.lck"));
+        std::vector<std::string> in_other;
+        for (const auto& entry : fs::directory_iterator(other)) in_other.push_back(entry.path().filename());
+        EXPECT_EQ(std::string(at_pack) == "nothing" ? std::vector<std::string>{}
+                                                    : std::vector<std::string>{"soundpack"},
+                  in_other)
+            << "something was written through the link";
+        if (std::string(at_pack) == "a file") {
+            EXPECT_EQ("not a folder", read_file(other + "/soundpack"));
+        }
+    }
 
     fs::remove(settings);
     fs::rename(moved, settings);
