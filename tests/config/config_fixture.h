@@ -20,6 +20,7 @@
 #include "foundation/debug_log.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 
 // A fresh home with its own configuration directory and an empty registry
 // for every test.
@@ -68,17 +69,6 @@ protected:
     std::string home;
     std::string config_dir;
 };
-
-// Writes text to path, making the folders on the way.
-inline void write_file(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// Whether anything, a dangling link too, stands at path.
-inline bool exists(const std::string& path) {
-    return std::filesystem::exists(std::filesystem::symlink_status(path));
-}
 
 inline character_config* current() { return BrindleConfig::Instance()->current_char_cfg; }
 

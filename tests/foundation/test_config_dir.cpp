@@ -22,6 +22,7 @@
 #include "support/log_capture.h"
 #include "support/process_environment.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -30,11 +31,6 @@ constexpr uid_t nobody = child_run_nobody;
 bool is_dir(const std::string& p) {
     struct stat st;
     return lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool exists(const std::string& p) {
-    struct stat st;
-    return lstat(p.c_str(), &st) == 0;
 }
 
 int mode_of(const std::string& p) {

@@ -26,22 +26,11 @@
 #include "support/child_run.h"
 #include "support/process_environment.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 
 namespace {
 
 constexpr uid_t nobody = child_run_nobody;
-
-void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-bool exists(const std::string& path) { return std::filesystem::exists(std::filesystem::symlink_status(path)); }
-
-std::vector<std::string> names_in(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // One rule and one set of words, whatever asks: a plain file or a folder of
 // the player's own is used; a link or another user's item is not theirs; the

@@ -20,22 +20,11 @@
 #include "foundation/player_notices.h"
 #include "support/child_run.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 
 namespace {
 
 constexpr uid_t nobody = child_run_nobody;
-
-void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-bool exists(const std::string& path) { return std::filesystem::exists(std::filesystem::symlink_status(path)); }
-
-std::vector<std::string> names_in(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Sets a file's modification time seconds_ago into the past.
 void age(const std::string& path, int seconds_ago) {

@@ -13,10 +13,9 @@
 #include "sound/pack_names.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 
 namespace {
-
-void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::vector<std::string> names(const pell_file_manifest_entry* e) {
     std::vector<std::string> v;

@@ -23,6 +23,7 @@
 #include "support/log_capture.h"
 #include "support/process_environment.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 #include "text/ansi_palette.h"
 #include "text_fixture.h"
 
@@ -376,15 +377,6 @@ TEST(LogExport, SaveThatFailsKeepsTheOldFileWhole) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-}
-
-// The names in a folder, sorted.
-std::vector<std::string> names_in(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // A folder of the test that the player (nobody, when the test runs as root)
