@@ -99,43 +99,72 @@ const char* below_settings_folder(const char* path) {
     return path + n + 1;
 }
 
-// Opens the folder component in folder without following a link, as the
-// player's own, made first when make is set; -1 with errno.
-int open_step(int folder, const std::string& component, bool make) {
-    if (make && mkdirat(folder, component.c_str(), 0700) != 0 && errno != EEXIST) return -1;
-    const int fd = openat(folder, component.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        struct stat st;
-        // A link reads as "not a folder" to O_DIRECTORY; call it what it is.
-        if (error == ENOTDIR && fstatat(folder, component.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISLNK(st.st_mode))
-            errno = ELOOP;
-        else
-            errno = error;
-        return -1;
-    }
-    struct stat st;
-    int error = 0;
-    if (fstat(fd, &st) != 0)
-        error = errno;
-    else if (st.st_uid != geteuid())
-        error = EPERM;
-    if (error) {
-        close(fd);
-        errno = error;
-        return -1;
-    }
-    return fd;
-}
-
 }  // namespace
+
+int open_own_parent(int from, const char* rel, bool make, const char** last, own_walk* walk, mode_t mode) {
+    own_walk local;
+    own_walk& w = walk ? *walk : local;
+    w = own_walk();
+    if (!rel) {
+        errno = ENOENT;
+        return -1;
+    }
+    int dir = fcntl(from, F_DUPFD_CLOEXEC, 0);
+    if (dir < 0) return -1;
+    const char* part = rel;
+    for (int index = 0;; index++) {
+        const char* end = strchr(part, '/');
+        const std::string name(part, end ? static_cast<size_t>(end - part) : strlen(part));
+        int error = 0;
+        if (name == "..") {
+            error = EINVAL;
+        } else if (!end) {
+            if (name.empty() || name == ".") {
+                close(dir);
+                errno = EISDIR;
+                return -1;
+            }
+            *last = part;
+            return dir;
+        } else if (!name.empty() && name != ".") {
+            int next = open_own_item(dir, name.c_str(), O_RDONLY, 0, own_kind::folder, &w.check);
+            if (next < 0 && w.check.outcome == own_open::missing && make) {
+                if (mkdirat(dir, name.c_str(), mode) == 0) {
+                    if (w.made_first < 0) w.made_first = index;
+                    w.made_end = index + 1;
+                } else if (errno != EEXIST) {
+                    w.check.outcome = own_open::unusable;
+                    w.check.why = "it cannot be made";
+                    w.check.error = errno;
+                    errno = w.check.error;
+                }
+                // Whatever stands there now, made here or in the moment since.
+                if (w.check.outcome == own_open::missing)
+                    next = open_own_item(dir, name.c_str(), O_RDONLY, 0, own_kind::folder, &w.check);
+            }
+            if (next < 0) {
+                error = errno;
+            } else {
+                close(dir);
+                dir = next;
+            }
+        }
+        if (error) {
+            close(dir);
+            w.failed_part = index;
+            w.failed_end = part + name.size();
+            errno = error;
+            return -1;
+        }
+        part = end + 1;
+    }
+}
 
 own_place::~own_place() {
     if (folder_ >= 0) close(folder_);
 }
 
-bool own_place::locate(const char* path, unsigned options) {
+bool own_place::locate(const char* path, unsigned options, mode_t mode) {
     if (folder_ >= 0) close(folder_);
     folder_ = -1;
     name_.clear();
@@ -147,42 +176,15 @@ bool own_place::locate(const char* path, unsigned options) {
     const char* rest = (options & by_name) ? nullptr : below_settings_folder(path);
     if (rest) {
         in_settings_ = true;
-        int folder = fcntl(vask_client_get_config_directory_fd(), F_DUPFD_CLOEXEC, 0);
+        const char* last = nullptr;
+        const int folder =
+            open_own_parent(vask_client_get_config_directory_fd(), rest, options & make_folders, &last, nullptr, mode);
         if (folder < 0) return false;
-        std::string pending;
-        for (const char* p = rest;; p++) {
-            if (*p && *p != '/') {
-                pending += *p;
-                continue;
-            }
-            if (pending == "..") {
-                close(folder);
-                errno = EINVAL;
-                return false;
-            }
-            if (!*p) break;
-            if (!pending.empty() && pending != ".") {
-                const int next = open_step(folder, pending, options & make_folders);
-                const int error = errno;
-                close(folder);
-                if (next < 0) {
-                    errno = error;
-                    return false;
-                }
-                folder = next;
-            }
-            pending.clear();
-        }
-        if (pending.empty() || pending == ".") {
-            close(folder);
-            errno = EISDIR;
-            return false;
-        }
         folder_ = folder;
-        name_ = pending;
+        name_ = last;
         return true;
     }
-    if ((options & make_folders) && !vask_recursive_mkdir(path, 0700, nullptr)) return false;
+    if ((options & make_folders) && !vask_recursive_mkdir(path, static_cast<int>(mode), nullptr)) return false;
     const char* slash = strrchr(path, '/');
     const std::string folder_path = !slash ? "." : slash == path ? "/" : std::string(path, slash);
     name_ = slash ? slash + 1 : path;

@@ -52,16 +52,43 @@ struct own_check {
 // nothing for a regular file or a folder), or -1 with *check saying why.
 int open_own_item(int folder, const char* name, int flags, mode_t mode, own_kind kind, own_check* check);
 
+// How open_own_parent went.
+struct own_walk {
+    // The folders the walk made, as numbers of rel's '/'-separated parts
+    // (0 is the top): first to end - 1; none when first is -1.
+    int made_first = -1;
+    int made_end = 0;
+    // The part where the walk stopped and the end of its text in rel; -1
+    // and null when it did not stop at a folder.
+    int failed_part = -1;
+    const char* failed_end = nullptr;
+    // What stood at that part: missing, not the player's own, not a folder,
+    // "it cannot be made" when making it failed. Outcome opened when the
+    // walk stopped at no folder (a ".." part, no last name).
+    own_check check;
+};
+
+// The one walk down the folders under a folder held open: from the folder
+// whose descriptor is from, every folder part of rel (all but the last part;
+// empty and "." parts are skipped) is opened with O_NOFOLLOW | O_DIRECTORY
+// and must be a folder of the player's own, so that no link and no other
+// user's folder on the way is ever followed. With make, a missing folder is
+// made with mode first. Returns the descriptor (O_CLOEXEC) of the folder
+// that holds rel's last part and points *last at that part in rel, or -1
+// with errno (ELOOP for a link, EPERM for another user's, ENOTDIR, ENOENT,
+// EINVAL for a ".." part, EISDIR when rel ends in "/" or ".") and *walk
+// (when given) saying where and why.
+int open_own_parent(int from, const char* rel, bool make, const char** last, own_walk* walk, mode_t mode = 0700);
+
 // Where a path leads: the descriptor of the folder it is in and its last
 // name there, so that the item is reached with openat/renameat/unlinkat/
 // fstatat from a folder opened once.
 //
 // A path under the settings folder (vask_client_get_config_directory_path()
 // + "/...") starts from the descriptor that set-up opened and checked, and
-// each folder on the way (char_configs, soundpack, soundpack/custom ...) is
-// opened with O_NOFOLLOW | O_DIRECTORY and must be the player's own: a
-// settings folder swapped for a link after set-up is never followed. "."
-// and empty components are skipped; ".." is refused (EINVAL).
+// walks the folders on the way (char_configs, soundpack, soundpack/custom
+// ...) with open_own_parent: a settings folder swapped for a link after
+// set-up is never followed.
 //
 // Any other path (a log export the player names, a file under /tmp) has its
 // folder opened by its name, as the player wrote it.
@@ -74,7 +101,7 @@ public:
 
     // Options of locate.
     enum : unsigned {
-        // Folders on the way that are missing are made (mode 0700).
+        // Folders on the way that are missing are made (with mode).
         make_folders = 1,
         // The path is taken by its name even under the settings folder (for
         // set-up, which chooses that folder).
@@ -85,7 +112,7 @@ public:
     // for a link on the way, EPERM for another user's folder, ENOENT,
     // ENAMETOOLONG, ...). A path ending in "/" or naming the settings folder
     // itself has no last name: locate refuses it (EISDIR).
-    bool locate(const char* path, unsigned options = 0);
+    bool locate(const char* path, unsigned options = 0, mode_t mode = 0700);
 
     int folder() const { return folder_; }
     const char* name() const { return name_.c_str(); }

@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int directory_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
 // path without trailing separators ("/" stays), so that opening it never
 // resolves a link at its last part.
 void strip_trailing_slashes(const char* path, Buffer& out) {
@@ -43,65 +41,38 @@ struct made_folders {
     int end = 0;
 };
 
-// Opens, below base_fd, the directory that holds the last part of rel; with
-// make, missing directories are made with mode. Every part is opened without
-// following a link and must be the player's own, so nothing below base_fd
-// is reached through a link or another user's folder. With base_path (the
-// folder of base_fd), such a part is moved aside and said, and one of the
-// player's own made in its place. Returns the directory's descriptor and
-// points *last at the last part; *made (when given) says which folders it
-// made, also when it fails on the way.
-int open_parent_below(int base_fd, const char* rel, int mode, const char** last, bool make = true,
+// Opens, below base_fd, the directory that holds the last part of rel, by
+// the one walk that never follows a link or enters another user's folder;
+// with make, missing directories are made (mode 0700). With base_path (the
+// folder of base_fd), a link or another user's item in the way is moved
+// aside and said, and one of the player's own made in its place. Returns
+// the directory's descriptor and points *last at the last part; *made (when
+// given) says which folders it made, also when it fails on the way.
+int open_parent_below(int base_fd, const char* rel, const char** last, bool make = true,
                       const char* base_path = nullptr, made_folders* made = nullptr) {
-    int dir = fcntl(base_fd, F_DUPFD_CLOEXEC, 0);
-    const char* part = rel;
-    for (int index = 0;; index++) {
-        while (*part == '/') part++;
-        const char* end = strchr(part, '/');
-        if (!end) break;
-        Buffer name;
-        for (const char* c = part; c < end; c++) name.append_char(*c);
-        int next = -1;
-        for (int attempt = 0; attempt < 2 && next < 0; attempt++) {
-            next = openat(dir, name.text(), directory_flags);
-            if (next < 0 && errno == ENOENT && make) {
-                if (mkdirat(dir, name.text(), static_cast<mode_t>(mode)) == 0) {
-                    if (made && made->first < 0) made->first = index;
-                    if (made) made->end = index + 1;
-                } else if (errno != EEXIST) {
-                    break;
-                }
-                next = openat(dir, name.text(), directory_flags);
-            }
-            struct stat st;
-            bool have = next >= 0 ? fstat(next, &st) == 0 : fstatat(dir, name.text(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-            const char* not_own = have ? own_item_refusal(st, own_kind::folder) : nullptr;
-            if (next >= 0 && (!have || not_own)) {
-                close(next);
-                next = -1;
-            }
-            // A file of the player's own in the way stays: it is no folder to use.
-            bool foreign = not_own && (S_ISLNK(st.st_mode) || st.st_uid != geteuid());
-            if (next >= 0 || !foreign || !base_path || !make) break;
-            Buffer path;
-            strip_trailing_slashes(base_path, path);
-            path.append("/");
-            for (const char* c = rel; c < end; c++) path.append_char(*c);
-            if (path.length() >= Buffer::capacity - 1 ||
-                !set_aside_and_tell(path.text(), "sound pack folder", settings_item::not_yours, not_own))
-                break;
+    // Each part is moved aside at most once: a part that is foreign again
+    // after that ends the walk.
+    int set_aside_part = -1;
+    for (;;) {
+        own_walk walk;
+        int dir = open_own_parent(base_fd, rel, make, last, &walk);
+        if (made && walk.made_first >= 0) {
+            if (made->first < 0) made->first = walk.made_first;
+            made->end = std::max(made->end, walk.made_end);
         }
-        close(dir);
-        if (next < 0) return -1;
-        dir = next;
-        part = end + 1;
+        if (dir >= 0) return dir;
+        // A file of the player's own in the way stays: it is no folder to use.
+        if (walk.check.outcome != own_open::not_yours || !base_path || !make || walk.failed_part <= set_aside_part)
+            return -1;
+        set_aside_part = walk.failed_part;
+        Buffer path;
+        strip_trailing_slashes(base_path, path);
+        path.append("/");
+        for (const char* c = rel; c < walk.failed_end; c++) path.append_char(*c);
+        if (path.length() >= Buffer::capacity - 1 ||
+            !set_aside_and_tell(path.text(), "sound pack folder", settings_item::not_yours, walk.check.why))
+            return -1;
     }
-    if (!*part) {
-        close(dir);
-        return -1;
-    }
-    *last = part;
-    return dir;
 }
 
 // The number of folders in a name: its parts before the last.
@@ -154,28 +125,26 @@ bool vask_statvfs_disk_space(int fd, int64_t* free_bytes, int64_t* total_bytes) 
 
 void vask_pack_remove_empty_folders(int base_fd, const char* rel, int from, int end) {
     if (from < 0 || from >= end) return;
-    std::vector<std::string> parts;
-    for (const char* part = rel; static_cast<int>(parts.size()) < end;) {
-        const char* slash = strchr(part, '/');
-        if (!slash) break;
-        parts.emplace_back(part, static_cast<size_t>(slash - part));
-        part = slash + 1;
+    // The ends of rel's folder parts: part i is rel up to ends[i].
+    std::vector<size_t> ends;
+    for (const char* slash = strchr(rel, '/'); slash && static_cast<int>(ends.size()) < end;
+         slash = strchr(slash + 1, '/'))
+        ends.push_back(static_cast<size_t>(slash - rel));
+    // The deepest first, each reached by the walk that follows no link and
+    // removed from the folder that holds it; only a folder of the player's
+    // own goes. One that cannot be reached is passed over; one that still
+    // holds something ends the removal.
+    for (int i = static_cast<int>(ends.size()) - 1; i >= from; i--) {
+        const std::string folder(rel, ends[static_cast<size_t>(i)]);
+        const char* name = nullptr;
+        int parent = open_own_parent(base_fd, folder.c_str(), false, &name, nullptr);
+        if (parent < 0) continue;
+        struct stat st;
+        bool own = fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !own_item_refusal(st, own_kind::folder);
+        bool removed = own && unlinkat(parent, name, AT_REMOVEDIR) == 0;
+        close(parent);
+        if (own && !removed) break;
     }
-    // held[i] is the folder that holds parts[i].
-    std::vector<int> held;
-    held.push_back(fcntl(base_fd, F_DUPFD_CLOEXEC, 0));
-    while (held.back() >= 0 && held.size() <= parts.size()) {
-        held.push_back(open_own_item(held.back(), parts[held.size() - 1].c_str(), O_RDONLY, 0, own_kind::folder,
-                                     nullptr));
-    }
-    if (held.back() < 0) held.pop_back();
-    // Only a folder that was opened as the player's own is removed.
-    for (int i = static_cast<int>(held.size()) - 2; i >= from; i--) {
-        close(held.back());
-        held.pop_back();
-        if (unlinkat(held.back(), parts[static_cast<size_t>(i)].c_str(), AT_REMOVEDIR) != 0) break;
-    }
-    for (int fd : held) close(fd);
 }
 
 int64_t vask_pack_limits::free_floor(int64_t total_bytes) const { return std::min(total_bytes / 10, floor_cap_bytes); }
@@ -272,7 +241,7 @@ int vask_file_updater::open_tmp_directory(const char** base_name) {
         if (!strncmp(tmp_filename, target.text(), n) && tmp_filename[n] == '/') {
             int target_fd = open_own_folder(target.text());
             if (target_fd < 0) return -1;
-            int dir = open_parent_below(target_fd, tmp_filename + n + 1, 0700, base_name, true, target.text());
+            int dir = open_parent_below(target_fd, tmp_filename + n + 1, base_name, true, target.text());
             close(target_fd);
             return dir;
         }
@@ -461,7 +430,7 @@ void vask_file_updater::remove_unlisted_files(const http_fetch_remote_manifest_d
         // web host's to remove, whatever the local list says.
         if (vask_pack_name_is_plain(e.name) && !vask_pack_name_is_reserved(e.name)) {
             const char* base = nullptr;
-            int dir = open_parent_below(target_fd, e.name, 0700, &base, false);
+            int dir = open_parent_below(target_fd, e.name, &base, false);
             if (dir < 0) return false;
             int gone = unlinkat(dir, base, 0) == 0 || errno == ENOENT;
             close(dir);
@@ -570,7 +539,7 @@ int vask_file_updater::update(const char* host, const char* remote_dir,
         // When the file's folder cannot be opened as it stands, every folder
         // of its name counts as new.
         const char* local_name = nullptr;
-        int local_dir = open_parent_below(target_fd, entry->name, 0700, &local_name, false);
+        int local_dir = open_parent_below(target_fd, entry->name, &local_name, false);
         if (!room_for(target_fd, entry, local_dir < 0 ? folder_parts(entry->name) : 0)) {
             print_status_with_name("Unable to update file '", entry->name, "' - not enough free disk space.");
             note_failure(std::string(shown.text()) + " was not fetched: " + current_failure);
@@ -582,7 +551,7 @@ int vask_file_updater::update(const char* host, const char* remote_dir,
         // that names the web host cannot serve leave no folders behind.
         made_folders made;
         if (local_dir < 0)
-            local_dir = open_parent_below(target_fd, entry->name, 0700, &local_name, true, target_directory, &made);
+            local_dir = open_parent_below(target_fd, entry->name, &local_name, true, target_directory, &made);
         if (local_dir < 0) {
             vask_pack_remove_empty_folders(target_fd, entry->name, made.first, made.end);
             print_status_with_name("Unable to update file '", entry->name, "' - cannot create directory.");

@@ -15,33 +15,17 @@ int vask_pack_open_own_file(const char* base, const char* rel, vask_pack_open* h
     *how = vask_pack_open::missing;
     if (why) *why = nullptr;
     if (!base || !rel || !*rel) return -1;
-    int dir = open_own_folder(base);
-    if (dir < 0) return -1;
-    const char* part = rel;
-    for (const char* slash; (slash = strchr(part, '/'));) {
-        std::string name(part, static_cast<size_t>(slash - part));
-        part = slash + 1;
-        if (name.empty()) continue;
-        int next = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        int error = errno;
-        struct stat st;
-        const char* not_own = nullptr;
-        if (next >= 0) {
-            if (fstat(next, &st) != 0 || (not_own = own_item_refusal(st, own_kind::folder))) {
-                if (!not_own) not_own = "it cannot be examined";
-                close(next);
-                next = -1;
-            }
-        } else if (error != ENOENT && fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            not_own = own_item_refusal(st, own_kind::folder);
-        }
-        close(dir);
-        if (next < 0) {
-            if (not_own || error != ENOENT) *how = vask_pack_open::refused;
-            if (why) *why = not_own ? not_own : "a folder on its way cannot be opened";
-            return -1;
-        }
-        dir = next;
+    int base_fd = open_own_folder(base);
+    if (base_fd < 0) return -1;
+    own_walk walk;
+    const char* part = nullptr;
+    int dir = open_own_parent(base_fd, rel, false, &part, &walk);
+    close(base_fd);
+    if (dir < 0) {
+        if (walk.check.outcome != own_open::missing) *how = vask_pack_open::refused;
+        if (why)
+            *why = walk.check.why && !walk.check.error ? walk.check.why : "a folder on its way cannot be opened";
+        return -1;
     }
     own_check check;
     int fd = open_own_item(dir, part, O_RDONLY, 0, own_kind::file, &check);

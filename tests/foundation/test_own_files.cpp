@@ -235,6 +235,59 @@ TEST(own_files, a_settings_file_deleted_after_a_swap_goes_from_the_held_folder) 
     EXPECT_EQ(read_file(moved + "/old_chars/Bob.cfg"), "Bob's");
 }
 
+// The one walk down a held folder: each folder on the way opened without
+// following a link, the player's own, made on request; where it stopped and
+// what it made are said.
+TEST(own_files, the_walk_says_where_it_stopped_and_what_it_made) {
+    temp_dir dir;
+    ASSERT_EQ(mkdir(dir.file("a").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(dir.file("elsewhere").c_str(), 0700), 0);
+    ASSERT_EQ(symlink(dir.file("elsewhere").c_str(), dir.file("a/link").c_str()), 0);
+    write_file(dir.file("a/file"), "x");
+    const int base = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(base, 0);
+    struct row {
+        const char* rel;
+        bool make;
+        int error;            // 0 when the walk reaches the last name
+        int failed;           // the part it stopped at
+        const char* stopped;  // rel up to the end of that part
+        own_open found;
+        int made_first;
+        int made_end;
+    };
+    const row table[] = {
+        {"a/b/c/name", true, 0, -1, "", own_open::opened, 1, 3},
+        {"a/b/c/name", false, 0, -1, "", own_open::opened, -1, 0},
+        {"./a//b/./name", false, 0, -1, "", own_open::opened, -1, 0},
+        {"a/missing/name", false, ENOENT, 1, "a/missing", own_open::missing, -1, 0},
+        {"a/link/name", true, ELOOP, 1, "a/link", own_open::not_yours, -1, 0},
+        {"a/file/name", true, ENOTDIR, 1, "a/file", own_open::unusable, -1, 0},
+        {"a/new/../name", true, EINVAL, 2, "a/new/..", own_open::opened, 1, 2},
+        {"a/b/", false, EISDIR, -1, "", own_open::opened, -1, 0},
+    };
+    for (const row& r : table) {
+        SCOPED_TRACE(r.rel);
+        own_walk walk;
+        const char* last = nullptr;
+        errno = 0;
+        const int fd = open_own_parent(base, r.rel, r.make, &last, &walk);
+        EXPECT_EQ(fd < 0 ? errno : 0, r.error);
+        if (fd >= 0) {
+            EXPECT_STREQ(last, "name");
+            close(fd);
+        }
+        EXPECT_EQ(walk.failed_part, r.failed);
+        EXPECT_EQ(walk.failed_end ? std::string(r.rel, walk.failed_end) : std::string(), r.stopped);
+        EXPECT_EQ(walk.check.outcome, r.found);
+        EXPECT_EQ(walk.made_first, r.made_first);
+        EXPECT_EQ(walk.made_end, r.made_end);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("a/b/c")));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("elsewhere"))) << "nothing made through the link";
+    close(base);
+}
+
 // A path that is not under the settings folder is reached by its name; a
 // ".." cannot lead out of the settings folder.
 TEST(own_files, a_place_is_its_folder_and_its_last_name) {
