@@ -1,17 +1,20 @@
 #include "net/download_queue.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "foundation/buffer.h"
 #include "foundation/config_dir.h"
 #include "foundation/debug_log.h"
-#include "foundation/file_utils.h"
+#include "foundation/own_files.h"
 #include "net/http_downloader.h"
 #include "net/server_addresses.h"
 
@@ -77,6 +80,51 @@ int vask_download::http_download_thread(void* arg) {
     }
 }
 
+namespace {
+
+// A destination is a relative name of plain parts: no leading separator, no
+// backslash or control character, and no empty, "." or ".." part, so that
+// it stays below the settings folder.
+bool plain_relative_name(const char* name) {
+    if (!*name) return false;
+    for (const char* part = name;;) {
+        const char* end = part;
+        while (*end && *end != '/') {
+            const unsigned char c = static_cast<unsigned char>(*end);
+            if (c < 0x20 || c == 0x7f || c == '\\') return false;
+            end++;
+        }
+        const size_t n = static_cast<size_t>(end - part);
+        if (n == 0 || (n == 1 && part[0] == '.') || (n == 2 && part[0] == '.' && part[1] == '.')) return false;
+        if (!*end) return true;
+        part = end + 1;
+    }
+}
+
+// What the worker's downloader writes to and reports for.
+struct transfer {
+    download_item* item;
+    int fd;
+};
+
+int write_body(void* user, const unsigned char* data, int size) {
+    const int fd = static_cast<transfer*>(user)->fd;
+    while (size > 0) {
+        const ssize_t n = write(fd, data, static_cast<size_t>(size));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return 0;
+        data += n;
+        size -= static_cast<int>(n);
+    }
+    return 1;
+}
+
+void report_progress(void* user, int received, int expected) {
+    vask_download::download_progress_callback(static_cast<transfer*>(user)->item, received, expected);
+}
+
+}  // namespace
+
 int vask_download::http_download_single(download_item* item) {
     Buffer remote("/");
     remote += item->path;
@@ -84,16 +132,22 @@ int vask_download::http_download_single(download_item* item) {
     Buffer local(config ? config : "");
     local += "/";
     local += item->destination;
-    if (!config || local.len >= Buffer::capacity - 1 || !vask_recursive_mkdir(local.text(), 0700, nullptr)) {
+    // Through the settings folder held open, as every file of the player's:
+    // the folders on the way are made and opened without following a link.
+    own_place place;
+    if (!config || !plain_relative_name(item->destination) || local.len >= Buffer::capacity - 1 ||
+        !place.locate(local.text(), own_place::make_folders) || !place.in_settings_folder()) {
         if (vask_client_debug_log_level >= 1)
             vask_client_debug_log_function("vask_download::http_download_single() - bad path for  %s, aborting.\n",
                                            local.text());
         return 1;
     }
 
+    transfer t{item, -1};
     vask_http_downloader downloader;
-    downloader.progress_callback = download_progress_callback;
-    downloader.user = item;
+    downloader.data_callback = write_body;
+    downloader.progress_callback = report_progress;
+    downloader.user = &t;
     if (!downloader.set_connection(web_host, web_port, 0)) {
         if (vask_client_debug_log_level >= 1)
             vask_client_debug_log_function(
@@ -101,12 +155,16 @@ int vask_download::http_download_single(download_item* item) {
         return 1;
     }
     // The file appears under its name only when complete, so a failed or cut
-    // download never replaces a good copy.
-    Buffer temporary(local.text());
-    temporary += ".download";
-    if (temporary.len >= Buffer::capacity - 1 || !downloader.download(web_host, remote.text(), temporary.text()) ||
-        rename(temporary.text(), local.text()) != 0) {
-        unlink(temporary.text());
+    // download never replaces a good copy. Whatever a killed run left at the
+    // temporary name goes first; a new file is made there, never through a
+    // link.
+    const std::string temporary = std::string(place.name()) + ".download";
+    if (unlinkat(place.folder(), temporary.c_str(), 0) == 0 || errno == ENOENT)
+        t.fd = openat(place.folder(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool ok = t.fd >= 0 && downloader.download(web_host, remote.text()) && fsync(t.fd) == 0;
+    if (t.fd >= 0 && close(t.fd) != 0) ok = false;
+    if (!ok || renameat(place.folder(), temporary.c_str(), place.folder(), place.name()) != 0) {
+        unlinkat(place.folder(), temporary.c_str(), 0);
         if (vask_client_debug_log_level >= 1)
             vask_client_debug_log_function(
                 "vask_download::http_download_single() - download failed for url '%s', file '%s'.\n", remote.text(),

@@ -7,7 +7,7 @@
 // One queued download.
 struct download_item {
     char path[1000] = {};         // on the web host, without the leading "/"
-    char destination[1000] = {};  // relative to the configuration directory
+    char destination[1000] = {};  // a plain relative name below the configuration directory
     download_item* next = nullptr;
     void (*completion)(void* user, int result) = nullptr;  // result 0 success, 1 failure
     void (*progress)(void* user, int percent) = nullptr;

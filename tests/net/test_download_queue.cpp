@@ -148,4 +148,37 @@ TEST_F(DownloadQueueTest, FailuresKeepTheOldFileAndReportOne) {
     EXPECT_EQ(read_file(config("close")).size(), 1000u);
 }
 
+// The settings folder swapped for a link to another folder after start-up:
+// a download still lands in the folder that set-up chose, with the folders
+// on its way, and nothing is made through the link. A destination that is
+// no plain relative name is refused before any request.
+TEST_F(DownloadQueueTest, GoesThroughTheSettingsFolderHeldOpen) {
+    std::ofstream(server->root() + "/held.bin", std::ios::binary) << "held body";
+    const std::string settings = vask_client_get_config_directory_path();
+    const std::string moved = settings + "-moved";
+    const std::string other = server->dir() + "/other";
+    std::filesystem::create_directories(other);
+    std::filesystem::rename(settings, moved);
+    std::filesystem::create_directory_symlink(other, settings);
+    std::ofstream(server->log_path(), std::ios::trunc);
+
+    Job held, up, absolute, empty_part;
+    vask_download* q = vask_download::Instance();
+    q->queue_download("files/held.bin", Journal::completion, Journal::progress, &held, "swapped/held.bin");
+    q->queue_download("never", Journal::completion, Journal::progress, &up, "../escaped.bin");
+    q->queue_download("never", Journal::completion, Journal::progress, &absolute, "/absolute.bin");
+    q->queue_download("never", Journal::completion, Journal::progress, &empty_part, "a//b.bin");
+    const bool finished = Journal::instance().wait_for(4);
+    std::filesystem::remove(settings);
+    std::filesystem::rename(moved, settings);
+    ASSERT_TRUE(finished);
+
+    EXPECT_EQ(held.result, 0);
+    EXPECT_EQ(read_file(config("swapped/held.bin")), "held body");
+    EXPECT_TRUE(std::filesystem::is_empty(other)) << "something was made through the link";
+    for (const Job* refused : {&up, &absolute, &empty_part}) EXPECT_EQ(refused->result, 1);
+    EXPECT_FALSE(std::filesystem::exists(settings + "/../escaped.bin"));
+    EXPECT_EQ(server->requests().find("/never"), std::string::npos) << "no request for a refused name";
+}
+
 }  // namespace
