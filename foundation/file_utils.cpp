@@ -67,30 +67,25 @@ int vask_create_and_check_writeable_directory(const char* path, int mode, Buffer
     if (*path) {
         probe.append(path);
         probe.append("/");
-        if (overflowed(probe)) {
-            if (failed) failed->append(path);
-            return 0;
-        }
-        if (!vask_recursive_mkdir(probe.text(), mode, failed)) return 0;
     }
     probe.append(vask_probe_file_name);
     if (overflowed(probe)) {
         if (failed) failed->append(path);
         return 0;
     }
-    // Never follow or reuse whatever sits at the probe name; a probe left
-    // behind by an interrupted run is removed and the test made again.
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = open(probe.text(), flags, 0600);
-    if (fd < 0 && errno == EEXIST && unlink(probe.text()) == 0) fd = open(probe.text(), flags, 0600);
-    if (fd < 0) {
+    // The folders are made and the probe made and removed through the
+    // folder that holds it, reached as every folder of the player's is:
+    // under the settings folder from its descriptor, no link followed.
+    own_place place;
+    if (!place.locate(probe.text(), own_place::make_folders, static_cast<mode_t>(mode))) {
+        if (failed) failed->append(path);
+        return 0;
+    }
+    if (!vask_probe_writeable_folder(place.folder())) {
         if (failed) failed->append(probe.text());
         return 0;
     }
-    bool ok = close(fd) == 0;
-    ok = unlink(probe.text()) == 0 && ok;
-    if (!ok && failed) failed->append(probe.text());
-    return ok ? 1 : 0;
+    return 1;
 }
 
 int vask_probe_writeable_folder(int folder) {

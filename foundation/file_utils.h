@@ -16,8 +16,10 @@ inline constexpr const char* vask_probe_file_name = "xx-rw-test.qqq";
 int vask_recursive_mkdir(const char* path, int mode, Buffer* failed);
 
 // Creates path itself and its parents with mode and proves it writable with
-// the probe file. Returns 1 or 0; failed (when given) receives the directory
-// or probe path that failed.
+// the probe file, through the folder reached as own_place reaches it (under
+// the settings folder from its descriptor, without following a link).
+// Returns 1 or 0; failed (when given) receives path when a folder on the way
+// could not be made or reached, or the probe path when the probe failed.
 int vask_create_and_check_writeable_directory(const char* path, int mode, Buffer* failed);
 
 // Proves the folder whose descriptor is folder writable: the probe file is

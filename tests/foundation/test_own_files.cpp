@@ -183,6 +183,11 @@ TEST(own_files, a_settings_folder_swapped_after_set_up_is_never_followed) {
     ASSERT_EQ(chdir(here_before), 0);
     free(here_before);
 
+    // A folder made and proved writable is made in the held folder.
+    EXPECT_EQ(vask_create_and_check_writeable_directory((folder + "/made/here").c_str(), 0700, nullptr), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(moved + "/made/here"));
+    EXPECT_FALSE(exists(moved + "/made/here/xx-rw-test.qqq"));
+
     // The other folder is as it was: nothing written, no temporary left.
     EXPECT_EQ(names_in(other), (std::vector<std::string>{"char_configs", "quellmoor.cfg"}));
     EXPECT_EQ(names_in(other + "/char_configs"), std::vector<std::string>{"Ann.cfg"});
