@@ -1,6 +1,8 @@
 #include "sound/ogg_decoder.h"
 
+#include <fcntl.h>
 #include <tremor/ivorbisfile.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstdint>
@@ -10,6 +12,7 @@
 
 #include "foundation/buffer.h"
 #include "foundation/debug_log.h"
+#include "foundation/own_files.h"
 
 namespace {
 
@@ -74,7 +77,15 @@ int vask_ogg_decode_from_file_to_memory(const char* path, int max_bytes, vask_og
                             notify_source_ogg);
         return vask_oggdec_too_large;
     }
-    FILE* file = fopen(path, "rb");
+    // Opened as every file of the player's: through the folder that holds
+    // it (the settings folder's held descriptor below it), the player's own
+    // and no link.
+    own_place place;
+    const int fd =
+        place.locate(path) ? open_own_item(place.folder(), place.name(), O_RDONLY, 0, own_kind::file, nullptr) : -1;
+    if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (fd >= 0 && !file) close(fd);
     if (!file) {
         Buffer text("Warning in vask_ogg_decode_from_file_to_memory() - unable to open file '");
         text.append(path);

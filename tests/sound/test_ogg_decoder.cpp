@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -116,7 +117,11 @@ TEST_F(sound_ogg_decoder, RefusesWhatItCannotPlay) {
         {"text.ogg", vask_oggdec_bad_stream, w + "not an Ogg bitstream?\n"},
         {"empty.ogg", vask_oggdec_bad_stream, w + "unusable stream length 0.\n"},
         {"chained.ogg", vask_oggdec_bad_stream, w + "2 logical streams, only one is supported.\n"},
+        // A link is never followed, even to a sound that plays.
+        {"link.ogg", vask_oggdec_cannot_open, w + "unable to open file '" + dir->file("link.ogg") + "'.\n"},
     };
+    std::filesystem::remove(dir->file("link.ogg"));
+    std::filesystem::create_symlink(dir->file("mono.ogg"), dir->file("link.ogg"));
     for (const row& r : table) {
         log_capture log(1);
         EXPECT_EQ(r.code, decode(r.file)) << r.file;
