@@ -378,6 +378,41 @@ TEST_F(sound_file_updater, FileOfTheWrongSizeOnDiskIsFetchedAgain) {
     EXPECT_EQ("my own, longer copy", read_file(local("mine.ogg")));
 }
 
+// The web host's list drops every file the local list names: what is the
+// web host's goes, but not the player's custom/ sounds nor the updater's own
+// lists, whatever the local list says, nor a file the exclude list names,
+// though it is still as fetched.
+TEST_F(sound_file_updater, PruningLeavesReservedAndExcludedFiles) {
+    const std::string exclude = "# mine\nkept.ogg\n";
+    const std::vector<std::pair<std::string, std::string>> files = {{"custom/x.ogg", "my x"},
+                                                                    {"update_exclude.lst", exclude},
+                                                                    {"kept.ogg", "as fetched"},
+                                                                    {"gone.ogg", "the web host's"}};
+    std::vector<manifest_row> rows;
+    std::filesystem::create_directories(local("custom"));
+    for (const auto& [name, content] : files) {
+        std::ofstream(local(name)) << content;
+        rows.push_back(row_for(name, content));
+    }
+    std::ofstream(local("update_manifest.lst")) << manifest_text(rows);
+    shared->publish({});
+
+    vask_file_updater u;
+    configure(u);
+    ASSERT_EQ(1, u.set_download_target_directory(target().c_str()));
+    ASSERT_EQ(1, u.set_download_tmp_filename(local("tmp/update.tmp").c_str()));
+    ASSERT_EQ(1, u.use_local_manifest(local("update_manifest.lst").c_str()));
+    ASSERT_EQ(1, u.use_local_exclude_manifest(local("update_exclude.lst").c_str()));
+    ASSERT_EQ(4, u.local_entries_kept) << "every file is as its entry lists it";
+    EXPECT_EQ(vask_update_done, u.update("127.0.0.1", "/soundpack", "file_manifest_audio.txt.gz"));
+
+    EXPECT_FALSE(std::filesystem::exists(local("gone.ogg")));
+    for (const auto& [name, content] : files) {
+        if (name == "gone.ogg") continue;
+        EXPECT_EQ(content, read_file(local(name))) << name;
+    }
+}
+
 // A download that fails leaves no temporary file behind to fill the disk
 // until the next try; the old file and its entry stay.
 TEST_F(sound_file_updater, FailedDownloadLeavesNoTemporaryFile) {
