@@ -78,11 +78,14 @@ void forget_names() {
 // user id: /tmp/quellmoor_brindle-1000.txt.
 std::string name_of_this_user(const char* path) {
     const std::string p(path);
-    const std::string uid = "-" + std::to_string(geteuid());
     const size_t slash = p.rfind('/');
-    const size_t dot = p.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return p + uid;
-    return p.substr(0, dot) + uid + p.substr(dot);
+    size_t dot = p.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = p.size();
+    std::string own = p.substr(0, dot);
+    own += '-';
+    own += std::to_string(geteuid());
+    own.append(p, dot);
+    return own;
 }
 
 bool held_by_another_user(const char* path) {
