@@ -1,14 +1,83 @@
 #include "client/command_dispatcher.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
 #include "client/main_window_core.h"
 #include "foundation/buffer.h"
+#include "foundation/config_dir.h"
 #include "foundation/debug_log.h"
 #include "foundation/words.h"
 
 namespace {
+
+bool same_item(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether st is quellmoor.cfg or a file in char_configs, looked at through
+// the held settings folder.
+bool is_a_settings_file(int settings, const struct stat& st) {
+    struct stat cfg;
+    if (fstatat(settings, "quellmoor.cfg", &cfg, AT_SYMLINK_NOFOLLOW) == 0 && same_item(cfg, st)) return true;
+    const int chars = openat(settings, "char_configs", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (chars < 0) return false;
+    DIR* dir = fdopendir(chars);
+    if (!dir) {
+        close(chars);
+        return false;
+    }
+    bool found = false;
+    while (const dirent* e = readdir(dir)) {
+        struct stat one;
+        if (fstatat(chars, e->d_name, &one, AT_SYMLINK_NOFOLLOW) == 0 && same_item(one, st)) {
+            found = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+// Why the debug log may not go to path, in words, or null. The log is
+// appended to: in the settings folder, or a folder below it, it would write
+// into the player's settings (a settings file that the next start sets
+// aside as damaged). The folders on the way up from the log's folder are
+// compared with the settings folder by device and inode, so that no other
+// name of it (a link, a relative path) gets past; a second name (a hard
+// link) of a settings file elsewhere is found the same way.
+const char* debug_log_path_refusal(const char* path) {
+    const int settings = vask_client_get_config_directory_fd();
+    struct stat held;
+    if (settings < 0 || fstat(settings, &held) != 0) return nullptr;
+    const std::string p(path);
+    const size_t slash = p.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+    // A folder that cannot be opened holds no log: the open says why.
+    int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    bool inside = false;
+    for (int depth = 0; fd >= 0 && depth < 4096 && !inside; depth++) {
+        struct stat st;
+        struct stat up_st;
+        if (fstat(fd, &st) != 0) break;
+        inside = same_item(st, held);
+        const int up = openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        fd = up;
+        // The root is its own parent.
+        if (fd >= 0 && (fstat(fd, &up_st) != 0 || same_item(up_st, st))) break;
+    }
+    if (fd >= 0) close(fd);
+    if (inside) return "it is in the client's settings folder";
+    struct stat target;
+    if (lstat(path, &target) == 0 && S_ISREG(target.st_mode) && target.st_nlink > 1 &&
+        is_a_settings_file(settings, target))
+        return "it is another name of one of the client's settings files";
+    return nullptr;
+}
 
 const char* const separator_line = "\n-------------------------------------------------------------------------";
 
@@ -279,6 +348,14 @@ void vask_command_dispatcher::handle_debug_filename_command(const char* arg) {
         dump_debug_logfile_status();
         mw.display_write("\n");
         mw.display_write("You must give a filename to change the debug file.\n");
+        mw.display_write("\n");
+        return;
+    }
+    if (const char* why = debug_log_path_refusal(arg)) {
+        mw.display_write("\n");
+        mw.display_write((std::string("The debug log cannot go to ") + arg + ": " + why +
+                          ", and the log would be written into the settings. The debug logfile is not changed.\n")
+                             .c_str());
         mw.display_write("\n");
         return;
     }

@@ -228,7 +228,7 @@ void BrindleConfig::load_xml_system_config(vask_xml_reader* reader, Buffer& curr
     // number leaves its value alone. No id read as ours holds a line break:
     // one left there says that no id was read.
     system_settings read = system_settings_now();
-    read.uuid = "\n";
+    read.uuid.assign(1, '\n');
     read.curr_config = curr_config.text();
     read.read_elements(*reader, [](vask_xml_reader& record) {
         // The record moves to its own file, and out of this one.
@@ -570,7 +570,13 @@ character_config* BrindleConfig::memory_only_record(const char* name, const char
         // Only a plain name is safe to repeat to the player.
         std::string line = "the settings of more than " + std::to_string(new_records_max) +
                            " new characters in one session are not saved: those of ";
-        line += is_plain_config_name(name) ? "'" + std::string(name) + "'" : "this character";
+        if (is_plain_config_name(name)) {
+            line += '\'';
+            line += name;
+            line += '\'';
+        } else {
+            line += "this character";
+        }
         line += " and of any later new character are kept in memory only";
         post_player_notice(line.c_str());
         auto record = std::make_unique<character_config>();

@@ -1,6 +1,7 @@
 #include "foundation/debug_log.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "foundation/buffer.h"
 #include "foundation/log_rate_limiter.h"
@@ -63,7 +65,7 @@ log_rate_limiter& outside_limiter() {
 // line test it without the lock.
 std::atomic<bool> outside_left_out{false};
 
-const char* const outside_kind_names[] = {"HTTP headers", "sound tags", "character names"};
+const char* const outside_kind_names[] = {"HTTP headers", "sound tags", "character names", "sound-pack files"};
 static_assert(sizeof outside_kind_names / sizeof outside_kind_names[0] == outside_kind_count);
 
 void forget_names() {
@@ -71,22 +73,57 @@ void forget_names() {
     sfree(&vask_client_debug_logfile_autoopen_name);
 }
 
+// The default log is one name for every user of the machine; where another
+// user's file stands, this user's log goes beside it under a name with the
+// user id: /tmp/quellmoor_brindle-1000.txt.
+std::string name_of_this_user(const char* path) {
+    const std::string p(path);
+    const size_t slash = p.rfind('/');
+    size_t dot = p.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = p.size();
+    std::string own = p.substr(0, dot);
+    own += '-';
+    own += std::to_string(geteuid());
+    own.append(p, dot);
+    return own;
+}
+
+bool held_by_another_user(const char* path) {
+    struct stat st;
+    return lstat(path, &st) == 0 && st.st_uid != geteuid();
+}
+
 void vask_client_try_open_debug_logfile() {
     Buffer msg;
     // A log refused at its first use is said once: the run goes on without
     // one, and its notices would otherwise vanish unseen.
     Buffer refused;
+    std::string set_aside;
     {
         std::lock_guard<std::mutex> lock(state_mutex);
         vask_signal_safe_logfile& lf = vask_client_debug_logfile();
         if (lf.fd >= 0 || vask_client_debug_logfile_open_failed) return;
         if (vask_client_debug_logfile_name || vask_client_debug_logfile_autoopen_name) {
-            if (!vask_client_debug_logfile_name) {
+            const bool by_default = !vask_client_debug_logfile_name;
+            if (by_default) {
                 Buffer path("/tmp/");
                 path.append(vask_client_debug_logfile_autoopen_name);
                 vask_client_debug_logfile_name = vask_string_dup(path.text());
             }
-            if (lf.open(vask_client_debug_logfile_name)) {
+            bool opened = lf.open(vask_client_debug_logfile_name);
+            if (!opened && by_default && held_by_another_user(vask_client_debug_logfile_name)) {
+                const std::string own = name_of_this_user(vask_client_debug_logfile_name);
+                refused.append("brindle: the debug log ");
+                refused.append(vask_client_debug_logfile_name);
+                refused.append(" belongs to another user; this run logs to ");
+                refused.append(own.c_str());
+                refused.append(" instead\n");
+                sfree(&vask_client_debug_logfile_name);
+                vask_client_debug_logfile_name = vask_string_dup(own.c_str());
+                opened = lf.open(vask_client_debug_logfile_name);
+            }
+            if (opened) {
+                set_aside = lf.set_aside();
                 vask_client_debug_logfile_open_failed = false;
                 msg.append("vask_client_try_open_debug_logfile() opened logfile '");
             } else {
@@ -109,6 +146,8 @@ void vask_client_try_open_debug_logfile() {
         }
     }
     if (refused.length() > 0) fputs(refused.text(), stderr);
+    if (!set_aside.empty() && vask_client_debug_log_level >= 1)
+        vask_client_debug_log_function("%s\n", set_aside.c_str());
     library_code_notify(msg.text(), 256, 70);
 }
 
@@ -284,19 +323,57 @@ int vask_signal_safe_logfile::install(int newfd) {
     return 1;
 }
 
-int vask_signal_safe_logfile::open(const char* path) {
-    close();
-    open_failure_ = nullptr;
-    if (!path) return 0;
+int vask_signal_safe_logfile::open_own(const char* path) {
     // Only the player's own regular file, never through a link; a fifo
     // planted at the path does not hang the open.
     own_check check;
     const int newfd =
         open_own_item(AT_FDCWD, path, O_WRONLY | O_APPEND | O_CREAT, 0600, own_kind::file, &check);
-    if (newfd < 0) {
-        open_failure_ = check.error ? strerror(check.error) : check.why;
-        return 0;
+    if (newfd < 0) open_failure_ = check.error ? strerror(check.error) : check.why;
+    return newfd;
+}
+
+// Two clients may open one full log at once: the lock on the file lets one
+// set it aside, and the other then finds a new file at the name and opens
+// that. The wait for the lock is bounded; a log still locked is appended to
+// and set aside at a later open.
+int vask_signal_safe_logfile::set_aside_full(const char* path, int newfd) {
+    struct stat st;
+    if (fstat(newfd, &st) != 0 || st.st_size <= debug_log_file_limit) return newfd;
+    bool locked = false;
+    for (int i = 0; i < 200 && !(locked = flock(newfd, LOCK_EX | LOCK_NB) == 0); i++) usleep(5000);
+    if (!locked) return newfd;
+    struct stat at_name;
+    if (lstat(path, &at_name) != 0 || at_name.st_dev != st.st_dev || at_name.st_ino != st.st_ino) {
+        ::close(newfd);
+        return open_own(path);
     }
+    if (fstat(newfd, &st) != 0 || st.st_size <= debug_log_file_limit) {
+        flock(newfd, LOCK_UN);
+        return newfd;
+    }
+    const std::string old = std::string(path) + ".old";
+    if (rename(path, old.c_str()) == 0) {
+        set_aside_ = "The debug log had grown past 64 MiB: it was renamed to " + old + " and this one begun.";
+        ::close(newfd);
+        return open_own(path);
+    }
+    const int error = errno;
+    if (ftruncate(newfd, 0) == 0)
+        set_aside_ = "The debug log had grown past 64 MiB and could not be renamed to " + old + " (" +
+                     strerror(error) + "): it was emptied.";
+    flock(newfd, LOCK_UN);
+    return newfd;
+}
+
+int vask_signal_safe_logfile::open(const char* path) {
+    close();
+    open_failure_ = nullptr;
+    set_aside_.clear();
+    if (!path) return 0;
+    int newfd = open_own(path);
+    if (newfd >= 0) newfd = set_aside_full(path, newfd);
+    if (newfd < 0) return 0;
     return install(newfd);
 }
 
@@ -416,6 +493,12 @@ void vask_client_debug_logfile_close() {
     // Lines left out in windows still running are counted in the file they
     // were meant for.
     if (vask_client_is_debug_logfile_open() && outside_left_out) say_ended_left_out(std::nullopt, true);
+    // A new log counts afresh.
+    {
+        std::lock_guard<std::mutex> lock(outside_mutex);
+        outside_limiter().restart();
+        outside_left_out = false;
+    }
     {
         std::lock_guard<std::mutex> lock(state_mutex);
         vask_signal_safe_logfile& lf = vask_client_debug_logfile();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 
 // Verbosity that every caller tests before logging: 0 silent, 1 errors,
 // 2 warnings and traces, 3 verbose.
@@ -32,6 +33,7 @@ enum debug_log_outside_kind {
     outside_http_header,      // the web host's answer header
     outside_sound_tag,        // sound tags naming no usable sound
     outside_character_name,   // character names that are not plain names
+    outside_sound_pack_file,  // files the web host's sound-pack list names or sends
     outside_kind_count
 };
 
@@ -51,6 +53,11 @@ void library_code_notify_outside(const char* text, int notify_kind, int source, 
 // last line says so and later lines are left out. Higher levels, which the
 // player chooses, are not bounded and their lines do not count.
 inline constexpr long long debug_log_run_limit = 64ll << 20;
+
+// A log found larger than this when it is opened is renamed to <name>.old
+// (one kept, replacing an older one) and a new one begun, so that the file
+// stays bounded across runs; when it cannot be renamed it is emptied.
+inline constexpr long long debug_log_file_limit = 64ll << 20;
 
 void vask_client_set_debug_logfile_name(const char* path);
 void vask_client_set_autoopen_debug_logfile_name(const char* name);
@@ -81,10 +88,14 @@ public:
 
     // Opens path for appending (created with mode 0600). Refuses a symbolic
     // link and anything that is not a regular file owned by this user, by
-    // the rule and words of own_files.h.
+    // the rule and words of own_files.h. A file over debug_log_file_limit is
+    // set aside first (see there).
     int open(const char* path);
     // Why the last open failed, in words; null after one that succeeded.
     const char* open_failure() const { return open_failure_; }
+    // What the last open did with a log over its limit, in words ("" when
+    // it was not over), for the new log's first line.
+    const std::string& set_aside() const { return set_aside_; }
     int use_stdout_fd();
     void close();
     int write(const char* text);
@@ -92,8 +103,11 @@ public:
 
 private:
     int install(int newfd);
+    int open_own(const char* path);
+    int set_aside_full(const char* path, int newfd);
     int slot_ = -1;
     const char* open_failure_ = nullptr;
+    std::string set_aside_;
 };
 
 vask_signal_safe_logfile* vask_client_get_debug_logfile_pointer();

@@ -41,3 +41,8 @@ void log_rate_limiter::take_left_out(const std::function<void(int, int64_t)>& re
         report(kind, count);
     }
 }
+
+void log_rate_limiter::restart() {
+    for (window& w : windows_) w = window{};
+    left_out_kinds_ = 0;
+}

@@ -25,6 +25,9 @@ public:
     // report(kind, count), and starts that kind afresh. With all set it does
     // so for windows still running too (for the last words of a log).
     void take_left_out(const std::function<void(int kind, int64_t count)>& report, bool all = false);
+    // Starts every kind afresh, dropping the counts of lines left out (for a
+    // new log, after take_left_out(..., true) has said them in the old one).
+    void restart();
     // Whether any kind has lines left out that are not yet handed back.
     bool any_left_out() const { return left_out_kinds_ > 0; }
 

@@ -76,3 +76,10 @@ if ! up_to_date; then
   cmake -S "$top" -B "$build" "$@" >/dev/null
   : >"$mark"
 fi
+
+# A build narrowed with -DBRINDLE_FOLDERS stays so in its folder, and later
+# runs build and test only those folders: said at every run, with the way back.
+narrowed=$(grep -E '^BRINDLE_FOLDERS_NARROWED:INTERNAL=' "$build/CMakeCache.txt" 2>/dev/null | cut -d= -f2- || true)
+if [ -n "$narrowed" ]; then
+  echo "scripts/configure.sh: $build builds and tests only $narrowed (set by -DBRINDLE_FOLDERS); for every folder again: cmake -UBRINDLE_FOLDERS -S . -B $build" >&2
+fi

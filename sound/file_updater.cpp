@@ -325,7 +325,8 @@ int vask_file_updater::refuse_remote_entry(const pell_file_manifest_entry* entry
     Buffer msg("Warning in vask_file_updater::update(), refusing file name '");
     vask_pack_name_visible(entry->name, msg);
     msg.append(why);
-    library_code_notify(msg.text(), notify_suspicious, pell_manifest_source);
+    // A list may name any number of such files: these lines are limited.
+    library_code_notify_outside(msg.text(), notify_suspicious, pell_manifest_source, outside_sound_pack_file);
     return 1;
 }
 
@@ -631,7 +632,7 @@ int vask_file_updater::download_data_callback(void* updater, const unsigned char
         Buffer msg("Warning in vask_file_updater::download_file(), file '");
         vask_pack_name_visible(self->current_name, msg);
         msg.append("' is larger than its manifest entry.  Aborting download.");
-        library_code_notify(msg.text(), notify_suspicious, pell_manifest_source);
+        library_code_notify_outside(msg.text(), notify_suspicious, pell_manifest_source, outside_sound_pack_file);
         self->current_failure = "it is larger than the web host's list says";
         return 0;
     }
@@ -681,7 +682,7 @@ int vask_file_updater::download_file(const char* host, const char* remote_dir, c
         Buffer msg("Warning in vask_file_updater::download_file(), file '");
         vask_pack_name_visible(name, msg);
         msg.append("' is shorter than its manifest entry.");
-        library_code_notify(msg.text(), notify_suspicious, pell_manifest_source);
+        library_code_notify_outside(msg.text(), notify_suspicious, pell_manifest_source, outside_sound_pack_file);
         current_failure = "it is shorter than the web host's list says";
         ok = 0;
     }

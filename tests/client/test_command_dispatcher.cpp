@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "foundation/config_dir.h"
 #include "mw_fakes.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -199,6 +205,60 @@ TEST_F(command_dispatcher_test, debug_filename_only_from_the_input_line) {
     EXPECT_NE(none.display.main().find("You must give a filename to change the debug file.\n\n"), std::string::npos);
 
     unlink(other.c_str());
+    test_log::start("command_dispatcher");
+}
+
+// A debug log in the settings folder would be appended into the player's
+// settings (and the next start would set the file aside as damaged): it is
+// refused in words, by whatever name the folder or the file is reached.
+TEST_F(command_dispatcher_test, debug_filename_refuses_the_settings_folder) {
+    temp_dir home;
+    const std::string saved_home = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", home.path().c_str(), 1);
+    ASSERT_EQ(1, vask_client_set_up_config_directory("Quellmoor"));
+    const std::string settings = home.path() + "/Library/Quellmoor";
+    ASSERT_EQ(0, mkdir((settings + "/char_configs").c_str(), 0700));
+    const std::string cfg = "<quellmoor/>\n";
+    std::ofstream(settings + "/quellmoor.cfg") << cfg;
+    std::ofstream(settings + "/char_configs/Hero.cfg") << cfg;
+    ASSERT_EQ(0, symlink(settings.c_str(), (home.path() + "/link").c_str()));
+    ASSERT_EQ(0, link((settings + "/char_configs/Hero.cfg").c_str(), (home.path() + "/second.cfg").c_str()));
+    char here[4096];
+    ASSERT_NE(nullptr, getcwd(here, sizeof here));
+    ASSERT_EQ(0, chdir(home.path().c_str()));
+
+    const std::string in_folder = "it is in the client's settings folder";
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {settings + "/quellmoor.cfg", in_folder},
+        {settings + "/char_configs/Hero.cfg", in_folder},
+        {settings + "/char_configs/New.cfg", in_folder},
+        {settings + "/notes.txt", in_folder},
+        {home.path() + "/link/quellmoor.cfg", in_folder},
+        {"Library/Quellmoor/quellmoor.cfg", in_folder},
+        {home.path() + "/second.cfg", "it is another name of one of the client's settings files"},
+    };
+    for (const auto& [path, why] : rows) {
+        SCOPED_TRACE(path);
+        mw_world w;
+        w.mw->handle_async_control_command(("//debugfilename " + path).c_str(), 0, command_from_input_line);
+        EXPECT_EQ(w.display.main(), "\nThe debug log cannot go to " + path + ": " + why +
+                                        ", and the log would be written into the settings. The debug logfile is "
+                                        "not changed.\n\n");
+        EXPECT_STREQ(vask_client_get_debug_logfile_name(), test_log::path().c_str());
+        vask_client_debug_log_function("a line after the refusal\n");
+    }
+    EXPECT_EQ(cfg, read_file(settings + "/quellmoor.cfg"));
+    EXPECT_EQ(cfg, read_file(settings + "/char_configs/Hero.cfg"));
+    EXPECT_NE(0, access((settings + "/notes.txt").c_str(), F_OK));
+
+    // Beside the settings folder is no place of it.
+    mw_world beside;
+    beside.mw->handle_async_control_command(("//debugfilename " + home.path() + "/debug.txt").c_str(), 0,
+                                            command_from_input_line);
+    EXPECT_EQ(beside.display.main(), "\nDebug logfile changed.\n\n");
+
+    ASSERT_EQ(0, chdir(here));
+    setenv("HOME", saved_home.c_str(), 1);
     test_log::start("command_dispatcher");
 }
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -328,21 +329,21 @@ TEST_F(debug_log, ReopeningWhileThreadsWriteNeverWritesIntoOtherFiles) {
 // a right-to-left override reaches the log as \xNN, so that a terminal that
 // shows the log (cat, tail -f) acts on none of them.
 TEST_F(debug_log, OutsideTextIsEscapedInEveryForm) {
-    const char* hostile = "a\x1b[31mred\xe2\x80\xae\xc2\x9b\\b\n";
+    const char* hostile = "a\x1b[31mred\xe2\x80\xae\xc2\x9b\\b\x7f\n";
     Buffer visible;
     debug_log_visible(visible, hostile);
-    EXPECT_STREQ("a\\x1b[31mred\\xe2\\x80\\xae\\xc2\\x9b\\x5cb\\x0a", visible.text());
+    EXPECT_STREQ("a\\x1b[31mred\\xe2\\x80\\xae\\xc2\\x9b\\x5cb\\x7f\\x0a", visible.text());
     Buffer excerpt;
     debug_log_excerpt(excerpt, hostile);
-    EXPECT_STREQ("a\\x1b[31mred\\xe2\\x80\\xae\\xc2\\x9b\\b\\x0a", excerpt.text());
+    EXPECT_STREQ("a\\x1b[31mred\\xe2\\x80\\xae\\xc2\\x9b\\b\\x7f\\x0a", excerpt.text());
     Buffer cut;
     debug_log_visible(cut, std::string(300, 'z').c_str());
     EXPECT_EQ(std::string(200, 'z') + "... (300 characters)", cut.text());
 
     use_file();
-    debug_log_outside(outside_character_name, "name '%s' refused\n", "x\x1b]0;owned\x07\xe2\x81\xa6y");
+    debug_log_outside(outside_character_name, "name '%s' refused\n", "x\x1b]0;owned\x07\xe2\x81\xa6y\x7f");
     library_code_notify_outside("Connection: \x1b[2J\x9b", notify_questionable, 3, outside_http_header);
-    EXPECT_EQ("name 'x\\x1b]0;owned\\x07\\xe2\\x81\\xa6y' refused\nConnection: \\x1b[2J\\x9b\n", log());
+    EXPECT_EQ("name 'x\\x1b]0;owned\\x07\\xe2\\x81\\xa6y\\x7f' refused\nConnection: \\x1b[2J\\x9b\n", log());
 }
 
 TEST_F(debug_log, OutsideLinesAreLimitedPerKind) {
@@ -360,6 +361,15 @@ TEST_F(debug_log, OutsideLinesAreLimitedPerKind) {
     // Closing the log says how many were left out in the minute under way.
     vask_client_debug_logfile_close();
     EXPECT_EQ(expected + "(30 more lines like these about sound tags from outside were left out of the log.)\n", log());
+
+    // A new log counts afresh, also for a kind with none left out yet.
+    use_file("next.txt");
+    std::string next;
+    for (int i = 0; i < debug_log_outside_per_minute; i++) {
+        debug_log_outside(outside_http_header, "header again %d\n", i);
+        next += "header again " + std::to_string(i) + "\n";
+    }
+    EXPECT_EQ(next, log("next.txt"));
 }
 
 // At the default level a run adds at most 64 MiB to the log, the last line
@@ -388,6 +398,104 @@ TEST_F(debug_log, ARunAtTheDefaultLevelStopsAtItsBound) {
     ASSERT_GT(text.size(), last.size());
     EXPECT_EQ(last, text.substr(text.size() - last.size()));
     EXPECT_EQ(std::string::npos, text.find("The debug log has grown", text.find("The debug log has grown") + 1));
+}
+
+// A log found over its bound when it is opened is renamed to <name>.old,
+// replacing an older one, and a new one begun with a line saying so; one at
+// the bound is appended to. Sizes are made with ftruncate, costing no disk.
+TEST_F(debug_log, AFullLogIsSetAsideWhenOpened) {
+    struct row {
+        const char* what;
+        long long size;
+        bool old_there;
+        bool set_aside;
+    };
+    const row rows[] = {
+        {"at the bound", debug_log_file_limit, false, false},
+        {"over it", debug_log_file_limit + 1, false, true},
+        {"over it, with an older .old", debug_log_file_limit + 4096, true, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string path = dir.file("log.txt");
+        const std::string old = path + ".old";
+        unlink(path.c_str());
+        unlink(old.c_str());
+        {
+            int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(0, ftruncate(fd, r.size));
+            close(fd);
+        }
+        if (r.old_there) std::ofstream(old) << "older";
+        use_file();
+        vask_client_debug_log_function("first line\n");
+        vask_client_debug_logfile_close();
+        struct stat st;
+        if (r.set_aside) {
+            ASSERT_EQ(0, stat(old.c_str(), &st));
+            EXPECT_EQ(r.size, st.st_size);
+            EXPECT_EQ("The debug log had grown past 64 MiB: it was renamed to " + old +
+                          " and this one begun.\nfirst line\n",
+                      log());
+        } else {
+            ASSERT_EQ(0, stat(path.c_str(), &st));
+            EXPECT_EQ(r.size + 11, st.st_size);
+            EXPECT_NE(0, access(old.c_str(), F_OK));
+        }
+    }
+}
+
+// Where the .old name cannot be taken (a folder stands there), the log is
+// emptied instead, so that it stays bounded all the same.
+TEST_F(debug_log, AFullLogThatCannotBeRenamedIsEmptied) {
+    const std::string path = dir.file("log.txt");
+    ASSERT_EQ(0, mkdir((path + ".old").c_str(), 0700));
+    std::ofstream(path + ".old/keep") << "kept";
+    {
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(0, ftruncate(fd, debug_log_file_limit + 1));
+        close(fd);
+    }
+    use_file();
+    vask_client_debug_log_function("first line\n");
+    const std::string text = log();
+    EXPECT_EQ(0u, text.find("The debug log had grown past 64 MiB and could not be renamed to " + path + ".old (")) << text;
+    EXPECT_NE(std::string::npos, text.find("): it was emptied.\nfirst line\n")) << text;
+    EXPECT_LT(text.size(), 400u);
+    EXPECT_EQ("kept", read_file(path + ".old/keep"));
+}
+
+// The default log in /tmp is one name for every user: when another user's
+// file stands there, this user's client logs beside it under a name with its
+// user id, says which on standard error, and leaves the other file alone.
+TEST_F(debug_log, AnotherUsersDefaultLogLeadsToOneOfThisUsersOwn) {
+    if (geteuid() != 0) GTEST_SKIP() << "making another user's file needs root";
+    const std::string base = "brindle-shared-" + std::to_string(getpid());
+    const std::string theirs = "/tmp/" + base + ".txt";
+    const std::string ours = "/tmp/" + base + "-" + std::to_string(geteuid()) + ".txt";
+    unlink(ours.c_str());
+    {
+        int fd = open(theirs.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        close(fd);
+    }
+    ASSERT_EQ(0, chown(theirs.c_str(), 65534, 65534));
+    vask_client_set_autoopen_debug_logfile_name((base + ".txt").c_str());
+    testing::internal::CaptureStderr();
+    vask_client_debug_log_function("mine\n");
+    vask_client_debug_log_function("mine too\n");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ours, vask_client_get_debug_logfile_name() ? vask_client_get_debug_logfile_name() : "");
+    vask_client_debug_logfile_close();
+    EXPECT_EQ("brindle: the debug log " + theirs + " belongs to another user; this run logs to " + ours +
+                  " instead\n",
+              said);
+    EXPECT_EQ("mine\nmine too\n", read_file(ours));
+    EXPECT_EQ("", read_file(theirs));
+    unlink(ours.c_str());
+    unlink(theirs.c_str());
 }
 
 }  // namespace

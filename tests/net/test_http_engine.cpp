@@ -272,6 +272,24 @@ TEST(HttpEngineCookies, RequestSendsCookieResponseSendsSetCookie) {
     EXPECT_NE(log.text().find("Error in vask_http_cookie::set_key() - incoming string '"), std::string::npos);
 }
 
+// A header line is the web host's: its warning shows at most 200 of its
+// characters, each byte that a terminal would act on (and '\') as \xNN,
+// and its whole length.
+TEST(HttpEngineResponses, HeaderWarningIsCutAndEscaped) {
+    log_capture log(1);
+    const std::string line = "Connection: \\\x1b" + std::string(286, 'w');
+    ASSERT_EQ(300u, line.size());
+    Engine en;
+    ASSERT_EQ(en.e.start_http_GET("h", "/"), 1);
+    en.drain_tx();
+    en.feed("HTTP/1.1 200 OK\r\n" + line + "\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_EQ(en.rec.events, "M200B");
+    EXPECT_EQ(log.text(),
+              "Warning in vask_http_data_processor_oline::header_line_parse(), got questionable Connection: line: "
+              "Connection: \\x5c\\x1b" +
+                  std::string(186, 'w') + "... (300 characters)\n");
+}
+
 TEST(HttpEngineServer, RequestLineParts) {
     Engine plain;
     plain.feed("GET /a/b?x=1 HTTP/1.1\r\n\r\n");

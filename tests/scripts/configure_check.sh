@@ -27,6 +27,13 @@ if(WITH_LIBRARY)
   enable_language(C)
   add_library(part STATIC part.c)
 endif()
+# As the project's BRINDLE_FOLDERS leaves it in a narrowed build.
+set(NARROW "" CACHE STRING "the folders a narrowed build builds")
+if(NARROW)
+  set(BRINDLE_FOLDERS_NARROWED "${NARROW}" CACHE INTERNAL "")
+else()
+  unset(BRINDLE_FOLDERS_NARROWED CACHE)
+endif()
 file(APPEND "${CMAKE_BINARY_DIR}/configured" "once more\n")
 CMAKE
 
@@ -103,4 +110,15 @@ if configure "$scratch/copy" -DOPT=OFF 2>"$scratch/copy.err"; then
 fi
 grep -q "remove it (rm -rf '$scratch/copy')" "$scratch/copy.err" \
   || fail "a copied folder's refusal does not say to remove it: $(cat "$scratch/copy.err")"
+# A narrowed build is said at every run, also one that configures nothing,
+# until the value is taken out.
+n=$scratch/narrowed
+configure "$n" -DOPT=ON -DNARROW=foundation 2>"$scratch/narrowed.err"
+configure "$n" -DOPT=ON 2>>"$scratch/narrowed.err"
+expect "$n" 1 "a narrowed folder"
+[ "$(grep -c "$n builds and tests only foundation (set by -DBRINDLE_FOLDERS); for every folder again: cmake -UBRINDLE_FOLDERS -S . -B $n" "$scratch/narrowed.err")" -eq 2 ] \
+  || fail "a narrowed build is not said at each run: $(cat "$scratch/narrowed.err")"
+cmake -UNARROW -S "$tree" -B "$n" >/dev/null
+configure "$n" -DOPT=ON 2>"$scratch/narrowed.err"
+[ ! -s "$scratch/narrowed.err" ] || fail "a build no longer narrowed is said to be: $(cat "$scratch/narrowed.err")"
 echo "configure_check: passed"

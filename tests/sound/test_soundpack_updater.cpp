@@ -496,6 +496,36 @@ TEST_F(sound_soundpack_updater, HostileManifestsWriteNothingOutsideThePack) {
     }
 }
 
+// A list naming thousands of refused files once added a line for each to
+// the log at every update (99,000 names: 31.6 MB a start). These lines are
+// limited like every other line the web host causes: ten a minute, then one
+// line with the count.
+TEST_F(sound_soundpack_updater, ManyRefusedNamesLogABoundedNumberOfLines) {
+    const int refused = 5000;
+    std::vector<manifest_row> rows;
+    for (int i = 0; i < refused; i++) rows.push_back({"../escape" + std::to_string(i) + ".ogg", 6, content_hash("x")});
+    shared->put("good.ogg", "good");
+    rows.push_back(row_for("good.ogg", "good"));
+    shared->publish(rows);
+
+    std::string text;
+    {
+        log_capture log(1);
+        EXPECT_EQ(soundpack_success_wait_ms, soundpack_update_once());
+        EXPECT_EQ("good", read_file(home.pack_file("good.ogg")));
+        vask_client_debug_logfile_close();
+        text = read_file(log.path());
+    }
+    size_t lines = 0;
+    for (size_t at = 0; (at = text.find("refusing file name '", at)) != std::string::npos; at++) lines++;
+    EXPECT_EQ(static_cast<size_t>(debug_log_outside_per_minute), lines);
+    EXPECT_NE(std::string::npos, text.find("(" + std::to_string(refused - debug_log_outside_per_minute) +
+                                           " more lines like these about sound-pack files from outside were left "
+                                           "out of the log.)\n"))
+        << text;
+    EXPECT_LT(text.size(), 4000u) << text;
+}
+
 // Another user, whose files a root test run makes by chown.
 constexpr uid_t other_user = 4242;
 
