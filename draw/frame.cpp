@@ -72,8 +72,15 @@ void vask_frame::DoSetSize(int x, int y, int width, int height, int size_flags) 
 }
 
 void vask_frame::mapped_handler() {
+    // Mapped again with no hide in between: brought back from minimised. The
+    // window manager may still be drawing the frame's way back from its
+    // icon (openbox starts it beyond the screen's edge), so the window
+    // system's place now is not where the frame will stand. It comes back
+    // where it stood, which the toolkit kept.
+    const bool restored = mapped;
     mapped = true;
     wxRect outer = outer_rect();
+    if (restored) outer.SetPosition(GetPosition());
     if (place_pending) {
         place_pending = false;
         move_corner(pending_place);
