@@ -84,6 +84,9 @@ private:
     bool mapped = false;
     bool kept_valid = false;
     frame_placement kept;
+    // The size of the frame's window when another program destroyed it,
+    // until it is shown again or the program sizes it.
+    wxSize lost_window_size;
 };
 
 // The work area of a display, by the number that wxDisplay::GetFromWindow
