@@ -1,6 +1,7 @@
 #include "client/config_settings_link.h"
 
 #include "config/brindle_config.h"
+#include "foundation/settings_files.h"
 
 int vask_mw_config_settings::local_echo() { return BrindleConfig::GetLocalEcho(); }
 int vask_mw_config_settings::command_separator() { return BrindleConfig::GetCommandSeparator(); }
@@ -31,3 +32,5 @@ void vask_mw_config_settings::use_config(const char* name) { BrindleConfig::UseC
 void vask_mw_config_settings::set_uuid(const char* id) { ::set_uuid(id); }
 const char* vask_mw_config_settings::client_id() { return global_uuid; }
 void vask_mw_config_settings::save_system_config() { ::save_system_config(); }
+
+std::vector<std::string> vask_mw_config_settings::unsaved_files() { return unsaved_settings_files(); }

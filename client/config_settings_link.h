@@ -35,4 +35,5 @@ public:
     void set_uuid(const char* id) override;
     const char* client_id() override;
     void save_system_config() override;
+    std::vector<std::string> unsaved_files() override;
 };

@@ -67,6 +67,7 @@ void vask_main_tick::on_timer() {
     if (int number = take_quit_signal()) {
         if (vask_client_debug_log_level >= 1)
             vask_client_debug_log_function("vask_mw - quitting on signal %d (%s).\n", number, strsignal(number));
+        quitting_by_signal = true;
         if (mw.shutdown_countdown == 0) mw.system_shutdown_handler();
     }
     if (mw.shutdown_countdown > 0) {
@@ -108,12 +109,33 @@ int vask_main_tick::on_readable() {
     return mw.seams.connection->socket_readable();
 }
 
+// Saved while everything still runs: when the save fails at a quit from the
+// window, a line in the view would go with it, so the player is asked, and
+// may stay and keep the session. A quit by signal ends all the same; the
+// failure is said on standard error.
 void vask_main_tick::orderly_quit() {
     vask_mw_seams& s = mw.seams;
     if (vask_client_debug_log_level >= 2) vask_client_debug_log_function("vask_mw::shutdown - requested exit\n");
+    if (s.popups) s.popups->save_positions();
+    s.settings->save_system_config();
+    if (!quitting_by_signal) {
+        const std::vector<std::string> unsaved = s.settings->unsaved_files();
+        if (!unsaved.empty()) {
+            if (vask_client_debug_log_level >= 1)
+                vask_client_debug_log_function("vask_mw::shutdown - %d settings files not saved, asking.\n",
+                                               static_cast<int>(unsaved.size()));
+            mw.shutdown_countdown = 0;
+            s.frame->ask_quit_unsaved(unsaved);
+            return;
+        }
+    }
+    quit_anyway();
+}
+
+void vask_main_tick::quit_anyway() {
+    vask_mw_seams& s = mw.seams;
     if (s.sound) s.sound->release_audio();
     if (s.popups) s.popups->clear();
-    s.settings->save_system_config();
     s.frame->destroy_window();
     if (vask_client_debug_log_level >= 2)
         vask_client_debug_log_function("vask_mw::shutdown - exit forced to prevent hang due to close dialogs.\n");

@@ -44,6 +44,10 @@ public:
     // The keep-alive's period (the test build may shorten it).
     int ping_period_ms = ping_period_default_ms;
 
+    // The end of a quit whose save failed, when the player chose to quit
+    // all the same.
+    void quit_anyway();
+
 private:
     void orderly_quit();
     void show_player_notices();
@@ -55,4 +59,6 @@ private:
     vask_mw_core& mw;
     // Consecutive ticks on which the main view had a partial line waiting.
     int trigger_counter = 0;
+    // A quit signal came: no one may be there to answer a question.
+    bool quitting_by_signal = false;
 };

@@ -433,6 +433,12 @@ void vask_mw::raise_dialog(wxDialog* dialog) {
     if (wxWindow* safe = dialog->GetDefaultItem()) safe->SetFocus();
 }
 
+void vask_mw::ask_quit_unsaved(const std::vector<std::string>& unsaved) {
+    if (unsaved_quit_dialog) unsaved_quit_dialog->Destroy();
+    unsaved_quit_dialog = new vask_unsaved_quit_dialog(this, unsaved);
+    raise_dialog(unsaved_quit_dialog);
+}
+
 // Without a window manager nothing keeps the other top-level windows above
 // this one once it is raised. They go back above it in the order they stand
 // on the screen now, which the player may have changed by raising one of

@@ -20,6 +20,7 @@ class vask_main_window;
 class vask_input_window;
 class vask_newbie_quit_dialog;
 class vask_save_quit_dialog;
+class vask_unsaved_quit_dialog;
 class vask_pgm_exit_dialog;
 class vask_newbie_disconnect_dialog;
 class vask_disconnect_dialog;
@@ -115,6 +116,8 @@ public:
     void verify_disconnect();
     void raise_dialog(wxDialog* dialog);
     void raise_dialog(vask_mw_dialog dialog);
+    // A quit whose save failed: the player quits anyway or stays.
+    void ask_quit_unsaved(const std::vector<std::string>& unsaved);
     // Raises this window with its shown top-level children (popups, the
     // floating map, dialogs) still above it.
     void raise_with_floating_windows();
@@ -371,6 +374,7 @@ public:
     vask_pgm_exit_dialog* pgm_exit_dialog = nullptr;
     vask_newbie_disconnect_dialog* newbie_disconnect_dialog = nullptr;
     vask_disconnect_dialog* disconnect_dialog = nullptr;
+    vask_unsaved_quit_dialog* unsaved_quit_dialog = nullptr;
     // The automap panel and its floating frame (a top-level window of its own).
     vask_automap_frame* automap_frame = nullptr;
     vask_automap_display* automap_display = nullptr;

@@ -153,6 +153,7 @@ public:
     // The window is only marked for deletion: it stays reachable through
     // main_window until the process is gone.
     void exit_process(int status) override { exit(status); }
+    void ask_quit_unsaved(const std::vector<std::string>& unsaved) override { mw.ask_quit_unsaved(unsaved); }
 
 private:
     vask_mw& mw;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "panels/status_bar_logic.h"
 #include "panels/status_display_logic.h"
 
@@ -87,6 +90,10 @@ public:
     // The end of an orderly quit: destroy the window, then end the process.
     virtual void destroy_window() = 0;
     virtual void exit_process(int status) = 0;
+    // A quit from the window whose save failed: says which files were not
+    // saved and why, and lets the player quit anyway (the tick's
+    // quit_anyway) or stay.
+    virtual void ask_quit_unsaved(const std::vector<std::string>& unsaved) = 0;
 };
 
 // The game connection.
@@ -146,6 +153,9 @@ public:
     virtual const char* client_id() = 0;
     // The system settings file and every named character's file.
     virtual void save_system_config() = 0;
+    // The settings files whose last save failed, each as its path, ": " and
+    // the reason; empty when every save went to disk.
+    virtual std::vector<std::string> unsaved_files() = 0;
 };
 
 // The status bar with its sky bar.

@@ -11,6 +11,7 @@
 
 #include "client/main_window.h"
 #include "client/panels_link.h"
+#include "client/quit_dialogs.h"
 #include "config/menu_ids.h"
 #include "panels/command_buttons.h"
 #include "panels/direction_buttons.h"
@@ -111,6 +112,12 @@ void vask_mw::write_test_panel_dump(const std::string& path) {
                     r.button->IsShown() ? 1 : 0, at.x, at.y, size.GetWidth(), size.GetHeight(),
                     w && w->IsShown() ? 1 : 0, w ? one_line_text(w->display).c_str() : "");
         }
+    // The question of a quit whose save failed, its line feeds as "\n".
+    if (unsaved_quit_dialog) {
+        std::string message;
+        for (char c : unsaved_quit_dialog->message) message += c == '\n' ? std::string("\\n") : std::string(1, c);
+        fprintf(file, "UNSAVED\t%d\t%s\n", unsaved_quit_dialog->IsShown() ? 1 : 0, message.c_str());
+    }
     for (int k = 0; k < popup_menu_entries.popup_menu_count; k++) {
         int id = menu_id::popup_menu_1 + k;
         wxMenu* menu = popups_menu();

@@ -155,3 +155,21 @@ void vask_disconnect_dialog::disconnect_handler(wxCommandEvent&) {
     if (vask_mw_core* mw = core()) mw->handle_async_control_command("//disconnect", 0);
     Hide();
 }
+
+wxBEGIN_EVENT_TABLE(vask_unsaved_quit_dialog, wxDialog)
+    EVT_BUTTON(wxID_NO, vask_unsaved_quit_dialog::quit_handler)
+wxEND_EVENT_TABLE()
+
+vask_unsaved_quit_dialog::vask_unsaved_quit_dialog(wxWindow* parent, const std::vector<std::string>& unsaved)
+    : wxDialog(parent, wxID_ANY, "Settings Not Saved") {
+    message = "Your settings could not be saved:\n\n";
+    for (const std::string& line : unsaved) message += line + "\n";
+    message += "\nIf you quit now, this session's changes are lost.";
+    build_dialog(this, message.c_str(), {{wxID_NO, "&Quit Anyway"}, {wxID_CANCEL, "&Stay"}}, wxID_CANCEL, 10);
+}
+
+void vask_unsaved_quit_dialog::quit_handler(wxCommandEvent&) {
+    log_handler("vask_unsaved_quit_dialog::quit_handler()");
+    Hide();
+    if (vask_mw_core* mw = core()) mw->tick.quit_anyway();
+}

@@ -2,6 +2,9 @@
 
 #include <wx/dialog.h>
 
+#include <string>
+#include <vector>
+
 // The five confirmations before leaving the game or dropping the connection
 // while a character is in the world. They are modeless, made once with the
 // main window and only shown and hidden; their buttons act through the main
@@ -51,6 +54,21 @@ public:
     vask_disconnect_dialog(wxWindow* parent, int id, const wxString& title);
     void logoff_handler(wxCommandEvent& event);
     void disconnect_handler(wxCommandEvent& event);
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};
+
+// A quit from the window whose save failed: names each file not saved with
+// the system's reason. Return and Escape stay, with the session as it was;
+// the other button quits all the same. Made anew for each failed quit.
+class vask_unsaved_quit_dialog : public wxDialog {
+public:
+    vask_unsaved_quit_dialog(wxWindow* parent, const std::vector<std::string>& unsaved);
+    void quit_handler(wxCommandEvent& event);
+
+    // What it says.
+    std::string message;
 
 private:
     wxDECLARE_EVENT_TABLE();

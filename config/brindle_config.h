@@ -170,6 +170,9 @@ public:
     static void RefreshThemes();
 
 private:
+    // The theme menus' marks and the themes shown, the background painted
+    // again when redraw_background is set.
+    static void refresh_themes(int redraw_background);
     // The whole text of quellmoor.cfg as it stands in memory.
     static std::string system_file_xml();
     // The values of quellmoor.cfg as they stand in memory.

@@ -446,6 +446,9 @@ void BrindleConfig::SavePopupData(popup_data data) {
 void BrindleConfig::UseDefaultPrefs() {
     character_config* c = current();
     if (!c) return;
+    const int button_theme = c->current_theme;
+    const int background = c->current_background_theme;
+    const int background_style = c->theme_bg_setting;
     c->load_defaults();
     SetCommandPushthrough(c->cmd_pushthrough);
     SetLocalEcho(c->local_echo);
@@ -456,6 +459,9 @@ void BrindleConfig::UseDefaultPrefs() {
     SetChannelDupe(c->channel_window_dupe);
     SetColorFlash(c->colorflash_enable);
     RefreshPrefs();
+    // The defaults hold the themes too: shown now, as the next start shows them.
+    const bool new_background = c->current_background_theme != background || c->theme_bg_setting != background_style;
+    if (new_background || c->current_theme != button_theme) refresh_themes(new_background ? 1 : 0);
 }
 
 void BrindleConfig::RefreshPrefs() {
@@ -492,13 +498,15 @@ void BrindleConfig::RefreshPrefs() {
     w->raise_config_update();
 }
 
-void BrindleConfig::RefreshThemes() {
+void BrindleConfig::RefreshThemes() { refresh_themes(0); }
+
+void BrindleConfig::refresh_themes(int redraw_background) {
     settings_window* w = get_settings_window();
     if (!w) return;
     const bool have_record = current() != nullptr;
     select(have_record ? settings_theme_menu_item(GetButtonTheme(), false) : menu_id::theme_buttons_yellow);
     select(have_record ? settings_theme_menu_item(GetBackgroundColor(), true) : menu_id::theme_background_yellow);
     select(settings_background_style_menu_item(GetBackgroundStyle()));
-    w->global_change_theme(0);
+    w->global_change_theme(redraw_background);
     w->raise_config_update();
 }

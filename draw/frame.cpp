@@ -61,6 +61,8 @@ vask_frame::vask_frame(wxWindow* parent, int id, const wxString& title, const wx
 void vask_frame::DoSetSize(int x, int y, int width, int height, int size_flags) {
     wxFrame::DoSetSize(x, y, width, height, size_flags);
     if (on_screen()) return;
+    // A size the program gives now is the one to show.
+    if (width >= 0 || height >= 0) lost_window_size = wxSize();
     const bool placed = x != wxDefaultCoord || y != wxDefaultCoord || (size_flags & wxSIZE_ALLOW_MINUS_ONE);
     if (placed) {
         place_pending = true;
@@ -72,8 +74,15 @@ void vask_frame::DoSetSize(int x, int y, int width, int height, int size_flags) 
 }
 
 void vask_frame::mapped_handler() {
+    // Mapped again with no hide in between: brought back from minimised. The
+    // window manager may still be drawing the frame's way back from its
+    // icon (openbox starts it beyond the screen's edge), so the window
+    // system's place now is not where the frame will stand. It comes back
+    // where it stood, which the toolkit kept.
+    const bool restored = mapped;
     mapped = true;
     wxRect outer = outer_rect();
+    if (restored) outer.SetPosition(GetPosition());
     if (place_pending) {
         place_pending = false;
         move_corner(pending_place);
@@ -85,14 +94,20 @@ void vask_frame::mapped_handler() {
 void vask_frame::on_mapped(const wxRect&) {}
 
 // Another program destroyed the frame's window. Nothing may ask the window
-// system about it any more; the toolkit makes a new one at the next show.
+// system about it any more; the toolkit makes a new one at the next show,
+// at a size of its own. Where the frame stood and how large its window was
+// are kept, as a hide keeps them, for that show: the toolkit's figures are
+// still those of the last move and resize.
 void vask_frame::destroyed_handler() {
-    mapped = false;
-    if (!kept_valid) {
+    GtkWidget* widget = static_cast<GtkWidget*>(GetHandle());
+    if (on_screen() || !kept_valid) {
         kept = {GetPosition(), client_size()};
         kept_valid = true;
     }
-    gtk_widget_unrealize(static_cast<GtkWidget*>(GetHandle()));
+    GdkWindow* window = gtk_widget_get_window(widget);
+    lost_window_size = window ? wxSize(gdk_window_get_width(window), gdk_window_get_height(window)) : wxSize();
+    mapped = false;
+    gtk_widget_unrealize(widget);
     CallAfter([this] { on_destroyed_outside(); });
 }
 
@@ -166,6 +181,12 @@ bool vask_frame::Show(bool show) {
         kept_valid = true;
     }
     if (!show) mapped = false;
+    // The toolkit believes the window a lost one had is still this size, so
+    // only the window system is told.
+    if (show && lost_window_size.GetWidth() > 0 && lost_window_size.GetHeight() > 0) {
+        gtk_window_resize(GTK_WINDOW(GetHandle()), lost_window_size.GetWidth(), lost_window_size.GetHeight());
+        lost_window_size = wxSize();
+    }
     return wxFrame::Show(show);
 }
 

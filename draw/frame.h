@@ -41,7 +41,8 @@ protected:
     // Runs each time the window system maps the frame: every show, and a
     // restore from minimised under a window manager. outer is where the
     // frame stands then with its decorations: the place given while it was
-    // off the screen, asked for again just now, or else the window system's.
+    // off the screen, asked for again just now; at a restore, where it stood
+    // before; or else the window system's.
     virtual void on_mapped(const wxRect& outer);
     // Runs soon after another program destroyed the frame's window, once the
     // frame has forgotten it: closes the frame as its close box does.
@@ -83,6 +84,9 @@ private:
     bool mapped = false;
     bool kept_valid = false;
     frame_placement kept;
+    // The size of the frame's window when another program destroyed it,
+    // until it is shown again or the program sizes it.
+    wxSize lost_window_size;
 };
 
 // The work area of a display, by the number that wxDisplay::GetFromWindow

@@ -316,6 +316,14 @@ void note_settings_save_failed(const char* path, const std::string& reason) {
 
 std::string settings_save_reason(int error) { return error ? strerror(error) : "it could not be written"; }
 
+std::vector<std::string> unsaved_settings_files() {
+    std::lock_guard<std::mutex> hold(failures_lock);
+    std::vector<std::string> out;
+    if (failures)
+        for (const auto& [path, failure] : *failures) out.push_back(path + ": " + failure.reason);
+    return out;
+}
+
 settings_write write_settings_file(const char* path, const std::string& text) {
     // A client stopped for over a minute mid-save finds its temporary taken
     // by another client's clean-up: the save is tried once more.

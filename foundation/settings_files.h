@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // The player's settings files and folders are read only when they are the
 // player's own (own_files.h holds that rule and its words): another user may
@@ -63,6 +64,8 @@ void note_settings_saved(const char* path);
 void note_settings_save_failed(const char* path, const std::string& reason);
 // strerror's text for error, or a general reason when error is 0.
 std::string settings_save_reason(int error);
+// The files whose last save failed, as "<path>: <reason>", by path.
+std::vector<std::string> unsaved_settings_files();
 
 // Writes text as the whole settings file at path: into a temporary file
 // beside it, flushed and renamed over it, so that a failed save leaves the

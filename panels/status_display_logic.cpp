@@ -141,27 +141,32 @@ void status_display_layout(status_display_geometry& g, int W, int H, int text_h,
         // With the experience bar beside the hit-point bars there are four
         // columns, else three.
         const int columns = (show_hpbar && show_exp && !show_enemy) ? 4 : 3;
-        const int limit = columns == 4 ? W / 10 : W / 7;
         bool found = false;
-        for (int level = 0; level < 3 && !found; level++) {
+        auto try_level = [&](int level, int limit) {
             int widths[4] = {};
             int sum = 0;
             for (int c = 0; c < columns; c++) sum += widths[c] = width(level_texts[level][c]);
             int bw = (W - 20 - sum) / columns;
-            if (bw > limit) {
-                found = true;
-                g.text_level = level;
-                g.bar_width = bw;
-                g.hp_x = 10;
-                g.mana_x = 10 + bw + widths[0];
-                g.move_x = g.mana_x + bw + widths[1];
-                g.exp_x = columns == 4 ? g.move_x + bw + widths[2] : g.move_x;
-            }
-        }
+            if (bw <= limit) return;
+            found = true;
+            g.text_level = level;
+            g.bar_width = bw;
+            g.hp_x = 10;
+            g.mana_x = 10 + bw + widths[0];
+            g.move_x = g.mana_x + bw + widths[1];
+            g.exp_x = columns == 4 ? g.move_x + bw + widths[2] : g.move_x;
+        };
+        const int limit = columns == 4 ? W / 10 : W / 7;
+        for (int level = 0; level < 3 && !found; level++) try_level(level, limit);
+        // Where even the shortest texts leave the bars less than their share
+        // (a large button font), the figures matter more than long bars:
+        // the shortest texts stay while the bars keep the narrowest width
+        // the panel draws.
+        if (!found) try_level(2, status_display_narrowest_bar - 1);
         if (!found) {
             g.text_level = 3;
             int minimum = columns == 4 ? 60 : 45;
-            g.bar_width = W - 50 < minimum ? 15 : (W - 50) / columns;
+            g.bar_width = W - 50 < minimum ? status_display_narrowest_bar : (W - 50) / columns;
             g.hp_x = 10;
             g.mana_x = g.bar_width + 20;
             g.move_x = 2 * g.bar_width + 30;

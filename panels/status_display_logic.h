@@ -102,7 +102,13 @@ struct status_display_geometry {
     int top_y = 0;
     int top_text_y = 0;
 };
+// The narrowest bar the panel draws.
+constexpr int status_display_narrowest_bar = 15;
 // The layout of mode 0; g keeps its text level where the layout leaves it.
+// The texts drop to shorter forms as the panel narrows; where even the
+// shortest leave the bars less than a tenth (a seventh with three columns)
+// of the panel, they stay while the bars keep the narrowest width, and only
+// then go.
 void status_display_layout(status_display_geometry& g, int W, int H, int text_h, int show_hpbar, int show_exp,
                            int show_enemy, const text_width_fn& width);
 

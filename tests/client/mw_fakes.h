@@ -145,6 +145,11 @@ public:
     void menu_help_about() override { calls.add("menu_help_about"); }
     void destroy_window() override { calls.add("destroy_window"); }
     void exit_process(int status) override { calls.add("exit_process " + std::to_string(status)); }
+    void ask_quit_unsaved(const std::vector<std::string>& unsaved) override {
+        std::string line = "ask_quit_unsaved";
+        for (const std::string& u : unsaved) line += " '" + u + "'";
+        calls.add(line);
+    }
 };
 
 class fake_connection : public vask_mw_connection_seam {
@@ -210,6 +215,9 @@ public:
     void set_uuid(const char* id) override { calls.add(std::string("set_uuid '") + id + "'"); }
     const char* client_id() override { return "abc"; }
     void save_system_config() override { calls.add("save_system_config"); }
+    std::vector<std::string> unsaved_files() override { return unsaved; }
+    // What unsaved_files gives.
+    std::vector<std::string> unsaved;
 };
 
 class fake_status_bar : public vask_mw_status_bar_seam {

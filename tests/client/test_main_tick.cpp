@@ -110,9 +110,9 @@ TEST_F(main_tick_test, quit_countdown_and_orderly_exit) {
     EXPECT_FALSE(w.calls.has("exit_process 0"));
     w.calls.clear();
     w.mw->tick.on_timer();
-    EXPECT_EQ(w.calls.list, (std::vector<std::string>{"socket_handler", "animation_update 20", "release_audio",
-                                                      "popup clear", "save_system_config", "destroy_window",
-                                                      "exit_process 0"}));
+    EXPECT_EQ(w.calls.list, (std::vector<std::string>{"socket_handler", "animation_update 20",
+                                                      "popup save_positions", "save_system_config", "release_audio",
+                                                      "popup clear", "destroy_window", "exit_process 0"}));
     EXPECT_EQ(test_log::since(mark),
               "vask_mw::shutdown - requested exit\n"
               "vask_mw::shutdown - exit forced to prevent hang due to close dialogs.\n");
@@ -185,6 +185,44 @@ TEST_F(main_tick_test, a_signal_ignored_at_start_stays_ignored) {
     EXPECT_EQ(now.sa_handler, SIG_IGN);
     raise(SIGHUP);
     EXPECT_EQ(take_quit_signal(), 0);
+}
+
+// A quit from the window whose save fails asks the player, with the files
+// and reasons, and keeps everything running; a later quit asks again, and
+// the answer "quit anyway" ends the program. A quit by signal never asks.
+TEST_F(main_tick_test, a_quit_whose_save_fails_asks_before_it_ends) {
+    mw_world w;
+    w.settings.unsaved = {"/home/a/Library/Quellmoor/quellmoor.cfg: Is a directory"};
+    auto quit_now = [&] {
+        w.mw->handle_async_control_command("//quit", 1);
+        for (int i = 0; i < vask_main_tick::quit_countdown_ticks; i++) w.mw->tick.on_timer();
+    };
+    for (int round = 0; round < 2; round++) {
+        w.calls.clear();
+        quit_now();
+        EXPECT_TRUE(w.calls.has("ask_quit_unsaved '/home/a/Library/Quellmoor/quellmoor.cfg: Is a directory'"))
+            << round;
+        for (const char* kept : {"release_audio", "popup clear", "destroy_window", "exit_process 0"})
+            EXPECT_FALSE(w.calls.has(kept)) << kept;
+        EXPECT_EQ(w.mw->shutdown_countdown, 0);
+        // Staying: the ticks go on and nothing ends.
+        for (int i = 0; i < 20; i++) w.mw->tick.on_timer();
+        EXPECT_FALSE(w.calls.has("exit_process 0"));
+    }
+    w.calls.clear();
+    w.mw->tick.quit_anyway();
+    EXPECT_EQ(w.calls.list,
+              (std::vector<std::string>{"release_audio", "popup clear", "destroy_window", "exit_process 0"}));
+
+    const default_quit_signals as_from_a_terminal;
+    ASSERT_TRUE(install_quit_signal_handlers());
+    mw_world by_signal;
+    by_signal.settings.unsaved = w.settings.unsaved;
+    raise(SIGTERM);
+    for (int i = 0; i < vask_main_tick::quit_countdown_ticks; i++) by_signal.mw->tick.on_timer();
+    EXPECT_TRUE(by_signal.calls.has("save_system_config"));
+    EXPECT_TRUE(by_signal.calls.has("exit_process 0"));
+    EXPECT_FALSE(by_signal.calls.has("ask_quit_unsaved '/home/a/Library/Quellmoor/quellmoor.cfg: Is a directory'"));
 }
 
 TEST_F(main_tick_test, keep_alive_and_save) {

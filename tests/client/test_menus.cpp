@@ -426,12 +426,20 @@ TEST_F(menu_test, every_menu_identifier_through_the_event_table) {
     BrindleConfig::SetLocalEcho(0);
     BrindleConfig::SetKeypadWalking(0);
     BrindleConfig::SetHintButton(0);
+    // And the default theme, shown at once.
+    ASSERT_TRUE(choose(menu_id::theme_buttons_red));
+    ASSERT_TRUE(choose(menu_id::theme_background_grey));
+    ASSERT_EQ(current_button_theme, button_theme_red);
     ASSERT_TRUE(choose(menu_id::pref_default));
     EXPECT_EQ(BrindleConfig::GetLocalEcho(), 1);
     EXPECT_TRUE(checked(menu_id::view_local_echo));
     EXPECT_TRUE(checked(menu_id::view_keypad_walking));
     EXPECT_TRUE(checked(menu_id::view_hint_buttons));
     EXPECT_TRUE(checked(menu_id::view_layout_left_bottom));
+    EXPECT_EQ(current_button_theme, button_theme_blue);
+    EXPECT_EQ(current_background_theme, background_theme_red);
+    EXPECT_TRUE(checked(menu_id::theme_buttons_blue));
+    EXPECT_TRUE(checked(menu_id::theme_background_red));
     seen.push_back(menu_id::pref_default);
 
     // Font colours: setting, palette, tick and the announcement.

@@ -9,8 +9,11 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include "support/private_display.h"
+#include "support/menu_driver.h"
 #include "support/program_test.h"
 #include "support/xml_lint.h"
 
@@ -85,8 +88,20 @@ TEST_F(settings_files_e2e, files_it_could_not_use_are_named_in_the_main_view) {
     EXPECT_TRUE(fs::is_empty(client.home + "/theirs")) << "nothing written through the link";
 }
 
+// The question of a quit whose save failed, from the test build's panel
+// dump: shown (1) or hidden (0), and its text with "\n" for line feeds; -1
+// and "" while there has been none.
+std::pair<int, std::string> unsaved_question(const brindle_session& client) {
+    const std::vector<std::string> row = panel_row(client, "UNSAVED", "");
+    if (row.size() != 3) return {-1, ""};
+    return {field(row, 1), row[2]};
+}
+
 // A save that fails while the window is open is named in the main view with
-// the system's reason, and again on standard error when the program ends.
+// the system's reason. A quit from the window (the File menu, the close box,
+// "//quit") whose save fails asks, naming the file and the reason: Return
+// or Escape stays, with the program running on; "Quit Anyway" ends it, and
+// standard error names the file not saved.
 TEST_F(settings_files_e2e, a_failed_save_is_named_in_the_main_view_and_at_the_end) {
     test_servers::scripted_game_server server(
         certs, {.cert = "server", .script = answer_hello(tagged("uuid", "feedbeef") + "Ready.\n"), .lifetime_s = 120});
@@ -101,7 +116,38 @@ TEST_F(settings_files_e2e, a_failed_save_is_named_in_the_main_view_and_at_the_en
     const std::string line = "could not save the settings file " + settings + ": Is a directory";
     EXPECT_TRUE(client.shows(in_view(line))) << client.text();
 
-    client.type_line("//quit");
+    struct quit_case {
+        const char* how;
+        std::function<void()> quit;
+        const char* key;
+    };
+    const quit_case cases[] = {
+        {"File, Save and Quit", [&] { menu_driver(client).choose({"alt+f"}, {"q"}); }, "Return"},
+        {"the close box", [&] { press_close_box(client.window); }, "Escape"},
+        {"//quit", [&] { client.type_line("//quit"); }, "alt+q"},
+    };
+    int n = 0;
+    for (const quit_case& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.quit();
+        std::pair<int, std::string> question;
+        ASSERT_TRUE(eventually([&] { return (question = unsaved_question(client)).first == 1; }))
+            << "no question; program status " << client.exit_status(0);
+        EXPECT_NE(question.second.find(settings + ": Is a directory"), std::string::npos) << question.second;
+        const std::string dialog = window_titled("Settings Not Saved");
+        ASSERT_FALSE(dialog.empty()) << "the question is not on the screen";
+        run({"xdotool", "windowfocus", "--sync", dialog});
+        ASSERT_TRUE(eventually([&] { return keyboard_window() == dialog; }, 10s))
+            << "the keyboard stays with " << keyboard_window();
+        run({"xdotool", "key", c.key});
+        if (std::string(c.key) == "alt+q") break;
+        EXPECT_TRUE(eventually([&] { return unsaved_question(client).first == 0; })) << "still asking";
+        // Still running, and still connected.
+        const std::string own = "look " + std::to_string(++n);
+        client.type_line(own);
+        ASSERT_TRUE(received(server, [&](const std::string& l) { return l == own; }))
+            << (client.exit_status(0) == -1 ? "" : "the program ended");
+    }
     ASSERT_EQ(client.exit_status(20000), 0);
     const std::string errors = client.errors();
     EXPECT_NE(errors.find("brindle: " + line + "\n"), std::string::npos) << errors;

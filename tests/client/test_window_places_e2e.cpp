@@ -249,6 +249,60 @@ TEST_P(window_places, after_a_restart_the_floating_map_stands_where_an_undock_pu
     EXPECT_EQ(second.exit_status(20000), 0);
 }
 
+// Whether a top-level window is on the screen (a minimised one is not).
+bool viewable(const std::string& window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XWindowAttributes a;
+    const bool shown = XGetWindowAttributes(display, std::stoul(window), &a) && a.map_state == IsViewable;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return shown;
+}
+
+// Minimised and brought back as a taskbar or Alt+Tab does, the main window
+// comes back where the player left it, wherever that is, and an open popup
+// with it.
+TEST_P(window_places, minimised_and_restored_the_windows_keep_their_places) {
+    if (!GetParam()) GTEST_SKIP() << "without a window manager nothing minimises a window";
+    test_servers::scripted_game_server server(
+        certs, {.cert = "server",
+                .script = answer_hello(tagged("login", "Tester") +
+                                       tagged("window_create", "notes\nNotes\n30 6\nnotes\n\n") + "Ready.\n"),
+                .lifetime_s = 400});
+    ASSERT_GT(server.port, 0);
+    brindle_session client(certs);
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    client.type_line("connect " + std::to_string(server.port));
+    ASSERT_TRUE(client.shows("Ready.")) << client.text();
+    int w = 0, h = 0;
+    client_area(client, &w, &h);
+    const std::string popup = open_popup(client, "notes", "Notes");
+    ASSERT_FALSE(popup.empty());
+    run({"xdotool", "windowmove", "--sync", popup, "49", "68"});
+    const std::optional<place> popup_left = settled_origin(popup);
+    ASSERT_TRUE(popup_left) << "the popup keeps moving";
+
+    for (const place& asked : {place{148, 155}, place{1, 189}, place{201, 170}}) {
+        SCOPED_TRACE(std::to_string(asked.x) + "," + std::to_string(asked.y));
+        run({"xdotool", "windowmove", "--sync", client.window, std::to_string(asked.x), std::to_string(asked.y)});
+        const std::optional<place> left = settled_origin(client.window);
+        ASSERT_TRUE(left) << "the main window keeps moving";
+        run({"xdotool", "windowminimize", "--sync", client.window});
+        ASSERT_TRUE(eventually([&] { return !viewable(client.window); }, 10s)) << "not minimised";
+        run({"xdotool", "windowactivate", "--sync", client.window});
+        ASSERT_TRUE(eventually([&] { return viewable(client.window) && viewable(popup); }, 10s))
+            << "not brought back";
+        EXPECT_EQ(settled_origin(client.window), left) << "the main window";
+        EXPECT_EQ(settled_origin(popup), popup_left) << "the popup";
+    }
+
+    client.type_line("//quit");
+    EXPECT_EQ(client.exit_status(20000), 0);
+}
+
 // Xlib's Bool macro hides the test library's.
 INSTANTIATE_TEST_SUITE_P(desktop, window_places, ::testing::Values(false, true),
                          with_and_without_window_manager::desktop);

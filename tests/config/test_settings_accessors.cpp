@@ -321,6 +321,7 @@ TEST_F(accessors_test, default_preferences_keep_fonts_and_placements) {
     c->local_echo = 0;
     c->automap_size = 30;
     c->colorflash_enable = 0;
+    c->current_theme = 2;
     bc::SavePopupData(bc::GetPopupData("who"));
     bc::UseDefaultPrefs();
     EXPECT_EQ(c->local_echo, 1);
@@ -336,6 +337,14 @@ TEST_F(accessors_test, default_preferences_keep_fonts_and_placements) {
                            0),
               0u)
         << events;
+    // The default button theme (blue) shown at once, the background kept.
+    EXPECT_NE(events.find("select 51; select 36; select 57; theme 0; pending"), std::string::npos) << events;
+    EXPECT_EQ(events.find("theme 1"), std::string::npos) << events;
+    // A new background is painted again.
+    c->current_background_theme = 90;
+    bc::UseDefaultPrefs();
+    events = window.take();
+    EXPECT_NE(events.find("theme 1; pending"), std::string::npos) << events;
 }
 
 class fonts_test : public accessors_test {

@@ -418,11 +418,18 @@ TEST(status_layout, text_levels_fall_back_as_the_panel_narrows) {
         {1000, 1, 1, 0, 0, 150, 10, 10 + 150 + 96, 10 + 300 + 96 + 108, 10 + 450 + 96 + 108 + 108},
         {600, 1, 1, 0, 1, 68, 10, 162, 314, 466},
         {500, 1, 1, 0, 2, 61, 10, 131, 252, 373},
-        {380, 1, 1, 0, 3, 82, 10, 102, 194, 286},
+        // The shortest texts (39 characters) leave bars under a tenth of the
+        // panel, as a large button font does at the default width: they stay,
+        // with narrower bars, rather than bars alone.
+        {380, 1, 1, 0, 2, 31, 10, 101, 192, 283},
+        {314, 1, 1, 0, 2, 15, 10, 85, 160, 235},
+        // Bars of 15 pixels no longer leave room for them.
+        {313, 1, 1, 0, 3, (313 - 50) / 4, 10, 65 + 20, 130 + 30, 195 + 40},
         {300, 1, 1, 0, 3, (300 - 50) / 4, 10, 62 + 20, 124 + 30, 186 + 40},
         {100, 1, 1, 0, 3, 15, 10, 35, 60, 85},
         // Three columns with the enemy bar.
         {1000, 1, 0, 1, 0, (1000 - 20 - 6 * 52) / 3, 10, 10 + 222 + 96, 10 + 444 + 96 + 108, 10 + 444 + 96 + 108},
+        {260, 1, 0, 1, 2, 20, 10, 90, 170, 170},
         {90, 0, 0, 1, 3, 15, 10, 35, 60, 60},
     };
     for (const row& r : rows) {
@@ -453,8 +460,8 @@ TEST(status_layout, the_narrowest_panels_keep_their_texts_clear) {
         int hpbar, exp, enemy, char_w, widest, least;
     };
     const row rows[] = {
-        // The enemy's name needs the short texts' room: (W - 20 - 180) / 3 > W / 7.
-        {1, 0, 1, 6, 1280, 353},
+        // The enemy's name needs the shortest texts' room: (W - 20 - 180) / 3 >= 15.
+        {1, 0, 1, 6, 1280, 245},
         // Without it the bars alone fit from 104 on.
         {1, 1, 0, 6, 1280, 104},
         // The experience bar alone, 2W / 3 wide, and " exp: FULL " after it.
@@ -462,7 +469,7 @@ TEST(status_layout, the_narrowest_panels_keep_their_texts_clear) {
         {0, 0, 0, 6, 1280, 0},
         // Texts that no width the panel can get holds: the bars alone, three
         // of 15 pixels, or the experience bar inside the border.
-        {1, 0, 1, 6, 300, 79},
+        {1, 0, 1, 6, 240, 79},
         {1, 0, 1, 400, 1280, 79},
         {0, 1, 0, 400, 1280, 40},
         {1, 1, 0, 400, 1280, 104},
@@ -475,7 +482,7 @@ TEST(status_layout, the_narrowest_panels_keep_their_texts_clear) {
             << r.hpbar << r.exp << r.enemy << " at " << r.char_w << " per character, widest " << r.widest;
     }
     status_display_geometry g;
-    status_display_layout(g, 352, 42, 13, 1, 0, 1, six_per_char);
+    status_display_layout(g, 244, 42, 13, 1, 0, 1, six_per_char);
     EXPECT_EQ(g.text_level, 3);
 }
 
