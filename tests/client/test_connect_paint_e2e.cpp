@@ -73,17 +73,20 @@ TEST_P(connect_paint_e2e, the_typed_connect_and_connecting_show_while_the_connec
     client.type_line("connect " + std::to_string(server.port));
     const auto typed = std::chrono::steady_clock::now();
     // The echo of the typed line, its separator and "Connecting to server..."
-    // are three more lines of text, well before the connect gives up.
+    // are three more lines of text, shown while the connect waits: the first
+    // picture with three more shows no more than that, for the line saying
+    // that the connect gave up comes in the same tick as its end. (A busy
+    // machine may be slow to paint, so no time is asked of it.)
     rgb_image during;
     int bands_during = 0;
     const bool shown = eventually([&] {
         if (capture_window(client.window, during)) bands_during = text_bands(during, text);
         return bands_during >= bands_before + 3;
-    }, 2s);
+    }, 60s) && bands_during == bands_before + 3;
     const std::string png = std::string(BRINDLE_SCREENSHOT_DIR) + "/connect_waiting_" +
                             desktop(::testing::TestParamInfo<bool>(GetParam(), 0)) + ".png";
     EXPECT_TRUE(write_png(during, png)) << png;
-    EXPECT_TRUE(shown) << "lines of text before " << bands_before << ", 2 s after the typed connect "
+    EXPECT_TRUE(shown) << "lines of text before " << bands_before << ", at the first picture with three more "
                        << bands_during << " (" << png << ")";
 
     // That was while the connect waited: it ends only when its time is up.

@@ -59,7 +59,7 @@ geometry frame_corner(const std::string& window, const geometry& g) {
 // frame once it is on the screen, later on a busy machine.
 ::testing::AssertionResult shows_as(const std::string& window, const geometry& expected) {
     geometry now;
-    if (eventually([&] { return (now = geometry_of(window)) == expected; }, 10s))
+    if (eventually([&] { return (now = geometry_of(window)) == expected; }))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "shows " << now << ", expected " << expected;
 }
@@ -76,7 +76,7 @@ geometry settled_geometry(const std::string& window) {
             shown = geometry_of(window);
             const geometry corner = frame_corner(window, shown);
             return corner.x == 48 && corner.y == 48;
-        }, 10s))
+        }))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "frame at " << frame_corner(window, shown) << ", not at 48,48";
 }
@@ -210,8 +210,8 @@ protected:
             break;
         case close_path::close_box: press_close_box(window); break;
         }
-        return eventually([&] { return !popup_shown(*client, popup); }, 10s) &&
-               eventually([&] { return window_titled(popup.title, 0ms).empty(); }, 10s);
+        return eventually([&] { return !popup_shown(*client, popup); }) &&
+               eventually([&] { return window_titled(popup.title, 0ms).empty(); });
     }
 
     // Popups / Reset Window Positions from the keyboard: the Popups menu is

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/private_display.h"
@@ -85,6 +86,20 @@ bool same_column(const rgb_image& a, int ax, const rgb_image& b, int bx) {
     return true;
 }
 
+// The first and last columns of the centred title in a title bar, or -1 and
+// -1 when it shows none: the bar's own picture runs the same down every
+// column left of the title; the title's columns differ from it.
+std::pair<int, int> title_columns(const rgb_image& bar) {
+    const int plain = bar.width / 5;
+    int first = -1, last = -1;
+    for (int x = bar.width / 4; x < bar.width * 3 / 4; x++)
+        if (!same_column(bar, x, bar, plain)) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    return {first, last};
+}
+
 // The title as the window manager draws it when nothing cuts it: the
 // columns of its text in the title bar of a window of the test's own, far
 // wider than the title, while that window has the focus (as a raised
@@ -109,27 +124,20 @@ rgb_image title_drawn_whole(const std::string& title) {
             data && count == 1)
             focused = *reinterpret_cast<const Window*>(data);
         if (data) XFree(data);
-        if (focused != window || !title_bar(display, window, bar)) {
+        // A bar drawn before its title is no reference: wait for the title.
+        if (focused != window || !title_bar(display, window, bar) || title_columns(bar).first < 0) {
             last = rgb_image{};
             return false;
         }
         const bool settled = same_picture(bar, last);
         last = bar;
         return settled;
-    });
+    }, 60s);
     XDestroyWindow(display, window);
     XSync(display, False);
     XCloseDisplay(display);
     if (bar.width < 1000) return text;
-    // The bar's own picture runs the same down every column left of the
-    // centred title; the title's columns differ from it.
-    const int plain = bar.width / 5;
-    int first = -1, last_column = -1;
-    for (int x = bar.width / 4; x < bar.width * 3 / 4; x++)
-        if (!same_column(bar, x, bar, plain)) {
-            if (first < 0) first = x;
-            last_column = x;
-        }
+    const auto [first, last_column] = title_columns(bar);
     if (first < 0) return text;
     text.width = last_column - first + 1;
     text.height = bar.height;
@@ -198,16 +206,16 @@ protected:
             // Each raise gives the dialog the keyboard, also where no window
             // manager would; the keys wait for it, or they could reach the
             // main window first.
-            ASSERT_TRUE(eventually([&] { return keyboard_window() == dialog; }, 10s))
+            ASSERT_TRUE(eventually([&] { return keyboard_window() == dialog; }))
                 << "the keyboard stays with " << keyboard_window();
             // A title bar narrower than the title shows it cut ("Save and
             // L…uellmoor?").
             if (GetParam()) {
-                EXPECT_TRUE(eventually([&] { return title_bar_shows(dialog, titles[c.title]); }, 10s))
+                EXPECT_TRUE(eventually([&] { return title_bar_shows(dialog, titles[c.title]); }))
                     << "the title is not shown whole";
             }
             for (const std::string& key : c.keys) run({"xdotool", "key", key});
-            EXPECT_TRUE(eventually([&] { return window_titled(title, 0ms).empty(); }, 10s)) << "still shown";
+            EXPECT_TRUE(eventually([&] { return window_titled(title, 0ms).empty(); })) << "still shown";
             const std::string own = "look " + std::to_string(n);
             client.type_line(own);
             ASSERT_TRUE(received(server, [&](const std::string& line) { return line == own; }))
@@ -295,7 +303,7 @@ TEST_P(quit_dialogs, save_and_quit_after_the_connection_dropped_quits) {
         ASSERT_TRUE(client.shows("Connection closed by server.")) << client.text();
         ASSERT_FALSE(window_titled(title, 0ms).empty()) << "the dialog went with the connection";
         run({"xdotool", "windowfocus", "--sync", dialog});
-        ASSERT_TRUE(eventually([&] { return keyboard_window() == dialog; }, 10s))
+        ASSERT_TRUE(eventually([&] { return keyboard_window() == dialog; }))
             << "the keyboard stays with " << keyboard_window();
         run({"xdotool", "key", "Return"});
         EXPECT_EQ(client.exit_status(20000), 0) << "the program did not quit";

@@ -76,7 +76,7 @@ TEST(settled_look, gives_nothing_when_the_look_never_settles) {
     if (eventually([&] {
             now = screen_origin(window);
             return within_frame_offset(window, now.x, now.y, left.x, left.y);
-        }, 10s))
+        }))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "at " << now.x << "," << now.y << ", left at " << left.x << "," << left.y;
 }
@@ -149,9 +149,9 @@ TEST_P(window_places, popups_and_the_map_come_back_where_the_player_left_them) {
         run({"xdotool", "key", keys});
     };
     key("ctrl+m");
-    ASSERT_TRUE(eventually([] { return window_titled("Quellmoor Map", 0ms).empty(); }, 10s)) << "the map stays";
+    ASSERT_TRUE(eventually([] { return window_titled("Quellmoor Map", 0ms).empty(); })) << "the map stays";
     key("ctrl+m");
-    ASSERT_TRUE(eventually([] { return !window_titled("Quellmoor Map", 0ms).empty(); }, 10s))
+    ASSERT_TRUE(eventually([] { return !window_titled("Quellmoor Map", 0ms).empty(); }))
         << "the map does not come back";
     EXPECT_TRUE(stands_at(map, *map_left)) << "the map, switched off and on";
 

@@ -66,9 +66,14 @@ inline bool run(const std::vector<std::string>& argv, std::string* output = null
     return ended;
 }
 
+// How long a wait for the program gives it by default: enough for a machine
+// that runs the suite at several times its cores. A passing test waits only
+// until what it waits for shows.
+inline constexpr std::chrono::milliseconds program_wait = 60s;
+
 // Waits at most timeout for check to hold, polling.
 template <typename F>
-inline bool eventually(F check, std::chrono::milliseconds timeout = 20s) {
+inline bool eventually(F check, std::chrono::milliseconds timeout = program_wait) {
     auto end = std::chrono::steady_clock::now() + timeout;
     while (!check()) {
         if (std::chrono::steady_clock::now() >= end) return false;
@@ -82,7 +87,7 @@ inline bool eventually(F check, std::chrono::milliseconds timeout = 20s) {
 // program asked), or nothing when it never settles: a passing moment of a
 // look that keeps changing proves nothing.
 template <typename F>
-inline std::optional<std::invoke_result_t<F&>> settled(F look, int polls, std::chrono::milliseconds timeout = 20s) {
+inline std::optional<std::invoke_result_t<F&>> settled(F look, int polls, std::chrono::milliseconds timeout = program_wait) {
     std::invoke_result_t<F&> last{};
     int same = -1;
     auto settles = [&] {
@@ -212,7 +217,7 @@ public:
     std::string text() const { return read_file(view); }
     // What the program wrote to standard error so far (with keep_errors).
     std::string errors() const { return errors_file.empty() ? "" : read_file(errors_file); }
-    bool shows(const std::string& s, std::chrono::milliseconds timeout = 20s) const {
+    bool shows(const std::string& s, std::chrono::milliseconds timeout = program_wait) const {
         return eventually([&] { return text().find(s) != std::string::npos; }, timeout);
     }
 
@@ -283,7 +288,7 @@ inline std::function<void(const std::string& home)> playing(const std::string& n
 
 // The first shown top-level window with exactly this title, or "" when none
 // shows within the time-out.
-inline std::string window_titled(const std::string& title, std::chrono::milliseconds timeout = 10s) {
+inline std::string window_titled(const std::string& title, std::chrono::milliseconds timeout = program_wait) {
     std::string ids;
     eventually([&] {
         run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, &ids);
