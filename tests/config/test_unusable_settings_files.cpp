@@ -817,4 +817,104 @@ TEST_F(unusable_files_test, a_changed_byte_outside_free_text_is_damage) {
     }
 }
 
+// The settings folder moved away while the program runs: the saves go on
+// into it where it is now, and the player is told so once, with where.
+TEST_F(unusable_files_test, a_settings_folder_moved_away_keeps_the_saves_and_says_where) {
+    load_system_config();
+    BrindleConfig::UseConfig("Ann");
+    save_system_config();
+    const std::string moved = home + "/Library/Quellmoor-moved";
+    ASSERT_EQ(rename(config_dir.c_str(), moved.c_str()), 0);
+    const std::string told = told_by([] {
+        BrindleConfig::SetAutomapSize(70);
+        save_system_config();
+        BrindleConfig::SetInputHeight(100);
+        save_system_config();
+    });
+    EXPECT_EQ(told, "brindle: the settings folder " + config_dir + " was moved to " + moved +
+                        " while the program ran: the settings are saved there, and the next start looks for them "
+                        "in " +
+                        config_dir + "\n");
+    EXPECT_FALSE(exists(config_dir));
+    character_config back;
+    ASSERT_TRUE(load_record_file(back, moved + "/char_configs/Ann.cfg"));
+    EXPECT_EQ(back.automap_size, 70);
+    EXPECT_EQ(back.input_height, 100);
+}
+
+struct replaced_folder_case {
+    const char* kind;
+    // Puts what stands at the settings folder's path once the folder in use
+    // is gone; from is a copy of that folder as it was saved.
+    std::function<void(const std::string& path, const std::string& from)> put;
+    const char* told;
+    // Ann's input_height in the files afterwards.
+    int input_height;
+};
+
+// Another folder at the settings folder's path while the program runs (a
+// backup restored over it, a new empty one, or none at all) is taken up at
+// the next save with the checks of a start, and said once: this run's
+// changes go onto its files, and a file it lacks gets this run's values
+// whole, the client id too.
+TEST_F(unusable_files_test, a_settings_folder_replaced_while_running_is_taken_up) {
+    const replaced_folder_case cases[] = {
+        {"a backup restored over it",
+         [](const std::string& path, const std::string& from) {
+             fs::copy(from, path, fs::copy_options::recursive);
+             const std::string ann = path + "/char_configs/Ann.cfg";
+             write_file(ann, replaced(read_file(ann), "<input_height>48<", "<input_height>60<"));
+             fs::permissions(path, fs::perms::group_write | fs::perms::others_write, fs::perm_options::add);
+         },
+         " was replaced while the program ran: the settings are saved in the folder now there", 60},
+        {"a new empty folder",
+         [](const std::string& path, const std::string&) {
+             fs::create_directories(path);
+             fs::permissions(path, fs::perms::group_write, fs::perm_options::add);
+         },
+         " was replaced while the program ran: the settings are saved in the folder now there", 48},
+        {"nothing",
+         [](const std::string&, const std::string&) {},
+         " was removed while the program ran: it is made again, and the settings are saved there", 48},
+    };
+    for (const replaced_folder_case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        reset_settings();
+        fs::remove_all(config_dir);
+        fs::create_directories(config_dir);
+        ASSERT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1);
+        load_system_config();
+        BrindleConfig::UseConfig("Ann");
+        save_system_config();
+        const std::string id = global_uuid;
+        const std::string saved = root.file("saved");
+        fs::remove_all(saved);
+        fs::copy(config_dir, saved, fs::copy_options::recursive);
+        fs::remove_all(config_dir);
+        c.put(config_dir, saved);
+
+        const std::string told = told_by([] {
+            BrindleConfig::SetAutomapSize(70);
+            save_system_config();
+            BrindleConfig::SetHintButton(0);
+            save_system_config();
+        });
+        EXPECT_EQ(told, "brindle: the settings folder " + config_dir + c.told + "\n");
+        struct stat st;
+        ASSERT_EQ(lstat(config_dir.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & (S_IWGRP | S_IWOTH), 0u) << "group and others may write to it";
+        EXPECT_TRUE(xmllint_ok(system_file()));
+
+        // The next start finds this run's settings there.
+        reset_settings();
+        EXPECT_EQ(told_by([] { load_system_config(); }), "");
+        EXPECT_EQ(global_uuid, id);
+        ASSERT_TRUE(current()->is_name("Ann"));
+        EXPECT_EQ(current()->automap_size, 70);
+        EXPECT_EQ(current()->hint_button_enable, 0);
+        EXPECT_EQ(current()->input_height, c.input_height);
+    }
+}
+
 }  // namespace
