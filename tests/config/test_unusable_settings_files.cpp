@@ -685,9 +685,9 @@ struct changed_on_disk_case {
 };
 
 // A settings file that another program changed, since this run read it,
-// into one that cannot be read whole as ours is not written over at the
-// next save: it is kept aside and named, as at start-up, and this run's
-// values take its place.
+// into one that cannot be read whole as ours (or a folder put at its name)
+// is not written over at the next save: it is kept aside and named, as at
+// start-up, and this run's values take its place.
 TEST_F(unusable_files_test, a_file_damaged_since_start_is_kept_aside_at_the_save) {
     const changed_on_disk_case cases[] = {
         {"cut short", false,
@@ -721,6 +721,14 @@ TEST_F(unusable_files_test, a_file_damaged_since_start_is_kept_aside_at_the_save
              return read_file(path);
          },
          "not-yours", "did not use the settings file %s: it belongs to another user; it was moved to "},
+        {"a folder", false,
+         [](const std::string& path, const std::string&) {
+             fs::remove(path);
+             fs::create_directories(path);
+             write_file(path + "/inside", "kept");
+             return std::string();
+         },
+         "unreadable", "could not read the settings file %s: it is not a plain file; it is kept as "},
     };
     for (const changed_on_disk_case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -749,6 +757,9 @@ TEST_F(unusable_files_test, a_file_damaged_since_start_is_kept_aside_at_the_save
         ASSERT_EQ(ann_copies.size(), 1u);
         EXPECT_EQ(read_file(system_copies[0]), system_left);
         EXPECT_EQ(read_file(ann_copies[0]), ann_left);
+        if (fs::is_directory(fs::symlink_status(ann_copies[0]))) {
+            EXPECT_EQ(read_file(ann_copies[0] + "/inside"), "kept");
+        }
         const auto line = [&c](const std::string& path, const std::string& copy) {
             std::string text = c.told;
             return "brindle: " + replaced(text, "%s", path) + copy + "\n";
