@@ -138,6 +138,13 @@ TEST_F(shared_files_test, each_clients_changes_stay_whichever_saves_last) {
              EXPECT_EQ(BrindleConfig::GetPopupData("score").x, 300);
              EXPECT_EQ(BrindleConfig::GetPopupData("who").x, last == 0 ? 200 : 400);
          }},
+        {"a popup moved by one, a setting by the other",
+         [] { BrindleConfig::SetButtonTheme(4); },
+         [] { move_popup("who", 400); },
+         [](int) {
+             EXPECT_EQ(BrindleConfig::GetButtonTheme(), 4);
+             EXPECT_EQ(BrindleConfig::GetPopupData("who").x, 400);
+         }},
         {"a new client id, and a login to another character",
          [] { set_uuid("0123456789abcdef0123456789abcdef"); },
          [] {

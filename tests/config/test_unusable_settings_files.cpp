@@ -4,10 +4,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -508,6 +510,39 @@ TEST_F(unusable_files_test, an_old_layout_salvage_that_cannot_be_saved_leaves_th
     character_config back;
     ASSERT_TRUE(load_record_file(back, char_file("Ann")));
     EXPECT_EQ(back.automap_size, 33);
+}
+
+// After a salvage that could not be written (the disk full for a moment:
+// here a file size limit, lifted at once), a save of that record in the
+// same run keeps the damaged file's copy before it writes over it.
+TEST_F(unusable_files_test, a_save_after_a_failed_salvage_keeps_the_damaged_file) {
+    const std::string ann_cut = cut_inside(ann_file, "<input_height>6");
+    write_file(system_file(), system_text);
+    write_file(char_file("Ann"), ann_cut);
+    std::string told;
+    const int result = run_in_child({.standard_error = &told}, [] {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit room;
+        if (getrlimit(RLIMIT_FSIZE, &room) != 0) return 2;
+        const struct rlimit full = {40, room.rlim_max};
+        if (setrlimit(RLIMIT_FSIZE, &full) != 0) return 2;
+        load_system_config();
+        if (setrlimit(RLIMIT_FSIZE, &room) != 0) return 2;
+        if (!current()->is_name("Ann") || current()->automap_size != 33) return 3;
+        BrindleConfig::SetAutomapSize(70);
+        return current()->save_config_xml() ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << told;
+    EXPECT_NE(told.find("brindle: could not read the settings file " + char_file("Ann") +
+                        ": it ends early; it stays in place, as what replaces it cannot be saved ("),
+              std::string::npos)
+        << told;
+    const auto copies = copies_of(char_file("Ann"), "unreadable");
+    ASSERT_EQ(copies.size(), 1u) << told;
+    EXPECT_EQ(read_file(copies[0]), ann_cut);
+    character_config back;
+    ASSERT_TRUE(load_record_file(back, char_file("Ann")));
+    EXPECT_EQ(back.automap_size, 70);
 }
 
 // Every name the copy of a damaged file could take, for the next minute.
