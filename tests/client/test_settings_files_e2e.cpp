@@ -85,30 +85,31 @@ TEST_F(settings_files_e2e, files_it_could_not_use_are_named_in_the_main_view) {
     EXPECT_TRUE(fs::is_empty(client.home + "/theirs")) << "nothing written through the link";
 }
 
-// A save that fails while the window is open is named in the main view with
-// the system's reason, and again on standard error when the program ends.
-TEST_F(settings_files_e2e, a_failed_save_is_named_in_the_main_view_and_at_the_end) {
+// A folder put where a settings file goes while the window is open is set
+// aside at the next save, as at start, named in the main view and on
+// standard error, and the save then writes the file.
+TEST_F(settings_files_e2e, a_folder_in_a_files_place_is_set_aside_at_the_save) {
     test_servers::scripted_game_server server(
         certs, {.cert = "server", .script = answer_hello(tagged("uuid", "feedbeef") + "Ready.\n"), .lifetime_s = 120});
     ASSERT_GT(server.port, 0);
     brindle_session client(certs, {}, {}, true);
     ASSERT_FALSE(client.window.empty()) << "no main window";
-    // A folder where the file goes: the new file cannot be renamed over it.
     const std::string settings = client.home + "/Library/Quellmoor/quellmoor.cfg";
     fs::create_directories(settings + "/in-the-way");
     client.type_line("connect " + std::to_string(server.port));
     ASSERT_TRUE(client.shows("Ready.")) << client.text();
-    const std::string line = "could not save the settings file " + settings + ": Is a directory";
+    const std::string line =
+        "could not read the settings file " + settings + ": it is not a plain file; it is kept as " + settings +
+        ".unreadable-";
     EXPECT_TRUE(client.shows(in_view(line))) << client.text();
 
     client.type_line("//quit");
     ASSERT_EQ(client.exit_status(20000), 0);
     const std::string errors = client.errors();
-    EXPECT_NE(errors.find("brindle: " + line + "\n"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("brindle: the settings file " + settings + " was not saved: Is a directory\n"),
-              std::string::npos)
-        << errors;
-    EXPECT_TRUE(fs::is_directory(settings + "/in-the-way"));
+    EXPECT_NE(errors.find("brindle: " + line), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("was not saved"), std::string::npos) << errors;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(settings)));
+    EXPECT_NE(read_file(settings).find("<uuid>feedbeef</uuid>"), std::string::npos) << read_file(settings);
 }
 
 // A start that meets a quellmoor.cfg whose elements nest far too deep (as a
