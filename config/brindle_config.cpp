@@ -293,6 +293,13 @@ void BrindleConfig::save_system_config_file() {
         return;
     }
     BrindleConfig* self = Instance();
+    if (vask_client_recheck_config_directory()) {
+        // Another folder at the settings path (a backup restored over it):
+        // this run's changes go onto its files, and a file it lacks gets
+        // this run's values whole.
+        self->system_file.mark_unsaved();
+        for (auto& record : self->config_list) record->mark_unsaved();
+    }
     std::string text = system_file_xml();
     Buffer path;
     config_file_path("quellmoor.cfg", path);

@@ -6,6 +6,7 @@
 
 #include "config/damaged_settings_file.h"
 #include "config/settings_on_disk.h"
+#include "foundation/settings_save_lock.h"
 
 // What a settings file held as this run last read or wrote it, kept as the
 // text this run would write for those values. A save compares the values of
@@ -58,6 +59,8 @@ private:
 template <typename Values, typename Ready, typename Merge, typename Write>
 bool save_onto_file(file_baseline& baseline, const char* path, std::string now_text, Ready ready, Merge merge,
                     Write write) {
+    // Another copy of the program saving now finishes first, and is read.
+    const settings_save_lock hold(path);
     std::string file = now_text;
     std::string on_disk;
     std::string why;

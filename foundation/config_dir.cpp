@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +15,7 @@
 #include "foundation/debug_log.h"
 #include "foundation/file_utils.h"
 #include "foundation/own_files.h"
+#include "foundation/player_notices.h"
 
 namespace {
 
@@ -151,6 +154,26 @@ std::string shown_path(const char* path, const char* here) {
     return std::string(here) + "/" + path;
 }
 
+// Where the held folder is now, as the system names it ("... (deleted)"
+// once removed), or an empty text.
+std::string held_folder_now() {
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", settings_folder_fd);
+    char target[PATH_MAX];
+    const ssize_t n = readlink(link, target, sizeof target);
+    return n > 0 && n < static_cast<ssize_t>(sizeof target) ? std::string(target, static_cast<size_t>(n))
+                                                              : std::string();
+}
+
+// The last change of the settings folder told, so that each is told once.
+std::string folder_change_told;
+
+void tell_folder_change(const std::string& line) {
+    if (line == folder_change_told) return;
+    folder_change_told = line;
+    post_player_notice(line.c_str());
+}
+
 }  // namespace
 
 int vask_client_verify_config_directory_path(const char* path) { return verify_directory(path, nullptr, 0, nullptr); }
@@ -252,6 +275,57 @@ void vask_client_describe_config_directory_failure(const char* name, Buffer& out
 const char* vask_client_get_config_directory_path() { return vask_client_config_directory_path; }
 
 int vask_client_get_config_directory_fd() { return settings_folder_fd; }
+
+int vask_client_recheck_config_directory() {
+    const char* path = vask_client_config_directory_path;
+    struct stat held;
+    if (!path || settings_folder_fd < 0 || fstat(settings_folder_fd, &held) != 0) return 0;
+    struct stat there;
+    const bool found = lstat(path, &there) == 0;
+    // A path that cannot be looked at tells nothing.
+    if (!found && errno != ENOENT) return 0;
+    if (found && there.st_dev == held.st_dev && there.st_ino == held.st_ino) {
+        folder_change_told.clear();
+        return 0;
+    }
+    const std::string was = std::string("the settings folder ") + path;
+    const bool held_removed = held.st_nlink == 0;
+    const std::string now_at = held_removed ? std::string() : held_folder_now();
+    if (!found && !held_removed) {
+        // Moved by the player: what it holds goes on being saved where it is.
+        tell_folder_change(was + (now_at.empty() ? " was moved away" : " was moved to " + now_at) +
+                           " while the program ran: the settings are saved there, and the next start looks for them in " +
+                           path);
+        return 0;
+    }
+    std::string why;
+    const int fd = open_checked_directory(path, &why, own_place::by_name);
+    if (fd < 0) {
+        std::string line = was + (found ? " was replaced while the program ran by one that cannot be used: "
+                                        : " was removed while the program ran and cannot be made again: ") +
+                           why;
+        line += now_at.empty() ? "; the settings cannot be saved"
+                               : "; the settings are saved in the folder in use until now, at " + now_at;
+        tell_folder_change(line);
+        return 0;
+    }
+    // The same number, so that a descriptor taken from it meanwhile (the
+    // sound pack's thread) is always a folder's.
+    const int moved = dup3(fd, settings_folder_fd, O_CLOEXEC);
+    const int error = errno;
+    close(fd);
+    if (moved < 0) {
+        tell_folder_change(was + " was replaced while the program ran, and the new one cannot be taken up (" +
+                           strerror(error) + ")");
+        return 0;
+    }
+    std::string line = was + (found ? " was replaced while the program ran: the settings are saved in the folder now there"
+                                    : " was removed while the program ran: it is made again, and the settings are saved there");
+    if (!now_at.empty()) line += "; the one in use until now is at " + now_at;
+    tell_folder_change(line);
+    folder_change_told.clear();
+    return 1;
+}
 
 int vask_client_cd_to_config_directory() {
     if (!vask_client_config_directory_path || settings_folder_fd < 0) return 0;

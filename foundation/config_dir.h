@@ -43,6 +43,17 @@ const char* vask_client_get_config_directory_path();
 // folder swapped for a link or another folder after set-up is never used.
 int vask_client_get_config_directory_fd();
 
+// At a save: whether the folder at the stored path is still the one held.
+// One the player moved away stays in use, and the player is told where it
+// is now; when another folder stands at the path (a backup restored over
+// it) or the held one was removed, the folder at the path is checked and
+// made as at set-up (a real folder, the player's own, group and others'
+// write access taken away) and held from now on, under the same descriptor
+// number. Each change is told once (standard error, the log and the main
+// view). 1 when another folder is held now: its files are not the ones this
+// run read.
+int vask_client_recheck_config_directory();
+
 // Changes the working directory to the settings folder held open (fchdir);
 // 1 on success.
 int vask_client_cd_to_config_directory();

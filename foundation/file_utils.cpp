@@ -261,7 +261,10 @@ int vask_atomic_file::commit() {
         const bool path_only = flags < 0 || (flags & O_PATH);
         const int sync_fd = path_only ? openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : folder_;
         if (sync_fd >= 0) {
+            // The new file is in place, but a power cut may still take it
+            // away: the caller says the save failed, and saves again.
             if (fsync(sync_fd) != 0 && errno != EINVAL) {
+                ok = step(false);
                 Buffer msg("Error in vask_atomic_file::commit(), unable to flush the folder of '");
                 msg.append(target_.text());
                 msg.append("'.");

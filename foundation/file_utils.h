@@ -85,7 +85,9 @@ public:
     // Checks every write of the stream, flushes, closes, renames and flushes
     // the folder; 1 on success. On failure the temporary file is removed and
     // the target is untouched (error() is ENOENT when the temporary was
-    // removed by someone else meanwhile: a save worth trying again).
+    // removed by someone else meanwhile: a save worth trying again), but for
+    // a folder that could not be flushed: the new file is in place then, yet
+    // not sure to outlast a power cut, and that counts as a failure too.
     int commit();
 
     // Closes and removes the temporary file without touching the target.

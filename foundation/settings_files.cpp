@@ -324,9 +324,26 @@ std::vector<std::string> unsaved_settings_files() {
     return out;
 }
 
+namespace {
+
+// Sets a folder of the player's own that stands at path aside, as a start
+// does; true when it went.
+bool set_folder_in_the_way_aside(const char* path) {
+    own_place place;
+    struct stat st;
+    if (!place.locate(path) || fstatat(place.folder(), place.name(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        own_item_foreign(st) || !S_ISDIR(st.st_mode))
+        return false;
+    return set_aside_and_tell(path, "settings file", settings_item::unreadable,
+                              own_item_refusal(st, own_kind::file));
+}
+
+}  // namespace
+
 settings_write write_settings_file(const char* path, const std::string& text) {
     // A client stopped for over a minute mid-save finds its temporary taken
-    // by another client's clean-up: the save is tried once more.
+    // by another client's clean-up, and a folder made at the file's name
+    // since start stands in the way: the save is tried once more.
     for (int attempt = 1;; attempt++) {
         vask_atomic_file file;
         FILE* f = file.open(path);
@@ -340,7 +357,9 @@ settings_write write_settings_file(const char* path, const std::string& text) {
             note_settings_saved(path);
             return settings_write::saved;
         }
-        if (written && file.error() == ENOENT && attempt == 1) continue;
+        if (written && attempt == 1 &&
+            (file.error() == ENOENT || (file.error() == EISDIR && set_folder_in_the_way_aside(path))))
+            continue;
         note_settings_save_failed(path, settings_save_reason(written ? file.error() : write_error));
         return settings_write::not_written;
     }

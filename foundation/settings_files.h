@@ -70,6 +70,8 @@ std::vector<std::string> unsaved_settings_files();
 // Writes text as the whole settings file at path: into a temporary file
 // beside it, flushed and renamed over it, so that a failed save leaves the
 // old file whole. A save whose temporary another client removed meanwhile
-// is tried once more. The outcome is noted as above.
+// is tried once more; so is one that met a folder of the player's own at
+// the file's name, once that folder is set aside (set_aside_and_tell). The
+// outcome is noted as above.
 enum class settings_write { saved, not_opened, not_written };
 settings_write write_settings_file(const char* path, const std::string& text);

@@ -7,10 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/private_display.h"
 #include "support/menu_driver.h"
@@ -88,6 +94,29 @@ TEST_F(settings_files_e2e, files_it_could_not_use_are_named_in_the_main_view) {
     EXPECT_TRUE(fs::is_empty(client.home + "/theirs")) << "nothing written through the link";
 }
 
+// A folder that nothing can be written into while it lives, root included
+// (root passes over a folder's modes, not its immutable flag); reason is
+// what a save into it fails with, "" when it could not be made so.
+struct unwritable_folder {
+    explicit unwritable_folder(std::string path) : folder(std::move(path)) {
+        if (geteuid() == 0 ? !run({"chattr", "+i", folder}) : chmod(folder.c_str(), 0500) != 0) return;
+        const std::string probe = folder + "/probe";
+        const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            close(fd);
+            unlink(probe.c_str());
+            return;
+        }
+        reason = strerror(errno);
+    }
+    ~unwritable_folder() {
+        if (geteuid() == 0) run({"chattr", "-i", folder});
+        chmod(folder.c_str(), 0700);
+    }
+    std::string folder;
+    std::string reason;
+};
+
 // The question of a quit whose save failed, from the test build's panel
 // dump: shown (1) or hidden (0), and its text with "\n" for line feeds; -1
 // and "" while there has been none.
@@ -108,12 +137,16 @@ TEST_F(settings_files_e2e, a_failed_save_is_named_in_the_main_view_and_at_the_en
     ASSERT_GT(server.port, 0);
     brindle_session client(certs, {}, {}, true);
     ASSERT_FALSE(client.window.empty()) << "no main window";
-    // A folder where the file goes: the new file cannot be renamed over it.
-    const std::string settings = client.home + "/Library/Quellmoor/quellmoor.cfg";
-    fs::create_directories(settings + "/in-the-way");
+    // A settings folder that nothing can be written into, root included:
+    // every save fails.
+    const std::string folder = client.home + "/Library/Quellmoor";
+    const std::string settings = folder + "/quellmoor.cfg";
+    const unwritable_folder unwritable(folder);
+    const std::string& reason = unwritable.reason;
+    ASSERT_FALSE(reason.empty()) << "the settings folder could not be made unwritable";
     client.type_line("connect " + std::to_string(server.port));
     ASSERT_TRUE(client.shows("Ready.")) << client.text();
-    const std::string line = "could not save the settings file " + settings + ": Is a directory";
+    const std::string line = "could not save the settings file " + settings + ": " + reason;
     EXPECT_TRUE(client.shows(in_view(line))) << client.text();
 
     struct quit_case {
@@ -133,7 +166,7 @@ TEST_F(settings_files_e2e, a_failed_save_is_named_in_the_main_view_and_at_the_en
         std::pair<int, std::string> question;
         ASSERT_TRUE(eventually([&] { return (question = unsaved_question(client)).first == 1; }))
             << "no question; program status " << client.exit_status(0);
-        EXPECT_NE(question.second.find(settings + ": Is a directory"), std::string::npos) << question.second;
+        EXPECT_NE(question.second.find(settings + ": " + reason), std::string::npos) << question.second;
         const std::string dialog = window_titled("Settings Not Saved");
         ASSERT_FALSE(dialog.empty()) << "the question is not on the screen";
         run({"xdotool", "windowfocus", "--sync", dialog});
@@ -151,10 +184,36 @@ TEST_F(settings_files_e2e, a_failed_save_is_named_in_the_main_view_and_at_the_en
     ASSERT_EQ(client.exit_status(20000), 0);
     const std::string errors = client.errors();
     EXPECT_NE(errors.find("brindle: " + line + "\n"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("brindle: the settings file " + settings + " was not saved: Is a directory\n"),
+    EXPECT_NE(errors.find("brindle: the settings file " + settings + " was not saved: " + reason + "\n"),
               std::string::npos)
         << errors;
-    EXPECT_TRUE(fs::is_directory(settings + "/in-the-way"));
+}
+
+// A folder put where a settings file goes while the window is open is set
+// aside at the next save, as at start, named in the main view and on
+// standard error, and the save then writes the file.
+TEST_F(settings_files_e2e, a_folder_in_a_files_place_is_set_aside_at_the_save) {
+    test_servers::scripted_game_server server(
+        certs, {.cert = "server", .script = answer_hello(tagged("uuid", "feedbeef") + "Ready.\n"), .lifetime_s = 120});
+    ASSERT_GT(server.port, 0);
+    brindle_session client(certs, {}, {}, true);
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    const std::string settings = client.home + "/Library/Quellmoor/quellmoor.cfg";
+    fs::create_directories(settings + "/in-the-way");
+    client.type_line("connect " + std::to_string(server.port));
+    ASSERT_TRUE(client.shows("Ready.")) << client.text();
+    const std::string line =
+        "could not read the settings file " + settings + ": it is not a plain file; it is kept as " + settings +
+        ".unreadable-";
+    EXPECT_TRUE(client.shows(in_view(line))) << client.text();
+
+    client.type_line("//quit");
+    ASSERT_EQ(client.exit_status(20000), 0);
+    const std::string errors = client.errors();
+    EXPECT_NE(errors.find("brindle: " + line), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("was not saved"), std::string::npos) << errors;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(settings)));
+    EXPECT_NE(read_file(settings).find("<uuid>feedbeef</uuid>"), std::string::npos) << read_file(settings);
 }
 
 // A start that meets a quellmoor.cfg whose elements nest far too deep (as a

@@ -3,12 +3,14 @@
 // sits idle while the other plays the character, changes a preference,
 // moves a popup, gets a new client id from the server and quits; the idle
 // one's save at its own end must leave all of that in the files. Two that
-// both change settings keep both's changes, whichever quits last. And a
-// login whose fonts the window restates writes nothing by itself.
+// both change settings keep both's changes, whichever quits last, or when
+// they are told to quit at the same moment. And a login whose fonts the
+// window restates writes nothing by itself.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 
 #include "support/private_display.h"
 #include "support/program_test.h"
+#include "support/xml_lint.h"
 
 namespace {
 
@@ -248,5 +251,97 @@ TEST_F(shared_settings, a_login_that_changes_nothing_writes_nothing) {
     EXPECT_EQ(stamp(character_file), character_stamp);
     EXPECT_NE(read_file(character_file).find("<font>Sans</font>"), std::string::npos) << read_file(character_file);
 }
+
+// The main window of a program started after those of `known`: shown, and
+// none of them.
+std::string window_besides_all(const std::vector<std::string>& known) {
+    std::string found;
+    eventually([&] {
+        std::string ids;
+        run({"xdotool", "search", "--onlyvisible", "--name", "^Quellmoor$"}, &ids);
+        for (const std::string& id : test_servers::split_lines(ids))
+            if (!id.empty() && std::find(known.begin(), known.end(), id) == known.end()) found = id;
+        return !found.empty();
+    });
+    return found;
+}
+
+// A desktop's log-out signals every client at the same moment. count
+// clients on one character, each with a change of its own (the first with a
+// new client id from its server), get their quit signal at once: every
+// change is in the files afterwards, and the files read as XML. It runs
+// twice, since the saves overlap only now and then without the lock that
+// orders them.
+void quit_at_once(const test_servers::test_certificates& certs, size_t count) {
+    const std::string new_id = "0123456789abcdef0123456789abcdef";
+    struct change {
+        std::string session;
+        std::string held;
+    };
+    const std::vector<change> changes = {
+        {tagged("login", "Tester") + tagged("config", "direction_buttons enable") + tagged("uuid", new_id),
+         "<direction_button_enable>1</direction_button_enable>"},
+        {tagged("login", "Tester") + tagged("config", "fkey_buttons enable"),
+         "<fkey_button_display>1</fkey_button_display>"},
+        {tagged("login", "Tester") + tagged("config", "exp_bar disable"), "<exp_display>0</exp_display>"},
+    };
+    test_servers::scripted_game_server first_server(
+        certs, {.cert = "server", .script = answer_hello(tagged("login", "Tester") + "Ready.\n"), .connections = 1,
+                .lifetime_s = 300});
+    ASSERT_GT(first_server.port, 0);
+    auto earlier = earlier_run(certs, first_server.port);
+    ASSERT_TRUE(earlier) << "no earlier run";
+    const temp_dir first_run("first-run");
+    const std::string& first_folder = first_run.path();
+    std::filesystem::copy(earlier->home + "/Library/Quellmoor", first_folder,
+                          std::filesystem::copy_options::recursive);
+    earlier.reset();
+
+    for (int round = 1; round <= 2; round++) {
+        SCOPED_TRACE(std::to_string(count) + " clients, round " + std::to_string(round));
+        std::vector<std::unique_ptr<test_servers::scripted_game_server>> servers;
+        std::vector<std::unique_ptr<brindle_session>> clients;
+        std::vector<std::string> windows;
+        for (size_t i = 0; i < count; i++) {
+            servers.push_back(std::make_unique<test_servers::scripted_game_server>(
+                certs, test_servers::scripted_game_server::options{
+                           .cert = "server", .script = answer_hello(changes[i].session + "Ready.\n"),
+                           .connections = 1, .lifetime_s = 300}));
+            ASSERT_GT(servers.back()->port, 0);
+            if (i == 0) {
+                clients.push_back(std::make_unique<brindle_session>(certs, settings_from(first_folder)));
+            } else {
+                clients.push_back(std::make_unique<brindle_session>(
+                    certs, std::function<void(const std::string&)>{},
+                    std::vector<std::pair<std::string, std::string>>{{"HOME", clients[0]->home}}));
+                ASSERT_TRUE(clients.back()->started);
+                clients.back()->window = window_besides_all(windows);
+            }
+            ASSERT_FALSE(clients.back()->window.empty()) << "no main window " << i + 1;
+            windows.push_back(clients.back()->window);
+        }
+        for (size_t i = 0; i < count; i++) {
+            clients[i]->type_line("connect " + std::to_string(servers[i]->port));
+            ASSERT_TRUE(clients[i]->shows("Ready.")) << clients[i]->text();
+        }
+        for (const auto& client : clients) ASSERT_TRUE(client->program.send_signal(SIGTERM));
+        for (const auto& client : clients) ASSERT_EQ(client->exit_status(20000), 0);
+
+        const std::string folder = clients[0]->home + "/Library/Quellmoor/";
+        const std::string character = read_file(folder + "char_configs/Tester.cfg");
+        for (size_t i = 0; i < count; i++)
+            EXPECT_NE(character.find(changes[i].held), std::string::npos)
+                << "client " << i + 1 << "'s change is lost:\n"
+                << character;
+        EXPECT_NE(read_file(folder + "quellmoor.cfg").find("<uuid>" + new_id + "</uuid>"), std::string::npos)
+            << read_file(folder + "quellmoor.cfg");
+        EXPECT_TRUE(xmllint_ok(folder + "char_configs/Tester.cfg"));
+        EXPECT_TRUE(xmllint_ok(folder + "quellmoor.cfg"));
+    }
+}
+
+TEST_F(shared_settings, two_clients_told_to_quit_at_once_keep_every_change) { quit_at_once(certs, 2); }
+
+TEST_F(shared_settings, three_clients_told_to_quit_at_once_keep_every_change) { quit_at_once(certs, 3); }
 
 }  // namespace

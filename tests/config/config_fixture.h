@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,3 +129,28 @@ inline bool kill_while_saving(const std::function<void(int)>& save, int delay_us
     close(ready[0]);
     return saved;
 }
+
+// While it lives, no file of this process grows beyond 512 bytes, as on a
+// full disk: a save of a character's record (well over that) fails (EFBIG)
+// instead of being written, while a line or two of standard error or the
+// log still fit. (A folder at a
+// file's name no longer makes a save fail: the save sets it aside.)
+class disk_full {
+public:
+    disk_full() {
+        handler_ = signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &room_);
+        const struct rlimit full = {512, room_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &full);
+    }
+    ~disk_full() {
+        setrlimit(RLIMIT_FSIZE, &room_);
+        signal(SIGXFSZ, handler_);
+    }
+    disk_full(const disk_full&) = delete;
+    disk_full& operator=(const disk_full&) = delete;
+
+private:
+    struct rlimit room_ {};
+    void (*handler_)(int) = SIG_DFL;
+};

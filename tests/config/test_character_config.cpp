@@ -421,11 +421,14 @@ TEST_F(character_config_test, failed_save_is_reported_and_keeps_the_old_file) {
 TEST_F(character_config_test, failed_save_logs_the_path) {
     character_config c;
     c.set_name("Eve");
-    std::filesystem::create_directories(char_file("Eve"));
-    std::filesystem::create_directories(char_file("Eve") + "/inside");
-    std::string log = logged_by(1, [&] { EXPECT_EQ(c.save_config_xml(), 0); });
-    EXPECT_NE(log.find("Unable to save config file '" + char_file("Eve") + "'.\n"), std::string::npos) << log;
-    EXPECT_TRUE(std::filesystem::is_directory(char_file("Eve") + "/inside"));
+    testing::internal::CaptureStderr();
+    {
+        const disk_full full;
+        EXPECT_EQ(c.save_config_xml(), 0);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("could not save the settings file " + char_file("Eve") + ": "), std::string::npos) << err;
+    EXPECT_FALSE(exists(char_file("Eve")));
 }
 
 // A save that failed leaves the record changed, so that the next save tries
@@ -437,18 +440,20 @@ TEST_F(character_config_test, failed_save_is_tried_again) {
     EXPECT_EQ(c.needs_save(), 0);
     c.mark_unsaved();
     std::filesystem::remove(char_file("Gil"));
-    std::filesystem::create_directories(char_file("Gil") + "/inside");
-    logged_by(0, [&] { EXPECT_EQ(c.save_if_changed(), 0); });
+    logged_by(0, [&] {
+        const disk_full full;
+        EXPECT_EQ(c.save_if_changed(), 0);
+    });
     EXPECT_EQ(c.needs_save(), 1);
-    std::filesystem::remove_all(char_file("Gil"));
     EXPECT_EQ(c.save_if_changed(), 1);
     EXPECT_TRUE(std::filesystem::is_regular_file(char_file("Gil")));
     EXPECT_EQ(c.needs_save(), 0);
 
     c.automap_size = 99;
-    std::filesystem::remove(char_file("Gil"));
-    std::filesystem::create_directories(char_file("Gil") + "/inside");
-    logged_by(0, [&] { EXPECT_EQ(c.save_if_changed(), 0); });
+    logged_by(0, [&] {
+        const disk_full full;
+        EXPECT_EQ(c.save_if_changed(), 0);
+    });
     EXPECT_EQ(c.needs_save(), 1);
 }
 

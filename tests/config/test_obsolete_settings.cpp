@@ -87,10 +87,12 @@ TEST_F(importer_test, profile_becomes_a_saved_record_before_its_entries_go) {
 }
 
 TEST_F(importer_test, failed_save_keeps_the_old_entries) {
-    // A folder in the place of the character's file: the save cannot replace it.
-    std::filesystem::create_directories(config_dir + "/char_configs/Ann.cfg/in-the-way");
     auto cfg = open_old(old_file);
-    load_and_nuke_oldstyle_system_config(cfg.get());
+    {
+        // The character's file cannot be written.
+        const disk_full full;
+        load_and_nuke_oldstyle_system_config(cfg.get());
+    }
     ASSERT_NE(BrindleConfig::get_only("Ann"), nullptr);
     wxString text;
     for (const char* kept :

@@ -141,9 +141,11 @@ TEST_F(registry_test, old_layout_file_stays_when_it_cannot_move) {
     load_system_config();
     const std::string old_file = config_dir + "/Gus.cfg";
     write_file(old_file, single_config("Gus", 44));
-    // Its new place is taken by a folder that a file cannot replace.
-    write_file(char_file("Gus") + "/keep", "x");
-    BrindleConfig::UseConfig("Gus");
+    {
+        // Its new place cannot be written.
+        const disk_full full;
+        BrindleConfig::UseConfig("Gus");
+    }
     EXPECT_EQ(current()->automap_size, 44);
     EXPECT_EQ(read_file(old_file), single_config("Gus", 44));
 }

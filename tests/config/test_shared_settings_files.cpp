@@ -2,11 +2,17 @@
 // registry and client id, swapped in and out of the one process: what each
 // changed stays in the files whichever saves last.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -15,6 +21,7 @@
 #include "foundation/config_dir.h"
 #include "config/xml_text.h"
 #include "foundation/player_notices.h"
+#include "foundation/settings_save_lock.h"
 
 namespace {
 
@@ -130,6 +137,13 @@ TEST_F(shared_files_test, each_clients_changes_stay_whichever_saves_last) {
              EXPECT_EQ(BrindleConfig::GetPopupData("map").x, 100);
              EXPECT_EQ(BrindleConfig::GetPopupData("score").x, 300);
              EXPECT_EQ(BrindleConfig::GetPopupData("who").x, last == 0 ? 200 : 400);
+         }},
+        {"a popup moved by one, a setting by the other",
+         [] { BrindleConfig::SetButtonTheme(4); },
+         [] { move_popup("who", 400); },
+         [](int) {
+             EXPECT_EQ(BrindleConfig::GetButtonTheme(), 4);
+             EXPECT_EQ(BrindleConfig::GetPopupData("who").x, 400);
          }},
         {"a new client id, and a login to another character",
          [] { set_uuid("0123456789abcdef0123456789abcdef"); },
@@ -260,6 +274,139 @@ TEST_F(shared_files_test, a_file_that_cannot_be_merged_gets_the_whole_record) {
     });
     swap_state(check);
     reset_settings();
+}
+
+// Another copy's save from its read to its rename, here the test's: it holds
+// the save lock and writes that copy's change after a while.
+class save_beside {
+public:
+    explicit save_beside(const std::string& folder) : lock_path_(folder + "/" + settings_lock_file_name) {
+        fd_ = open(lock_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        held_ = fd_ >= 0 && flock(fd_, LOCK_EX) == 0;
+    }
+    ~save_beside() {
+        if (writer_.joinable()) writer_.join();
+        if (fd_ >= 0) close(fd_);
+    }
+    bool held() const { return held_; }
+    // Reads path now and, after the given time, puts change(what it read)
+    // in its place (as a rename would) and lets the lock go.
+    void finish_after(std::chrono::milliseconds after, const std::string& path,
+                      const std::function<std::string(const std::string&)>& change) {
+        const std::string text = change(read_file(path));
+        writer_ = std::thread([this, after, path, text] {
+            std::this_thread::sleep_for(after);
+            const std::string temporary = path + ".beside";
+            write_file(temporary, text);
+            rename(temporary.c_str(), path.c_str());
+            close(fd_);
+            fd_ = -1;
+        });
+    }
+
+private:
+    std::string lock_path_;
+    int fd_ = -1;
+    bool held_ = false;
+    std::thread writer_;
+};
+
+std::string with_element(const std::string& text, const std::string& element, const std::string& value) {
+    const std::string open = "<" + element + ">";
+    const size_t at = text.find(open);
+    if (at == std::string::npos) return text;
+    const size_t end = text.find("</" + element + ">", at);
+    return text.substr(0, at + open.size()) + value + text.substr(end);
+}
+
+// A save of A that comes while B's save holds the lock waits for it and
+// merges onto what B wrote, so that a log-out that signals both at once
+// keeps both's changes. (B finishes a while after A's save began: A's save
+// without the lock would have written and been written over by then.)
+TEST_F(shared_files_test, a_save_waits_for_another_save_and_merges_onto_it) {
+    first_run();
+    as(a, [] { BrindleConfig::SetAutomapSize(40); });
+    {
+        save_beside b(config_dir);
+        ASSERT_TRUE(b.held());
+        b.finish_after(std::chrono::milliseconds(500), char_file("Ann"), [](const std::string& text) {
+            return with_element(text, "input_height", "100");
+        });
+        as(a, save_system_config);
+    }
+    EXPECT_TRUE(xmllint_ok(char_file("Ann")));
+    client_state check;
+    as(check, [] {
+        EXPECT_EQ(BrindleConfig::GetAutomapSize(), 40);
+        EXPECT_EQ(BrindleConfig::GetInputHeight(), 100);
+    });
+    swap_state(check);
+    reset_settings();
+}
+
+// A lock that cannot be had (another copy holds it past the bound, or
+// something not the player's own stands at its name) keeps no save from
+// being made: this run's changes are saved all the same, and the player is
+// told why once.
+TEST_F(shared_files_test, a_save_without_the_lock_goes_ahead_and_says_why_once) {
+    struct lock_case {
+        const char* kind;
+        std::function<std::unique_ptr<save_beside>(const std::string& lock_path)> put;
+        std::string why;
+    };
+    const std::string lock_path = config_dir + "/" + settings_lock_file_name;
+    const lock_case cases[] = {
+        {"held by another copy",
+         [this](const std::string&) {
+             auto held = std::make_unique<save_beside>(config_dir);
+             EXPECT_TRUE(held->held());
+             return held;
+         },
+         "another copy has held " + lock_path + " for more than 5 seconds"},
+        {"a link at its name",
+         [this](const std::string& path) {
+             std::filesystem::remove(path);
+             EXPECT_EQ(symlink(root.file("elsewhere.lck").c_str(), path.c_str()), 0);
+             return nullptr;
+         },
+         lock_path + " cannot be used: it is a symbolic link"},
+    };
+    first_run();
+    const std::string first = root.file("first_run");
+    std::filesystem::copy(config_dir, first, std::filesystem::copy_options::recursive);
+    for (const lock_case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::filesystem::remove_all(config_dir);
+        std::filesystem::copy(first, config_dir, std::filesystem::copy_options::recursive);
+        ASSERT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1);
+        auto beside = c.put(lock_path);
+        std::string told;
+        as(a, [&] {
+            take_player_notices();
+            testing::internal::CaptureStderr();
+            BrindleConfig::SetAutomapSize(40);
+            save_system_config();
+            BrindleConfig::SetInputHeight(100);
+            save_system_config();
+            told = testing::internal::GetCapturedStderr();
+        });
+        EXPECT_EQ(told, "brindle: the save of the settings file " + char_file("Ann") +
+                            " does not wait for other copies of the program: " + c.why +
+                            "; what another copy saves at the same moment may be lost\n");
+        beside.reset();
+        std::filesystem::remove(lock_path);
+        client_state check;
+        as(check, [] {
+            EXPECT_EQ(BrindleConfig::GetAutomapSize(), 40);
+            EXPECT_EQ(BrindleConfig::GetInputHeight(), 100);
+        });
+        swap_state(check);
+        reset_settings();
+        swap_state(a);
+        reset_settings();
+        a = {};
+    }
+    EXPECT_FALSE(exists(root.file("elsewhere.lck")));
 }
 
 }  // namespace

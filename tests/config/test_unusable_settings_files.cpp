@@ -4,10 +4,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -510,6 +512,39 @@ TEST_F(unusable_files_test, an_old_layout_salvage_that_cannot_be_saved_leaves_th
     EXPECT_EQ(back.automap_size, 33);
 }
 
+// After a salvage that could not be written (the disk full for a moment:
+// here a file size limit, lifted at once), a save of that record in the
+// same run keeps the damaged file's copy before it writes over it.
+TEST_F(unusable_files_test, a_save_after_a_failed_salvage_keeps_the_damaged_file) {
+    const std::string ann_cut = cut_inside(ann_file, "<input_height>6");
+    write_file(system_file(), system_text);
+    write_file(char_file("Ann"), ann_cut);
+    std::string told;
+    const int result = run_in_child({.standard_error = &told}, [] {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit room;
+        if (getrlimit(RLIMIT_FSIZE, &room) != 0) return 2;
+        const struct rlimit full = {40, room.rlim_max};
+        if (setrlimit(RLIMIT_FSIZE, &full) != 0) return 2;
+        load_system_config();
+        if (setrlimit(RLIMIT_FSIZE, &room) != 0) return 2;
+        if (!current()->is_name("Ann") || current()->automap_size != 33) return 3;
+        BrindleConfig::SetAutomapSize(70);
+        return current()->save_config_xml() ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << told;
+    EXPECT_NE(told.find("brindle: could not read the settings file " + char_file("Ann") +
+                        ": it ends early; it stays in place, as what replaces it cannot be saved ("),
+              std::string::npos)
+        << told;
+    const auto copies = copies_of(char_file("Ann"), "unreadable");
+    ASSERT_EQ(copies.size(), 1u) << told;
+    EXPECT_EQ(read_file(copies[0]), ann_cut);
+    character_config back;
+    ASSERT_TRUE(load_record_file(back, char_file("Ann")));
+    EXPECT_EQ(back.automap_size, 70);
+}
+
 // Every name the copy of a damaged file could take, for the next minute.
 void take_every_copy_name(const std::string& path, time_t from) {
     for (time_t t = from - 1; t < from + 60; t++) {
@@ -685,9 +720,9 @@ struct changed_on_disk_case {
 };
 
 // A settings file that another program changed, since this run read it,
-// into one that cannot be read whole as ours is not written over at the
-// next save: it is kept aside and named, as at start-up, and this run's
-// values take its place.
+// into one that cannot be read whole as ours (or a folder put at its name)
+// is not written over at the next save: it is kept aside and named, as at
+// start-up, and this run's values take its place.
 TEST_F(unusable_files_test, a_file_damaged_since_start_is_kept_aside_at_the_save) {
     const changed_on_disk_case cases[] = {
         {"cut short", false,
@@ -721,6 +756,14 @@ TEST_F(unusable_files_test, a_file_damaged_since_start_is_kept_aside_at_the_save
              return read_file(path);
          },
          "not-yours", "did not use the settings file %s: it belongs to another user; it was moved to "},
+        {"a folder", false,
+         [](const std::string& path, const std::string&) {
+             fs::remove(path);
+             fs::create_directories(path);
+             write_file(path + "/inside", "kept");
+             return std::string();
+         },
+         "unreadable", "could not read the settings file %s: it is not a plain file; it is kept as "},
     };
     for (const changed_on_disk_case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -749,6 +792,9 @@ TEST_F(unusable_files_test, a_file_damaged_since_start_is_kept_aside_at_the_save
         ASSERT_EQ(ann_copies.size(), 1u);
         EXPECT_EQ(read_file(system_copies[0]), system_left);
         EXPECT_EQ(read_file(ann_copies[0]), ann_left);
+        if (fs::is_directory(fs::symlink_status(ann_copies[0]))) {
+            EXPECT_EQ(read_file(ann_copies[0] + "/inside"), "kept");
+        }
         const auto line = [&c](const std::string& path, const std::string& copy) {
             std::string text = c.told;
             return "brindle: " + replaced(text, "%s", path) + copy + "\n";
@@ -814,6 +860,106 @@ TEST_F(unusable_files_test, a_changed_byte_outside_free_text_is_damage) {
         const char* why = BrindleConfig::read_system_config_file(f, curr_config);
         fclose(f);
         EXPECT_NE(why, nullptr) << "unseen: " << damaged;
+    }
+}
+
+// The settings folder moved away while the program runs: the saves go on
+// into it where it is now, and the player is told so once, with where.
+TEST_F(unusable_files_test, a_settings_folder_moved_away_keeps_the_saves_and_says_where) {
+    load_system_config();
+    BrindleConfig::UseConfig("Ann");
+    save_system_config();
+    const std::string moved = home + "/Library/Quellmoor-moved";
+    ASSERT_EQ(rename(config_dir.c_str(), moved.c_str()), 0);
+    const std::string told = told_by([] {
+        BrindleConfig::SetAutomapSize(70);
+        save_system_config();
+        BrindleConfig::SetInputHeight(100);
+        save_system_config();
+    });
+    EXPECT_EQ(told, "brindle: the settings folder " + config_dir + " was moved to " + moved +
+                        " while the program ran: the settings are saved there, and the next start looks for them "
+                        "in " +
+                        config_dir + "\n");
+    EXPECT_FALSE(exists(config_dir));
+    character_config back;
+    ASSERT_TRUE(load_record_file(back, moved + "/char_configs/Ann.cfg"));
+    EXPECT_EQ(back.automap_size, 70);
+    EXPECT_EQ(back.input_height, 100);
+}
+
+struct replaced_folder_case {
+    const char* kind;
+    // Puts what stands at the settings folder's path once the folder in use
+    // is gone; from is a copy of that folder as it was saved.
+    std::function<void(const std::string& path, const std::string& from)> put;
+    const char* told;
+    // Ann's input_height in the files afterwards.
+    int input_height;
+};
+
+// Another folder at the settings folder's path while the program runs (a
+// backup restored over it, a new empty one, or none at all) is taken up at
+// the next save with the checks of a start, and said once: this run's
+// changes go onto its files, and a file it lacks gets this run's values
+// whole, the client id too.
+TEST_F(unusable_files_test, a_settings_folder_replaced_while_running_is_taken_up) {
+    const replaced_folder_case cases[] = {
+        {"a backup restored over it",
+         [](const std::string& path, const std::string& from) {
+             fs::copy(from, path, fs::copy_options::recursive);
+             const std::string ann = path + "/char_configs/Ann.cfg";
+             write_file(ann, replaced(read_file(ann), "<input_height>48<", "<input_height>60<"));
+             fs::permissions(path, fs::perms::group_write | fs::perms::others_write, fs::perm_options::add);
+         },
+         " was replaced while the program ran: the settings are saved in the folder now there", 60},
+        {"a new empty folder",
+         [](const std::string& path, const std::string&) {
+             fs::create_directories(path);
+             fs::permissions(path, fs::perms::group_write, fs::perm_options::add);
+         },
+         " was replaced while the program ran: the settings are saved in the folder now there", 48},
+        {"nothing",
+         [](const std::string&, const std::string&) {},
+         " was removed while the program ran: it is made again, and the settings are saved there", 48},
+    };
+    for (const replaced_folder_case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        reset_settings();
+        fs::remove_all(config_dir);
+        fs::create_directories(config_dir);
+        ASSERT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1);
+        load_system_config();
+        BrindleConfig::UseConfig("Ann");
+        save_system_config();
+        const std::string id = global_uuid;
+        const std::string saved = root.file("saved");
+        fs::remove_all(saved);
+        fs::copy(config_dir, saved, fs::copy_options::recursive);
+        fs::remove_all(config_dir);
+        c.put(config_dir, saved);
+
+        const std::string told = told_by([] {
+            BrindleConfig::SetAutomapSize(70);
+            save_system_config();
+            BrindleConfig::SetHintButton(0);
+            save_system_config();
+        });
+        EXPECT_EQ(told, "brindle: the settings folder " + config_dir + c.told + "\n");
+        struct stat st;
+        ASSERT_EQ(lstat(config_dir.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & (S_IWGRP | S_IWOTH), 0u) << "group and others may write to it";
+        EXPECT_TRUE(xmllint_ok(system_file()));
+
+        // The next start finds this run's settings there.
+        reset_settings();
+        EXPECT_EQ(told_by([] { load_system_config(); }), "");
+        EXPECT_EQ(global_uuid, id);
+        ASSERT_TRUE(current()->is_name("Ann"));
+        EXPECT_EQ(current()->automap_size, 70);
+        EXPECT_EQ(current()->hint_button_enable, 0);
+        EXPECT_EQ(current()->input_height, c.input_height);
     }
 }
 

@@ -249,11 +249,19 @@ TEST(settings_files, stale_save_temporaries_are_removed) {
 // What fsync sees, for the tests of what a save flushes and of a temporary
 // that another client removes in the middle of a save.
 std::function<void(int fd)> fsync_hook;
+// When not 0, the error that every flush of a folder fails with, as on a
+// disk that fails.
+int folder_fsync_error = 0;
 
 }  // namespace
 
 extern "C" int fsync(int fd) {
     if (fsync_hook) fsync_hook(fd);
+    struct stat st;
+    if (folder_fsync_error && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = folder_fsync_error;
+        return -1;
+    }
     return static_cast<int>(syscall(SYS_fsync, fd));
 }
 
@@ -293,6 +301,38 @@ TEST(settings_files, a_save_flushes_the_file_then_the_folder_after_the_rename) {
     EXPECT_EQ(temporary.rfind(".brindle-quellmoor.cfg.tmp-", 0), 0u) << temporary;
     EXPECT_EQ(temporary.size(), std::string(".brindle-quellmoor.cfg.tmp-").size() + 6);
     EXPECT_TRUE(temporaries_in(dir.path()).empty());
+}
+
+// A folder that cannot be flushed after the rename leaves the new file in
+// place but not sure to outlast a power cut: the save is said to have
+// failed, with the system's reason, and the next save that flushes it says
+// nothing more. The sound pack's lists are saved the same way.
+TEST(settings_files, a_folder_that_cannot_be_flushed_fails_the_save) {
+    temp_dir dir;
+    const std::string path = dir.file("quellmoor.cfg");
+    write_file(path, "old");
+    take_player_notices();
+    folder_fsync_error = EIO;
+    testing::internal::CaptureStderr();
+    const settings_write outcome = write_settings_file(path.c_str(), "new");
+    vask_atomic_file list;
+    FILE* f = list.open(dir.file("manifest.txt").c_str());
+    ASSERT_NE(f, nullptr);
+    fputs("list", f);
+    const int list_committed = list.commit();
+    const std::string err = testing::internal::GetCapturedStderr();
+    folder_fsync_error = 0;
+    EXPECT_EQ(outcome, settings_write::not_written);
+    EXPECT_EQ(err, "brindle: could not save the settings file " + path + ": " + strerror(EIO) + "\n");
+    EXPECT_EQ(take_player_notices().size(), 1u);
+    EXPECT_EQ(list_committed, 0);
+    EXPECT_EQ(list.error(), EIO);
+    EXPECT_TRUE(temporaries_in(dir.path()).empty());
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(write_settings_file(path.c_str(), "newer"), settings_write::saved);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(read_file(path), "newer");
 }
 
 // A client stopped in the middle of a save for over a minute finds its
