@@ -201,7 +201,7 @@ void vask_mw_core::reset_to_disconnected() {
     // The popup windows are about to be destroyed: nothing may stay routed there.
     reset_output_routing();
     login_state = 0;
-    ping_outstanding = 0;
+    pings.clear();
     // A prompt that hid the typing is gone with its connection: what is typed
     // next (a "connect", the next name) must be seen, echoed and kept.
     seams.input->leave_password_mode();

@@ -401,7 +401,8 @@ void vask_tag_dispatcher::event(const char* data) {
             s.display->parse_colorflash(mw.output_display, rest ? rest : "");
         }
     } else if (!strcmp(data, "zqpong")) {
-        if (!mw.ping_outstanding) {
+        uint64_t sent_us = 0;
+        if (!mw.pings.answered(&sent_us)) {
             // Only a pong that answers our own ping says anything about the
             // time it took.
             if (vask_client_debug_log_level >= 2)
@@ -409,13 +410,12 @@ void vask_tag_dispatcher::event(const char* data) {
                     "Warning in vask_mw::process_tagged_data(), zqpong without a ping, ignored.\n");
             return;
         }
-        mw.ping_outstanding = 0;
         if (!s.status_bar) {
             nothing_handles("event");
             return;
         }
         int64_t now = mw.clock_useconds();
-        int64_t elapsed = now - static_cast<int64_t>(mw.ping_sent_time);
+        int64_t elapsed = now - static_cast<int64_t>(sent_us);
         if (elapsed < 0) elapsed = 0;
         int64_t ms = elapsed / 1000;
         s.status_bar->record_ping_time(ms > INT_MAX ? INT_MAX : static_cast<int>(ms));
@@ -423,7 +423,7 @@ void vask_tag_dispatcher::event(const char* data) {
     } else if (!strcmp(data, "newcreate") || !strcmp(data, "logoff")) {
         mw.login_state = data[0] == 'n' ? 1 : 3;
         // Out of play no keep-alive goes out, so none is waited for.
-        mw.ping_outstanding = 0;
+        mw.pings.clear();
     } else if (vask_client_debug_log_level >= 2) {
         bad_data_warning("got unhandled event", data);
     }

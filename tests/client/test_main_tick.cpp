@@ -195,7 +195,8 @@ TEST_F(main_tick_test, keep_alive_and_save) {
     w.mw->login_state = 2;
     w.mw->tick.ping_timer();
     EXPECT_EQ(w.connection.sent, (std::vector<std::string>{"zqping"}));
-    EXPECT_EQ(w.mw->ping_sent_time, 42000000u);
+    ASSERT_EQ(w.mw->pings.outstanding(), 1);
+    EXPECT_EQ(w.mw->pings.oldest(), 42000000u);
 
     w.mw->tick.save_timer();
     EXPECT_EQ(w.calls.list, (std::vector<std::string>{"popup save_positions", "save_system_config"}));
@@ -291,7 +292,9 @@ TEST_F(main_tick_test, a_server_that_stops_answering_is_said_once_until_it_answe
         w.mw->tick.on_timer();
         EXPECT_TRUE(w.calls.has("show_ping_wait " + std::to_string(c.alarm_us / 1000000 + 7)));
 
+        // Both keep-alives are answered.
         w.calls.clear();
+        w.mw->tags.process_tagged_data("event", "zqpong", 6);
         w.mw->tags.process_tagged_data("event", "zqpong", 6);
         w.mw->tick.on_timer();
         EXPECT_TRUE(w.calls.has("show_ping_wait 0"));

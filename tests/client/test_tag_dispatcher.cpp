@@ -225,7 +225,31 @@ TEST_F(tag_dispatcher_test, events) {
     w.now_us = 17500000;
     w.mw->process_tagged_data("event", "zqpong", 6);
     EXPECT_EQ(w.calls.list, (std::vector<std::string>{"record_ping_time 15500", "status_bar repaint"}));
+    // The next answer is the second one's.
     w.calls.clear();
+    w.now_us = 17600000;
+    w.mw->process_tagged_data("event", "zqpong", 6);
+    EXPECT_EQ(w.calls.list, (std::vector<std::string>{"record_ping_time 600", "status_bar repaint"}));
+    w.calls.clear();
+    w.mw->process_tagged_data("event", "zqpong", 6);
+    EXPECT_TRUE(w.calls.list.empty());
+
+    // A server that stops answering: the oldest times are kept, later ones
+    // are not, and the answers that come pair with the oldest in turn.
+    const int sent = vask_ping_queue::capacity + 4;
+    for (int i = 0; i < sent; i++) {
+        w.now_us = 20000000 + int64_t{i} * 1000000;
+        w.mw->tick.ping_timer();
+    }
+    EXPECT_EQ(w.mw->pings.outstanding(), vask_ping_queue::capacity);
+    w.now_us = 20000000 + int64_t{sent} * 1000000;
+    for (int i = 0; i < vask_ping_queue::capacity; i++) {
+        w.mw->process_tagged_data("event", "zqpong", 6);
+        EXPECT_TRUE(w.calls.has("record_ping_time " + std::to_string((sent - i) * 1000))) << i;
+        w.calls.clear();
+    }
+    w.mw->process_tagged_data("event", "zqpong", 6);
+    EXPECT_TRUE(w.calls.list.empty());
 
     size_t mark = test_log::mark();
     w.mw->process_tagged_data("event", "zqpong now", 10);
