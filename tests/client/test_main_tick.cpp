@@ -291,6 +291,8 @@ TEST_F(main_tick_test, a_server_that_stops_answering_is_said_once_until_it_answe
         w.now_us = start + c.alarm_us + 7000000;
         w.mw->tick.on_timer();
         EXPECT_TRUE(w.calls.has("show_ping_wait " + std::to_string(c.alarm_us / 1000000 + 7)));
+        // The bar counts on; the view keeps its one line.
+        EXPECT_EQ(w.display.main(), std::string("{0}\n{1;33}") + c.line + "{0}\n{R}");
 
         // Both keep-alives are answered.
         w.calls.clear();
