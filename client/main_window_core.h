@@ -33,6 +33,12 @@ public:
     int shutdown_countdown = 0;
     int reconnect_requested = 0;
     int config_update_pending = 0;
+    // What a login shows waits for the next tick (vask_tag_dispatcher::
+    // apply_login): a burst of login tags reloads the settings' themes and
+    // fonts and lays the window out once, for the last name.
+    int login_view_pending = 0;
+    int login_settings_pending = 0;
+    Buffer login_title;
     // 0 not logged in, 1 a new character is being created, 2 playing, 3 logging off.
     int login_state = 0;
     // When each keep-alive still unanswered went out (clock_useconds).

@@ -90,8 +90,10 @@ protected:
 
     vask_mw_panels_link& panels() { return *mw->panels; }
 
+    // A login shows at the next tick; the tests look at once, as after it.
     void tag(const char* name, const char* data) {
         mw->process_tagged_data(name, data, static_cast<int>(strlen(data)));
+        mw->core->tags.apply_login();
     }
 
     static test_servers::test_certificates* certs;
