@@ -31,7 +31,8 @@ public:
     int background_style() override;
     int voting_reminder_enable() override;
 
-    void use_config(const char* name) override;
+    void select_config(const char* name) override;
+    void apply_config() override;
     void set_uuid(const char* id) override;
     const char* client_id() override;
     void save_system_config() override;

@@ -146,6 +146,7 @@ void vask_game_connection::socket_connect(int port) {
     // A new connection's stream starts afresh: nothing of a tag that the
     // last one left half read goes on into it.
     framing.reset_to_plain_text();
+    unread_start = unread_end = 0;
     window.display_set_default_colors();
     window.display_write("\n");
     window.display_write("Connecting to server...\n");
@@ -225,6 +226,7 @@ void vask_game_connection::disconnect_with(const char* message, const char* deta
     connection_seen = 0;
     connect_pending = 0;
     reads_left = 0;
+    unread_start = unread_end = 0;
 
     window.swap_history(0);
     window.reset_to_disconnected();
@@ -298,20 +300,29 @@ int vask_game_connection::socket_readable() {
 void vask_game_connection::service() {
     reads_left = 0;
     auto budget_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(read_budget);
+    if (unread_start < unread_end) {
+        unread_start += framing.process_socket_data(unread + unread_start, unread_end - unread_start, budget_end);
+        if (!connection_seen) return;
+        if (unread_start < unread_end) reads_left = 1;
+    }
     char buffer[socket_write_buffer_size];
-    for (;;) {
+    while (!reads_left) {
         int count = connection.nonblocking_read(buffer, sizeof buffer);
         if (count == 0) break;
         if (count < 0) {
             connection_lost(1);
             return;
         }
-        framing.process_socket_data(buffer, count);
+        int framed = framing.process_socket_data(buffer, count, budget_end);
         // What the text set off may have closed the connection already.
         if (!connection_seen) return;
-        if (std::chrono::steady_clock::now() >= budget_end) {
+        if (framed < count) {
+            memcpy(unread, buffer + framed, static_cast<size_t>(count - framed));
+            unread_start = 0;
+            unread_end = count - framed;
             reads_left = 1;
-            break;
+        } else if (std::chrono::steady_clock::now() >= budget_end) {
+            reads_left = 1;
         }
     }
 

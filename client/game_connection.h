@@ -56,7 +56,9 @@ public:
 class vask_game_connection {
 public:
     // One read loop stops after this long while the server keeps sending,
-    // so that key presses and paints are served in between; the main window
+    // so that key presses and paints are served in between (inside a block
+    // too: the framing stops at the next tag, and the rest of the block
+    // waits here, read before anything newer); the main window
     // then goes on reading (socket_continue) as soon as the event loop has
     // served them, rather than leaving the socket to the next tick.
     static constexpr int read_budget_ms = 5;
@@ -113,4 +115,8 @@ private:
     int connect_pending = 0;
     // The last read loop ended on its time budget, not on an empty socket.
     int reads_left = 0;
+    // What the framing has not read of the last block.
+    char unread[socket_write_buffer_size];
+    int unread_start = 0;
+    int unread_end = 0;
 };

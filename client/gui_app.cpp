@@ -10,6 +10,7 @@
 
 #include "client/command_line.h"
 #include "client/debug_log_name.h"
+#include "client/display_loss.h"
 #include "client/main_window.h"
 #include "client/quit_signals.h"
 #include "client/test_scrollback_bound.h"
@@ -164,6 +165,8 @@ int vask_gui_app::run(int argc, char** argv) {
 
 bool vask_gui_app::OnInit() {
     if (!prepare_for_the_main_window()) return false;
+    // Once the settings are loaded, so that there is something to save.
+    watch_for_display_loss();
 
     std::vector<std::string> args;
     for (int i = 0; i < argc; i++) args.push_back(argv[i].utf8_string());

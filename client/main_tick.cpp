@@ -33,6 +33,7 @@ void vask_main_tick::on_timer() {
     // prompt counts as whole once it has waited its three ticks).
     if (!s.display->trigger_pending(mw.main_view)) show_player_notices();
     s.connection->socket_handler();
+    mw.tags.apply_login();
     watch_ping_answer();
     s.frame->animation_update(tick_ms);
     if (mw.login_state == 2 && mw.config_update_pending) mw.send_config_update_to_server();
@@ -145,16 +146,14 @@ void vask_main_tick::quit_anyway() {
 void vask_main_tick::ping_timer() {
     if (mw.login_state != 2) return;
     mw.socket_send_command("zqping");
-    // The wait, and the time the answer took, count from the first
-    // keep-alive still unanswered: the server answers them in turn.
-    if (!mw.ping_outstanding) mw.ping_sent_time = static_cast<uint64_t>(mw.clock_useconds());
-    mw.ping_outstanding = 1;
+    mw.pings.sent(static_cast<uint64_t>(mw.clock_useconds()));
 }
 
 void vask_main_tick::watch_ping_answer() {
     int seconds = 0;
-    if (mw.ping_outstanding) {
-        const int64_t waited_us = mw.clock_useconds() - static_cast<int64_t>(mw.ping_sent_time);
+    // The wait counts from the oldest keep-alive still unanswered.
+    if (mw.pings.outstanding()) {
+        const int64_t waited_us = mw.clock_useconds() - static_cast<int64_t>(mw.pings.oldest());
         const int64_t alarm_us = static_cast<int64_t>(ping_periods_unanswered) * ping_period_ms * 1000;
         if (waited_us >= alarm_us) seconds = static_cast<int>(std::clamp<int64_t>(waited_us / 1000000, 1, INT_MAX));
     }

@@ -305,6 +305,7 @@ void vask_mw::OnTimer(wxTimerEvent&) {
     core->tick.on_timer();
     update_socket_watch();
 #ifdef BRINDLE_TEST_HOOKS
+    record_test_tick_gap();
     static int ticks = 0;
     if (++ticks % 10 == 0) write_test_view_dump();
 #endif

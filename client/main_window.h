@@ -434,6 +434,7 @@ private:
     int run_modal(wxDialog& dialog);
 #ifdef BRINDLE_TEST_HOOKS
     void write_test_view_dump();
+    void record_test_tick_gap();
     void write_test_panel_dump(const std::string& path);
 #endif
 

@@ -201,11 +201,13 @@ void vask_mw_core::reset_to_disconnected() {
     // The popup windows are about to be destroyed: nothing may stay routed there.
     reset_output_routing();
     login_state = 0;
-    ping_outstanding = 0;
+    pings.clear();
     // A prompt that hid the typing is gone with its connection: what is typed
     // next (a "connect", the next name) must be seen, echoed and kept.
     seams.input->leave_password_mode();
     seams.frame->set_title("Quellmoor");
+    // A login still waiting to show must not name a character again.
+    login_title.clear();
     seams.frame->enable_automap();
     if (seams.fkeys) seams.fkeys->enable_buttons(false);
     if (seams.status_bar) seams.status_bar->reset();

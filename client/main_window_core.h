@@ -8,6 +8,7 @@
 #include "client/main_tick.h"
 #include "client/main_window_seams.h"
 #include "client/menu_commands.h"
+#include "client/ping_queue.h"
 #include "client/stream_framing.h"
 #include "client/tag_dispatcher.h"
 #include "foundation/buffer.h"
@@ -32,12 +33,16 @@ public:
     int shutdown_countdown = 0;
     int reconnect_requested = 0;
     int config_update_pending = 0;
+    // What a login shows waits for the next tick (vask_tag_dispatcher::
+    // apply_login): a burst of login tags reloads the settings' themes and
+    // fonts and lays the window out once, for the last name.
+    int login_view_pending = 0;
+    int login_settings_pending = 0;
+    Buffer login_title;
     // 0 not logged in, 1 a new character is being created, 2 playing, 3 logging off.
     int login_state = 0;
-    // When the oldest keep-alive still unanswered went out (clock_useconds).
-    uint64_t ping_sent_time = 0;
-    // A keep-alive went out and its answer has not come back.
-    int ping_outstanding = 0;
+    // When each keep-alive still unanswered went out (clock_useconds).
+    vask_ping_queue pings;
     // The seconds of waiting that the status bar shows; 0 while the server
     // answers in time.
     int ping_alarm_seconds = 0;

@@ -145,8 +145,10 @@ public:
     virtual int background_style() = 0;
     virtual int voting_reminder_enable() = 0;
 
-    // Makes the named character's settings current.
-    virtual void use_config(const char* name) = 0;
+    // Makes the named character's settings current at once; their themes,
+    // preferences and fonts show at the next apply_config.
+    virtual void select_config(const char* name) = 0;
+    virtual void apply_config() = 0;
     // The server's "uuid" tag.
     virtual void set_uuid(const char* id) = 0;
     // The client id of the hello line.

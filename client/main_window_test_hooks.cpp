@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include <gtk/gtk.h>
@@ -37,6 +38,30 @@ void vask_mw::write_test_view_dump() {
     int ok = main_view->render_text_to_file(file);
     if (fclose(file) == 0 && ok) rename(temporary.c_str(), path);
     write_test_panel_dump(std::string(path) + ".panels");
+}
+
+// Test builds only: for the benchmark, the worst gap between two ticks in
+// each second or more, appended as "<CLOCK_MONOTONIC us> <gap us>" to the
+// file that BRINDLE_TEST_TICK_GAPS names (a stall shows at the tick that
+// ends it).
+void vask_mw::record_test_tick_gap() {
+    static FILE* file = [] {
+        const char* path = getenv("BRINDLE_TEST_TICK_GAPS");
+        return path && *path ? fopen(path, "ae") : nullptr;
+    }();
+    if (!file) return;
+    static long long last_us = 0, worst_us = 0, since_us = 0;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long now_us = static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+    if (last_us && now_us - last_us > worst_us) worst_us = now_us - last_us;
+    last_us = now_us;
+    if (!since_us) since_us = now_us;
+    if (now_us - since_us < 1000000) return;
+    fprintf(file, "%lld %lld\n", now_us, worst_us);
+    fflush(file);
+    worst_us = 0;
+    since_us = now_us;
 }
 
 namespace {

@@ -25,8 +25,15 @@ void vask_stream_framing::stray_semicolon_warning(const char* data, int n) const
     vask_client_debug_log_function("Current string data ->%s<-\n", block.text());
 }
 
-void vask_stream_framing::process_socket_data(const char* data, int n) {
+int vask_stream_framing::process_socket_data(const char* data, int n, clock::time_point stop_after) {
     sink.clear_all_displays_changed_flag();
+    int read = n;
+    // After each dispatch: a tag is what may cost time.
+    auto out_of_time = [&](int i) {
+        if (stop_after == no_stop || clock::now() < stop_after) return false;
+        read = i + 1;
+        return true;
+    };
     // One warning with the block's start per block; the rest are counted.
     int stray_semicolons = 0;
 
@@ -118,6 +125,7 @@ void vask_stream_framing::process_socket_data(const char* data, int n) {
                     sink.process_tagged_data(start_tag_name, "", 0);
                     start_tag_name[0] = 0;
                     parser_state = state_text;
+                    if (out_of_time(i)) i = n;
                 }
             } else {
                 start_tag_name[tag_index++] = static_cast<char>(b);
@@ -143,6 +151,7 @@ void vask_stream_framing::process_socket_data(const char* data, int n) {
                 sink.process_tagged_data(start_tag_name, tag_data, tag_index);
                 // The index and the start name wait for the end marker.
                 parser_state = state_after_semicolon;
+                if (out_of_time(i)) i = n;
             } else {
                 // Data bytes go in a stretch at a time (a map is a thousand
                 // of them), up to the next semicolon or carriage return or
@@ -217,4 +226,5 @@ void vask_stream_framing::process_socket_data(const char* data, int n) {
         vask_client_debug_log_function("Warning in vask_mw::process_socket_data(), %d more semicolons in this block.\n",
                                        stray_semicolons - 1);
     sink.update_all_displays_changed_flag();
+    return read;
 }

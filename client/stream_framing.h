@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 // Where the framing hands what it finds in the server's stream. The main
 // window is the one sink the program has.
 class vask_stream_sink {
@@ -44,7 +46,14 @@ public:
     vask_stream_framing(const vask_stream_framing&) = delete;
     vask_stream_framing& operator=(const vask_stream_framing&) = delete;
 
-    void process_socket_data(const char* data, int n);
+    using clock = std::chrono::steady_clock;
+    static constexpr clock::time_point no_stop = clock::time_point::max();
+
+    // Reads the block up to its end or, once stop_after has passed, up to
+    // the end of the next tag that is dispatched, so that a block full of
+    // tags hands back to the window in time. Returns the bytes read; the
+    // caller hands the rest in again later.
+    int process_socket_data(const char* data, int n, clock::time_point stop_after = no_stop);
 
     // Back to plain text; a tag being read keeps its names (connect and
     // disconnect).

@@ -287,20 +287,36 @@ void vask_tag_dispatcher::tag_config(const char* data, int) {
         nothing_handles("config");
 }
 
+// The state that the rest of the stream and the player's typing go by
+// changes at once, in order with them; what only shows waits for the tick.
 void vask_tag_dispatcher::login(const char* data) {
     vask_mw_seams& s = mw.seams;
     if (data[0]) {
         Buffer name;
         name.append_first_line(data);
-        Buffer title("Quellmoor - Player ");
-        title.append(name.text());
-        s.frame->set_title(title.text());
-        s.settings->use_config(name.text());
+        mw.login_title.clear();
+        mw.login_title.append("Quellmoor - Player ");
+        mw.login_title.append(name.text());
+        s.settings->select_config(name.text());
+        mw.login_settings_pending = 1;
     }
     mw.login_state = 2;
     s.input->swap_history(2);
-    s.frame->enable_automap();
     if (s.fkeys) s.fkeys->enable_buttons(true);
+    s.input->enable_echo();
+    mw.login_view_pending = 1;
+    mw.config_update_pending = 1;
+}
+
+void vask_tag_dispatcher::apply_login() {
+    if (!mw.login_view_pending) return;
+    mw.login_view_pending = 0;
+    vask_mw_seams& s = mw.seams;
+    if (mw.login_title.length()) s.frame->set_title(mw.login_title.text());
+    mw.login_title.clear();
+    if (mw.login_settings_pending) s.settings->apply_config();
+    mw.login_settings_pending = 0;
+    s.frame->enable_automap();
     if (s.status_bar) {
         s.status_bar->show(s.settings->status_bar() ? 1 : 0);
         s.status_bar->show_sky_bar(s.settings->sky_bar() ? 1 : 0);
@@ -311,9 +327,7 @@ void vask_tag_dispatcher::login(const char* data) {
         s.status_display->set_show_exp(s.settings->exp_display() ? 1 : 0);
         s.status_display->set_show_hpbar(s.settings->hpbar_enable() ? 1 : 0);
     }
-    s.input->enable_echo();
     s.frame->relayout();
-    mw.config_update_pending = 1;
 }
 
 void vask_tag_dispatcher::dirs(const char* data) {
@@ -401,7 +415,8 @@ void vask_tag_dispatcher::event(const char* data) {
             s.display->parse_colorflash(mw.output_display, rest ? rest : "");
         }
     } else if (!strcmp(data, "zqpong")) {
-        if (!mw.ping_outstanding) {
+        uint64_t sent_us = 0;
+        if (!mw.pings.answered(&sent_us)) {
             // Only a pong that answers our own ping says anything about the
             // time it took.
             if (vask_client_debug_log_level >= 2)
@@ -409,13 +424,12 @@ void vask_tag_dispatcher::event(const char* data) {
                     "Warning in vask_mw::process_tagged_data(), zqpong without a ping, ignored.\n");
             return;
         }
-        mw.ping_outstanding = 0;
         if (!s.status_bar) {
             nothing_handles("event");
             return;
         }
         int64_t now = mw.clock_useconds();
-        int64_t elapsed = now - static_cast<int64_t>(mw.ping_sent_time);
+        int64_t elapsed = now - static_cast<int64_t>(sent_us);
         if (elapsed < 0) elapsed = 0;
         int64_t ms = elapsed / 1000;
         s.status_bar->record_ping_time(ms > INT_MAX ? INT_MAX : static_cast<int>(ms));
@@ -423,7 +437,7 @@ void vask_tag_dispatcher::event(const char* data) {
     } else if (!strcmp(data, "newcreate") || !strcmp(data, "logoff")) {
         mw.login_state = data[0] == 'n' ? 1 : 3;
         // Out of play no keep-alive goes out, so none is waited for.
-        mw.ping_outstanding = 0;
+        mw.pings.clear();
     } else if (vask_client_debug_log_level >= 2) {
         bad_data_warning("got unhandled event", data);
     }

@@ -16,6 +16,10 @@ public:
     // data may be null (the test commands without an argument): read as empty.
     void process_tagged_data(const char* name, const char* data, int length);
     void display_socket_data(const char* text, int n);
+    // What the logins since the last tick show: the last name's title,
+    // themes, preferences and fonts, the panels its settings name, and a
+    // layout. Once per tick; nothing when no login came.
+    void apply_login();
 
     void display_hp(const char* data);
     void display_enemy_hp(const char* data);

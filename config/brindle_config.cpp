@@ -599,10 +599,19 @@ character_config* BrindleConfig::memory_only_record(const char* name, const char
 }
 
 void BrindleConfig::UseConfig(const char* name) {
+    SelectConfig(name);
+    ApplyCurrentConfig();
+}
+
+void BrindleConfig::SelectConfig(const char* name) {
     BrindleConfig* self = Instance();
     character_config* record = get_or_load(name);
     if (!record) record = create_new_config(name, self->current_char_cfg);
     self->current_char_cfg = record;
+}
+
+void BrindleConfig::ApplyCurrentConfig() {
+    character_config* record = Instance()->current_char_cfg;
     RefreshThemes();
     RefreshPrefs();
     apply_font();

@@ -80,6 +80,12 @@ public:
     static void setup_default_config(const char* name);
     static character_config* create_new_config(const char* name, character_config* current);
     static void UseConfig(const char* name);
+    // UseConfig in two steps: the record becomes current at once (what
+    // follows in the server's stream reads and changes it), while its
+    // themes, preferences and fonts, the costly part, can wait for the next
+    // tick and then be applied once for any number of logins.
+    static void SelectConfig(const char* name);
+    static void ApplyCurrentConfig();
 
     static int GetKeypadWalking();
     static void SetKeypadWalking(int v);

@@ -211,7 +211,8 @@ public:
     int background_color() override { return v_background_color; }
     int background_style() override { return v_background_style; }
     int voting_reminder_enable() override { return v_voting_reminder_enable; }
-    void use_config(const char* name) override { calls.add(std::string("use_config '") + name + "'"); }
+    void select_config(const char* name) override { calls.add(std::string("select_config '") + name + "'"); }
+    void apply_config() override { calls.add("apply_config"); }
     void set_uuid(const char* id) override { calls.add(std::string("set_uuid '") + id + "'"); }
     const char* client_id() override { return "abc"; }
     void save_system_config() override { calls.add("save_system_config"); }

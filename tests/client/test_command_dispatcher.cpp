@@ -157,7 +157,7 @@ TEST_F(command_dispatcher_test, server_defined_lines_are_only_sent) {
                                                            "//debugfilename /tmp/x", "//clear", "zqping"}));
     EXPECT_EQ(w.mw->shutdown_countdown, 0);
     EXPECT_EQ(vask_client_debug_log_level, 2);
-    EXPECT_EQ(w.mw->ping_outstanding, 0);
+    EXPECT_EQ(w.mw->pings.outstanding(), 0);
     EXPECT_FALSE(w.calls.has("clear_scrollback main"));
     // Echoed like any clicked line.
     EXPECT_NE(w.display.main().find(">{0}//quit{1;33}<"), std::string::npos);

@@ -22,6 +22,7 @@
 #include "foundation/debug_log.h"
 #include "net/server_addresses.h"
 #include "net/ssl_context.h"
+#include "support/game_stream_text.h"
 #include "mw_fakes.h"
 #include "support/log_capture.h"
 #include "support/tls_suite.h"
@@ -592,6 +593,41 @@ TEST_F(GameConnection, ReadingGoesOnBetweenTicksAndWritesAfterEachPass) {
     EXPECT_EQ(server.lines().back(), "waits");
 
     // A disconnect ends the passes too.
+    game.socket_disconnect("Disconnecting.");
+    EXPECT_EQ(game.socket_continue(), 0);
+}
+
+// A block full of tags hands back to the window after the tag that used up
+// the slice: the rest waits, is read before anything newer, and what was
+// typed meanwhile leaves with the pass.
+TEST_F(GameConnection, ABlockOfTagsIsReadInSlices) {
+    std::string burst;
+    for (int i = 0; i < 40; i++) burst += ";sname;" + std::to_string(i) + ";ename;text " + std::to_string(i) + "\n";
+    scripted_game_server server(*certs, script(R"([{"expect": 1}, {"send": )" + json_text(burst) +
+                                               R"(}, {"expect": 2}, {"send": "after\n"}])"));
+    ASSERT_GT(server.port, 0);
+    connect_port = server.port;
+    game.read_budget = 0;
+    ASSERT_TRUE(tick_until([&] { return !sink.tags.empty(); }));
+    // The whole burst came in one read; no time at all means one tag a pass.
+    EXPECT_EQ(sink.tags.size(), 1u);
+    ASSERT_EQ(game.socket_send_command("typed"), 1);
+    EXPECT_EQ(game.socket_continue(), 1);
+    EXPECT_EQ(sink.tags.size(), 2u);
+    EXPECT_EQ(socket_write_offset, 0);
+    ASSERT_TRUE(server.wait_for_lines(2, 5000));
+    for (int i = 0; i < 100 && game.socket_continue(); i++) {
+    }
+    ASSERT_TRUE(tick_until([&] { return sink.text.find("after\n") != std::string::npos; }));
+    std::string expected;
+    std::vector<std::string> tags;
+    for (int i = 0; i < 40; i++) {
+        expected += "text " + std::to_string(i) + "\n";
+        tags.push_back("name=" + std::to_string(i));
+    }
+    EXPECT_EQ(sink.text, expected + "after\n");
+    EXPECT_EQ(sink.tags, tags);
+
     game.socket_disconnect("Disconnecting.");
     EXPECT_EQ(game.socket_continue(), 0);
 }

@@ -233,10 +233,50 @@ TEST_F(main_tick_test, keep_alive_and_save) {
     w.mw->login_state = 2;
     w.mw->tick.ping_timer();
     EXPECT_EQ(w.connection.sent, (std::vector<std::string>{"zqping"}));
-    EXPECT_EQ(w.mw->ping_sent_time, 42000000u);
+    ASSERT_EQ(w.mw->pings.outstanding(), 1);
+    EXPECT_EQ(w.mw->pings.oldest(), 42000000u);
 
     w.mw->tick.save_timer();
     EXPECT_EQ(w.calls.list, (std::vector<std::string>{"popup save_positions", "save_system_config"}));
+}
+
+// A burst of login tags reloads the settings' themes and fonts and lays the
+// window out once per tick, for the last name; each name's record is made
+// current in stream order, so what follows a login changes that character.
+TEST_F(main_tick_test, a_burst_of_logins_is_applied_once_per_tick) {
+    mw_world w;
+    std::string stream;
+    const int logins = 2000;
+    for (int i = 0; i < logins; i++) stream += ";slogin;Char" + std::to_string(i % 7) + ";elogin;";
+    stream += ";slogin;Last;elogin;Typed after.\n";
+    w.mw->framing.process_socket_data(stream.data(), static_cast<int>(stream.size()));
+    EXPECT_EQ(w.calls.count("select_config 'Char3'"), static_cast<size_t>((logins + 3) / 7));
+    std::string last_selected;
+    for (const std::string& call : w.calls.list)
+        if (call.rfind("select_config", 0) == 0) last_selected = call;
+    EXPECT_EQ(last_selected, "select_config 'Last'");
+    EXPECT_FALSE(w.calls.has("apply_config"));
+    EXPECT_FALSE(w.calls.has("relayout"));
+    EXPECT_EQ(w.display.socket_text[main_view_handle], "Typed after.\n");
+
+    w.calls.clear();
+    w.mw->tick.on_timer();
+    EXPECT_EQ(w.calls.count("apply_config"), 1u);
+    EXPECT_EQ(w.calls.count("relayout"), 1u);
+    EXPECT_EQ(w.calls.count("enable_automap"), 1u);
+    EXPECT_EQ(w.frame.title, "Quellmoor - Player Last");
+    w.calls.clear();
+    w.mw->tick.on_timer();
+    EXPECT_FALSE(w.calls.has("apply_config"));
+    EXPECT_FALSE(w.calls.has("relayout"));
+
+    // A disconnect after the logins of one tick leaves the title it set.
+    const char burst[] = ";slogin;Ann;elogin;;slogin;Bob;elogin;";
+    w.mw->framing.process_socket_data(burst, sizeof burst - 1);
+    w.mw->reset_to_disconnected();
+    w.mw->tick.on_timer();
+    EXPECT_EQ(w.frame.title, "Quellmoor");
+    EXPECT_EQ(w.calls.count("apply_config"), 1u);
 }
 
 TEST_F(main_tick_test, browser_failure_is_reported_on_the_next_tick) {
@@ -328,8 +368,12 @@ TEST_F(main_tick_test, a_server_that_stops_answering_is_said_once_until_it_answe
         w.now_us = start + c.alarm_us + 7000000;
         w.mw->tick.on_timer();
         EXPECT_TRUE(w.calls.has("show_ping_wait " + std::to_string(c.alarm_us / 1000000 + 7)));
+        // The bar counts on; the view keeps its one line.
+        EXPECT_EQ(w.display.main(), std::string("{0}\n{1;33}") + c.line + "{0}\n{R}");
 
+        // Both keep-alives are answered.
         w.calls.clear();
+        w.mw->tags.process_tagged_data("event", "zqpong", 6);
         w.mw->tags.process_tagged_data("event", "zqpong", 6);
         w.mw->tick.on_timer();
         EXPECT_TRUE(w.calls.has("show_ping_wait 0"));

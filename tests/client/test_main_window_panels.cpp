@@ -90,8 +90,10 @@ protected:
 
     vask_mw_panels_link& panels() { return *mw->panels; }
 
+    // A login shows at the next tick; the tests look at once, as after it.
     void tag(const char* name, const char* data) {
         mw->process_tagged_data(name, data, static_cast<int>(strlen(data)));
+        mw->core->tags.apply_login();
     }
 
     static test_servers::test_certificates* certs;
@@ -549,8 +551,7 @@ TEST_F(main_window_panels, screenshots_of_the_three_layouts) {
     tag("xpp", "995 400 120");
     tag("skystate", "110 3 1350 10:30 pm");
     tag("icons", "10101");
-    mw->core->ping_outstanding = 1;
-    mw->core->ping_sent_time = static_cast<uint64_t>(mw->core->clock_useconds() - 84000);
+    mw->core->pings.sent(static_cast<uint64_t>(mw->core->clock_useconds() - 84000));
     tag("event", "zqpong");
     tag("group",
         "300 300 120 150 90 110 Tester\n180 320 60 200 50 100 Alice the Bold\n40 250 90 90 70 80 Bram\n"

@@ -73,7 +73,8 @@ TEST_F(main_window_test, no_tag_is_logged_as_unhandled) {
         for (const tag_sample& tag : every_tag) {
             std::string data = tag.data;
             // A pong counts only as the answer to a ping.
-            mw->core->ping_outstanding = 1;
+            mw->core->pings.clear();
+            mw->core->pings.sent(static_cast<uint64_t>(mw->core->clock_useconds()));
             std::string logged = logged_by(
                 3, [&] { mw->process_tagged_data(tag.name, data.c_str(), static_cast<int>(data.size())); });
             EXPECT_EQ(logged.find("nothing handles"), std::string::npos) << on << " " << tag.name << ": " << logged;

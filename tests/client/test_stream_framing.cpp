@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <string>
@@ -302,6 +303,26 @@ TEST(stream_framing, table_fed_whole_bytewise_and_split) {
             expect_result(c, split, "split with seed " + std::to_string(seed));
             EXPECT_EQ(split.sink.events, whole.sink.events) << c.what << ", seed " << seed;
         }
+
+        // Out of time from the start: each call reads up to the end of the
+        // first tag it dispatches, and the rest handed in again loses nothing
+        // and keeps the order.
+        recording_sink stopped;
+        vask_stream_framing framing(stopped);
+        const auto past = vask_stream_framing::clock::now() - std::chrono::seconds(1);
+        size_t pos = 0;
+        for (int calls = 0; pos < c.stream.size(); calls++) {
+            ASSERT_LE(calls, static_cast<int>(c.stream.size())) << c.what << ": no progress";
+            const size_t tags_before = stopped.tags.size();
+            int n = static_cast<int>(c.stream.size() - pos);
+            int read = framing.process_socket_data(c.stream.data() + pos, n, past);
+            ASSERT_GT(read, 0) << c.what;
+            ASSERT_LE(read, n) << c.what;
+            EXPECT_LE(stopped.tags.size(), tags_before + 1) << c.what;
+            if (read < n) EXPECT_EQ(stopped.tags.size(), tags_before + 1) << c.what << ": stopped without a tag";
+            pos += static_cast<size_t>(read);
+        }
+        EXPECT_EQ(stopped.events, whole.sink.events) << c.what << ", stopped at every tag";
     }
 }
 

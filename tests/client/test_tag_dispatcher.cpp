@@ -103,17 +103,27 @@ TEST_F(tag_dispatcher_test, login_with_and_without_a_name) {
     w.settings.v_exp_display = 1;
     w.settings.v_status_bar = 1;
     w.mw->process_tagged_data("login", "Ann\nrest", 8);
-    EXPECT_EQ(w.calls.list,
-              (std::vector<std::string>{"set_title 'Quellmoor - Player Ann'", "use_config 'Ann'", "swap_history 2",
-                                        "enable_automap", "fkey enable_buttons 1", "status_bar show 1",
-                                        "show_sky_bar 0", "status_display show 1", "set_show_enemy 0",
-                                        "set_show_exp 1", "set_show_hpbar 0", "enable_echo", "relayout"}));
+    // At once what the stream and the typing go by; what shows at the tick.
+    EXPECT_EQ(w.calls.list, (std::vector<std::string>{"select_config 'Ann'", "swap_history 2",
+                                                      "fkey enable_buttons 1", "enable_echo"}));
     EXPECT_EQ(w.mw->login_state, 2);
     EXPECT_EQ(w.mw->config_update_pending, 1);
+    w.calls.clear();
+    w.mw->tags.apply_login();
+    EXPECT_EQ(w.calls.list,
+              (std::vector<std::string>{"set_title 'Quellmoor - Player Ann'", "apply_config", "enable_automap",
+                                        "status_bar show 1", "show_sky_bar 0", "status_display show 1",
+                                        "set_show_enemy 0", "set_show_exp 1", "set_show_hpbar 0", "relayout"}));
+    w.calls.clear();
+    w.mw->tags.apply_login();
+    EXPECT_TRUE(w.calls.list.empty());
 
     mw_world empty;
     empty.mw->process_tagged_data("login", "", 0);
-    EXPECT_FALSE(empty.calls.has("use_config ''"));
+    empty.mw->tags.apply_login();
+    EXPECT_FALSE(empty.calls.has("select_config ''"));
+    EXPECT_FALSE(empty.calls.has("apply_config"));
+    EXPECT_TRUE(empty.calls.has("relayout"));
     EXPECT_TRUE(empty.frame.title.empty());
     EXPECT_TRUE(empty.calls.has("status_display show 0"));
     EXPECT_EQ(empty.mw->login_state, 2);
@@ -225,7 +235,31 @@ TEST_F(tag_dispatcher_test, events) {
     w.now_us = 17500000;
     w.mw->process_tagged_data("event", "zqpong", 6);
     EXPECT_EQ(w.calls.list, (std::vector<std::string>{"record_ping_time 15500", "status_bar repaint"}));
+    // The next answer is the second one's.
     w.calls.clear();
+    w.now_us = 17600000;
+    w.mw->process_tagged_data("event", "zqpong", 6);
+    EXPECT_EQ(w.calls.list, (std::vector<std::string>{"record_ping_time 600", "status_bar repaint"}));
+    w.calls.clear();
+    w.mw->process_tagged_data("event", "zqpong", 6);
+    EXPECT_TRUE(w.calls.list.empty());
+
+    // A server that stops answering: the oldest times are kept, later ones
+    // are not, and the answers that come pair with the oldest in turn.
+    const int sent = vask_ping_queue::capacity + 4;
+    for (int i = 0; i < sent; i++) {
+        w.now_us = 20000000 + int64_t{i} * 1000000;
+        w.mw->tick.ping_timer();
+    }
+    EXPECT_EQ(w.mw->pings.outstanding(), vask_ping_queue::capacity);
+    w.now_us = 20000000 + int64_t{sent} * 1000000;
+    for (int i = 0; i < vask_ping_queue::capacity; i++) {
+        w.mw->process_tagged_data("event", "zqpong", 6);
+        EXPECT_TRUE(w.calls.has("record_ping_time " + std::to_string((sent - i) * 1000))) << i;
+        w.calls.clear();
+    }
+    w.mw->process_tagged_data("event", "zqpong", 6);
+    EXPECT_TRUE(w.calls.list.empty());
 
     size_t mark = test_log::mark();
     w.mw->process_tagged_data("event", "zqpong now", 10);

@@ -57,9 +57,11 @@ public:
         return true;
     }
 
-    void stop() {
+    // Ends the X server with the signal: SIGTERM as a log-out ends it,
+    // SIGKILL as a crash would.
+    void stop(int number = SIGTERM) {
         if (pid <= 0) return;
-        kill(pid, SIGTERM);
+        kill(pid, number);
         waitpid(pid, nullptr, 0);
         pid = -1;
     }
