@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "config/damaged_settings_file.h"
+#include "config/settings_save.h"
 #include "config/settings_on_disk.h"
 #include "config/settings_seams.h"
 #include "config/settings_xml.h"

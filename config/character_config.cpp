@@ -11,6 +11,7 @@
 
 #include "config/brindle_config.h"
 #include "config/damaged_settings_file.h"
+#include "config/settings_save.h"
 #include "config/settings_on_disk.h"
 #include "config/settings_seams.h"
 #include "config/settings_xml.h"

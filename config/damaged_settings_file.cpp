@@ -107,11 +107,3 @@ bool settings_file_copy_owed(const char* path) {
     std::lock_guard<std::mutex> hold(pending_lock);
     return pending_copies.count(path) != 0;
 }
-
-bool settings_item_is_no_plain_file(const char* path) {
-    own_place place;
-    struct stat st;
-    if (!path || !place.locate(path) || fstatat(place.folder(), place.name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return false;
-    return !own_item_foreign(st) && !S_ISREG(st.st_mode);
-}

@@ -30,8 +30,3 @@ bool settings_file_writable(const char* path);
 // Whether path's copy is pending: settings_file_writable makes it before
 // the file is written over.
 bool settings_file_copy_owed(const char* path);
-
-// Whether path names an item of the player's own that is no plain file (a
-// folder, a FIFO, a device): it holds no settings to keep a copy of, and a
-// save meets it as it is (a folder stays, and the save fails on it).
-bool settings_item_is_no_plain_file(const char* path);

@@ -189,6 +189,14 @@ settings_item check_settings_folder(const char* path, std::string* why) {
     return settings_item::usable;
 }
 
+bool settings_item_is_no_plain_file(const char* path) {
+    own_place place;
+    struct stat st;
+    if (!path || !place.locate(path) || fstatat(place.folder(), place.name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    return !own_item_foreign(st) && !S_ISREG(st.st_mode);
+}
+
 namespace {
 
 // Gives the item at path the first free name path + "." + tag + "-YYYYMMDD-

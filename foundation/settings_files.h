@@ -28,6 +28,11 @@ settings_item open_settings_file(const char* path, FILE** f, std::string* why);
 // The same check, without opening, for a folder such as char_configs.
 settings_item check_settings_folder(const char* path, std::string* why);
 
+// Whether path names an item of the player's own that is no plain file (a
+// folder, a FIFO, a device): it holds no settings to keep a copy of, and a
+// save meets it as it is (a folder stays, and the save fails on it).
+bool settings_item_is_no_plain_file(const char* path);
+
 // Renames path to path + "." + tag + "-YYYYMMDD-HHMMSS" in the same folder,
 // with "-2", "-3" ... after it when that name is taken: an existing file is
 // never replaced. True with the new path in *kept_as; false with the
