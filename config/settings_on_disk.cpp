@@ -1,6 +1,10 @@
 #include "config/settings_on_disk.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "foundation/settings_files.h"
 #include "foundation/words.h"
@@ -26,18 +30,28 @@ settings_item read_settings_file_text(const char* path, std::string* text, std::
     if (item != settings_item::usable) return item;
     text->clear();
     char block[16384];
-    const char* damage = nullptr;
-    while (size_t n = fread(block, 1, sizeof block, f)) {
-        if (text->size() + n > settings_text_max) {
-            damage = "it is larger than any settings file of this program";
+    int error = 0;
+    bool too_large = false;
+    for (;;) {
+        const ssize_t n = read(fileno(f), block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        if (text->size() + static_cast<size_t>(n) > settings_text_max) {
+            too_large = true;
             break;
         }
-        text->append(block, n);
+        text->append(block, static_cast<size_t>(n));
     }
-    if (!damage && ferror(f)) damage = "it cannot be read to its end";
     fclose(f);
-    if (!damage) return settings_item::usable;
-    *why = damage;
+    if (error) {
+        // Bytes that were not all read are no damage: the file stays.
+        text->clear();
+        *why = std::string("it cannot be read (") + strerror(error) + ")";
+        return settings_item::read_failed;
+    }
+    if (!too_large) return settings_item::usable;
+    *why = "it is larger than any settings file of this program";
     return settings_item::unreadable;
 }
 

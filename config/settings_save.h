@@ -16,10 +16,11 @@
 // Without a baseline to tell the changes by (a first run, a file set aside)
 // or without a path, the values go whole; over a file that cannot be read
 // whole as ours (damaged by another program, planted since start) too, but
-// that file is first kept aside and named, as at start-up. Values reads a
-// file's text (read_file_text); ready(v) readies an empty one; merge(base,
-// mine, disk) gives the merged file's text; write(text) writes the whole
-// file, true when it is saved. True when the file holds now_text's values;
+// that file is first kept aside and named, as at start-up; a file that
+// could not be read (an I/O error) stays as it is and the save fails, said
+// as a failed save. Values reads a file's text (read_file_text); ready(v)
+// readies an empty one; merge(base, mine, disk) gives the merged file's
+// text; write(text) writes the whole file, true when it is saved. True when the file holds now_text's values;
 // the baseline then is now_text.
 template <typename Values, typename Ready, typename Merge, typename Write>
 bool save_onto_file(file_baseline& baseline, const char* path, std::string now_text, Ready ready, Merge merge,
@@ -30,6 +31,12 @@ bool save_onto_file(file_baseline& baseline, const char* path, std::string now_t
     // A file whose copy is owed gets it from the write's own check.
     const bool owed = path && settings_file_copy_owed(path);
     settings_item item = path ? read_settings_file_text(path, &on_disk, &why) : settings_item::missing;
+    // A file that could not be read now may hold another copy's changes: it
+    // is left as it is, and this save waits for a read that works.
+    if (item == settings_item::read_failed) {
+        note_settings_save_failed(path, why);
+        return false;
+    }
     // A folder or FIFO in its place holds no settings: the write meets it.
     if (item == settings_item::unreadable && settings_item_is_no_plain_file(path)) item = settings_item::missing;
     Values disk;

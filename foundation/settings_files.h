@@ -16,8 +16,13 @@ enum class settings_item {
     missing,
     // A link, or a file or folder of another user: neither read nor written.
     not_yours,
-    // The player's own, but it cannot be opened or read as it should be.
+    // The player's own, but not what a settings file is: no plain file, or
+    // bytes read whole that do not read as settings (damage).
     unreadable,
+    // The player's own plain file, which could not be opened or read (an
+    // I/O error, no descriptor or memory free, no access): no damage, so it
+    // is said and left as it is, to be read again.
+    read_failed,
 };
 
 // Opens path for reading only when it is a regular file of this user and no
@@ -32,6 +37,10 @@ settings_item check_settings_folder(const char* path, std::string* why);
 // folder, a FIFO, a device): it holds no settings to keep a copy of, and a
 // save meets it as it is (a folder stays, and the save fails on it).
 bool settings_item_is_no_plain_file(const char* path);
+
+// Says that the settings file at path could not be read for why (a
+// read_failed at start), and that it is left as it is for the next start.
+void tell_settings_read_failed(const char* path, const std::string& why);
 
 // Renames path to path + "." + tag + "-YYYYMMDD-HHMMSS" in the same folder,
 // with "-2", "-3" ... after it when that name is taken: an existing file is
