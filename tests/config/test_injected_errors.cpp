@@ -1,6 +1,7 @@
 // System calls that fail once, for real, under strace: a settings file
 // that could not be opened or read for a passing reason (an I/O error, no
-// descriptor or memory free, an interrupted call) is no damaged file.
+// descriptor or memory free, an interrupted call) is no damaged file, and a
+// write test file that could not be removed does not pass the folder over.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -217,3 +218,38 @@ TEST_F(read_errors_test, a_passing_read_error_is_no_damage) {
     }
 }
 
+// The start-up check that the settings folder can be written makes a write
+// test file in it and removes it: one that was made proves the folder, so a
+// failure to remove it is said with its own reason and the folder is used.
+TEST_F(read_errors_test, a_write_test_file_that_cannot_be_removed_leaves_the_folder_in_use) {
+    if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed (scripts/setup.sh)";
+    const std::string fresh = root.file("fresh");
+    const std::string folder = fresh + "/Library/Quellmoor";
+    fs::create_directories(fresh);
+    const std::string trace_file = root.file("unlink-trace");
+    std::string errors;
+    ASSERT_EQ(run_probe(fresh, {"-o", trace_file, "-e", "trace=unlinkat"}, errors), 0) << errors;
+    if (errors.find("ptrace") != std::string::npos) GTEST_SKIP() << "strace cannot trace here: " << errors;
+    std::istringstream lines(read_whole(trace_file));
+    int call = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("unlinkat(", 0) != 0) continue;
+        call++;
+        if (line.find(folder + ">, \"xx-rw-test.qqq\"") != std::string::npos) break;
+    }
+    ASSERT_GT(call, 0);
+    fs::remove_all(fresh);
+    fs::create_directories(fresh);
+    std::string told;
+    ASSERT_EQ(run_probe(fresh,
+                        {"-o", "/dev/null", "-e", "trace=unlinkat", "-e",
+                         "inject=unlinkat:error=EBUSY:when=" + std::to_string(call)},
+                        told),
+              0)
+        << told;
+    const std::string out = read_whole(fresh + "/probe.out");
+    EXPECT_EQ(out.substr(out.find('\n') + 1), folder + "\n");
+    EXPECT_EQ(told, "brindle: could not remove the write test file " + folder + "/xx-rw-test.qqq (" +
+                        strerror(EBUSY) + "); the folder is used all the same\n");
+    EXPECT_FALSE(exists(fresh + "/.Quellmoor"));
+}
