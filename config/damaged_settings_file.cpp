@@ -37,8 +37,7 @@ bool replace_damaged_settings_file(const char* path, const char* what, settings_
     vask_atomic_file salvage;
     FILE* out = salvage.open(path);
     int error = out ? 0 : salvage.error();
-    // The salvage is on the disk before the file leaves its name, so that
-    // only the two renames stand between them.
+    // The salvage is on the disk before it takes the file's name.
     if (out && (fwrite(text.data(), 1, text.size(), out) != text.size() || fflush(out) != 0 || fsync(fileno(out)) != 0))
         error = errno ? errno : EIO;
     if (!out || error) {
@@ -52,7 +51,15 @@ bool replace_damaged_settings_file(const char* path, const char* what, settings_
         post_player_notice(line.c_str());
         return false;
     }
-    if (!set_damaged_settings_file_aside(path, what, item, why)) return false;
+    // The damaged file gets its copy's name while it keeps its own, and the
+    // salvage is renamed over it: a kill at any step leaves one or the other
+    // under the real name. Without a second name (a file system without hard
+    // links, or another user's file) it moves first, as before.
+    if (item == settings_item::unreadable && copy_aside_and_tell(path, what, why)) {
+        clear_pending(path);
+    } else if (!set_damaged_settings_file_aside(path, what, item, why)) {
+        return false;
+    }
     if (!salvage.commit()) {
         note_settings_save_failed(path, settings_save_reason(salvage.error()));
         return false;

@@ -239,6 +239,13 @@ bool copy_settings_item_aside(const char* path, const char* tag, std::string* ke
         say(why, strerror(path ? errno : ENOENT));
         return false;
     }
+    if (strcmp(tag, "unreadable") == 0) {
+        const std::string copy = equal_copy(place.folder(), place.name(), tag);
+        if (!copy.empty()) {
+            if (kept_as) *kept_as = folder_of(path) + copy;
+            return true;
+        }
+    }
     return name_aside(place, path, tag, kept_as, why, link_no_replace);
 }
 
@@ -272,19 +279,36 @@ void tell_settings_read_failed(const char* path, const std::string& why) {
     post_player_notice(line.c_str());
 }
 
+namespace {
+
+void tell_kept_aside(const char* path, const char* what, bool yours, const std::string& why, bool kept,
+                     const std::string& kept_as, const std::string& failure) {
+    std::string line =
+        std::string(yours ? "could not read the " : "did not use the ") + what + " " + path + ": " + why;
+    if (kept)
+        line += (yours ? "; it is kept as " : "; it was moved to ") + kept_as;
+    else
+        line += "; it could not be moved aside (" + failure + ")";
+    post_player_notice(line.c_str());
+}
+
+}  // namespace
+
 bool set_aside_and_tell(const char* path, const char* what, settings_item item, const std::string& why) {
     const bool yours = item != settings_item::not_yours;
     std::string kept_as;
     std::string failure;
     const bool moved = set_settings_item_aside(path, yours ? "unreadable" : "not-yours", &kept_as, &failure);
-    std::string line =
-        std::string(yours ? "could not read the " : "did not use the ") + what + " " + path + ": " + why;
-    if (moved)
-        line += (yours ? "; it is kept as " : "; it was moved to ") + kept_as;
-    else
-        line += "; it could not be moved aside (" + failure + ")";
-    post_player_notice(line.c_str());
+    tell_kept_aside(path, what, yours, why, moved, kept_as, failure);
     return moved;
+}
+
+bool copy_aside_and_tell(const char* path, const char* what, const std::string& why) {
+    std::string kept_as;
+    std::string failure;
+    if (!copy_settings_item_aside(path, "unreadable", &kept_as, &failure)) return false;
+    tell_kept_aside(path, what, true, why, true, kept_as, failure);
+    return true;
 }
 
 int remove_stale_save_temporaries(const char* folder, int min_age_seconds) {

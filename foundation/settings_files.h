@@ -51,7 +51,8 @@ void tell_settings_read_failed(const char* path, const std::string& why);
 // start leaves one copy, not one a start.
 bool set_settings_item_aside(const char* path, const char* tag, std::string* kept_as, std::string* why);
 // The same name for a second name (a hard link) of the file at path, which
-// keeps its own: its copy is made before what replaces it is in place.
+// keeps its own: its copy is made before what replaces it is in place. A
+// copy kept before with the same bytes serves, as above.
 bool copy_settings_item_aside(const char* path, const char* tag, std::string* kept_as, std::string* why);
 
 // Sets a file or folder that could not be used aside ("unreadable-" or
@@ -59,6 +60,11 @@ bool copy_settings_item_aside(const char* path, const char* tag, std::string* ke
 // file" or "settings folder"), why, and where it is now. True when it was set
 // aside.
 bool set_aside_and_tell(const char* path, const char* what, settings_item item, const std::string& why);
+// The same words for a damaged file of the player's own that keeps its name
+// until what replaces it is renamed over it: its copy is a second name
+// (copy_settings_item_aside). False, and nothing said, when no second name
+// could be made.
+bool copy_aside_and_tell(const char* path, const char* what, const std::string& why);
 
 // Removes the temporary files that saves cut short by a kill, a crash or a
 // power loss left in folder (".brindle-<name>.tmp-XXXXXX", see

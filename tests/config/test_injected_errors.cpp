@@ -1,7 +1,8 @@
 // System calls that fail once, for real, under strace: a settings file
 // that could not be opened or read for a passing reason (an I/O error, no
-// descriptor or memory free, an interrupted call) is no damaged file, and a
-// write test file that could not be removed does not pass the folder over.
+// descriptor or memory free, an interrupted call) is no damaged file, a
+// write test file that could not be removed does not pass the folder over,
+// and a kill inside a set-aside leaves the salvage or the damaged file.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -252,4 +253,73 @@ TEST_F(read_errors_test, a_write_test_file_that_cannot_be_removed_leaves_the_fol
     EXPECT_EQ(told, "brindle: could not remove the write test file " + folder + "/xx-rw-test.qqq (" +
                         strerror(EBUSY) + "); the folder is used all the same\n");
     EXPECT_FALSE(exists(fresh + "/.Quellmoor"));
+}
+
+// A damaged quellmoor.cfg is kept aside while its salvage, the client id
+// among it, takes its place: a kill at any step of that (each sync, link and
+// rename, killed as the call begins) leaves the id under the real name or
+// the damaged file there to be read again, at a start right after and at a
+// start once the leftovers are over a minute old; and one copy is kept.
+TEST_F(read_errors_test, a_kill_at_any_step_of_a_set_aside_keeps_the_salvaged_id) {
+    if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed (scripts/setup.sh)";
+    const std::string damaged = system_text.substr(0, system_text.find("<curr_config>"));
+    const auto fresh_folder = [&] {
+        for (const auto& entry : fs::directory_iterator(config_dir)) fs::remove_all(entry.path());
+        fs::remove(home + "/probe.out");
+        write_file(system_file(), damaged);
+    };
+    fresh_folder();
+    const std::string trace_file = root.file("set-aside-trace");
+    std::string errors;
+    ASSERT_EQ(run_probe(home, {"-o", trace_file, "-e", "trace=fsync,linkat,renameat,renameat2"}, errors), 0)
+        << errors;
+    if (errors.find("ptrace") != std::string::npos) GTEST_SKIP() << "strace cannot trace here: " << errors;
+
+    // From the first step on the file's names to the folder's sync after
+    // the salvage's temporary is renamed onto the file.
+    std::vector<std::pair<std::string, int>> steps;
+    std::map<std::string, int> calls;
+    bool renamed = false;
+    std::istringstream lines(read_whole(trace_file));
+    for (std::string line; std::getline(lines, line);) {
+        const std::string syscall = line.substr(0, line.find('('));
+        const int call = ++calls[syscall];
+        if (steps.empty() && line.find("quellmoor.cfg") == std::string::npos) continue;
+        steps.emplace_back(syscall, call);
+        if (syscall.rfind("rename", 0) == 0 && line.find(".brindle-quellmoor.cfg.tmp-") != std::string::npos)
+            renamed = true;
+        if (renamed && syscall == "fsync") break;
+    }
+    ASSERT_TRUE(renamed) << read_whole(trace_file);
+    ASSERT_GE(steps.size(), 3u);
+
+    for (const auto& [syscall, call] : steps) {
+        SCOPED_TRACE(syscall + " " + std::to_string(call));
+        fresh_folder();
+        std::string told;
+        run_probe(home,
+                  {"-o", "/dev/null", "-e", "trace=" + syscall, "-e",
+                   "inject=" + syscall + ":signal=KILL:when=" + std::to_string(call)},
+                  told);
+        ASSERT_FALSE(exists(home + "/probe.out")) << "killed in the set-aside";
+        for (int start = 1; start <= 2; start++) {
+            if (start == 2) {
+                const time_t old = time(nullptr) - 120;
+                for (const auto& entry : fs::recursive_directory_iterator(config_dir)) {
+                    const struct timespec times[2] = {{old, 0}, {old, 0}};
+                    utimensat(AT_FDCWD, entry.path().c_str(), times, AT_SYMLINK_NOFOLLOW);
+                }
+            }
+            reset_settings();
+            take_player_notices();
+            load_system_config();
+            EXPECT_STREQ(global_uuid, "0123abcd") << "start " << start;
+            save_system_config();
+        }
+        reset_settings();
+        size_t copies = 0;
+        for (const auto& entry : fs::directory_iterator(config_dir))
+            if (entry.path().filename().string().rfind("quellmoor.cfg.unreadable-", 0) == 0) copies++;
+        EXPECT_EQ(copies, 1u);
+    }
 }
