@@ -53,8 +53,8 @@ bool replace_damaged_settings_file(const char* path, const char* what, settings_
     }
     // The damaged file gets its copy's name while it keeps its own, and the
     // salvage is renamed over it: a kill at any step leaves one or the other
-    // under the real name. Without a second name (a file system without hard
-    // links, or another user's file) it moves first, as before.
+    // under the real name. Where no second name can be made (a file system
+    // without hard links, another user's file, a folder) it moves first.
     if (item == settings_item::unreadable && copy_aside_and_tell(path, what, why)) {
         clear_pending(path);
     } else if (!set_damaged_settings_file_aside(path, what, item, why)) {
