@@ -1,11 +1,13 @@
 #include "config/brindle_config.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <utility>
 
 #include "config/damaged_settings_file.h"
+#include "config/settings_save.h"
 #include "config/settings_on_disk.h"
 #include "config/settings_seams.h"
 #include "config/settings_xml.h"
@@ -74,11 +76,37 @@ void set_old_layout_file_aside(const char* old_path, const char* current_path) {
     post_player_notice(line.c_str());
 }
 
-// Opens a character's file of either layout. Another user's file or a link
-// is set aside, with a word to the player, and counts as missing: it hides
-// no file of the player's, and its reason is no reason against one.
-settings_item open_character_file(const char* path, FILE** f, std::string* why) {
-    const settings_item item = open_settings_file(path, f, why);
+// Runs read_from(f) over text, the bytes of a settings file read whole
+// (item and why as read_settings_file_text gave them); read_from gives the
+// words for damage, which make a usable file unreadable. What could be read
+// of a file too large for settings is read too, for its salvage.
+template <typename Read>
+void read_settings_bytes(std::string& text, settings_item& item, std::string& why, Read read_from) {
+    if (item != settings_item::usable && !(item == settings_item::unreadable && !text.empty())) return;
+    if (text.empty()) {
+        item = settings_item::unreadable;
+        why = "it is empty";
+        return;
+    }
+    FILE* f = fmemopen(text.data(), text.size(), "rb");
+    if (!f) {
+        item = settings_item::read_failed;
+        why = std::string("it cannot be read (") + strerror(errno) + ")";
+        return;
+    }
+    const char* damage = read_from(f);
+    fclose(f);
+    if (item == settings_item::usable && damage) {
+        item = settings_item::unreadable;
+        why = damage;
+    }
+}
+
+// Reads a character's file of either layout whole. Another user's file or a
+// link is set aside, with a word to the player, and counts as missing: it
+// hides no file of the player's, and its reason is no reason against one.
+settings_item read_character_text(const char* path, std::string* text, std::string* why) {
+    const settings_item item = read_settings_file_text(path, text, why);
     if (item != settings_item::not_yours) return item;
     set_aside_and_tell(path, "settings file", item, *why);
     why->clear();
@@ -161,24 +189,22 @@ void BrindleConfig::load_system_config_file() {
         vask_client_debug_log_function("load_system_config_file() - using core config file name '%s'.\n", path.text());
 
     Buffer curr_config;
-    FILE* f = nullptr;
+    std::string text;
     std::string why;
-    settings_item item = open_settings_file(path.text(), &f, &why);
-    if (item == settings_item::usable) {
-        // What could be read stays in use, the client id above all.
-        if (const char* damage = read_system_config_file(f, curr_config)) {
-            item = settings_item::unreadable;
-            why = damage;
-        }
-        fclose(f);
-    } else if (vask_client_debug_log_level >= 1) {
+    settings_item item = read_settings_file_text(path.text(), &text, &why);
+    if (item != settings_item::usable && text.empty() && vask_client_debug_log_level >= 1)
         vask_client_debug_log_function("Unable to load system config - cannot open config file '%s'.\n",
                                        path.text());
-    }
+    // What could be read stays in use, the client id above all.
+    read_settings_bytes(text, item, why, [&curr_config](FILE* f) { return read_system_config_file(f, curr_config); });
+    // A file that could not be read is no damage: it stays as it is, and
+    // nothing of this run's defaults goes onto it unless changed.
+    if (item == settings_item::read_failed) tell_settings_read_failed(path.text(), why);
     if (!global_uuid[0]) {
-        // A first run, or a file without an id: the id must last.
+        // A first run, or a file without an id: the id must last. One in
+        // a file that could not be read now is read again at the next start.
         create_default_uuid();
-        mark_system_file_unsaved();
+        if (item != settings_item::read_failed) mark_system_file_unsaved();
         if (vask_client_debug_log_level >= 3)
             vask_client_debug_log_function("load_system_config_file() - created default uuid '%s'.\n", global_uuid);
     }
@@ -188,9 +214,9 @@ void BrindleConfig::load_system_config_file() {
     if (item == settings_item::unreadable || item == settings_item::not_yours) {
         // What was salvaged, the client id above all, takes the file's place
         // as the file is set aside, not at the next save minutes later.
-        std::string text = system_file_xml();
-        if (replace_damaged_settings_file(path.text(), "settings file", item, why, text)) {
-            self->system_file.saved(std::move(text));
+        std::string salvage = system_file_xml();
+        if (replace_damaged_settings_file(path.text(), "settings file", item, why, salvage)) {
+            self->system_file.saved(std::move(salvage));
         } else {
             mark_system_file_unsaved();
         }
@@ -422,31 +448,34 @@ character_config* BrindleConfig::get_or_load(const char* name) {
     config_file_path(name, path);
     path.append(".cfg");
     bool old_layout = true;
-    FILE* f = nullptr;
+    std::string text;
     std::string why;
-    settings_item item = open_character_file(path.text(), &f, &why);
+    settings_item item = read_character_text(path.text(), &text, &why);
     if (item != settings_item::missing && character_folder_usable(nullptr)) {
         // A file of the current layout beside it is the one this version
         // wrote last: the old one came back with a restored backup or a
         // folder copied from elsewhere, and must not replace it.
         Buffer current_path;
         character_config_path(name, current_path);
-        FILE* current = nullptr;
+        std::string current_text;
         std::string current_why;
-        settings_item current_item = open_character_file(current_path.text(), &current, &current_why);
-        if (current_item == settings_item::unreadable && !settings_item_is_no_plain_file(current_path.text())) {
-            // The player's own file that cannot be opened may hold more than
+        const settings_item current_item = read_character_text(current_path.text(), &current_text, &current_why);
+        // Bytes count, and a file that could not be read now (it stays, with
+        // the old one, for the next start); what is no plain file holds
+        // nothing to prefer, and the old file is read.
+        const bool current_holds = current_item == settings_item::usable ||
+                                   current_item == settings_item::read_failed || !current_text.empty();
+        if (current_item == settings_item::unreadable && !current_holds &&
+            !settings_item_is_no_plain_file(current_path.text())) {
+            // The player's own item that cannot be used may hold more than
             // the old one: it is kept aside before the old file's record is
             // saved in its place, and without that copy it is not replaced.
             set_damaged_settings_file_aside(current_path.text(), "settings file", current_item, current_why);
         }
-        // Only a file that opens counts: what cannot be opened holds nothing
-        // to prefer, and the old file is read as before.
-        if (current_item == settings_item::usable) {
-            if (f) fclose(f);
-            set_old_layout_file_aside(path.text(), current_path.text());
+        if (current_holds) {
+            if (current_item != settings_item::read_failed) set_old_layout_file_aside(path.text(), current_path.text());
             path.assign(current_path.text());
-            f = current;
+            text = std::move(current_text);
             why = current_why;
             item = current_item;
             old_layout = false;
@@ -456,7 +485,7 @@ character_config* BrindleConfig::get_or_load(const char* name) {
         old_layout = false;
         if (!character_folder_usable(nullptr)) return nullptr;
         character_config_path(name, path);
-        item = open_settings_file(path.text(), &f, &why);
+        item = read_settings_file_text(path.text(), &text, &why);
     } else if (old_layout && vask_client_debug_log_level >= 1) {
         vask_client_debug_log_function("BrindleConfig::get_or_load() - got old style per-char config file '%s'.\n",
                                        path.text());
@@ -466,16 +495,18 @@ character_config* BrindleConfig::get_or_load(const char* name) {
             vask_client_debug_log_function("BrindleConfig::get_or_load() - no config file for '%s'.\n", name);
         return nullptr;
     }
-    if (item == settings_item::usable) {
-        const char* damage = read_character_file(f, name);
-        found = get_only(name);
-        if (damage)
-            why = damage;
-        // Only a file of the new layout would be replaced by the new record.
-        else if (!found && !old_layout)
-            why = "it holds no settings of this character";
-        if (!why.empty()) item = settings_item::unreadable;
-        fclose(f);
+    read_settings_bytes(text, item, why, [name](FILE* f) { return read_character_file(f, name); });
+    if (item == settings_item::read_failed) {
+        // No damage: the file stays as it is, and the login makes a record
+        // whose saves put only its changes onto the file.
+        tell_settings_read_failed(path.text(), why);
+        return nullptr;
+    }
+    found = get_only(name);
+    // Only a file of the new layout would be replaced by the new record.
+    if (item == settings_item::usable && !found && !old_layout) {
+        why = "it holds no settings of this character";
+        item = settings_item::unreadable;
     }
     if (item != settings_item::usable) {
         if (found && !old_layout) {

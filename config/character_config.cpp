@@ -11,6 +11,7 @@
 
 #include "config/brindle_config.h"
 #include "config/damaged_settings_file.h"
+#include "config/settings_save.h"
 #include "config/settings_on_disk.h"
 #include "config/settings_seams.h"
 #include "config/settings_xml.h"
@@ -399,31 +400,20 @@ bool character_config::read_file_text(const std::string& text) {
 }
 
 bool character_config::read_file_text(const std::string& text, std::string* damage) {
-    if (text.empty()) {
-        *damage = "it is empty";
-        return false;
-    }
-    xml_string_reader reader(text);
     bool found = false;
-    char tag[tag_size];
-    while (!reader.at_end()) {
-        if (!reader.read_tag(tag, sizeof tag)) continue;
-        if (!wordcmp(tag, "single_config")) {
-            reader.skip_data();
-            continue;
-        }
+    const char* why = read_settings_elements(text, false, "single_config", [&](vask_xml_reader& reader) {
         character_config record;
         record.load_config_xml(&reader);
-        if (!record.is_name(name)) continue;
+        if (!record.is_name(name)) return;
         // Loading reverses the list and copying reverses it back.
         *this = record;
         found = true;
-    }
-    if (reader.damage())
-        *damage = reader.damage();
+    });
+    if (why)
+        *damage = why;
     else if (!found)
         *damage = "it holds no settings of this character";
-    return found && !reader.damage();
+    return found && !why;
 }
 
 int character_config::write_file(std::string text) {

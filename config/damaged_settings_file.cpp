@@ -37,8 +37,7 @@ bool replace_damaged_settings_file(const char* path, const char* what, settings_
     vask_atomic_file salvage;
     FILE* out = salvage.open(path);
     int error = out ? 0 : salvage.error();
-    // The salvage is on the disk before the file leaves its name, so that
-    // only the two renames stand between them.
+    // The salvage is on the disk before it takes the file's name.
     if (out && (fwrite(text.data(), 1, text.size(), out) != text.size() || fflush(out) != 0 || fsync(fileno(out)) != 0))
         error = errno ? errno : EIO;
     if (!out || error) {
@@ -52,7 +51,15 @@ bool replace_damaged_settings_file(const char* path, const char* what, settings_
         post_player_notice(line.c_str());
         return false;
     }
-    if (!set_damaged_settings_file_aside(path, what, item, why)) return false;
+    // The damaged file gets its copy's name while it keeps its own, and the
+    // salvage is renamed over it: a kill at any step leaves one or the other
+    // under the real name. Where no second name can be made (a file system
+    // without hard links, another user's file, a folder) it moves first.
+    if (item == settings_item::unreadable && copy_aside_and_tell(path, what, why)) {
+        clear_pending(path);
+    } else if (!set_damaged_settings_file_aside(path, what, item, why)) {
+        return false;
+    }
     if (!salvage.commit()) {
         note_settings_save_failed(path, settings_save_reason(salvage.error()));
         return false;
@@ -106,12 +113,4 @@ bool settings_file_writable(const char* path) {
 bool settings_file_copy_owed(const char* path) {
     std::lock_guard<std::mutex> hold(pending_lock);
     return pending_copies.count(path) != 0;
-}
-
-bool settings_item_is_no_plain_file(const char* path) {
-    own_place place;
-    struct stat st;
-    if (!path || !place.locate(path) || fstatat(place.folder(), place.name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return false;
-    return !own_item_foreign(st) && !S_ISREG(st.st_mode);
 }

@@ -10,9 +10,11 @@
 // and a file whose copy could not be made is not written over until the copy
 // is made, so that nothing of it is lost before the player has a copy.
 
-// Writes text into a temporary beside path, sets the file at path aside
-// (set_aside_and_tell, with what, item and why) and renames the temporary
-// into its place. True when text now stands at path. When the temporary
+// Writes text into a temporary beside path, keeps the file at path aside
+// (under the name set_aside_and_tell gives, with what, item and why: a
+// damaged file of the player's own by a second name, so that it keeps its
+// own until the temporary is renamed over it) and puts the temporary in its
+// place. True when text now stands at path. When the temporary
 // cannot be written the file stays where it is, to be read again at the
 // next start; when it cannot be set aside it stays too; both are said, and
 // both leave its copy pending.
@@ -30,8 +32,3 @@ bool settings_file_writable(const char* path);
 // Whether path's copy is pending: settings_file_writable makes it before
 // the file is written over.
 bool settings_file_copy_owed(const char* path);
-
-// Whether path names an item of the player's own that is no plain file (a
-// folder, a FIFO, a device): it holds no settings to keep a copy of, and a
-// save meets it as it is (a folder stays, and the save fails on it).
-bool settings_item_is_no_plain_file(const char* path);

@@ -1,14 +1,21 @@
 #include "config/settings_on_disk.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "foundation/settings_files.h"
+#include "foundation/words.h"
 
 namespace {
 
 // Far above a character file with every popup placement and the longest
 // font descriptions: anything bigger is no file of ours.
 constexpr size_t settings_text_max = 4 << 20;
+
+constexpr size_t tag_size = 10000;
 
 }  // namespace
 
@@ -23,17 +30,51 @@ settings_item read_settings_file_text(const char* path, std::string* text, std::
     if (item != settings_item::usable) return item;
     text->clear();
     char block[16384];
-    const char* damage = nullptr;
-    while (size_t n = fread(block, 1, sizeof block, f)) {
-        if (text->size() + n > settings_text_max) {
-            damage = "it is larger than any settings file of this program";
+    int error = 0;
+    bool too_large = false;
+    for (;;) {
+        const ssize_t n = read(fileno(f), block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        if (text->size() + static_cast<size_t>(n) > settings_text_max) {
+            too_large = true;
             break;
         }
-        text->append(block, n);
+        text->append(block, static_cast<size_t>(n));
     }
-    if (!damage && ferror(f)) damage = "it cannot be read to its end";
     fclose(f);
-    if (!damage) return settings_item::usable;
-    *why = damage;
+    if (error) {
+        // Bytes that were not all read are no damage: the file stays.
+        text->clear();
+        *why = std::string("it cannot be read (") + strerror(error) + ")";
+        return settings_item::read_failed;
+    }
+    if (!too_large) return settings_item::usable;
+    *why = "it is larger than any settings file of this program";
     return settings_item::unreadable;
+}
+
+const char* read_settings_elements(const std::string& text, bool declaration, const char* element,
+                                   const std::function<void(vask_xml_reader&)>& read_one) {
+    if (text.empty()) return "it is empty";
+    size_t from = 0;
+    if (declaration) {
+        const size_t found_end = text.find('\n');
+        const size_t line_end = found_end == std::string::npos ? text.size() : found_end;
+        xml_string_reader line_reader(text);
+        if (line_end >= tag_size || !line_reader.check_xml_header_string(text.substr(0, line_end).c_str()))
+            return "it does not begin as a settings file does";
+        from = found_end == std::string::npos ? text.size() : found_end + 1;
+    }
+    xml_string_reader reader(text, from);
+    char tag[tag_size];
+    while (!reader.at_end()) {
+        if (!reader.read_tag(tag, sizeof tag)) continue;
+        if (wordcmp(tag, element))
+            read_one(reader);
+        else
+            reader.skip_data();
+    }
+    return reader.damage();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "foundation/settings_files.h"
@@ -11,9 +12,19 @@
 // its end, or is larger than any settings file this program writes.
 bool read_settings_text(const char* path, std::string* text);
 // The same, saying what it found: usable with the text in *text, missing,
-// or a file that is not the player's own (not_yours) or cannot be read
-// whole (unreadable), with *why in the player's words.
+// a file that is not the player's own (not_yours), one too large for a
+// settings file (unreadable; *text holds its first part), or one that could
+// not be opened or read (read_failed; an interrupted read is tried again),
+// with *why in the player's words.
 settings_item read_settings_file_text(const char* path, std::string* text, std::string* why);
+
+// Reads the top-level elements of a settings file's text: each one named
+// element goes to read_one, the reader just after its tag; any other is
+// skipped whole. With declaration, the text must begin with the declaration
+// line that quellmoor.cfg begins with. Null when the text reads whole,
+// otherwise why not, in the player's words.
+const char* read_settings_elements(const std::string& text, bool declaration, const char* element,
+                                   const std::function<void(vask_xml_reader&)>& read_one);
 
 // Reads the settings XML of a text in memory.
 class xml_string_reader : public vask_xml_reader {

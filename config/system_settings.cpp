@@ -82,30 +82,13 @@ bool system_settings::read_file_text(const std::string& text) {
 }
 
 bool system_settings::read_file_text(const std::string& text, std::string* damage) {
-    if (text.empty()) {
-        *damage = "it is empty";
-        return false;
-    }
-    const size_t found_end = text.find('\n');
-    const size_t line_end = found_end == std::string::npos ? text.size() : found_end;
-    xml_string_reader reader(text, found_end == std::string::npos ? text.size() : found_end + 1);
-    if (line_end >= tag_size || !reader.check_xml_header_string(text.substr(0, line_end).c_str())) {
-        *damage = "it does not begin as a settings file does";
-        return false;
-    }
     bool found = false;
-    char tag[tag_size];
-    while (!reader.at_end()) {
-        if (!reader.read_tag(tag, sizeof tag)) continue;
-        if (!wordcmp(tag, "system_config_list")) {
-            reader.skip_data();
-            continue;
-        }
+    const char* why = read_settings_elements(text, true, "system_config_list", [&](vask_xml_reader& reader) {
         found = true;
         read_elements(reader);
-    }
-    if (reader.damage()) *damage = reader.damage();
-    return found && !reader.damage();
+    });
+    if (why) *damage = why;
+    return found && !why;
 }
 
 void system_settings::read_elements(vask_xml_reader& reader,

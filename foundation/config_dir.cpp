@@ -101,10 +101,16 @@ int open_checked_directory(const char* path, std::string* why, unsigned options)
         close(fd);
         return -1;
     }
-    if (!vask_probe_writeable_folder(fd)) {
+    int not_removed = 0;
+    if (!vask_probe_writeable_folder(fd, &not_removed)) {
         say_cannot(why, existed, errno);
         close(fd);
         return -1;
+    }
+    if (not_removed) {
+        const std::string line = std::string("could not remove the write test file ") + path + "/" +
+                                 vask_probe_file_name + " (" + strerror(not_removed) + "); the folder is used all the same";
+        post_player_notice(line.c_str());
     }
     return fd;
 }

@@ -88,17 +88,18 @@ int vask_create_and_check_writeable_directory(const char* path, int mode, Buffer
     return 1;
 }
 
-int vask_probe_writeable_folder(int folder) {
+int vask_probe_writeable_folder(int folder, int* not_removed) {
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     int fd = openat(folder, vask_probe_file_name, flags, 0600);
     if (fd < 0 && errno == EEXIST && unlinkat(folder, vask_probe_file_name, 0) == 0)
         fd = openat(folder, vask_probe_file_name, flags, 0600);
     if (fd < 0) return 0;
-    bool ok = close(fd) == 0;
-    const int error = errno;
-    ok = unlinkat(folder, vask_probe_file_name, 0) == 0 && ok;
-    if (!ok && error) errno = error;
-    return ok ? 1 : 0;
+    // The probe was made: the folder can be written, whatever its removal
+    // meets.
+    close(fd);
+    const int removed = unlinkat(folder, vask_probe_file_name, 0);
+    if (not_removed) *not_removed = removed == 0 ? 0 : errno;
+    return 1;
 }
 
 int vask_try_get_file_lock(const char* path) {

@@ -45,7 +45,9 @@ int open_own_item(int folder, const char* name, int flags, mode_t mode, own_kind
     own_check& c = check ? *check : local;
     c = own_check();
     if (kind == own_kind::folder) flags |= O_DIRECTORY;
-    const int fd = openat(folder, name, flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+    int fd;
+    do fd = openat(folder, name, flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+    while (fd < 0 && errno == EINTR);
     struct stat st;
     if (fd < 0) {
         const int error = errno;

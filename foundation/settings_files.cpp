@@ -11,6 +11,7 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "foundation/debug_log.h"
 #include "foundation/file_utils.h"
@@ -25,14 +26,15 @@ void say(std::string* why, const std::string& text) {
 
 std::string with_reason(const char* what, int error) { return std::string(what) + " (" + strerror(error) + ")"; }
 
-settings_item item_of(own_open outcome) {
-    switch (outcome) {
+settings_item item_of(const own_check& check) {
+    switch (check.outcome) {
         case own_open::opened: return settings_item::usable;
         case own_open::missing: return settings_item::missing;
         case own_open::not_yours: return settings_item::not_yours;
         case own_open::unusable: break;
     }
-    return settings_item::unreadable;
+    // The system's error says the open failed, not what stands there.
+    return check.error ? settings_item::read_failed : settings_item::unreadable;
 }
 
 // Renames from to to in folder without ever replacing what is at to; errno
@@ -153,20 +155,22 @@ settings_item open_settings_file(const char* path, FILE** f, std::string* why) {
     own_place place;
     if (!place.locate(path)) {
         if (errno == ENOENT) return settings_item::missing;
-        say(why, with_reason("it cannot be opened", errno));
-        return settings_item::unreadable;
+        const int error = errno;
+        say(why, with_reason("it cannot be opened", error));
+        // A link or another user's folder on the way is no passing error.
+        return error == ELOOP || error == EPERM ? settings_item::unreadable : settings_item::read_failed;
     }
     own_check check;
     const int fd = open_own_item(place.folder(), place.name(), O_RDONLY, 0, own_kind::file, &check);
     if (fd < 0) {
         if (check.outcome != own_open::missing) say(why, check.text());
-        return item_of(check.outcome);
+        return item_of(check);
     }
     *f = fdopen(fd, "rb");
     if (!*f) {
         say(why, with_reason("it cannot be opened", errno));
         close(fd);
-        return settings_item::unreadable;
+        return settings_item::read_failed;
     }
     return settings_item::usable;
 }
@@ -187,6 +191,14 @@ settings_item check_settings_folder(const char* path, std::string* why) {
         return own_item_foreign(st) ? settings_item::not_yours : settings_item::unreadable;
     }
     return settings_item::usable;
+}
+
+bool settings_item_is_no_plain_file(const char* path) {
+    own_place place;
+    struct stat st;
+    if (!path || !place.locate(path) || fstatat(place.folder(), place.name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    return !own_item_foreign(st) && !S_ISREG(st.st_mode);
 }
 
 namespace {
@@ -227,6 +239,13 @@ bool copy_settings_item_aside(const char* path, const char* tag, std::string* ke
         say(why, strerror(path ? errno : ENOENT));
         return false;
     }
+    if (strcmp(tag, "unreadable") == 0) {
+        const std::string copy = equal_copy(place.folder(), place.name(), tag);
+        if (!copy.empty()) {
+            if (kept_as) *kept_as = folder_of(path) + copy;
+            return true;
+        }
+    }
     return name_aside(place, path, tag, kept_as, why, link_no_replace);
 }
 
@@ -246,19 +265,50 @@ bool set_settings_item_aside(const char* path, const char* tag, std::string* kep
     return name_aside(place, path, tag, kept_as, why, rename_no_replace);
 }
 
+void tell_settings_read_failed(const char* path, const std::string& why) {
+    // A login reads the file again: the same failure is said once.
+    {
+        static std::mutex told_lock;
+        static std::set<std::string> told;
+        std::lock_guard<std::mutex> hold(told_lock);
+        if (!told.insert(std::string(path) + '\n' + why).second) return;
+    }
+    const std::string line = std::string("could not read the settings file ") + path + ": " + why +
+                             "; the default settings are in use, and the file is left as it is, to be read again "
+                             "at the next start";
+    post_player_notice(line.c_str());
+}
+
+namespace {
+
+void tell_kept_aside(const char* path, const char* what, bool yours, const std::string& why, bool kept,
+                     const std::string& kept_as, const std::string& failure) {
+    std::string line =
+        std::string(yours ? "could not read the " : "did not use the ") + what + " " + path + ": " + why;
+    if (kept)
+        line += (yours ? "; it is kept as " : "; it was moved to ") + kept_as;
+    else
+        line += "; it could not be moved aside (" + failure + ")";
+    post_player_notice(line.c_str());
+}
+
+}  // namespace
+
 bool set_aside_and_tell(const char* path, const char* what, settings_item item, const std::string& why) {
     const bool yours = item != settings_item::not_yours;
     std::string kept_as;
     std::string failure;
     const bool moved = set_settings_item_aside(path, yours ? "unreadable" : "not-yours", &kept_as, &failure);
-    std::string line =
-        std::string(yours ? "could not read the " : "did not use the ") + what + " " + path + ": " + why;
-    if (moved)
-        line += (yours ? "; it is kept as " : "; it was moved to ") + kept_as;
-    else
-        line += "; it could not be moved aside (" + failure + ")";
-    post_player_notice(line.c_str());
+    tell_kept_aside(path, what, yours, why, moved, kept_as, failure);
     return moved;
+}
+
+bool copy_aside_and_tell(const char* path, const char* what, const std::string& why) {
+    std::string kept_as;
+    std::string failure;
+    if (!copy_settings_item_aside(path, "unreadable", &kept_as, &failure)) return false;
+    tell_kept_aside(path, what, true, why, true, kept_as, failure);
+    return true;
 }
 
 int remove_stale_save_temporaries(const char* folder, int min_age_seconds) {

@@ -17,8 +17,13 @@ enum class settings_item {
     missing,
     // A link, or a file or folder of another user: neither read nor written.
     not_yours,
-    // The player's own, but it cannot be opened or read as it should be.
+    // The player's own, but not what a settings file is: no plain file, or
+    // bytes read whole that do not read as settings (damage).
     unreadable,
+    // The player's own plain file, which could not be opened or read (an
+    // I/O error, no descriptor or memory free, no access): no damage, so it
+    // is said and left as it is, to be read again.
+    read_failed,
 };
 
 // Opens path for reading only when it is a regular file of this user and no
@@ -29,6 +34,15 @@ settings_item open_settings_file(const char* path, FILE** f, std::string* why);
 // The same check, without opening, for a folder such as char_configs.
 settings_item check_settings_folder(const char* path, std::string* why);
 
+// Whether path names an item of the player's own that is no plain file (a
+// folder, a FIFO, a device): it holds no settings to keep a copy of, and a
+// save meets it as it is (a folder stays, and the save fails on it).
+bool settings_item_is_no_plain_file(const char* path);
+
+// Says that the settings file at path could not be read for why (a
+// read_failed at start), and that it is left as it is for the next start.
+void tell_settings_read_failed(const char* path, const std::string& why);
+
 // Renames path to path + "." + tag + "-YYYYMMDD-HHMMSS" in the same folder,
 // with "-2", "-3" ... after it when that name is taken: an existing file is
 // never replaced. True with the new path in *kept_as; false with the
@@ -38,7 +52,8 @@ settings_item check_settings_folder(const char* path, std::string* why);
 // start leaves one copy, not one a start.
 bool set_settings_item_aside(const char* path, const char* tag, std::string* kept_as, std::string* why);
 // The same name for a second name (a hard link) of the file at path, which
-// keeps its own: its copy is made before what replaces it is in place.
+// keeps its own: its copy is made before what replaces it is in place. A
+// copy kept before with the same bytes serves, as above.
 bool copy_settings_item_aside(const char* path, const char* tag, std::string* kept_as, std::string* why);
 
 // Sets a file or folder that could not be used aside ("unreadable-" or
@@ -46,6 +61,11 @@ bool copy_settings_item_aside(const char* path, const char* tag, std::string* ke
 // file" or "settings folder"), why, and where it is now. True when it was set
 // aside.
 bool set_aside_and_tell(const char* path, const char* what, settings_item item, const std::string& why);
+// The same words for a damaged file of the player's own that keeps its name
+// until what replaces it is renamed over it: its copy is a second name
+// (copy_settings_item_aside). False, and nothing said, when no second name
+// could be made.
+bool copy_aside_and_tell(const char* path, const char* what, const std::string& why);
 
 // Removes the temporary files that saves cut short by a kill, a crash or a
 // power loss left in folder (".brindle-<name>.tmp-XXXXXX", see

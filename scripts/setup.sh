@@ -9,7 +9,7 @@ packages=(
   portaudio19-dev libasound2-dev libvorbisidec-dev libogg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool xclip libx11-dev openbox x11-utils
-  openssl python3 sox libsox-fmt-all vorbis-tools libxml2-utils
+  openssl python3 sox libsox-fmt-all vorbis-tools libxml2-utils strace
   xdg-utils
   clang-14 libclang-rt-14-dev
 )

@@ -89,6 +89,12 @@ int as_player(const std::string& tree, std::string& errors, const std::function<
     return run_in_child({.as_nobody = true, .standard_error = &errors, .run_exit_handlers = true}, fn);
 }
 
+// After as_player, the tree is the test's own again, for a start in the test.
+void own_again(const std::string& tree) {
+    if (geteuid() != 0) return;
+    for (const auto& entry : fs::recursive_directory_iterator(tree)) (void)!lchown(entry.path().c_str(), 0, 0);
+}
+
 struct damaged_case {
     const char* kind;
     std::string text;
@@ -192,9 +198,13 @@ TEST_F(unusable_files_test, a_damaged_system_file_is_kept_aside_with_its_client_
     }
 }
 
-// Files the player may not open (mode 000). Root opens them all the same,
-// so there the player is nobody, in a settings folder that is nobody's.
-TEST_F(unusable_files_test, files_that_cannot_be_opened_are_kept_aside) {
+// A file that cannot be opened (here no read access) is no damaged file:
+// it is named with the reason and left as it is, the session starts from
+// the defaults without writing them or a new client id over it, its saves
+// fail and are said, and a start that can read it finds it whole. Root
+// opens every file, so there the player is nobody, in a settings folder
+// that is nobody's.
+TEST_F(unusable_files_test, files_that_cannot_be_opened_are_left_as_they_are) {
     write_file(system_file(), system_text);
     write_file(char_file("Ann"), ann_file);
     ASSERT_EQ(chmod(system_file().c_str(), 0), 0);
@@ -204,21 +214,30 @@ TEST_F(unusable_files_test, files_that_cannot_be_opened_are_kept_aside) {
         load_system_config();
         if (!current()->is_name("")) return 1;
         BrindleConfig::UseConfig("Ann");
-        return current()->automap_size == 11 ? 0 : 2;
+        if (current()->automap_size != 11) return 2;
+        current()->automap_size = 20;
+        save_system_config();
+        return 0;
     });
     EXPECT_EQ(result, 0);
-    const auto system_copies = copies_of(system_file(), "unreadable");
-    const auto char_copies = copies_of(char_file("Ann"), "unreadable");
-    ASSERT_EQ(system_copies.size(), 1u);
-    ASSERT_EQ(char_copies.size(), 1u);
-    EXPECT_NE(read_file(system_file()), system_text) << "a new file in its place";
-    EXPECT_FALSE(exists(char_file("Ann"))) << "nothing was read of it to put in its place";
-    EXPECT_EQ(read_file(system_copies[0]), system_text);
-    EXPECT_EQ(read_file(char_copies[0]), ann_file);
-    const std::string why = std::string(": it cannot be opened (") + strerror(EACCES) + "); it is kept as ";
-    EXPECT_EQ(errors, "brindle: could not read the settings file " + system_file() + why +
-                                     system_copies[0] + "\nbrindle: could not read the settings file " +
-                                     char_file("Ann") + why + char_copies[0] + "\n");
+    EXPECT_TRUE(copies_of(system_file(), "unreadable").empty());
+    EXPECT_TRUE(copies_of(char_file("Ann"), "unreadable").empty());
+    ASSERT_EQ(chmod(system_file().c_str(), 0600), 0);
+    ASSERT_EQ(chmod(char_file("Ann").c_str(), 0600), 0);
+    EXPECT_EQ(read_file(system_file()), system_text);
+    EXPECT_EQ(read_file(char_file("Ann")), ann_file);
+    const std::string why = std::string(": it cannot be opened (") + strerror(EACCES) + ")";
+    const std::string left = "; the default settings are in use, and the file is left as it is, to be read again at "
+                             "the next start\n";
+    EXPECT_EQ(errors, "brindle: could not read the settings file " + system_file() + why + left +
+                          "brindle: could not read the settings file " + char_file("Ann") + why + left +
+                          "brindle: could not save the settings file " + system_file() + why + "\n" +
+                          "brindle: could not save the settings file " + char_file("Ann") + why + "\n");
+
+    own_again(root.path());
+    told_by([] { load_system_config(); });
+    EXPECT_STREQ(global_uuid, "0123abcd");
+    EXPECT_EQ(current()->automap_size, 33);
 }
 
 struct planted_case {
@@ -678,12 +697,11 @@ TEST_F(unusable_files_test, an_old_layout_file_beside_the_current_one_is_set_asi
     }
 }
 
-// A current file that is the player's own but cannot be opened (mode 000
-// for the player) beside a file of the old layout: the old file is read as
-// before, but the current one is kept aside and named before the old file's
-// record takes its place. As root the player is nobody, in a settings folder
-// that is nobody's.
-TEST_F(unusable_files_test, an_unopenable_current_file_is_kept_aside_before_the_old_layout_file_replaces_it) {
+// A current file that cannot be opened (here no read access) is still the
+// one in use: the old layout's file does not take its place, and both stay
+// for a start that can read them. As root the player is nobody, in a
+// settings folder that is nobody's.
+TEST_F(unusable_files_test, an_unopenable_current_file_is_not_replaced_by_the_old_layout_file) {
     const std::string bob_old = single_config_text("Bob", 98);
     const std::string bob_current = single_config_text("Bob", 44);
     write_file(config_dir + "/Bob.cfg", bob_old);
@@ -693,19 +711,26 @@ TEST_F(unusable_files_test, an_unopenable_current_file_is_kept_aside_before_the_
     const int result = as_player(root.path(), errors, [] {
         load_system_config();
         BrindleConfig::UseConfig("Bob");
-        return current()->automap_size == 98 ? 0 : 1;
+        save_system_config();
+        return current()->automap_size == 11 ? 0 : 1;
     });
     EXPECT_EQ(result, 0) << errors;
-    const auto bob_copies = copies_of(char_file("Bob"), "unreadable");
-    ASSERT_EQ(bob_copies.size(), 1u);
-    ASSERT_EQ(chmod(bob_copies[0].c_str(), 0600), 0);
-    EXPECT_EQ(read_file(bob_copies[0]), bob_current);
-    character_config back;
-    ASSERT_TRUE(load_record_file(back, char_file("Bob")));
-    EXPECT_EQ(back.automap_size, 98);
-    EXPECT_FALSE(exists(config_dir + "/Bob.cfg"));
-    EXPECT_EQ(errors, "brindle: could not read the settings file " + char_file("Bob") + ": it cannot be opened (" +
-                          strerror(EACCES) + "); it is kept as " + bob_copies[0] + "\n");
+    EXPECT_TRUE(copies_of(char_file("Bob"), "unreadable").empty());
+    EXPECT_TRUE(copies_of(config_dir + "/Bob.cfg", "old-layout").empty());
+    ASSERT_EQ(chmod(char_file("Bob").c_str(), 0600), 0);
+    EXPECT_EQ(read_file(char_file("Bob")), bob_current);
+    EXPECT_EQ(read_file(config_dir + "/Bob.cfg"), bob_old);
+    EXPECT_EQ(errors.rfind("brindle: could not read the settings file " + char_file("Bob") + ": it cannot be opened (" +
+                               strerror(EACCES) + "); the default settings are in use",
+                           0),
+              0u)
+        << errors;
+
+    own_again(root.path());
+    told_by([] { load_system_config(); });
+    BrindleConfig::UseConfig("Bob");
+    EXPECT_EQ(current()->automap_size, 44);
+    EXPECT_EQ(copies_of(config_dir + "/Bob.cfg", "old-layout").size(), 1u);
 }
 
 struct changed_on_disk_case {

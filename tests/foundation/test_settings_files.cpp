@@ -110,7 +110,7 @@ TEST(settings_files, only_the_players_own_regular_files_and_folders_are_used) {
 
 // Root opens any file whatever its mode, so the player is played by nobody
 // there, in a folder of theirs.
-TEST(settings_files, a_file_the_player_may_not_open_is_unreadable_with_the_reason) {
+TEST(settings_files, a_file_the_player_may_not_open_is_a_failed_read_with_the_reason) {
     temp_dir dir;
     const std::string path = dir.file("quellmoor.cfg");
     write_file(path, "<x>");
@@ -122,7 +122,8 @@ TEST(settings_files, a_file_the_player_may_not_open_is_unreadable_with_the_reaso
     const int result = run_in_child({.as_nobody = true}, [&] {
         FILE* f = nullptr;
         std::string why;
-        if (open_settings_file(path.c_str(), &f, &why) != settings_item::unreadable) return 1;
+        // No damage: the file is left as it is.
+        if (open_settings_file(path.c_str(), &f, &why) != settings_item::read_failed) return 1;
         if (f) return 2;
         return why == std::string("it cannot be opened (") + strerror(EACCES) + ")" ? 0 : 3;
     });
