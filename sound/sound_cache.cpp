@@ -85,7 +85,7 @@ int vask_soundpack::load_from_pack(vask_sound_effect* effect, const char* config
     int fd = vask_pack_open_own_file(config_dir, rel, &how, &why);
     if (fd < 0) {
         if (how == vask_pack_open::refused && vask_client_debug_log_level >= 2)
-            vask_client_debug_log_function("Error in vask_soundpack::load_from_file() - refusing '%s': %s.\n", path,
+            vask_client_debug_log_function("Error in vask_soundpack::load_from_pack() - refusing '%s': %s.\n", path,
                                            why ? why : "it is not the player's own");
         return 0;
     }
@@ -115,11 +115,11 @@ int vask_soundpack::decode_into(vask_sound_effect* effect, int fd, const char* p
             if (vask_client_debug_log_level >= 2) {
                 if (out.rate != 44100)
                     vask_client_debug_log_function(
-                        "Error in vask_soundpack::load_from_file() - file '%s' had unusable sample rate %d.\n", path,
+                        "Error in vask_soundpack::decode_into() - file '%s' had unusable sample rate %d.\n", path,
                         out.rate);
                 else
                     vask_client_debug_log_function(
-                        "Error in vask_soundpack::load_from_file() - file '%s' had unusable channel count %d.\n", path,
+                        "Error in vask_soundpack::decode_into() - file '%s' had unusable channel count %d.\n", path,
                         out.channels);
             }
             free(out.pcm);
@@ -127,16 +127,16 @@ int vask_soundpack::decode_into(vask_sound_effect* effect, int fd, const char* p
             return 1;
         case vask_oggdec_cannot_open:
             if (vask_client_debug_log_level >= 2)
-                vask_client_debug_log_function("Error in vask_soundpack::load_from_file() - cannot open '%s'.\n", path);
+                vask_client_debug_log_function("Error in vask_soundpack::decode_into() - cannot open '%s'.\n", path);
             return 0;
         case vask_oggdec_bad_stream:
-            failure = "Error in vask_soundpack::load_from_file() - bad file format for '%s'.\n";
+            failure = "Error in vask_soundpack::decode_into() - bad file format for '%s'.\n";
             break;
         case vask_oggdec_too_large:
-            failure = "Error in vask_soundpack::load_from_file() - file '%s' exceeds available decode space.\n";
+            failure = "Error in vask_soundpack::decode_into() - file '%s' exceeds available decode space.\n";
             break;
         default:
-            failure = "Error in vask_soundpack::load_from_file() - decode failed for file '%s'.\n";
+            failure = "Error in vask_soundpack::decode_into() - decode failed for file '%s'.\n";
             break;
     }
     if (vask_client_debug_log_level >= 2) vask_client_debug_log_function(failure, path);

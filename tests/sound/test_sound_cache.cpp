@@ -168,4 +168,37 @@ TEST_F(sound_cache_files, RefusedFileIsRetried) {
     EXPECT_EQ(vask_sound_effect::loaded_from_pack, effect->load_state);
 }
 
+// Each file the cache gives up on is named in the log with the function that
+// gave up on it.
+TEST_F(sound_cache_files, FailuresNameTheFunctionThatFoundThem) {
+    struct failure {
+        const char* fixture;
+        const char* sound;
+        bool link;
+        const char* line;
+    };
+    const std::vector<failure> failures = {
+        {"text.ogg", "not_ogg", false, "Error in vask_soundpack::decode_into() - bad file format for '"},
+        {"over_limit.ogg", "too_long", false,
+         "Error in vask_soundpack::decode_into() - file '%' exceeds available decode space."},
+        {"rate48000.ogg", "fast", false, "Error in vask_soundpack::decode_into() - file '%' had unusable sample rate"},
+        {"mono.ogg", "linked", true, "Error in vask_soundpack::load_from_pack() - refusing '%'"},
+    };
+    for (const failure& f : failures) {
+        SCOPED_TRACE(f.sound);
+        fs::create_directories(pack());
+        const std::string file = pack(std::string(f.sound) + ".ogg");
+        if (f.link)
+            fs::create_symlink(fixture(f.fixture), file);
+        else
+            install(f.fixture, std::string(f.sound) + ".ogg");
+        log_capture log(2);
+        EXPECT_EQ(nullptr, vask_soundpack::get_sound_data(f.sound));
+        std::string line = f.line;
+        const size_t at = line.find('%');
+        if (at != std::string::npos) line.replace(at, 1, file);
+        EXPECT_NE(std::string::npos, log.text().find(line)) << log.text();
+    }
+}
+
 }  // namespace
