@@ -33,6 +33,7 @@ void vask_main_tick::on_timer() {
     // prompt counts as whole once it has waited its three ticks).
     if (!s.display->trigger_pending(mw.main_view)) show_player_notices();
     s.connection->socket_handler();
+    if (s.sound) s.sound->play_decoded_sounds();
     watch_ping_answer();
     s.frame->animation_update(tick_ms);
     if (mw.login_state == 2 && mw.config_update_pending) mw.send_config_update_to_server();
