@@ -34,6 +34,7 @@ void vask_main_tick::on_timer() {
     if (!s.display->trigger_pending(mw.main_view)) show_player_notices();
     s.connection->socket_handler();
     mw.tags.apply_login();
+    if (s.sound) s.sound->play_decoded_sounds();
     watch_ping_answer();
     s.frame->animation_update(tick_ms);
     if (mw.login_state == 2 && mw.config_update_pending) mw.send_config_update_to_server();

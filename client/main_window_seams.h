@@ -274,6 +274,8 @@ class vask_mw_sound_seam {
 public:
     virtual ~vask_mw_sound_seam() = default;
     virtual void parse_audio_tag(const char* data) = 0;
+    // Every tick: sounds decoded meanwhile play.
+    virtual void play_decoded_sounds() = 0;
     virtual void release_audio() = 0;
 };
 

@@ -7,7 +7,14 @@
 
 void vask_mw_sound_link::parse_audio_tag(const char* data) { vask_soundpack::parse_audio_tag(data); }
 
-void vask_mw_sound_link::release_audio() { ::release_audio(); }
+void vask_mw_sound_link::play_decoded_sounds() { vask_soundpack::play_decoded_sounds(); }
+
+// A decode under way gets a moment to end, so that nothing of the decoder
+// runs while the program exits.
+void vask_mw_sound_link::release_audio() {
+    vask_soundpack::stop_decoding(2000);
+    ::release_audio();
+}
 
 vask_mw_sound_seam* vask_sound_link() {
     static vask_mw_sound_link link;

@@ -3,10 +3,11 @@
 #include "client/main_window_seams.h"
 
 // The main window's sound seam: "sound" tags play through the sound cache,
-// and the orderly quit releases the audio output.
+// and the orderly quit ends its decoder and releases the audio output.
 class vask_mw_sound_link final : public vask_mw_sound_seam {
 public:
     void parse_audio_tag(const char* data) override;
+    void play_decoded_sounds() override;
     void release_audio() override;
 };
 

@@ -4,6 +4,7 @@
 #include "sound/alsa_messages.h"
 #include "sound/audio_mixer.h"
 #include "sound/jack_messages.h"
+#include "sound/sound_cache.h"
 
 namespace {
 
@@ -101,6 +102,8 @@ void stop_audio() {
     vask_audio_object::global_audio_starting = 0;
     release_audio();
     vask_audio_object::clear_queues();
+    // A sound still being decoded must not start once output is back on.
+    vask_soundpack::drop_waiting_plays();
 }
 
 void release_audio() {

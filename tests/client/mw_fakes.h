@@ -364,7 +364,10 @@ public:
     explicit fake_sound(fake_calls& calls) : calls(calls) {}
     fake_calls& calls;
     void parse_audio_tag(const char* d) override { calls.add(std::string("sound '") + d + "'"); }
+    // Every tick asks; counted apart from the calls, which it would fill.
+    void play_decoded_sounds() override { decoded_sounds_asked++; }
     void release_audio() override { calls.add("release_audio"); }
+    int decoded_sounds_asked = 0;
 };
 
 class fake_config_words : public vask_mw_config_words_seam {

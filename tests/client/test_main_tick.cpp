@@ -57,6 +57,8 @@ TEST_F(main_tick_test, duties_in_order) {
     w.calls.clear();
     w.mw->tick.on_timer();
     EXPECT_EQ(w.calls.list, (std::vector<std::string>{"socket_handler", "animation_update 20"}));
+    // Each tick plays the sounds decoded meanwhile.
+    EXPECT_EQ(w.sound.decoded_sounds_asked, 2);
 }
 
 TEST_F(main_tick_test, idle_time_goes_on_reading_while_the_connection_has_more) {

@@ -23,6 +23,7 @@
 #include "sound/audio_output.h"
 #include "sound/ogg_decoder.h"
 #include "sound/sound_cache.h"
+#include "support/decoded_sounds.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -159,6 +160,7 @@ TEST_F(sound_tags, TagPlaysTheDecodedFileThroughTheAudioDevice) {
 
     ASSERT_EQ(1, start_audio());
     tag("door open");
+    ASSERT_TRUE(all_sounds_decoded());
     // The null device can take the whole sound before the tag returns, and
     // the tag's own clearing of the queues may then have destroyed it: the
     // play list, which the playout leaves only when finished, is what to wait on.
@@ -183,7 +185,9 @@ TEST_F(sound_tags, FourthSimultaneousPlayoutIsRefused) {
     sound_home::get().install("mono.ogg", "bell.ogg");
     vask_audio_object::global_audio_enabled = 1;
     log_capture log(3);
+    // The tags that come while it is decoded count as playouts too.
     for (int i = 0; i < 4; i++) tag("bell");
+    ASSERT_TRUE(all_sounds_decoded());
     EXPECT_EQ(3, play_list_length());
     EXPECT_NE(std::string::npos,
               log.text().find("vask_soundpack::parse_audio_tag() - too many simultaneous playouts of "
@@ -192,6 +196,11 @@ TEST_F(sound_tags, FourthSimultaneousPlayoutIsRefused) {
     // Once they have finished and been destroyed, the next tag plays.
     mix_frames(44100 + 10);
     EXPECT_EQ(0, play_list_length());
+    tag("bell");
+    EXPECT_EQ(1, play_list_length());
+    for (int i = 0; i < 3; i++) tag("bell");
+    EXPECT_EQ(3, play_list_length());
+    mix_frames(44100 + 10);
     tag("bell");
     EXPECT_EQ(1, play_list_length());
     EXPECT_EQ(0, delete_list_length());
@@ -209,11 +218,15 @@ TEST_F(sound_tags, CustomReplacementWinsOverThePackFile) {
     vask_audio_object::global_audio_enabled = 1;
     log_capture log(3);
     tag("weather/storm");
+    ASSERT_TRUE(all_sounds_decoded());
     EXPECT_NE(std::string::npos,
-              log.text().find("vask_soundpack::get_sound_data() - got custom sound 'weather/storm'."));
+              log.text().find("vask_soundpack::play_decoded_sounds() - got custom sound "
+                              "'soundpack/weather/storm.ogg'."));
     vask_sound_effect* effect = vask_soundpack::get_sound_data("weather/storm");
     ASSERT_NE(nullptr, effect);
     EXPECT_EQ(vask_sound_effect::loaded_from_custom, effect->load_state);
+    EXPECT_NE(std::string::npos,
+              log.text().find("vask_soundpack::get_sound_data() - got custom sound 'weather/storm'."));
 
     int channels = 0;
     std::vector<short> expected = as_mixed(decoded(home.fixture("stereo.ogg"), &channels), 2);
@@ -243,13 +256,16 @@ TEST_F(sound_tags, NamesAreCheckedAndMissingSoundsRetried) {
     }
     home.install("mono.ogg", "late.ogg");
     tag("late");
+    ASSERT_TRUE(all_sounds_decoded());
     EXPECT_EQ(1, play_list_length());
 
     // A file of another rate is refused once and never decoded again.
     home.install("rate48000.ogg", "fast.ogg");
     log_capture rate(2);
     tag("fast");
+    ASSERT_TRUE(all_sounds_decoded());
     tag("fast");
+    ASSERT_TRUE(all_sounds_decoded());
     EXPECT_EQ(1, play_list_length());
     std::string text = rate.text();
     size_t first = text.find("had unusable sample rate 48000");
@@ -262,6 +278,7 @@ TEST_F(sound_tags, CacheRecordsAreCapped) {
     home.install("mono.ogg", "kept.ogg");
     vask_audio_object::global_audio_enabled = 1;
     tag("kept");
+    ASSERT_TRUE(all_sounds_decoded());
     ASSERT_EQ(1, play_list_length());
 
     // Names that hold no sound give way to newer ones; the loaded sound stays.
@@ -273,6 +290,37 @@ TEST_F(sound_tags, CacheRecordsAreCapped) {
     EXPECT_EQ(vask_sound_effect::loaded_from_pack, kept->load_state);
     tag("kept");
     EXPECT_EQ(2, play_list_length());
+}
+
+// A new sound is decoded away from the window: its tag returns before the
+// sound is ready, and the sound plays as soon as it is.
+TEST_F(sound_tags, NewSoundPlaysOnceDecodedWithoutHoldingTheTag) {
+    sound_home::get().install("ten_seconds.ogg", "thunder.ogg");
+    vask_audio_object::global_audio_enabled = 1;
+    tag("thunder");
+    vask_sound_effect* effect = vask_soundpack::find_or_create_sound_effect("soundpack/thunder.ogg");
+    ASSERT_NE(nullptr, effect);
+    EXPECT_EQ(vask_sound_effect::decoding, effect->load_state);
+    EXPECT_EQ(0, play_list_length()) << "the tag waited for the decode";
+
+    ASSERT_TRUE(all_sounds_decoded());
+    EXPECT_EQ(vask_sound_effect::loaded_from_pack, effect->load_state);
+    EXPECT_EQ(1764000, effect->pcm_length);
+    EXPECT_EQ(1, play_list_length());
+}
+
+// Sound output stopped while a sound is decoded: the play it waited for is
+// dropped, not begun once output is back; the next tag plays it.
+TEST_F(sound_tags, StoppedOutputDropsThePlayThatWaitsForADecode) {
+    sound_home::get().install("mono.ogg", "gong.ogg");
+    vask_audio_object::global_audio_enabled = 1;
+    tag("gong");
+    stop_audio();
+    vask_audio_object::global_audio_enabled = 1;
+    ASSERT_TRUE(all_sounds_decoded());
+    EXPECT_EQ(0, play_list_length());
+    tag("gong");
+    EXPECT_EQ(1, play_list_length());
 }
 
 }  // namespace

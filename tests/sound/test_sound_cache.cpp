@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -14,6 +15,8 @@
 
 #include "foundation/config_dir.h"
 #include "sound/sound_cache.h"
+#include "sound_test_support.h"
+#include "support/decoded_sounds.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -144,7 +147,7 @@ TEST_F(sound_cache_files, OnlyThePlayersOwnFilesArePlayed) {
         fs::remove_all(pack());
         c.plant(*this);
         log_capture log(2);
-        vask_sound_effect* effect = vask_soundpack::get_sound_data(c.sound);
+        vask_sound_effect* effect = decoded_sound(c.sound);
         if (c.state == vask_sound_effect::not_loaded) {
             EXPECT_EQ(nullptr, effect);
             EXPECT_NE(std::string::npos, log.text().find("refusing")) << log.text();
@@ -160,12 +163,127 @@ TEST_F(sound_cache_files, OnlyThePlayersOwnFilesArePlayed) {
 TEST_F(sound_cache_files, RefusedFileIsRetried) {
     fs::create_directories(pack());
     fs::create_symlink(fixture("mono.ogg"), pack("later.ogg"));
-    EXPECT_EQ(nullptr, vask_soundpack::get_sound_data("later"));
+    EXPECT_EQ(nullptr, decoded_sound("later"));
     fs::remove(pack("later.ogg"));
     install("mono.ogg", "later.ogg");
-    vask_sound_effect* effect = vask_soundpack::get_sound_data("later");
+    vask_sound_effect* effect = decoded_sound("later");
     ASSERT_NE(nullptr, effect);
     EXPECT_EQ(vask_sound_effect::loaded_from_pack, effect->load_state);
+}
+
+// Each file the cache gives up on is named in the log with the function that
+// gave up on it.
+TEST_F(sound_cache_files, FailuresNameTheFunctionThatFoundThem) {
+    struct failure {
+        const char* fixture;
+        const char* sound;
+        bool link;
+        const char* line;
+    };
+    const std::vector<failure> failures = {
+        {"text.ogg", "not_ogg", false, "Error in vask_soundpack::decode_into() - bad file format for '"},
+        {"over_limit.ogg", "too_long", false,
+         "Error in vask_soundpack::decode_into() - file '%' exceeds available decode space."},
+        {"rate48000.ogg", "fast", false, "Error in vask_soundpack::decode_into() - file '%' had unusable sample rate"},
+        {"mono.ogg", "linked", true, "Error in vask_soundpack::open_from_pack() - refusing '%'"},
+    };
+    for (const failure& f : failures) {
+        SCOPED_TRACE(f.sound);
+        fs::create_directories(pack());
+        const std::string file = pack(std::string(f.sound) + ".ogg");
+        if (f.link)
+            fs::create_symlink(fixture(f.fixture), file);
+        else
+            install(f.fixture, std::string(f.sound) + ".ogg");
+        log_capture log(2);
+        EXPECT_EQ(nullptr, decoded_sound(f.sound));
+        std::string line = f.line;
+        const size_t at = line.find('%');
+        if (at != std::string::npos) line.replace(at, 1, file);
+        EXPECT_NE(std::string::npos, log.text().find(line)) << log.text();
+    }
+}
+
+// However many sounds are asked for, their decoded samples stay within the
+// budget: the sound played least recently goes first, one that plays never,
+// and a sound that went is decoded again when it is asked for.
+TEST_F(sound_cache_files, DecodedSoundsStayWithinTheBudget) {
+    vask_soundpack* cache = vask_soundpack::Instance();
+    const long saved_budget = cache->decoded_budget;
+    reset_mixer();
+    vask_audio_object::global_audio_enabled = 1;
+    log_capture quiet(0);
+
+    install("ten_seconds.ogg", "budget/held.ogg");
+    install("mono.ogg", "budget/favourite.ogg");
+    vask_soundpack::parse_audio_tag("budget/held");
+    ASSERT_TRUE(all_sounds_decoded());
+    vask_sound_effect* held = vask_soundpack::find_or_create_sound_effect("soundpack/budget/held.ogg");
+    ASSERT_EQ(1764000, held->pcm_length);
+    // Half a second of mono decodes to 44100 bytes: room for the long sound
+    // and twenty of them.
+    const long small = 44100;
+    cache->decoded_budget = held->pcm_length + 20 * small + small / 2;
+
+    // Records that hold no sound give way to new names once the cache has
+    // a thousand: looked up afresh each time.
+    auto cached = [&](const char* key) -> vask_sound_effect* {
+        for (vask_sound_effect* e = cache->effects; e; e = e->next)
+            if (!strcmp(e->name, key)) return e;
+        return nullptr;
+    };
+    auto cached_bytes = [&] {
+        long sum = 0;
+        for (vask_sound_effect* e = cache->effects; e; e = e->next) sum += e->pcm ? e->pcm_length : 0;
+        return sum;
+    };
+    const int sounds = 1000;
+    const int batch = 10;
+    for (int first = 0; first < sounds; first += batch) {
+        SCOPED_TRACE(first);
+        // The favourite plays to its end before each batch: loaded first,
+        // played last.
+        vask_soundpack::parse_audio_tag("budget/favourite");
+        ASSERT_TRUE(all_sounds_decoded());
+        mix(22050 + 10);
+        for (int i = first; i < first + batch; i++) {
+            const std::string name = "budget/n" + std::to_string(i);
+            install("mono.ogg", name + ".ogg");
+            ASSERT_NE(nullptr, vask_soundpack::get_sound_data(name.c_str()));
+        }
+        ASSERT_TRUE(all_sounds_decoded());
+        EXPECT_LE(cache->decoded_bytes, cache->decoded_budget);
+        EXPECT_EQ(cached_bytes(), cache->decoded_bytes);
+        vask_sound_effect* favourite = cached("soundpack/budget/favourite.ogg");
+        EXPECT_TRUE(favourite && favourite->pcm) << "the sound played last went";
+        held = cached("soundpack/budget/held.ogg");
+        if (held && held->playouts.value() > 0) {
+            EXPECT_NE(nullptr, held->pcm) << "a sound that plays lost its samples";
+        } else if (first < 150) {
+            ADD_FAILURE() << "the ten seconds of the long sound ended early";
+        }
+    }
+
+    vask_sound_effect* favourite = vask_soundpack::get_sound_data("budget/favourite");
+    ASSERT_NE(nullptr, favourite);
+    EXPECT_EQ(vask_sound_effect::loaded_from_pack, favourite->load_state) << "the sound played last went";
+    vask_sound_effect* last = cached("soundpack/budget/n999.ogg");
+    ASSERT_NE(nullptr, last);
+    EXPECT_NE(nullptr, last->pcm);
+
+    // The first of them went long ago, and is decoded again for its tag.
+    vask_sound_effect* again = cached("soundpack/budget/n0.ogg");
+    EXPECT_TRUE(!again || !again->pcm);
+    vask_soundpack::parse_audio_tag("budget/n0");
+    ASSERT_TRUE(all_sounds_decoded());
+    again = cached("soundpack/budget/n0.ogg");
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ(vask_sound_effect::loaded_from_pack, again->load_state);
+    EXPECT_EQ(1, play_list_length());
+    EXPECT_LE(cache->decoded_bytes, cache->decoded_budget);
+
+    cache->decoded_budget = saved_budget;
+    reset_mixer();
 }
 
 }  // namespace
