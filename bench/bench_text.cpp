@@ -2,6 +2,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -194,6 +195,114 @@ void BM_RewrapMillionLines(benchmark::State& state) {
     state.counters["lines"] = d->text.last_line;
 }
 BENCHMARK(BM_RewrapMillionLines)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// Feeds a view the corpus line by line from where it left off, round and
+// round, timing each line.
+class corpus_feed {
+public:
+    explicit corpus_feed(const std::string& text) : text_(text) {}
+    // Feeds one line; returns its time in seconds.
+    double line(ansi_display_core& d) {
+        size_t end = text_.find('\n', at_);
+        if (end == std::string::npos) {
+            at_ = 0;
+            end = text_.find('\n');
+        }
+        auto start = std::chrono::steady_clock::now();
+        d.display_socket_data(text_.data() + at_, static_cast<int>(end + 1 - at_));
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        bytes_ += end + 1 - at_;
+        at_ = end + 1;
+        return took.count();
+    }
+    size_t bytes() const { return bytes_; }
+
+private:
+    const std::string& text_;
+    size_t at_ = 0;
+    size_t bytes_ = 0;
+};
+
+const std::string& shared_corpus() {
+    static const std::string text = corpus_text(34u << 20);
+    return text;
+}
+
+// The drop of the oldest quarter at the bound, as the player feels it: the
+// time of the one server line that brings it (the iteration time), beside
+// the slowest line below the bound. Argument 1: a main view (a million
+// lines); 0: a channel tab.
+void BM_DropAtBound(benchmark::State& state) {
+    auto d = std::make_unique<bench_display>();
+    if (state.range(0) == 0) d->text.bound = text_store::default_bound;
+    corpus_feed feed(shared_corpus());
+    // Full up to the first drop. The pools never give memory back: what
+    // they grow by at the drop the program keeps.
+    double slowest_below = 0;
+    int pools_before = 0;
+    for (;;) {
+        const int lines = d->text.last_line;
+        vask_bulk_allocate_get_chunk_statistics(&pools_before, nullptr);
+        double took = feed.line(*d);
+        if (d->text.last_line < lines) break;
+        slowest_below = std::max(slowest_below, took);
+    }
+    int pools_after = 0;
+    vask_bulk_allocate_get_chunk_statistics(&pools_after, nullptr);
+    state.counters["pools_grown_at_drop_MiB"] = (pools_after - pools_before) / 1048576.0;
+    double slowest_drop = 0;
+    for (auto _ : state) {
+        for (;;) {
+            const int lines = d->text.last_line;
+            double took = feed.line(*d);
+            if (d->text.last_line < lines) {
+                state.SetIterationTime(took);
+                slowest_drop = std::max(slowest_drop, took);
+                break;
+            }
+        }
+    }
+    state.counters["slowest_line_below_ms"] = slowest_below * 1000;
+    state.counters["slowest_drop_ms"] = slowest_drop * 1000;
+    state.counters["lines_kept"] = d->text.last_line;
+}
+BENCHMARK(BM_DropAtBound)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// Ingest of the corpus below the bound (a view with room for all of it) and
+// at the bound (a full view that drops as it goes), in MB/s of server text.
+// Argument 1: at the bound.
+void BM_IngestAtAndBelowBound(benchmark::State& state) {
+    const std::string& text = shared_corpus();
+    const bool at_bound = state.range(0) == 1;
+    std::unique_ptr<bench_display> d;
+    auto fresh = [&] {
+        d = std::make_unique<bench_display>();
+        if (!at_bound) d->text.bound = scrollback_bound{1 << 30, 1LL << 40, 65536};
+    };
+    fresh();
+    if (at_bound) {
+        corpus_feed feed(text);
+        for (;;) {
+            const int lines = d->text.last_line;
+            feed.line(*d);
+            if (d->text.last_line < lines) break;
+        }
+    }
+    for (auto _ : state) {
+        if (!at_bound) {
+            state.PauseTiming();
+            fresh();
+            state.ResumeTiming();
+        }
+        for (size_t i = 0; i < text.size(); i += 4096) {
+            size_t n = std::min<size_t>(4096, text.size() - i);
+            d->display_socket_data(text.data() + i, static_cast<int>(n));
+        }
+        benchmark::DoNotOptimize(d->text.last_line);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_IngestAtAndBelowBound)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

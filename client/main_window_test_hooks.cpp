@@ -25,18 +25,64 @@
 #include "text/popup_manager.h"
 #include "text/popup_window.h"
 #include "text/popups_menu.h"
+#include "text/render_list.h"
 
-// Test builds only: the main view's plain-text export, rewritten every ten
-// ticks to the file that BRINDLE_TEST_VIEW_DUMP names, so that end-to-end
-// tests can read what the player sees.
+namespace {
+
+// What the view dump holds: the view's text up to the end of node, as it
+// stood at generation.
+struct view_dump_state {
+    const ansi_display_core* view = nullptr;
+    long long generation = -1;
+    const vask_render_list* node = nullptr;
+};
+view_dump_state view_dump;
+
+void write_runs(FILE* file, const vask_render_list* node) {
+    for (; node; node = node->next)
+        render_text_slices(node->text, Buffer::capacity - 1, [file](const char* text, int length, bool) {
+            fwrite(text, 1, static_cast<size_t>(length), file);
+        });
+}
+
+const vask_render_list* last_run(const vask_render_list* node) {
+    while (node && node->next) node = node->next;
+    return node;
+}
+
+}  // namespace
+
+// Test builds only: the main view's plain-text export in the file that
+// BRINDLE_TEST_VIEW_DUMP names, so that end-to-end tests can read what the
+// player sees. Every ten ticks the text the view gained since is appended;
+// only when text left the view (a clear, a drop of the oldest lines) is the
+// file written anew, so that a flood costs the dump what it adds.
 void vask_mw::write_test_view_dump() {
     const char* path = getenv("BRINDLE_TEST_VIEW_DUMP");
     if (!path || !*path) return;
-    std::string temporary = std::string(path) + ".tmp";
-    FILE* file = fopen(temporary.c_str(), "w");
-    if (!file) return;
-    int ok = main_view->render_text_to_file(file);
-    if (fclose(file) == 0 && ok) rename(temporary.c_str(), path);
+    ansi_display_core* view = main_view;
+    if (!view->pending_text.empty()) view->rerender_flush();
+    if (view_dump.view == view && view_dump.generation == view->history_generation()) {
+        const vask_render_list* from = view_dump.node ? view_dump.node->next : view->render_list;
+        if (from) {
+            FILE* file = fopen(path, "a");
+            if (file) {
+                write_runs(file, from);
+                if (fclose(file) == 0) view_dump.node = last_run(from);
+                else view_dump.view = nullptr;
+            }
+        }
+    } else {
+        std::string temporary = std::string(path) + ".tmp";
+        FILE* file = fopen(temporary.c_str(), "w");
+        if (!file) return;
+        write_runs(file, view->render_list);
+        if (fclose(file) == 0 && rename(temporary.c_str(), path) == 0) {
+            view_dump.view = view;
+            view_dump.generation = view->history_generation();
+            view_dump.node = last_run(view->render_list);
+        }
+    }
     write_test_panel_dump(std::string(path) + ".panels");
 }
 

@@ -152,37 +152,59 @@ void ansi_display_core::save_and_append(const char* text, int length) {
     if (store->over_bound()) keep_within_bound();
 }
 
-long long ansi_display_core::render_bytes_for_store_bytes(long long store_bytes) const {
+long long ansi_display_core::render_bytes_for_store_bytes(long long store_bytes) {
     long long taken = 0;
     long long stored = 0;
-    int column = 0;
-    bool leading = true;
+    int column = front_column_;
+    bool leading = front_leading_;
     for (const vask_render_list* node = render_list; node && stored < store_bytes; node = node->next) {
         for_each_text_piece(node->text.start, node->text.length, [&](const char* t, int n, vask_textctrl_chunk*) {
-            for (int i = 0; i < n && stored < store_bytes; i++) {
-                char c = t[i];
-                taken++;
-                if (leading && c == '\n') continue;
-                leading = false;
-                if (c == '\t') {
+            int i = 0;
+            while (i < n && stored < store_bytes) {
+                if (leading) {
+                    if (t[i] == '\n') {
+                        taken++;
+                        i++;
+                        continue;
+                    }
+                    leading = false;
+                }
+                if (t[i] == '\t') {
+                    taken++;
+                    i++;
                     stored += 8 - column % 8;
                     column += 8 - column % 8;
-                } else {
-                    stored++;
-                    column = c == '\n' || c == '\r' ? 0 : column + 1;
+                    continue;
                 }
+                // Up to the next tab the store holds the bytes one for one.
+                long long want = store_bytes - stored;
+                int span = n - i < want ? n - i : static_cast<int>(want);
+                const char* tab = static_cast<const char*>(memchr(t + i, '\t', static_cast<size_t>(span)));
+                if (tab) span = static_cast<int>(tab - (t + i));
+                int last_break = scan_back_for_either(t + i, span, '\n', '\r');
+                column = last_break >= 0 ? span - last_break - 1 : column + span;
+                taken += span;
+                stored += span;
+                i += span;
             }
         });
     }
+    front_column_ = column;
+    front_leading_ = leading;
     return taken;
 }
 
 void ansi_display_core::drop_oldest_text(long long bytes) {
+    if (bytes <= 0) return;
+    history_generation_++;
+    // The view's copies hold the text of its own runs in the runs' order.
+    long long own_bytes = 0;
     while (render_list && bytes > 0) {
         vask_render_list* node = render_list;
         if (node->text.length <= bytes) {
             bytes -= node->text.length;
             render_bytes_ -= node->text.length;
+            if (node->own) own_bytes += node->text.length;
             render_list = node->next;
             delete node;
             render_nodes_--;
@@ -191,6 +213,7 @@ void ansi_display_core::drop_oldest_text(long long bytes) {
         text_position& start = node->text.start;
         render_bytes_ -= bytes;
         node->text.length -= static_cast<int>(bytes);
+        if (node->own) own_bytes += bytes;
         while (bytes > 0 && start.chunk) {
             long long left = start.chunk->length - start.offset;
             if (bytes < left) {
@@ -204,6 +227,7 @@ void ansi_display_core::drop_oldest_text(long long bytes) {
         bytes = 0;
     }
     if (!render_list) render_list_tail = &render_list;
+    own_text.drop_front(own_bytes);
 }
 
 void ansi_display_core::keep_within_bound() {
@@ -211,41 +235,18 @@ void ansi_display_core::keep_within_bound() {
     const int dropped = store->first_kept_line(&store_bytes);
     if (dropped <= 0) return;
     if (!pending_text.empty()) rerender_flush();
-    text_store& s = *store;
-    const int position = s.display_position;
-    const int active = s.selection_active, dragging = s.dragging;
-    const int start_line = s.sel_start_line, start_offset = s.sel_start_offset;
-    const int end_line = s.sel_end_line, end_offset = s.sel_end_offset;
-    const int anchor_line = s.anchor_line, anchor_offset = s.anchor_offset;
-    const int drag_line = s.drag_line, drag_offset = s.drag_offset;
-
     drop_oldest_text(render_bytes_for_store_bytes(store_bytes));
-    const int old_last = s.last_line;
-    rebuild_store();
-    // The lines kept wrap as before, only numbered from the first kept one;
-    // the store drops the line feeds that open its text, so blank lines where
-    // the cut lands go as well: the shift is what the store lost in all.
-    const int shift_by = old_last - s.last_line;
-
+    // The lines kept stay as they are, only numbered from the first kept
+    // one; a scrolled-back view and the selection stay on their text.
+    const int position = store->display_position;
+    store->drop_oldest_lines(dropped, store_bytes);
     if (following) {
         scroll_to_bottom();
     } else {
-        scroll_position = position - shift_by;
-        s.ShowPosition(scroll_position);
-        scroll_position = s.display_position;
+        scroll_position = position - dropped;
+        store->ShowPosition(scroll_position);
+        scroll_position = store->display_position;
         set_scrollbar();
-    }
-    auto shift = [&](int line, int offset, int* to_line, int* to_offset) {
-        *to_line = line - shift_by < 0 ? 0 : line - shift_by;
-        *to_offset = line - shift_by < 0 ? 0 : offset;
-    };
-    if ((active || dragging) && end_line - shift_by >= 0) {
-        s.selection_active = active;
-        s.dragging = dragging;
-        shift(start_line, start_offset, &s.sel_start_line, &s.sel_start_offset);
-        shift(end_line, end_offset, &s.sel_end_line, &s.sel_end_offset);
-        shift(anchor_line, anchor_offset, &s.anchor_line, &s.anchor_offset);
-        shift(drag_line, drag_offset, &s.drag_line, &s.drag_offset);
     }
     on_repaint_text();
 }
@@ -266,13 +267,6 @@ void ansi_display_core::keep_suspended_within_bound() {
         }
     }
     drop_oldest_text(drop);
-    // The text the dropped runs held goes; what is kept moves into fresh
-    // copies, which the store's text, fed again on resume, replaces.
-    held_text fresh;
-    for (vask_render_list* node = render_list; node; node = node->next)
-        node->text.start = copy_text(fresh, node->text);
-    own_text.swap(fresh);
-    fresh.clear();
 }
 
 void ansi_display_core::write(const char* text) {
@@ -516,6 +510,7 @@ void ansi_display_core::rerender_flush() {
     }
     auto* node = new vask_render_list;
     node->text = pending_text;
+    node->own = pending_shared_ ? 0 : 1;
     node->red = static_cast<unsigned char>((pending_color >> 16) & 255);
     node->green = static_cast<unsigned char>((pending_color >> 8) & 255);
     node->blue = static_cast<unsigned char>(pending_color & 255);
@@ -564,10 +559,15 @@ void ansi_display_core::rebuild_store() {
         });
         if (shared && placed.length == node->text.length) {
             node->text = placed;
+            node->own = 0;
         } else {
             node->text.start = copy_text(fresh, node->text);
+            node->own = 1;
         }
     }
+    // The store holds the list from its start again.
+    front_leading_ = true;
+    front_column_ = 0;
     // The old copies and the store's old text now go with fresh.
     own_text.swap(fresh);
     fresh.clear();
@@ -582,6 +582,9 @@ void ansi_display_core::clear_scrollback() {
     render_list_tail = &render_list;
     render_bytes_ = 0;
     render_nodes_ = 0;
+    history_generation_++;
+    front_leading_ = true;
+    front_column_ = 0;
     if (!updates_suspended) store->Clear();
     // No node refers to any text any more: the copies go, and with them
     // the store text the clear left.

@@ -59,6 +59,9 @@ public:
     // Both return 1 when everything reached the file, 0 on a write error.
     int render_html_to_file(FILE* file);
     int render_text_to_file(FILE* file);
+    // Changes whenever text leaves the render list (a clear, a drop of the
+    // oldest lines); while it stays, the list only grew at its end.
+    long long history_generation() const { return history_generation_; }
 
     void enable_scrolling();
     void disable_scrolling();
@@ -144,9 +147,11 @@ private:
         return render_bytes_ + (render_nodes_ + (pending_text.empty() ? 0 : 1)) * text_store::chunk_cost;
     }
     // How many bytes of the render list's text the store turned into its
-    // first store_bytes bytes (tabs widen, a clear's leading line feeds go).
-    long long render_bytes_for_store_bytes(long long store_bytes) const;
-    // Drops the first bytes of the render list's text.
+    // first store_bytes bytes (tabs widen, a clear's leading line feeds go);
+    // the front's state moves on to there.
+    long long render_bytes_for_store_bytes(long long store_bytes);
+    // Drops the first bytes of the render list's text, and the copies that
+    // held them.
     void drop_oldest_text(long long bytes);
     void feed_trigger(const char* text);
     void apply_parameter(int param);
@@ -156,6 +161,13 @@ private:
     // While the pending run is shared with the store: where it ends in the
     // store's master text.
     int pending_shared_ = 0;
+    // The store's state where the render list starts: whether line feeds
+    // that the store dropped after its clear still open the list, and the
+    // column, which tabs widen to.
+    bool front_leading_ = true;
+    int front_column_ = 0;
+    // See history_generation().
+    long long history_generation_ = 0;
     // Bytes of text in the render list and the pending run.
     long long render_bytes_ = 0;
     // Nodes in the render list.

@@ -11,6 +11,13 @@ void held_text::clear() {
     cleared_.clear();
 }
 
+void held_text::drop_front(long long bytes) {
+    if (bytes >= copies_.kept())
+        copies_.clear();
+    else
+        copies_.drop_front(bytes);
+}
+
 void held_text::swap(held_text& other) {
     copies_.swap(other.copies_);
     cleared_.swap(other.cleared_);

@@ -24,10 +24,12 @@ public:
     // Copies length bytes in; returns where they start. Copies made one
     // after another read on as one range.
     text_position append(const char* bytes, int length) { return copies_.append(bytes, length, vask_color{0, 0, 0}); }
-    // Bytes copied in since the last clear.
-    long long size() const { return copies_.size; }
+    // Bytes of copies held.
+    long long size() const { return copies_.kept(); }
     // Frees the copies and the store text left here.
     void clear();
+    // Drops the oldest bytes of the copies.
+    void drop_front(long long bytes);
     // Swaps the text; which master text leaves its old text here stays.
     void swap(held_text& other);
 
@@ -62,9 +64,11 @@ public:
     // there is none.
     void clear();
 
-    // The first chunk (null when empty) and the bytes held.
+    // The first chunk (null when empty), where the text kept starts in it,
+    // and the bytes kept.
     vask_textctrl_chunk* first() const { return chain_.first; }
-    long long size() const { return chain_.size; }
+    text_position start() const { return chain_.start(); }
+    long long size() const { return chain_.kept(); }
     // The chunks the text is held in.
     long long chunk_count() const { return chain_.chunks; }
 
@@ -84,6 +88,10 @@ public:
     // Whether no clear came since m and the last append, of length bytes,
     // went right where m was the end.
     bool follows(const mark& m, int length) const { return m.clears == clears_ && chain_.size - length == m.size; }
+
+    // Drops the oldest bytes of the text, which no line refers to any more;
+    // the text kept stays where it is.
+    void drop_front(long long bytes) { chain_.drop_front(bytes); }
 
     // Leaves the text of later clears with holder; null frees it again.
     void keep_cleared_text_in(held_text* holder);

@@ -27,6 +27,9 @@ struct vask_render_list {
     unsigned char red = 0;
     unsigned char green = 0;
     unsigned char blue = 0;
+    // 1 when the text is the view's own copy, 0 when it lies in the store's
+    // master text: the copies are dropped with the oldest runs.
+    unsigned char own = 0;
     // The display's attribute value (0, 2, 4, 8 or 16) and colour code (0 or
     // 0x31 to 0x37); values outside a short are stored as -1.
     short attributes = 0;

@@ -1,5 +1,6 @@
 #include "text/text_chunks.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -27,9 +28,15 @@ int text_blocks::put(const char* bytes, int length, const char** where) {
             abort();
         }
         b->previous = newest_;
+        b->next = nullptr;
+        if (newest_)
+            newest_->next = b;
+        else
+            oldest_ = b;
         newest_ = b;
         next_ = reinterpret_cast<char*>(b + 1);
         limit_ = next_ + size;
+        b->end = limit_;
         present_ = next_;
         // What is not written yet is out of bounds for the sanitizer.
         vask_pool_slot_poison(next_, size);
@@ -57,11 +64,25 @@ void text_blocks::clear() {
         free(newest_);
         newest_ = previous;
     }
+    oldest_ = nullptr;
     next_ = limit_ = present_ = nullptr;
     next_size_ = first_block;
 }
 
+void text_blocks::release_before(const char* p) {
+    const auto at = reinterpret_cast<uintptr_t>(p);
+    while (oldest_ && oldest_ != newest_) {
+        if (at >= reinterpret_cast<uintptr_t>(oldest_ + 1) && at < reinterpret_cast<uintptr_t>(oldest_->end)) return;
+        block* next = oldest_->next;
+        vask_pool_slot_unpoison(oldest_, sizeof(block));
+        free(oldest_);
+        oldest_ = next;
+        oldest_->previous = nullptr;
+    }
+}
+
 void text_blocks::swap(text_blocks& other) {
+    std::swap(oldest_, other.oldest_);
     std::swap(newest_, other.newest_);
     std::swap(next_, other.next_);
     std::swap(limit_, other.limit_);
@@ -106,15 +127,40 @@ void text_chunk_chain::clear() {
     }
     tail = &first;
     last = nullptr;
+    first_offset = 0;
     size = 0;
+    dropped = 0;
     chunks = 0;
     blocks.clear();
+}
+
+void text_chunk_chain::drop_front(long long bytes) {
+    if (bytes > kept()) bytes = kept();
+    if (bytes <= 0) return;
+    dropped += bytes;
+    while (bytes > 0) {
+        const long long left = first->length - first_offset;
+        if (bytes < left || first == last) {
+            first_offset += static_cast<int>(bytes < left ? bytes : left);
+            break;
+        }
+        bytes -= left;
+        vask_textctrl_chunk* next = first->next;
+        delete first;
+        chunks--;
+        first = next;
+        first_offset = 0;
+    }
+    // A chunk's text lies in one block, and blocks fill in the chunks' order.
+    blocks.release_before(first->text);
 }
 
 void text_chunk_chain::swap(text_chunk_chain& other) {
     std::swap(first, other.first);
     std::swap(last, other.last);
+    std::swap(first_offset, other.first_offset);
     std::swap(size, other.size);
+    std::swap(dropped, other.dropped);
     std::swap(chunks, other.chunks);
     std::swap(tail, other.tail);
     if (tail == &other.first) tail = &first;

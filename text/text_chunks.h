@@ -24,7 +24,8 @@ struct vask_textctrl_chunk {
 extern vask_memory_pool<vask_textctrl_chunk> vask_textctrl_chunk_pool;
 
 // Append-only storage for text: blocks that grow from 4 KiB to 1 MiB, each
-// written only as far as text has been put into it, all freed together.
+// written only as far as text has been put into it, freed together or, as
+// the oldest text goes, oldest first.
 class text_blocks {
 public:
     text_blocks() = default;
@@ -40,6 +41,8 @@ public:
     const char* end() const { return next_; }
     void clear();
     void swap(text_blocks& other);
+    // Frees the oldest blocks before the one that holds p.
+    void release_before(const char* p);
 
     static constexpr int first_block = 4096;
     static constexpr int largest_block = 1 << 20;
@@ -47,7 +50,10 @@ public:
 private:
     struct block {
         block* previous;
+        block* next;
+        char* end;
     };
+    block* oldest_ = nullptr;
     block* newest_ = nullptr;
     char* next_ = nullptr;
     char* limit_ = nullptr;
@@ -77,12 +83,22 @@ public:
     // Gives every chunk back to the pool and frees the blocks.
     void clear();
     void swap(text_chunk_chain& other);
+    // Drops the oldest bytes of the text: the chunks they hold wholly go back
+    // to the pool and the blocks left without text are freed, so the cost
+    // follows what goes. The last chunk stays, as later text may extend it.
+    void drop_front(long long bytes);
+    // Where the text kept starts, and how many bytes it holds.
+    text_position start() const { return text_position{first, first_offset}; }
+    long long kept() const { return size - dropped; }
 
     vask_textctrl_chunk* first = nullptr;
+    // Bytes of the first chunk that were dropped.
+    int first_offset = 0;
     vask_textctrl_chunk** tail = &first;
     vask_textctrl_chunk* last = nullptr;
-    // Bytes appended since the chain was last emptied.
+    // Bytes appended since the chain was last emptied, and of them dropped.
     long long size = 0;
+    long long dropped = 0;
     // Chunks in the chain.
     long long chunks = 0;
     text_blocks blocks;

@@ -1,5 +1,6 @@
 #include "text/text_store.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -118,6 +119,7 @@ int text_store::first_kept_line(long long* bytes_before) const {
     const long long memory_kept = bound.bytes / 4 * 3;
     const long long memory = kept_memory();
     int line = 0;
+    int ended = 0;
     long long before = 0;
     // The chunks wholly before the line reached: they go with the lines cut.
     long long chunks_before = 0;
@@ -125,9 +127,10 @@ int text_store::first_kept_line(long long* bytes_before) const {
     // Lines are consecutive stretches of the master text, each followed by
     // its line feed when it ended with one.
     while (line < last_line &&
-           (last_line - line > lines_kept || memory - before - chunks_before * chunk_cost > memory_kept)) {
+           (text_lines_ - ended > lines_kept || memory - before - chunks_before * chunk_cost > memory_kept)) {
         const vask_textctrl_line* l = line_at(line);
         before += static_cast<long long>(l->length) + l->hard_newline;
+        ended += l->hard_newline | l->cut;
         line++;
         // A blank line refers to no chunk: the count waits for the next line
         // that does.
@@ -142,10 +145,49 @@ int text_store::first_kept_line(long long* bytes_before) const {
     return line;
 }
 
+void text_store::drop_oldest_lines(int count, long long bytes) {
+    if (count > last_line) count = last_line;
+    if (count <= 0) return;
+    for (int i = 0; i < count; i++) {
+        const vask_textctrl_line* l = line_at(i);
+        text_lines_ -= l->hard_newline | l->cut;
+    }
+    master_.drop_front(bytes);
+    line_base_ += count;
+    last_line -= count;
+    // Index pages wholly dropped move behind the others, to take new lines.
+    const int pages = line_base_ / line_page;
+    if (pages > 0) {
+        std::rotate(lines, lines + pages, lines + page_count_);
+        line_base_ -= pages * line_page;
+    }
+    line_capacity = page_count_ * line_page - line_base_;
+
+    display_position -= count;
+    auto shift = [count](int& line, int& offset) {
+        line -= count;
+        if (line < 0) line = offset = 0;
+    };
+    if ((selection_active || dragging) && sel_end_line - count >= 0) {
+        shift(sel_start_line, sel_start_offset);
+        shift(sel_end_line, sel_end_offset);
+        shift(anchor_line, anchor_offset);
+        shift(drag_line, drag_offset);
+        if (copied_valid) {
+            shift(copied[0], copied[1]);
+            shift(copied[2], copied[3]);
+        }
+    } else {
+        clear_selection_fields();
+    }
+}
+
 void text_store::reset_lines() {
     last_line = 0;
+    text_lines_ = 0;
+    text_line_length_ = 0;
     vask_textctrl_line* line = get_or_create_line(0);
-    *line = vask_textctrl_line{nullptr, 0, 0, 0};
+    *line = vask_textctrl_line{nullptr, 0, 0, 0, 0};
     wrap_width_ = 0;
     wrap_blank_length_ = 0;
     wrap_unbreakable_ = 0;
@@ -163,6 +205,7 @@ void text_store::Clear() {
     // Pages past the first go back: a cleared view starts small again.
     for (int i = 1; i < page_count_; i++) free(lines[i]);
     if (page_count_ > 1) page_count_ = 1;
+    line_base_ = 0;
     line_capacity = page_count_ * line_page;
     reset_lines();
 }
@@ -172,7 +215,7 @@ void text_store::recalc_line_sizes() {
     on_repaint();
     display_position = 0;
     reset_lines();
-    if (master_.first()) add_chunk_line_array(master_.first(), 0, master_.size());
+    if (master_.first()) add_chunk_line_array(master_.start().chunk, master_.start().offset, master_.size());
 }
 
 void text_store::SetTextColor(const vask_color& text, const vask_color& background) {
@@ -188,7 +231,8 @@ void text_store::set_font_metrics(const int widths[256], int height) {
 
 vask_textctrl_line* text_store::get_or_create_line(int index) {
     if (index < 0) return nullptr;
-    int page = index / line_page;
+    const int at = index + line_base_;
+    int page = at / line_page;
     while (page >= page_count_) {
         if (page_count_ == page_slots_) {
             int slots = page_slots_ ? page_slots_ * 2 : 16;
@@ -205,14 +249,15 @@ vask_textctrl_line* text_store::get_or_create_line(int index) {
         // text (a channel tab, a popup) uses only a few of its lines.
         if (page_count_ > 0) vask_populate_pages(fresh, sizeof(vask_textctrl_line) * line_page);
         lines[page_count_++] = fresh;
-        line_capacity = page_count_ * line_page;
+        line_capacity = page_count_ * line_page - line_base_;
     }
-    return &lines[page][index % line_page];
+    return &lines[page][at % line_page];
 }
 
 vask_textctrl_line* text_store::line_at(int index) const {
     if (index < 0 || index > last_line || index >= line_capacity) return nullptr;
-    return &lines[index / line_page][index % line_page];
+    const int at = index + line_base_;
+    return &lines[at / line_page][at % line_page];
 }
 
 int text_store::line_width(const vask_textctrl_line& line) const {
@@ -298,7 +343,7 @@ int text_store::calc_chunk_size(const char* text) {
 
 void text_store::advance_line() {
     last_line++;
-    *get_or_create_line(last_line) = vask_textctrl_line{nullptr, 0, 0, 0};
+    *get_or_create_line(last_line) = vask_textctrl_line{nullptr, 0, 0, 0, 0};
     wrap_width_ = 0;
     wrap_blank_length_ = 0;
     wrap_unbreakable_ = 0;
@@ -330,22 +375,31 @@ void text_store::add_chunk_line_array(vask_textctrl_chunk* master_chunk, int off
         while (from < end) {
             const char* lf = static_cast<const char*>(memchr(from, '\n', static_cast<size_t>(end - from)));
             const char* piece_end = lf ? lf : end;
-            // A line may grow to line_length characters; a line that never
-            // ends is cut there, as wrapping would cut it.
-            const int longest = bound.line_length > 0 ? bound.line_length : 1;
+            // A line may grow to line_length characters, however it wraps; a
+            // line that never ends is cut there into lines of its own.
+            const int longest = bound.line_length < 1              ? 1
+                                : bound.line_length > longest_line ? longest_line
+                                                                   : bound.line_length;
             while (piece_end > from) {
-                int room = longest - static_cast<int>(lines[last_line / line_page][last_line % line_page].length);
+                int room = longest - text_line_length_;
                 if (room <= 0) {
-                    line_at(last_line)->hard_newline = 0;
+                    vask_textctrl_line* cut = line_at(last_line);
+                    cut->hard_newline = 0;
+                    cut->cut = 1;
+                    text_lines_++;
+                    text_line_length_ = 0;
                     advance_line();
                     continue;
                 }
                 int take = piece_end - from < room ? static_cast<int>(piece_end - from) : room;
                 add_chunk_line(c, static_cast<int>(from - c->text), take);
+                text_line_length_ += take;
                 from += take;
             }
             if (!lf) break;
             line_at(last_line)->hard_newline = 1;
+            text_lines_++;
+            text_line_length_ = 0;
             advance_line();
             from = lf + 1;
         }

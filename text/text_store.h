@@ -15,11 +15,14 @@ struct vask_textctrl_line {
     // The master chunk holding the first character, and where in it.
     vask_textctrl_chunk* first;
     int offset;
-    // Characters in the line.
-    unsigned length : 31;
+    // Characters in the line (at most scrollback_bound's longest).
+    unsigned length : 30;
     // 1 when the text of this line ended with a line feed; 0 when wrapping
-    // ended it.
+    // or the length cut ended it.
     unsigned hard_newline : 1;
+    // 1 when the length cut ended it: the server's line goes on as a new
+    // line of its own.
+    unsigned cut : 1;
 };
 
 // Stand-ins for the bytes 128 to 255 of the extended character sets.
@@ -33,7 +36,9 @@ class ansi_display_core;
 // How much a store keeps: beyond either figure the oldest lines go, and a
 // line longer than line_length characters is cut there, so that whatever a
 // server sends costs a bounded amount of memory, however many views it
-// fills. bytes bounds the memory of the text and of its runs of one colour
+// fills. Lines count as the server sent them (a line cut counts as two),
+// never as wrapped for the view, so that a resize drops nothing. bytes
+// bounds the memory of the text and of its runs of one colour
 // (text_store::chunk_cost each), so that text that changes colour on every
 // character is held to the same memory as plain text. The figures are far
 // above a long session's.
@@ -217,6 +222,8 @@ public:
     vask_textctrl_line** lines = nullptr;
     int line_capacity = 0;
     static constexpr int line_page = 4096;
+    // The longest a line can be.
+    static constexpr int longest_line = (1 << 30) - 1;
 
     // The store's bound, taken from default_bound when it is made.
     scrollback_bound bound = default_bound;
@@ -231,11 +238,21 @@ public:
     // The memory the bound's bytes are held against: the text and its runs.
     long long kept_memory() const { return master_.size() + master_.chunk_count() * chunk_cost; }
     // Whether the store holds more than its bound allows.
-    bool over_bound() const { return last_line >= bound.lines || kept_memory() > bound.bytes; }
+    bool over_bound() const { return text_lines_ >= bound.lines || kept_memory() > bound.bytes; }
+    // The lines ended so far (by a line feed or the length cut) that the
+    // store still holds: the lines the bound counts.
+    int text_lines() const { return text_lines_; }
     // The first line to keep when the oldest lines go: enough go that a
     // quarter of the bound is free again. bytes_before receives how much of
     // the master text lies before it.
     int first_kept_line(long long* bytes_before) const;
+    // Drops the lines before line count, which hold the first bytes of the
+    // master text, in time that follows what goes: their text and index
+    // pages are released, the lines kept stay as they are, numbered from 0
+    // again, and the view's position and the selection move with them (a
+    // selection whose end went is cleared). The caller keeps the position
+    // within the limits.
+    void drop_oldest_lines(int count, long long bytes);
 
     // Everything appended since the last clear, in order: the one copy of the
     // text, which the lines refer to and others may refer to as well.
@@ -285,6 +302,12 @@ private:
 
     int page_count_ = 0;
     int page_slots_ = 0;
+    // Where line 0 lies in the index pages: dropped lines move it on.
+    int line_base_ = 0;
+    // See text_lines(); and the characters of the line being added, which
+    // the length cut counts.
+    int text_lines_ = 0;
+    int text_line_length_ = 0;
     // The wrap of the current line: its width so far, the length just after
     // its last blank (0: none) and where that is, and whether its first
     // character alone reaches the view width (then it is never broken).

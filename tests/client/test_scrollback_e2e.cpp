@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 #include "support/private_display.h"
 #include "support/program_test.h"
@@ -78,6 +79,77 @@ TEST_F(scrollback_e2e, a_line_that_never_ends_keeps_the_main_view_within_its_bou
     // The flood itself is 48 MB: without the bound the program grows by more
     // than that; with it, by a few megabytes of what the toolkit does.
     EXPECT_LT(after_second - after_first, 24 * 1024) << after_first << " KiB, then " << after_second << " KiB";
+}
+
+// When a file last changed, to the nanosecond, and which file it is.
+struct file_stamp {
+    ino_t inode = 0;
+    long long modified_ns = -1;
+    bool operator==(const file_stamp&) const = default;
+};
+
+file_stamp stamp_of(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return {};
+    return {st.st_ino, static_cast<long long>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+int occurrences(const std::string& text, const std::string& s) {
+    int n = 0;
+    for (size_t at = text.find(s); at != std::string::npos; at = text.find(s, at + 1)) n++;
+    return n;
+}
+
+// The test build's view dump costs what the view gains: it is left alone
+// while the view stays as it is, new text is added to it in place, and only
+// a clear writes it anew.
+TEST_F(scrollback_e2e, the_view_dump_follows_what_changes) {
+    const std::string script =
+        "[{\"expect\": 1}, {\"send\": \"first line\\n\"}, {\"expect\": 3}, {\"send\": \"second line\\n\"}, "
+        "{\"expect\": 4}, {\"send\": \"third line\\n\"}]";
+    test_servers::scripted_game_server server(certs, {.cert = "server", .script = script, .lifetime_s = 300});
+    ASSERT_GT(server.port, 0);
+    brindle_session client(certs);
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    ASSERT_TRUE(client.shows("Unable to connect to server.")) << client.text();
+    client.type_line("connect " + std::to_string(server.port));
+    ASSERT_TRUE(client.shows("first line")) << client.text();
+
+    // The panel dump beside it is written every ten ticks: once it has been
+    // written twice, the view dump has had its turn too.
+    auto two_dump_turns = [&] {
+        for (int turn = 0; turn < 2; turn++) {
+            const file_stamp panels = stamp_of(client.view + ".panels");
+            ASSERT_TRUE(eventually([&] { return !(stamp_of(client.view + ".panels") == panels); }, 20s));
+        }
+    };
+    client.type_line("quiet");
+    ASSERT_TRUE(eventually([&] { return server.lines().size() >= 2; }, 20s));
+    two_dump_turns();
+    const file_stamp quiet = stamp_of(client.view);
+    const std::string quiet_text = client.text();
+    two_dump_turns();
+    EXPECT_EQ(stamp_of(client.view), quiet) << "the view dump was written again without a change";
+    EXPECT_EQ(client.text(), quiet_text);
+
+    // New text goes onto the end of the same file.
+    client.type_line("go");
+    ASSERT_TRUE(client.shows("second line")) << client.text();
+    EXPECT_EQ(stamp_of(client.view).inode, quiet.inode);
+    std::string text = client.text();
+    EXPECT_EQ(text.substr(0, quiet_text.size()), quiet_text);
+    EXPECT_EQ(occurrences(text, "first line"), 1) << text;
+    EXPECT_EQ(occurrences(text, "second line"), 1) << text;
+
+    // A clear empties the view: the dump is written anew without the old text.
+    client.type_line("//clear");
+    ASSERT_TRUE(eventually([&] { return client.text().find("first line") == std::string::npos; }, 20s))
+        << client.text();
+    client.type_line("more");
+    ASSERT_TRUE(client.shows("third line")) << client.text();
+    text = client.text();
+    EXPECT_EQ(text.find("second line"), std::string::npos) << text;
+    EXPECT_EQ(occurrences(text, "third line"), 1) << text;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -80,7 +81,7 @@ TEST(ScrollbackBound, LineThatNeverEndsIsCut) {
         if (!wrap) d.set_line_wrap_enable(0);
         const std::string piece = "abcdefg";
         for (int i = 0; i < 10000; i++) d.write(piece.c_str());
-        EXPECT_LE(d.text.last_line, 40);
+        EXPECT_LE(d.text.text_lines(), 40);
         EXPECT_LE(d.text.master().size(), 41 * 50);
         EXPECT_LE(render_list_bytes(d), 41 * 50 + 7);
         for (int i = 0; i <= d.text.last_line; i++) EXPECT_LE(line_text(d.text, i).size(), wrap ? 30u : 50u);
@@ -171,6 +172,171 @@ TEST(ScrollbackBound, ScrolledViewAndSelectionStayOnTheirLinesAcrossBlankLines) 
         }
         EXPECT_LT(s.display_position, shown);
     }
+}
+
+// What a drop must leave alone: every kept line where it was (the same
+// chunks and text, not a copy), the render list's kept runs, a scrolled-back
+// view on the text it showed and the selection on its text.
+struct kept_state {
+    std::vector<std::string> texts;
+    std::vector<const char*> places;
+    std::vector<const vask_render_list*> nodes;
+};
+
+kept_state kept_of(const recording_display& d) {
+    kept_state k;
+    for (int i = 0; i <= d.text.last_line; i++) {
+        const vask_textctrl_line* l = d.text.line_at(i);
+        k.texts.push_back(line_text(d.text, i));
+        k.places.push_back(l->first ? l->first->text + l->offset : nullptr);
+    }
+    for (const vask_render_list* n = d.render_list; n; n = n->next) k.nodes.push_back(n);
+    return k;
+}
+
+TEST(ScrollbackBound, DropLeavesKeptLinesViewAndSelectionInPlace) {
+    // Coloured lines long enough to wrap, some with tabs, a few blank.
+    auto line = [](int i) {
+        std::string text = i % 3 ? "\x1b[31m" : "\x1b[1m\x1b[32m";
+        text += numbered(i) + (i % 4 ? " word" : "\tafter a tab") + "\x1b[0m and the rest of a line that wraps\n";
+        return i % 7 == 6 ? text + "\n" : text;
+    };
+    for (bool paused : {true, false}) {
+        SCOPED_TRACE(paused ? "scrolled back" : "following");
+        recording_display d(300, 100);
+        d.text.bound = scrollback_bound{200, 1 << 20, 1000};
+        int i = 0;
+        auto send = [&](int n) {
+            const std::string text = line(n);
+            d.display_socket_data(text.data(), static_cast<int>(text.size()));
+        };
+        while (d.text.text_lines() < 190) send(i++);
+        text_store& s = d.text;
+        if (paused) {
+            d.disable_scrolling();
+            d.scroll_amount(-60);
+            ASSERT_EQ(d.following, 0);
+        }
+        // A selection over the newest lines, which every drop keeps.
+        s.selection_active = 1;
+        s.sel_start_line = s.last_line - 20;
+        s.sel_start_offset = 3;
+        s.sel_end_line = s.last_line - 5;
+        s.sel_end_offset = 4;
+        std::string selected;
+        ASSERT_EQ(s.selection_text(selected), 1);
+        const int shown = s.display_position;
+        const std::string shown_text = line_text(s, shown) + "|" + line_text(s, shown - 1);
+
+        // Up to the first drop, which the next line brings about.
+        int before_last = 0;
+        kept_state before;
+        do {
+            before = kept_of(d);
+            before_last = s.last_line;
+            send(i++);
+        } while (s.last_line > before_last);
+        const kept_state after = kept_of(d);
+        // Where the first kept line with text was before the drop.
+        size_t k0 = 0;
+        while (k0 < after.places.size() && !after.places[k0]) k0++;
+        ASSERT_LT(k0, after.places.size());
+        const auto was = std::find(before.places.begin(), before.places.end(), after.places[k0]);
+        ASSERT_NE(was, before.places.end()) << "the kept text moved";
+        const int dropped = static_cast<int>(was - before.places.begin()) - static_cast<int>(k0);
+        ASSERT_GT(dropped, 0);
+        ASSERT_LE(s.text_lines(), 150);
+        // The lines kept are the same lines, at the same places in memory
+        // (the last line before went on growing).
+        for (size_t k = 0; k + dropped + 1 < before.texts.size(); k++) {
+            ASSERT_EQ(after.texts[k], before.texts[k + dropped]) << "line " << k;
+            ASSERT_EQ(after.places[k], before.places[k + dropped]) << "line " << k;
+        }
+        // The render list's runs from the first kept one on are the same runs.
+        const auto node = std::find(before.nodes.begin(), before.nodes.end(), after.nodes[0]);
+        ASSERT_NE(node, before.nodes.end());
+        for (size_t k = 0; node + k != before.nodes.end(); k++) ASSERT_EQ(after.nodes[k], *(node + k));
+
+        std::string still;
+        ASSERT_EQ(s.selection_active, 1);
+        ASSERT_EQ(s.selection_text(still), 1);
+        EXPECT_EQ(still, selected);
+        if (paused) {
+            EXPECT_EQ(d.following, 0);
+            EXPECT_EQ(s.display_position, shown - dropped);
+            EXPECT_EQ(line_text(s, s.display_position) + "|" + line_text(s, s.display_position - 1), shown_text);
+        } else {
+            EXPECT_EQ(s.display_position, s.last_line);
+        }
+        // The log export starts on the line the store starts on (up to the
+        // tab that the store widens).
+        const std::string exported = export_text(d);
+        auto head = [](const std::string& t) { return t.substr(0, t.find_first_of("\t\n ")); };
+        EXPECT_EQ(head(exported), head(after.texts[0]));
+    }
+}
+
+// Beyond either figure a quarter of the bound goes at once, not a line: at
+// the first drop at most three quarters remain.
+TEST(ScrollbackBound, AQuarterOfTheBoundGoesAtOnce) {
+    struct bound_case {
+        const char* name;
+        scrollback_bound bound;
+    };
+    for (const bound_case& c : {bound_case{"lines", {400, 1 << 20, 1000}}, bound_case{"bytes", {1000000, 16384, 1000}}}) {
+        SCOPED_TRACE(c.name);
+        recording_display d;
+        d.text.bound = c.bound;
+        long long lines_before = 0, memory_before = 0;
+        for (int i = 0; i < 100000; i++) {
+            lines_before = d.text.text_lines();
+            memory_before = d.text.kept_memory();
+            d.write((numbered(i) + " of the flood\n").c_str());
+            if (d.text.text_lines() < lines_before) break;
+        }
+        ASSERT_LT(d.text.text_lines(), lines_before) << "no drop";
+        EXPECT_LE(d.text.text_lines(), c.bound.lines / 4 * 3);
+        EXPECT_LE(d.text.kept_memory(), c.bound.bytes / 4 * 3);
+        // The drop came at the bound, not before it.
+        EXPECT_TRUE(lines_before + 1 >= c.bound.lines || memory_before + 64 > c.bound.bytes);
+    }
+}
+
+// The bound counts the server's lines, however the view wraps them: a
+// narrow view keeps as many lines as a wide one, and a resize of a full view
+// keeps every line.
+TEST(ScrollbackBound, WidthChangesNothingThatIsKept) {
+    const std::string words = " and a tail of words that wraps in a narrow view";
+    for (int width : {800, 200, 60}) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        recording_display d(width, 100);
+        d.text.bound = scrollback_bound{100, 1 << 20, 1000};
+        int first_drop = -1;
+        for (int i = 0; i < 150 && first_drop < 0; i++) {
+            const int lines = d.text.text_lines();
+            d.write((numbered(i) + words + "\n").c_str());
+            if (d.text.text_lines() <= lines) first_drop = i;
+        }
+        EXPECT_EQ(first_drop, 99);
+    }
+    // A full view made narrower, then fed: nothing goes before the bound.
+    recording_display d(800, 100);
+    d.text.bound = scrollback_bound{100, 1 << 20, 1000};
+    for (int i = 0; i < 95; i++) d.write((numbered(i) + words + "\n").c_str());
+    d.text.set_view_size(60, 100);
+    d.text.recalc_line_sizes();
+    ASSERT_GT(d.text.last_line, 300);
+    for (int i = 95; i < 99; i++) d.write((numbered(i) + words + "\n").c_str());
+    std::string expected;
+    for (int i = 0; i < 99; i++) expected += numbered(i) + words + "\n";
+    EXPECT_EQ(export_text(d), expected);
+    EXPECT_EQ(d.text.text_lines(), 99);
+    std::string shown;
+    for (int i = 0; i <= d.text.last_line; i++) {
+        shown += line_text(d.text, i);
+        if (d.text.line_at(i)->hard_newline) shown += "\n";
+    }
+    EXPECT_EQ(shown, expected);
 }
 
 // Text that arrives while the view is suspended is bounded by the render
