@@ -353,15 +353,20 @@ int vask_signal_safe_logfile::set_aside_full(const char* path, int newfd) {
         return newfd;
     }
     const std::string old = std::string(path) + ".old";
-    if (rename(path, old.c_str()) == 0) {
+    // Only an older log of the player's own is replaced: a link or another
+    // user's file at <name>.old (which root, or anyone in a folder without
+    // the sticky bit, could rename over) stays as it is.
+    struct stat at_old;
+    const char* refused = lstat(old.c_str(), &at_old) == 0 ? own_item_refusal(at_old, own_kind::file) : nullptr;
+    if (!refused && rename(path, old.c_str()) == 0) {
         set_aside_ = "The debug log had grown past 64 MiB: it was renamed to " + old + " and this one begun.";
         ::close(newfd);
         return open_own(path);
     }
-    const int error = errno;
+    const std::string why = refused ? refused : strerror(errno);
     if (ftruncate(newfd, 0) == 0)
-        set_aside_ = "The debug log had grown past 64 MiB and could not be renamed to " + old + " (" +
-                     strerror(error) + "): it was emptied.";
+        set_aside_ = "The debug log had grown past 64 MiB and could not be renamed to " + old + " (" + why +
+                     "): it was emptied.";
     flock(newfd, LOCK_UN);
     return newfd;
 }

@@ -10,7 +10,9 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -446,25 +448,159 @@ TEST_F(debug_log, AFullLogIsSetAsideWhenOpened) {
     }
 }
 
-// Where the .old name cannot be taken (a folder stands there), the log is
-// emptied instead, so that it stays bounded all the same.
+// Where the .old name cannot be taken (a folder, a link or another user's
+// file stands there), the log is emptied instead, so that it stays bounded
+// all the same, and what stands at .old is left as it is.
 TEST_F(debug_log, AFullLogThatCannotBeRenamedIsEmptied) {
     const std::string path = dir.file("log.txt");
-    ASSERT_EQ(0, mkdir((path + ".old").c_str(), 0700));
-    std::ofstream(path + ".old/keep") << "kept";
-    {
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0600);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(0, ftruncate(fd, debug_log_file_limit + 1));
-        close(fd);
+    const std::string old = path + ".old";
+    const std::string target = dir.file("elsewhere.txt");
+    struct row {
+        const char* what;
+        bool needs_root;
+        void (*make)(const std::string& old, const std::string& target);
+        const char* why;
+    };
+    const row rows[] = {
+        {"a folder", false,
+         [](const std::string& o, const std::string&) {
+             mkdir(o.c_str(), 0700);
+             std::ofstream(o + "/keep") << "kept";
+         },
+         "it is not a plain file"},
+        {"a link", false,
+         [](const std::string& o, const std::string& t) {
+             std::ofstream(t) << "kept";
+             symlink(t.c_str(), o.c_str());
+         },
+         "it is a symbolic link"},
+        {"another user's file", true,
+         [](const std::string& o, const std::string&) {
+             std::ofstream(o) << "kept";
+             if (chown(o.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown";
+         },
+         "it belongs to another user"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        if (r.needs_root && geteuid() != 0) continue;
+        reset();
+        std::filesystem::remove_all(old);
+        std::filesystem::remove_all(target);
+        r.make(old, target);
+        struct stat before;
+        ASSERT_EQ(0, lstat(old.c_str(), &before));
+        {
+            int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(0, ftruncate(fd, debug_log_file_limit + 1));
+            close(fd);
+        }
+        use_file();
+        vask_client_debug_log_function("first line\n");
+        const std::string text = log();
+        EXPECT_EQ("The debug log had grown past 64 MiB and could not be renamed to " + old + " (" + r.why +
+                      "): it was emptied.\nfirst line\n",
+                  text);
+        struct stat after;
+        ASSERT_EQ(0, lstat(old.c_str(), &after));
+        ASSERT_EQ(before.st_ino, after.st_ino) << "replaced by the full log";
+        EXPECT_EQ("kept", read_file(S_ISDIR(after.st_mode) ? old + "/keep" : old));
     }
-    use_file();
-    vask_client_debug_log_function("first line\n");
-    const std::string text = log();
-    EXPECT_EQ(0u, text.find("The debug log had grown past 64 MiB and could not be renamed to " + path + ".old (")) << text;
-    EXPECT_NE(std::string::npos, text.find("): it was emptied.\nfirst line\n")) << text;
-    EXPECT_LT(text.size(), 400u);
-    EXPECT_EQ("kept", read_file(path + ".old/keep"));
+}
+
+// A full log at the path that is a link, or another user's file, is no log
+// of the player's: it is refused as ever, neither renamed nor emptied.
+TEST_F(debug_log, AFullLogThatIsNotThePlayersIsLeftAlone) {
+    const std::string path = dir.file("log.txt");
+    const std::string target = dir.file("full.txt");
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a link" : "another user's file");
+        if (!link && geteuid() != 0) continue;
+        reset();
+        std::filesystem::remove(path);
+        std::filesystem::remove(target);
+        const std::string full = link ? target : path;
+        {
+            int fd = open(full.c_str(), O_WRONLY | O_CREAT, 0600);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(0, ftruncate(fd, debug_log_file_limit + 1));
+            close(fd);
+        }
+        ASSERT_EQ(0, link ? symlink(target.c_str(), path.c_str()) : chown(path.c_str(), 65534, 65534));
+        use_file();
+        testing::internal::CaptureStderr();
+        vask_client_debug_log_function("first line\n");
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(std::string::npos, said.find("this run keeps no log")) << said;
+        EXPECT_NE(0, access((path + ".old").c_str(), F_OK));
+        struct stat st;
+        ASSERT_EQ(0, stat(full.c_str(), &st));
+        EXPECT_EQ(debug_log_file_limit + 1, st.st_size);
+    }
+}
+
+// Clients started together on one full log: one sets it aside, the others
+// find the new log at the name and write there. The full log is never
+// replaced by a newer one, nor emptied, and no line is lost. Rounds of four
+// children let their opens overlap.
+TEST_F(debug_log, ClientsStartedTogetherSetAFullLogAsideOnce) {
+    const std::string path = dir.file("log.txt");
+    const std::string old = path + ".old";
+    constexpr int clients = 4;
+    for (int round = 0; round < 10; round++) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        unlink(old.c_str());
+        {
+            int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(0, ftruncate(fd, debug_log_file_limit + 1));
+            close(fd);
+        }
+        use_file();
+        int start[2];
+        ASSERT_EQ(0, pipe(start));
+        pid_t children[clients];
+        for (int i = 0; i < clients; i++) {
+            children[i] = fork();
+            ASSERT_GE(children[i], 0);
+            if (children[i] == 0) {
+                close(start[1]);
+                char c;
+                while (read(start[0], &c, 1) < 0 && errno == EINTR) {
+                }
+                vask_client_debug_log_function("client %d\n", i);
+                _exit(0);
+            }
+        }
+        close(start[0]);
+        close(start[1]);
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(child, waitpid(child, &status, 0));
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        // A client that waited past its bound for the lock writes into the
+        // full log it opened: its line is at that log's end.
+        struct stat st;
+        ASSERT_EQ(0, stat(old.c_str(), &st));
+        ASSERT_GE(st.st_size, debug_log_file_limit + 1) << "the full log was replaced or emptied";
+        std::string tail;
+        {
+            std::ifstream in(old, std::ios::binary);
+            in.seekg(debug_log_file_limit + 1);
+            tail.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const std::string text = log();
+        EXPECT_NE(std::string::npos, text.find("The debug log had grown past 64 MiB: it was renamed to " + old))
+            << text;
+        const size_t first = text.find("had grown");
+        EXPECT_EQ(std::string::npos, text.find("had grown", first + 1)) << "set aside twice: " << text;
+        for (int i = 0; i < clients; i++) {
+            const std::string line = "client " + std::to_string(i) + "\n";
+            EXPECT_EQ(1, (text.find(line) != std::string::npos) + (tail.find(line) != std::string::npos)) << i;
+        }
+    }
 }
 
 // The default log in /tmp is one name for every user: when another user's
