@@ -13,6 +13,7 @@ for both corpora unless --corpus names one. A benchmark: it reports, it
 never fails a build.
 """
 import argparse
+import contextlib
 import ctypes
 import os
 import pty
@@ -258,14 +259,21 @@ def flood(streamer, typist, pid, corpus, counts, rng, interval, prefix):
     }
 
 
-def run_brindle(args, client, corpus, counts, certs, display, rng):
-    home = tempfile.mkdtemp(prefix="whole-client-home-")
+class ConnectedClient:
+    """The release client on its own display and fresh home, connected to a
+    streamer of the corpus: home, program, streamer, keyboard and typist."""
+
+
+@contextlib.contextmanager
+def connected_client(client, certs, display, corpus, who, extra_env=None):
+    home = tempfile.mkdtemp(prefix=who + "-home-")
     env = dict(os.environ, HOME=home, DISPLAY=display, SSL_CERT_FILE=os.path.join(certs, "ca.pem"),
-               NO_AT_BRIDGE="1", GDK_BACKEND="x11")
+               NO_AT_BRIDGE="1", GDK_BACKEND="x11", **(extra_env or {}))
     env.pop("BRINDLE_TEST_VIEW_DUMP", None)
     streamer = Streamer(corpus, os.path.join(certs, "server.pem"), os.path.join(certs, "server.key"))
     output = open(os.path.join(home, "client.log"), "wb")
     program = subprocess.Popen([client], env=env, stdout=output, stderr=output)
+    keyboard = None
     try:
         window = ""
         deadline = time.monotonic() + 60
@@ -275,7 +283,7 @@ def run_brindle(args, client, corpus, counts, certs, display, rng):
             window = found.stdout.split("\n")[0].strip()
             time.sleep(0.2)
         if not window:
-            sys.exit("whole_client: the client's window did not show")
+            sys.exit("%s: the client's window did not show" % who)
         keyboard = xtest_keyboard(display)
         typist = brindle_typist(env, window, keyboard)
         # The first tick tries the built-in port; then connect to ours.
@@ -284,10 +292,25 @@ def run_brindle(args, client, corpus, counts, certs, display, rng):
         typist.type_text("connect %d" % streamer.port)
         typist.press_return()
         if not streamer.connected.wait(30):
-            sys.exit("whole_client: the client did not connect")
+            sys.exit("%s: the client did not connect" % who)
         deadline = time.monotonic() + 30
         while streamer.line_count() == 0 and time.monotonic() < deadline:
             time.sleep(0.01)
+        connected = ConnectedClient()
+        connected.home, connected.program, connected.streamer, connected.typist = home, program, streamer, typist
+        yield connected
+    finally:
+        if keyboard:
+            keyboard.close()
+        stop(program)
+        streamer.stop()
+        output.close()
+        subprocess.run(["rm", "-rf", home])
+
+
+def run_brindle(args, client, corpus, counts, certs, display, rng):
+    with connected_client(client, certs, display, corpus, "whole_client") as c:
+        streamer, typist, program = c.streamer, c.typist, c.program
         time.sleep(0.5)
         log("connected; typing while idle")
         idle = idle_latencies(streamer, typist, "zzidle", args.samples, rng)
@@ -307,13 +330,7 @@ def run_brindle(args, client, corpus, counts, certs, display, rng):
         time.sleep(0.5)
         figures["idle_latencies"] = idle
         figures["after_latencies"] = idle_latencies(streamer, typist, "zzafter", args.samples, rng)
-        keyboard.close()
         return figures
-    finally:
-        stop(program)
-        streamer.stop()
-        output.close()
-        subprocess.run(["rm", "-rf", home])
 
 
 def run_tintin(args, corpus, counts, rng):

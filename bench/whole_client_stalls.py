@@ -33,10 +33,8 @@ top = os.path.dirname(here)
 sys.path.insert(0, here)
 
 import whole_client_corpus  # noqa: E402
-from whole_client import (brindle_typist, build_client, log, proc_cpu_seconds, start_xvfb, stop,  # noqa: E402
-                          xtest_keyboard)
+from whole_client import build_client, connected_client, log, proc_cpu_seconds, start_xvfb, stop  # noqa: E402
 from whole_client_corpus import bare_tag, tag  # noqa: E402
-from whole_client_streamer import Streamer  # noqa: E402
 
 mib = 1 << 20
 esc = "\x1b["
@@ -145,55 +143,28 @@ def worst_gap(path, start, end):
 
 
 def run_flood(args, client, certs, display, name, corpus, extra_env, rng):
-    home = tempfile.mkdtemp(prefix="whole-client-stalls-")
-    gaps = os.path.join(home, "tick_gaps.txt")
-    env = dict(os.environ, HOME=home, DISPLAY=display, SSL_CERT_FILE=os.path.join(certs, "ca.pem"),
-               NO_AT_BRIDGE="1", GDK_BACKEND="x11", BRINDLE_TEST_TICK_GAPS=gaps, **extra_env)
-    env.pop("BRINDLE_TEST_VIEW_DUMP", None)
-    streamer = Streamer(corpus, os.path.join(certs, "server.pem"), os.path.join(certs, "server.key"))
-    output = open(os.path.join(home, "client.log"), "wb")
-    program = subprocess.Popen([client], env=env, stdout=output, stderr=output)
+    gaps_dir = tempfile.mkdtemp(prefix="whole-client-stalls-")
+    gaps = os.path.join(gaps_dir, "tick_gaps.txt")
     try:
-        window = ""
-        deadline = time.monotonic() + 60
-        while not window and time.monotonic() < deadline:
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Quellmoor$"], env=env,
-                                   capture_output=True, text=True, timeout=30)
-            window = found.stdout.split("\n")[0].strip()
-            time.sleep(0.2)
-        if not window:
-            sys.exit("whole_client_stalls: the client's window did not show")
-        keyboard = xtest_keyboard(display)
-        typist = brindle_typist(env, window, keyboard)
-        time.sleep(1.0)
-        typist.xdotool("windowfocus", "--sync", window)
-        typist.type_text("connect %d" % streamer.port)
-        typist.press_return()
-        if not streamer.connected.wait(30):
-            sys.exit("whole_client_stalls: the client did not connect")
-        deadline = time.monotonic() + 30
-        while streamer.line_count() == 0 and time.monotonic() < deadline:
-            time.sleep(0.01)
-        time.sleep(1.0)
-        idle_start = time.monotonic()
-        time.sleep(2.0)
-        idle_gap = worst_gap(gaps, idle_start, time.monotonic())
-        log("%s: streaming %d bytes" % (name, len(corpus)))
-        cpu0 = proc_cpu_seconds(program.pid)
-        wall, latencies = flood(streamer, typist, rng, args.interval, "zzflood", args.patience)
-        figures = {"wall": wall, "flood_latencies": latencies, "cpu": proc_cpu_seconds(program.pid) - cpu0}
-        end = streamer.flood_start + wall
-        time.sleep(1.2)
-        figures["worst_gap"] = worst_gap(gaps, streamer.flood_start, end)
-        figures["idle_gap"] = idle_gap
-        figures["bytes"] = len(corpus)
-        keyboard.close()
-        return figures
+        with connected_client(client, certs, display, corpus, "whole_client_stalls",
+                              dict(extra_env, BRINDLE_TEST_TICK_GAPS=gaps)) as c:
+            streamer, typist, program = c.streamer, c.typist, c.program
+            time.sleep(1.0)
+            idle_start = time.monotonic()
+            time.sleep(2.0)
+            idle_gap = worst_gap(gaps, idle_start, time.monotonic())
+            log("%s: streaming %d bytes" % (name, len(corpus)))
+            cpu0 = proc_cpu_seconds(program.pid)
+            wall, latencies = flood(streamer, typist, rng, args.interval, "zzflood", args.patience)
+            figures = {"wall": wall, "flood_latencies": latencies, "cpu": proc_cpu_seconds(program.pid) - cpu0}
+            end = streamer.flood_start + wall
+            time.sleep(1.2)
+            figures["worst_gap"] = worst_gap(gaps, streamer.flood_start, end)
+            figures["idle_gap"] = idle_gap
+            figures["bytes"] = len(corpus)
+            return figures
     finally:
-        stop(program)
-        streamer.stop()
-        output.close()
-        subprocess.run(["rm", "-rf", home])
+        subprocess.run(["rm", "-rf", gaps_dir])
 
 
 def ms(value):
