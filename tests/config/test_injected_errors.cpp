@@ -57,7 +57,8 @@ std::vector<std::string> strays(const std::string& config_dir) {
     std::vector<std::string> found;
     for (const auto& entry : fs::recursive_directory_iterator(config_dir)) {
         const std::string name = entry.path().filename().string();
-        if (name != "quellmoor.cfg" && name != "Ann.cfg" && name != "char_configs") found.push_back(name);
+        if (name != "quellmoor.cfg" && name != "Ann.cfg" && name != "char_configs" && name != "settings.lck")
+            found.push_back(name);
     }
     return found;
 }
