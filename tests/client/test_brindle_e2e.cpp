@@ -523,7 +523,7 @@ TEST_F(brindle_e2e, a_drag_copies_the_text_and_a_link_click_starts_the_opener) {
     drag(client.window, vx + 6, vy + 6, vx + vw - 40, vy + vh - 4);
     EXPECT_TRUE(eventually([] {
         return selection_text("clipboard").find("FIRST LINE TEXT\nSECOND LINE TEXT") != std::string::npos;
-    }, 10s)) << selection_text("clipboard");
+    })) << selection_text("clipboard");
     EXPECT_NE(selection_text("primary").find("plain filler line 59\nFIRST LINE TEXT\nSECOND LINE TEXT"),
               std::string::npos)
         << selection_text("primary");
@@ -540,7 +540,7 @@ TEST_F(brindle_e2e, a_drag_copies_the_text_and_a_link_click_starts_the_opener) {
     EXPECT_TRUE(settled_picture(client.window, shot, [&](const rgb_image& s) { return line_end(s) > short_line_end; }))
         << "the links never show";
     click(client.window, vx + 12, y);
-    ASSERT_TRUE(eventually([&] { return !read_file(opened).empty(); }, 10s)) << "the opener never ran";
+    ASSERT_TRUE(eventually([&] { return !read_file(opened).empty(); })) << "the opener never ran";
     std::string url = read_file(opened);
     EXPECT_EQ(url.rfind("http://quellmoor.example/help?page=", 0), 0u) << url;
     EXPECT_EQ(std::count(url.begin(), url.end(), '\n'), 1) << url;
@@ -605,7 +605,7 @@ TEST_F(brindle_e2e, channels_get_their_tabs_and_popups_open_from_button_and_keys
     EXPECT_TRUE(eventually([&] {
         std::vector<std::string> g = panel_row(client, "TAB", "gossip");
         return field(g, 2) == 0 && field(g, 3) == 1;
-    }, 10s)) << "clicking the tab shows the channel and clears its mark";
+    })) << "clicking the tab shows the channel and clears its mark";
 
     // The popup strip holds "who" only ("stats" is menu-only); its button
     // opens the window and tells the server, then sends the refresh command.
@@ -620,13 +620,13 @@ TEST_F(brindle_e2e, channels_get_their_tabs_and_popups_open_from_button_and_keys
     click(client.window, who_x, who_y);
     ASSERT_TRUE(received(server, [](const std::string& l) { return l == "zqlwindow open who"; }));
     ASSERT_TRUE(received(server, [](const std::string& l) { return l == "who"; }));
-    EXPECT_TRUE(eventually([&] { return field(panel_row(client, "POPUP", "who"), 8) == 1; }, 10s));
+    EXPECT_TRUE(eventually([&] { return field(panel_row(client, "POPUP", "who"), 8) == 1; }));
     EXPECT_EQ(field(panel_row(client, "POPUP", "who"), 2), 1) << "the button looks pressed";
     std::string popup_window;
     EXPECT_TRUE(eventually([&] {
         run({"xdotool", "search", "--onlyvisible", "--name", "^Who is online$"}, &popup_window);
         return !popup_window.empty();
-    }, 10s));
+    }));
     EXPECT_TRUE(eventually([&] { return panel_row(client, "POPUP", "who")[9].find("Bob") != std::string::npos; }))
         << "the server's list reaches the popup";
 
@@ -655,7 +655,7 @@ TEST_F(brindle_e2e, channels_get_their_tabs_and_popups_open_from_button_and_keys
     };
     click(client.window, who_x, who_y);
     EXPECT_TRUE(eventually([&] { return count_lines("zqlwindow close who") == 1; }));
-    EXPECT_TRUE(eventually([&] { return field(panel_row(client, "POPUP", "who"), 8) == 0; }, 10s));
+    EXPECT_TRUE(eventually([&] { return field(panel_row(client, "POPUP", "who"), 8) == 0; }));
     EXPECT_EQ(field(panel_row(client, "POPUP", "who"), 2), 0) << "the button's pressed look goes";
     key("ctrl+1");
     EXPECT_TRUE(eventually([&] { return count_lines("zqlwindow open who") == 2; })) << "Control+1";

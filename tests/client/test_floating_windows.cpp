@@ -85,11 +85,11 @@ protected:
     // them on.
     void take_keys(const std::string& window) {
         if (managed()) {
-            EXPECT_TRUE(eventually([&] { return active_window() == window; }, 10s)) << window;
+            EXPECT_TRUE(eventually([&] { return active_window() == window; })) << window;
         } else {
             run({"xdotool", "windowfocus", "--sync", window});
         }
-        EXPECT_TRUE(eventually([&] { return focused_window() == window; }, 10s)) << window;
+        EXPECT_TRUE(eventually([&] { return focused_window() == window; })) << window;
     }
 
     // Types "say <word>" into the window that has the keys now, with a Tab
@@ -211,7 +211,7 @@ TEST_P(floating_windows, keys_typed_after_a_click_in_a_popup_or_the_map_reach_th
     say_with_a_tab("x");
     reaches_once("say x");
     if (managed()) {
-        EXPECT_TRUE(eventually([&] { return active_window() == client.window; }, 10s)) << "the input line has the keys";
+        EXPECT_TRUE(eventually([&] { return active_window() == client.window; })) << "the input line has the keys";
     }
     type_blind("say again");
     reaches_once("say again");
@@ -264,9 +264,9 @@ TEST_P(floating_windows, keys_typed_after_a_click_in_a_popup_or_the_map_reach_th
     std::ofstream(elsewhere) << "elsewhere\n";
     test_servers::child_process other_program;
     ASSERT_TRUE(other_program.start({"xclip", "-quiet", "-selection", "clipboard", elsewhere}));
-    ASSERT_TRUE(eventually([] { return selection_text("clipboard") == "elsewhere\n"; }, 10s));
+    ASSERT_TRUE(eventually([] { return selection_text("clipboard") == "elsewhere\n"; }));
     run({"xdotool", "key", "ctrl+c"});
-    EXPECT_TRUE(eventually([] { return selection_text("clipboard").find("line 1\n") != std::string::npos; }, 10s))
+    EXPECT_TRUE(eventually([] { return selection_text("clipboard").find("line 1\n") != std::string::npos; }))
         << selection_text("clipboard");
     type_blind("say scrolled");
     reaches_once("say scrolled");

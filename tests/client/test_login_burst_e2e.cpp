@@ -47,7 +47,7 @@ TEST_F(login_burst_e2e, a_line_typed_during_a_burst_of_logins_reaches_the_server
     };
     EXPECT_TRUE(eventually(typed_line_arrived, 60s)) << client.text();
     ASSERT_TRUE(client.shows("Burst ends.", 120s)) << client.text();
-    EXPECT_TRUE(eventually([&] { return client.title() == "Quellmoor - Player Tester"; }, 30s)) << client.title();
+    EXPECT_TRUE(eventually([&] { return client.title() == "Quellmoor - Player Tester"; })) << client.title();
 
     client.type_line("//quit");
     EXPECT_EQ(client.exit_status(60000), 0);

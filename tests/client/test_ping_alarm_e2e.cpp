@@ -60,12 +60,12 @@ TEST_F(ping_alarm_e2e, a_server_that_stops_answering_is_said_until_it_answers) {
                field(ping, 2) == 1 && field(ping, 3) == red && field(ping, 4) == green && field(ping, 5) == 0;
     };
     // The wait in red, counting on.
-    ASSERT_TRUE(eventually([&] { return ping_in(" s", 255, 0) && atoi(ping[1].c_str()) > first; }, 30s))
+    ASSERT_TRUE(eventually([&] { return ping_in(" s", 255, 0) && atoi(ping[1].c_str()) > first; }))
         << (ping.size() > 1 ? ping[1] : "no ping row");
     EXPECT_EQ(occurrences(client.text(), "The server has not answered"), 1) << client.text();
 
     std::ofstream(cue) << "answer\n";
-    EXPECT_TRUE(eventually([&] { return ping_in(" ms", 0, 255); }, 30s))
+    EXPECT_TRUE(eventually([&] { return ping_in(" ms", 0, 255); }))
         << (ping.size() > 1 ? ping[1] : "no ping row");
     EXPECT_EQ(occurrences(client.text(), "The server has not answered"), 1) << client.text();
 

@@ -96,12 +96,12 @@ void destroyed_from_outside(const test_servers::test_certificates& certs, reopen
     EXPECT_TRUE(eventually([&] {
         const std::vector<std::string> row = panel_row(client, "POPUP", "who");
         return field(row, 2) == 0 && field(row, 8) == 0;
-    }, 10s));
+    }));
 
     reopen_popup(client, by);
     EXPECT_TRUE(eventually([&] { return count_lines("zqlwindow open who") == 3; }))
         << "the popup was not opened again; program status " << client.exit_status(0);
-    EXPECT_TRUE(eventually([&] { return field(panel_row(client, "POPUP", "who"), 8) == 1; }, 10s));
+    EXPECT_TRUE(eventually([&] { return field(panel_row(client, "POPUP", "who"), 8) == 1; }));
     const std::string again = window_titled("Who");
     ASSERT_FALSE(again.empty()) << "the popup's window does not show again";
     // Where and as large as it was.
@@ -109,7 +109,7 @@ void destroyed_from_outside(const test_servers::test_certificates& certs, reopen
     EXPECT_TRUE(eventually([&] {
         now = geometry_of(again).client;
         return now.w == left->w && now.h == left->h && within_frame_offset(again, now.x, now.y, left->x, left->y);
-    }, 10s)) << "the popup opens again at " << now << ", left at " << *left;
+    })) << "the popup opens again at " << now << ", left at " << *left;
 
     // And closes and opens once more as any popup does.
     reopen_popup(client, by);

@@ -69,12 +69,12 @@ TEST_P(popup_fit, a_popup_saved_on_a_larger_screen_opens_on_the_work_area) {
     // Larger than the area: it takes the whole of it.
     const std::string big = open_popup(client, "big", "Big");
     ASSERT_FALSE(big.empty());
-    EXPECT_TRUE(eventually([&] { return (g = geometry_of(big)).outer == area; }, 10s))
+    EXPECT_TRUE(eventually([&] { return (g = geometry_of(big)).outer == area; }))
         << "the popup stands " << g.outer << " on a work area " << area;
 
     // The player moves one; the other stays where the program put it.
     run({"xdotool", "windowmove", "--sync", corner, "40", "40"});
-    EXPECT_TRUE(eventually([&] { return (g = geometry_of(corner)).outer.x < 200; }, 10s))
+    EXPECT_TRUE(eventually([&] { return (g = geometry_of(corner)).outer.x < 200; }))
         << "the popup stands " << g.outer;
 
     client.type_line("//quit");
@@ -135,17 +135,17 @@ TEST_P(popup_fit, a_popup_brought_back_onto_a_smaller_work_area_is_shrunk_onto_i
     ASSERT_FALSE(big.empty());
     const screen_rect whole = work_area();
     frame_geometry g;
-    ASSERT_TRUE(eventually([&] { return (g = geometry_of(big)).outer == whole; }, 10s))
+    ASSERT_TRUE(eventually([&] { return (g = geometry_of(big)).outer == whole; }))
         << "the popup stands " << g.outer << " on a work area " << whole;
 
     run({"xdotool", "windowminimize", "--sync", big});
     const std::shared_ptr<void> panel = bottom_panel(40);
     ASSERT_TRUE(panel);
     screen_rect area;
-    ASSERT_TRUE(eventually([&] { return (area = work_area()).h == whole.h - 40; }, 10s))
+    ASSERT_TRUE(eventually([&] { return (area = work_area()).h == whole.h - 40; }))
         << "the panel keeps no strip: the work area is " << area;
     run({"xdotool", "windowactivate", big});
-    EXPECT_TRUE(eventually([&] { return (g = geometry_of(big)).outer.inside(area) && g.outer.h == area.h; }, 10s))
+    EXPECT_TRUE(eventually([&] { return (g = geometry_of(big)).outer.inside(area) && g.outer.h == area.h; }))
         << "the popup stands " << g.outer << " on a work area " << area;
 }
 

@@ -56,7 +56,7 @@ TEST_P(popup_names_e2e, popups_with_8_bit_names_keep_their_place_across_a_restar
             seen = now;
             if (!manager) return now.x == asked.x && now.y == asked.y && (asked.w < 0 || now == asked);
             return steady && (asked.w < 0 || (now.w == asked.w && now.h == asked.h));
-        }, 10s);
+        });
     };
     const std::string created = tagged("login", "Tester") +
                                 tagged("window_create", utf8_name + "\nUTF-8 cafe\n30 6\nlook\n\n") +
@@ -136,13 +136,13 @@ TEST_P(popup_names_e2e, popups_with_8_bit_names_keep_their_place_across_a_restar
     client_area(client, &w, &h);
     std::string utf8_window = open_popup(client, utf8_name, "UTF-8 cafe");
     ASSERT_FALSE(utf8_window.empty());
-    EXPECT_TRUE(eventually([&] { return close_to(utf8_window, placement_of(utf8_window), utf8_moved); }, 10s))
+    EXPECT_TRUE(eventually([&] { return close_to(utf8_window, placement_of(utf8_window), utf8_moved); }))
         << placement_of(utf8_window).x << "," << placement_of(utf8_window).y << " "
         << placement_of(utf8_window).w << "x" << placement_of(utf8_window).h;
     std::string latin1_window = open_popup(client, latin1_name, "Latin cafe");
     ASSERT_FALSE(latin1_window.empty());
     EXPECT_TRUE(
-        eventually([&] { return close_to(latin1_window, placement_of(latin1_window), latin1_moved); }, 10s))
+        eventually([&] { return close_to(latin1_window, placement_of(latin1_window), latin1_moved); }))
         << placement_of(latin1_window).x << "," << placement_of(latin1_window).y;
 
     client.type_line("//quit");
@@ -192,7 +192,7 @@ TEST_P(popup_names_e2e, a_popup_with_a_long_name_is_made_and_keeps_its_place_acr
             seen = now;
             const bool placed = manager || (now.x == asked.x && now.y == asked.y);
             return steady && placed && now.w == asked.w && now.h == asked.h;
-        }, 10s)) << seen.x << "," << seen.y << " " << seen.w << "x" << seen.h;
+        })) << seen.x << "," << seen.y << " " << seen.w << "x" << seen.h;
         moved = seen;
 
         client.type_line("//quit");
@@ -226,13 +226,13 @@ TEST_P(popup_names_e2e, a_popup_with_a_long_name_is_made_and_keeps_its_place_acr
     std::string window = open_popup(client, long_name, "Long name");
     ASSERT_FALSE(window.empty());
     EXPECT_TRUE(received(second, [&](const std::string& l) { return l == "zqlwindow open " + long_name; }));
-    EXPECT_TRUE(eventually([&] { return close_to(window, placement_of(window), moved); }, 10s))
+    EXPECT_TRUE(eventually([&] { return close_to(window, placement_of(window), moved); }))
         << placement_of(window).x << "," << placement_of(window).y << " " << placement_of(window).w << "x"
         << placement_of(window).h;
     std::string twin_window = open_popup(client, twin, "Twin");
     ASSERT_FALSE(twin_window.empty());
     EXPECT_TRUE(received(second, [&](const std::string& l) { return l == "zqlwindow open " + twin; }));
-    EXPECT_TRUE(eventually([&] { return close_to(twin_window, placement_of(twin_window), moved); }, 10s))
+    EXPECT_TRUE(eventually([&] { return close_to(twin_window, placement_of(twin_window), moved); }))
         << "the shared placement";
 
     client.type_line("//quit");

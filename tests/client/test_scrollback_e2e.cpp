@@ -120,11 +120,11 @@ TEST_F(scrollback_e2e, the_view_dump_follows_what_changes) {
     auto two_dump_turns = [&] {
         for (int turn = 0; turn < 2; turn++) {
             const file_stamp panels = stamp_of(client.view + ".panels");
-            ASSERT_TRUE(eventually([&] { return !(stamp_of(client.view + ".panels") == panels); }, 20s));
+            ASSERT_TRUE(eventually([&] { return !(stamp_of(client.view + ".panels") == panels); }));
         }
     };
     client.type_line("quiet");
-    ASSERT_TRUE(eventually([&] { return server.lines().size() >= 2; }, 20s));
+    ASSERT_TRUE(eventually([&] { return server.lines().size() >= 2; }));
     two_dump_turns();
     const file_stamp quiet = stamp_of(client.view);
     const std::string quiet_text = client.text();
@@ -143,7 +143,7 @@ TEST_F(scrollback_e2e, the_view_dump_follows_what_changes) {
 
     // A clear empties the view: the dump is written anew without the old text.
     client.type_line("//clear");
-    ASSERT_TRUE(eventually([&] { return client.text().find("first line") == std::string::npos; }, 20s))
+    ASSERT_TRUE(eventually([&] { return client.text().find("first line") == std::string::npos; }))
         << client.text();
     client.type_line("more");
     ASSERT_TRUE(client.shows("third line")) << client.text();

@@ -170,7 +170,7 @@ TEST_F(settings_files_e2e, a_failed_save_is_named_in_the_main_view_and_at_the_en
         const std::string dialog = window_titled("Settings Not Saved");
         ASSERT_FALSE(dialog.empty()) << "the question is not on the screen";
         run({"xdotool", "windowfocus", "--sync", dialog});
-        ASSERT_TRUE(eventually([&] { return keyboard_window() == dialog; }, 10s))
+        ASSERT_TRUE(eventually([&] { return keyboard_window() == dialog; }))
             << "the keyboard stays with " << keyboard_window();
         run({"xdotool", "key", c.key});
         if (std::string(c.key) == "alt+q") break;
@@ -236,7 +236,7 @@ TEST_F(settings_files_e2e, a_deep_file_and_an_old_layout_file_are_set_aside_at_s
                     "  <uuid>0123abcd</uuid>\n  <curr_config>Ann</curr_config>\n";
             std::string chunk;
             for (int i = 0; i < 10000; i++) chunk += "<a>";
-            for (int i = 0; i < 1000; i++) deep << chunk;  // 30 MB
+            for (int i = 0; i < 100; i++) deep << chunk;  // 3 MB, within the size of a settings file
             deep.close();
             std::ofstream(folder + "/char_configs/Ann.cfg", std::ios::binary) << current_ann;
             std::ofstream(folder + "/Ann.cfg", std::ios::binary) << old_ann;

@@ -187,7 +187,7 @@ TEST_P(toolkit_warnings, none_through_logins_layouts_and_the_smallest_size) {
             int w = 0, h = 0;
             client_area(client, &w, &h);
             return (cut = panels_cut(client, w, h, wide_tabs)).empty();
-        }, 10s)) << when << ": " << cut;
+        })) << when << ": " << cut;
         EXPECT_TRUE(resize_to(client.window, start_w, start_h,
                               [&](int w, int h) { return w == start_w && h == start_h; }))
             << when << ": the window did not grow back";

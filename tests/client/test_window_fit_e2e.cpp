@@ -69,7 +69,7 @@ TEST_F(window_fit, the_main_window_starts_on_a_screen_smaller_than_it) {
     int w = 0, h = 0;
     client_area(client, &w, &h);
     std::string problems;
-    EXPECT_TRUE(eventually([&] { return (problems = off_the_work_area(client)).empty(); }, 10s)) << problems;
+    EXPECT_TRUE(eventually([&] { return (problems = off_the_work_area(client)).empty(); })) << problems;
     // Fitted, not merely small: the window takes the whole screen.
     int x = 0, y = 0;
     ASSERT_TRUE(window_geometry(client.window, &x, &y, &w, &h));
@@ -88,7 +88,7 @@ TEST_F(window_fit, under_a_window_manager_its_frame_fits_the_work_area) {
     int w = 0, h = 0;
     client_area(client, &w, &h);
     std::string problems;
-    EXPECT_TRUE(eventually([&] { return (problems = off_the_work_area(client)).empty(); }, 10s)) << problems;
+    EXPECT_TRUE(eventually([&] { return (problems = off_the_work_area(client)).empty(); })) << problems;
 
     client.type_line("//quit");
     EXPECT_EQ(client.exit_status(20000), 0);

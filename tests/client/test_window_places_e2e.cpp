@@ -291,9 +291,9 @@ TEST_P(window_places, minimised_and_restored_the_windows_keep_their_places) {
         const std::optional<place> left = settled_origin(client.window);
         ASSERT_TRUE(left) << "the main window keeps moving";
         run({"xdotool", "windowminimize", "--sync", client.window});
-        ASSERT_TRUE(eventually([&] { return !viewable(client.window); }, 10s)) << "not minimised";
+        ASSERT_TRUE(eventually([&] { return !viewable(client.window); })) << "not minimised";
         run({"xdotool", "windowactivate", "--sync", client.window});
-        ASSERT_TRUE(eventually([&] { return viewable(client.window) && viewable(popup); }, 10s))
+        ASSERT_TRUE(eventually([&] { return viewable(client.window) && viewable(popup); }))
             << "not brought back";
         EXPECT_EQ(settled_origin(client.window), left) << "the main window";
         EXPECT_EQ(settled_origin(popup), popup_left) << "the popup";

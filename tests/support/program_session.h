@@ -529,7 +529,7 @@ inline std::string open_popup(const brindle_session& client, const std::string& 
         }))
         return "";
     click(client.window, field(button, 4) + field(button, 6) / 2, field(button, 5) + field(button, 7) / 2);
-    if (!eventually([&] { return field(panel_row(client, "POPUP", name), 8) == 1; }, 10s)) return "";
+    if (!eventually([&] { return field(panel_row(client, "POPUP", name), 8) == 1; })) return "";
     return window_titled(title);
 }
 
@@ -606,7 +606,7 @@ public:
                                     {{"XDG_CONFIG_HOME", config}, {"XDG_CACHE_HOME", config}});
             if (!started) break;
             bool ended = false;
-            managing = eventually([&] { return manager_present() || (ended = process.wait_exit(0)); }, 30s) && !ended;
+            managing = eventually([&] { return manager_present() || (ended = process.wait_exit(0)); }) && !ended;
             if (!managing) process.stop();
         }
     }
