@@ -198,14 +198,11 @@ def idle_latencies(streamer, typist, prefix, count, rng):
     return out
 
 
-def flood(streamer, typist, pid, corpus, counts, rng, interval, prefix):
-    """Streams the corpus and types a line every interval seconds until the
-    client has read all of it from the socket; then types one more line.
-    The corpus counts as taken when that line reaches the server: a client
-    that reads ahead into memory must still work through what it read
-    before it answers. Returns the figures of the run."""
-    cpu0 = proc_cpu_seconds(pid)
-    rss0 = proc_memory(pid, "VmRSS")
+def type_through_flood(streamer, typist, rng, interval, prefix, patience, who):
+    """Starts the flood and types a line every interval seconds until the
+    client has read all of it from the socket; then types one more line and
+    waits for it at the server. Returns (when that line arrived, the lines
+    typed during the flood with the times their Return was pressed)."""
     presses = []
     streamer.start_flood()
     number = 0
@@ -214,8 +211,8 @@ def flood(streamer, typist, pid, corpus, counts, rng, interval, prefix):
     while not streamer.absorbed.wait(0.002):
         if streamer.sent != progress[1]:
             progress = (time.monotonic(), streamer.sent)
-        elif time.monotonic() - progress[0] > 60:
-            sys.exit("whole_client: the client stopped reading after %d bytes" % streamer.sent)
+        elif time.monotonic() - progress[0] > patience:
+            sys.exit("%s: the client stopped reading after %d bytes" % (who, streamer.sent))
         if time.monotonic() >= next_press:
             label = "%s%d" % (prefix, number)
             number += 1
@@ -226,12 +223,24 @@ def flood(streamer, typist, pid, corpus, counts, rng, interval, prefix):
             presses.append((label, typist.press_return()))
             next_press = time.monotonic() + interval * (0.5 + rng.random())
     if streamer.failure:
-        sys.exit("whole_client: streamer failed: %s" % streamer.failure)
+        sys.exit("%s: streamer failed: %s" % (who, streamer.failure))
     typist.type_text(prefix + "end")
     typist.press_return()
     answered = streamer.wait_line((prefix + "end").encode(), 1800)
     if answered is None:
-        sys.exit("whole_client: no answer to a typed line within 30 minutes of the corpus")
+        sys.exit("%s: no answer to a typed line within 30 minutes of the corpus" % who)
+    return answered, presses
+
+
+def flood(streamer, typist, pid, corpus, counts, rng, interval, prefix):
+    """Streams the corpus and types a line every interval seconds until the
+    client has read all of it from the socket; then types one more line.
+    The corpus counts as taken when that line reaches the server: a client
+    that reads ahead into memory must still work through what it read
+    before it answers. Returns the figures of the run."""
+    cpu0 = proc_cpu_seconds(pid)
+    rss0 = proc_memory(pid, "VmRSS")
+    answered, presses = type_through_flood(streamer, typist, rng, interval, prefix, 60, "whole_client")
     cpu1 = proc_cpu_seconds(pid)
     hwm = proc_memory(pid, "VmHWM")
     wall = answered - streamer.flood_start

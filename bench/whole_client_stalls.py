@@ -33,7 +33,8 @@ top = os.path.dirname(here)
 sys.path.insert(0, here)
 
 import whole_client_corpus  # noqa: E402
-from whole_client import build_client, connected_client, log, proc_cpu_seconds, start_xvfb, stop  # noqa: E402
+from whole_client import (build_client, connected_client, log, proc_cpu_seconds, start_xvfb, stop,  # noqa: E402
+                          type_through_flood)
 from whole_client_corpus import bare_tag, tag  # noqa: E402
 
 mib = 1 << 20
@@ -89,30 +90,8 @@ def flood(streamer, typist, rng, interval, prefix, patience):
     patience for a client that stops reading for a while (a stall is what
     it measures). Returns (seconds until a line typed after the corpus
     reached the server, delays of the lines typed during the flood)."""
-    presses = []
-    streamer.start_flood()
-    number = 0
-    next_press = time.monotonic() + interval * (0.5 + rng.random())
-    progress = (time.monotonic(), 0)
-    while not streamer.absorbed.wait(0.002):
-        if streamer.sent != progress[1]:
-            progress = (time.monotonic(), streamer.sent)
-        elif time.monotonic() - progress[0] > patience:
-            sys.exit("whole_client_stalls: the client stopped reading after %d bytes" % streamer.sent)
-        if time.monotonic() >= next_press:
-            label = "%s%d" % (prefix, number)
-            number += 1
-            typist.type_text(label)
-            time.sleep(0.01)
-            presses.append((label, typist.press_return()))
-            next_press = time.monotonic() + interval * (0.5 + rng.random())
-    if streamer.failure:
-        sys.exit("whole_client_stalls: streamer failed: %s" % streamer.failure)
-    typist.type_text(prefix + "end")
-    typist.press_return()
-    answered = streamer.wait_line((prefix + "end").encode(), 1800)
-    if answered is None:
-        sys.exit("whole_client_stalls: no answer to a typed line within 30 minutes of the corpus")
+    answered, presses = type_through_flood(streamer, typist, rng, interval, prefix, patience,
+                                           "whole_client_stalls")
     latencies = []
     for label, pressed in presses:
         arrived = streamer.wait_line(label.encode(), 0)
