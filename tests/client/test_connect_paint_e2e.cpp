@@ -59,6 +59,10 @@ TEST_P(connect_paint_e2e, the_typed_connect_and_connecting_show_while_the_connec
     ASSERT_FALSE(client.window.empty()) << "no main window";
     // The first tick's connect, to the built-in port where nothing listens.
     ASSERT_TRUE(client.shows("Unable to connect to server.")) << client.text();
+    // The sound pack's update, on a thread of its own, fails against the
+    // test build's web port and says so in the view: its lines must be in
+    // the picture before the count starts, or they add to it.
+    ASSERT_TRUE(client.shows("Could not update the sound pack")) << client.text();
     int w = 0, h = 0;
     client_area(client, &w, &h);
     const std::vector<std::string> row = panel_row(client, "MAINVIEW", "");
