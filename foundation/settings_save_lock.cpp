@@ -20,6 +20,23 @@ namespace {
 
 std::mutex told_lock;
 std::set<std::string> told;
+// When a wait for another copy last ran out. A save round writes one file
+// after another: while that copy holds on, the next files try once and do
+// not wait again, so a stuck copy costs the window one wait, not one a file.
+std::chrono::steady_clock::time_point gave_up_at;
+bool gave_up = false;
+constexpr std::chrono::seconds no_second_wait{30};
+
+bool waited_lately() {
+    std::lock_guard<std::mutex> hold(told_lock);
+    return gave_up && std::chrono::steady_clock::now() - gave_up_at < no_second_wait;
+}
+
+void note_given_up() {
+    std::lock_guard<std::mutex> hold(told_lock);
+    gave_up = true;
+    gave_up_at = std::chrono::steady_clock::now();
+}
 
 void tell_once(const char* path, const std::string& reason) {
     {
@@ -48,7 +65,8 @@ settings_save_lock::settings_save_lock(const char* path) {
         tell_once(path, lock_path + " cannot be used: " + check.text());
         return;
     }
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_save_lock_wait_ms);
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(waited_lately() ? 0 : settings_save_lock_wait_ms);
     for (;;) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             fd_ = fd;
@@ -61,6 +79,7 @@ settings_save_lock::settings_save_lock(const char* path) {
             break;
         }
         if (std::chrono::steady_clock::now() >= end) {
+            note_given_up();
             tell_once(path, "another copy has held " + lock_path + " for more than " +
                                 std::to_string(settings_save_lock_wait_ms / 1000) + " seconds");
             break;
