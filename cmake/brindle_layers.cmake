@@ -1,4 +1,5 @@
-# The layering of the subsystem folders, checked when the build is configured.
+# The layering of the subsystem folders, checked when the build is configured
+# and, for the includes, again by every build once a file changed.
 #
 # brindle_check_layers(ROOT <dir> FOLDERS <folder>...) takes the folders
 # lowest layer first, once every folder has been added, and stops the
@@ -15,6 +16,15 @@
 # The toolkit-free libraries are the `_core` libraries and the one library of
 # a folder that has no window library beside it (brindle_<folder> without a
 # brindle_<folder>_core).
+
+set(_brindle_layers_file "${CMAKE_CURRENT_LIST_FILE}")
+if(CMAKE_SCRIPT_MODE_FILE)
+  # Run by the build as a script: the functions below take the project's policies.
+  cmake_minimum_required(VERSION 3.25)
+  set(_brindle_glob_watch)
+else()
+  set(_brindle_glob_watch CONFIGURE_DEPENDS)
+endif()
 
 # The includes of one file, remembered for the rest of the run: in <out_files>
 # the files it includes, found as the compiler finds them (a quoted name
@@ -91,6 +101,82 @@ function(_brindle_directory_targets dir out)
     list(APPEND targets ${more})
   endforeach()
   set(${out} "${targets}" PARENT_SCOPE)
+endfunction()
+
+# The include problems of the folders' files (lowest folder first): headers
+# of a later folder, and toolkit headers reached from the sources of a
+# toolkit-free library (<free_sources>: "<target>|<source>" entries). In
+# <out_files> every file of the folders, which the build watches.
+function(_brindle_include_problems L_ROOT L_FOLDERS free_sources out out_files)
+  set(problems)
+  set(all_files)
+  # Includes of a later folder's headers, from any file of a folder, however
+  # the header is named: quoted or angled, from the project's top or relative
+  # to the including file. The folder of the file that the name reaches is the
+  # layer.
+  # A checkout's path may hold characters that a regular expression or a glob
+  # reads as a pattern.
+  string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" root_pattern "${L_ROOT}")
+  string(REGEX REPLACE "([[*?])" "[\\1]" root_glob "${L_ROOT}")
+  list(LENGTH L_FOLDERS count)
+  set(index 0)
+  foreach(dir IN LISTS L_FOLDERS)
+    file(GLOB_RECURSE files ${_brindle_glob_watch} "${root_glob}/${dir}/*.h" "${root_glob}/${dir}/*.hpp"
+         "${root_glob}/${dir}/*.cpp" "${root_glob}/${dir}/*.cc")
+    list(APPEND all_files ${files})
+    math(EXPR index "${index} + 1")
+    if(index EQUAL count)
+      break()
+    endif()
+    list(SUBLIST L_FOLDERS ${index} -1 higher)
+    string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" higher "${higher}")
+    list(JOIN higher "|" higher)
+    set(higher_pattern "^${root_pattern}/(${higher})/")
+    foreach(f IN LISTS files)
+      _brindle_file_includes("${f}" "${L_ROOT}" included names toolkit)
+      foreach(header name IN ZIP_LISTS included names)
+        if(header MATCHES "${higher_pattern}")
+          set(layer ${CMAKE_MATCH_1})
+          file(RELATIVE_PATH header "${L_ROOT}" "${header}")
+          if(NOT name STREQUAL header)
+            set(name "${name} (${header})")
+          endif()
+          file(RELATIVE_PATH shown "${L_ROOT}" "${f}")
+          list(APPEND problems "${shown} (${dir}) includes ${name}, a header of the higher layer ${layer}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+
+  # Toolkit headers reached from a toolkit-free library's sources.
+  foreach(entry IN LISTS free_sources)
+    string(REGEX REPLACE "\\|.*$" "" t "${entry}")
+    string(REGEX REPLACE "^[^|]*\\|" "" s "${entry}")
+    list(APPEND queue_of_${t} "${s}")
+    list(APPEND free_targets ${t})
+  endforeach()
+  if(free_targets)
+    list(REMOVE_DUPLICATES free_targets)
+  endif()
+  foreach(t IN LISTS free_targets)
+    set(queue ${queue_of_${t}})
+    set(seen)
+    while(queue)
+      list(POP_FRONT queue f)
+      if(f IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen "${f}")
+      _brindle_file_includes("${f}" "${L_ROOT}" included names toolkit)
+      list(APPEND queue ${included})
+      foreach(name IN LISTS toolkit)
+        file(RELATIVE_PATH shown "${L_ROOT}" "${f}")
+        list(APPEND problems "${t} is toolkit-free but ${shown} includes the toolkit header <${name}>")
+      endforeach()
+    endwhile()
+  endforeach()
+  set(${out} "${problems}" PARENT_SCOPE)
+  set(${out_files} "${all_files}" PARENT_SCOPE)
 endfunction()
 
 function(brindle_check_layers)
@@ -181,70 +267,35 @@ function(brindle_check_layers)
     endforeach()
   endforeach()
 
-  # Includes of a later folder's headers, from any file of a folder, however
-  # the header is named: quoted or angled, from the project's top or relative
-  # to the including file. The folder of the file that the name reaches is the
-  # layer.
-  # A checkout's path may hold characters that a regular expression or a glob
-  # reads as a pattern.
-  string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" root_pattern "${L_ROOT}")
-  string(REGEX REPLACE "([[*?])" "[\\1]" root_glob "${L_ROOT}")
-  list(LENGTH L_FOLDERS count)
-  set(index 0)
-  foreach(dir IN LISTS L_FOLDERS)
-    math(EXPR index "${index} + 1")
-    if(index EQUAL count)
-      break()
-    endif()
-    list(SUBLIST L_FOLDERS ${index} -1 higher)
-    string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" higher "${higher}")
-    list(JOIN higher "|" higher)
-    set(higher_pattern "^${root_pattern}/(${higher})/")
-    file(GLOB_RECURSE files "${root_glob}/${dir}/*.h" "${root_glob}/${dir}/*.hpp"
-         "${root_glob}/${dir}/*.cpp" "${root_glob}/${dir}/*.cc")
-    foreach(f IN LISTS files)
-      _brindle_file_includes("${f}" "${L_ROOT}" included names toolkit)
-      foreach(header name IN ZIP_LISTS included names)
-        if(header MATCHES "${higher_pattern}")
-          set(layer ${CMAKE_MATCH_1})
-          file(RELATIVE_PATH header "${L_ROOT}" "${header}")
-          if(NOT name STREQUAL header)
-            set(name "${name} (${header})")
-          endif()
-          file(RELATIVE_PATH shown "${L_ROOT}" "${f}")
-          list(APPEND problems "${shown} (${dir}) includes ${name}, a header of the higher layer ${layer}")
-        endif()
-      endforeach()
-    endforeach()
-  endforeach()
-
-  # Toolkit headers reached from a toolkit-free library's sources.
+  # The sources of each toolkit-free library, as "<target>|<source>".
+  set(free_sources)
   foreach(t IN LISTS free_targets)
     get_target_property(sources ${t} SOURCES)
     get_target_property(source_dir ${t} SOURCE_DIR)
-    set(queue)
     foreach(s IN LISTS sources)
       if(s MATCHES "^\\$<")
         continue()
       endif()
       get_filename_component(s "${s}" ABSOLUTE BASE_DIR "${source_dir}")
-      list(APPEND queue "${s}")
+      list(APPEND free_sources "${t}|${s}")
     endforeach()
-    set(seen)
-    while(queue)
-      list(POP_FRONT queue f)
-      if(f IN_LIST seen)
-        continue()
-      endif()
-      list(APPEND seen "${f}")
-      _brindle_file_includes("${f}" "${L_ROOT}" included names toolkit)
-      list(APPEND queue ${included})
-      foreach(name IN LISTS toolkit)
-        file(RELATIVE_PATH shown "${L_ROOT}" "${f}")
-        list(APPEND problems "${t} is toolkit-free but ${shown} includes the toolkit header <${name}>")
-      endforeach()
-    endwhile()
   endforeach()
+  _brindle_include_problems("${L_ROOT}" "${L_FOLDERS}" "${free_sources}" include_problems files)
+  list(APPEND problems ${include_problems})
+
+  # An include changes with no CMakeLists.txt changing: the build checks the
+  # includes again whenever a file of a folder changes, and a file added or
+  # removed configures the build again (the glob below).
+  set(state "${CMAKE_BINARY_DIR}/brindle_layer_includes.cmake")
+  file(WRITE "${state}" "set(ROOT [==[${L_ROOT}]==])\nset(FOLDERS [==[${L_FOLDERS}]==])\nset(FREE_SOURCES [==[${free_sources}]==])\n")
+  set(stamp "${CMAKE_BINARY_DIR}/brindle_layer_includes.stamp")
+  add_custom_command(OUTPUT "${stamp}"
+    COMMAND ${CMAKE_COMMAND} -DSTATE=${state} -P "${_brindle_layers_file}"
+    COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
+    DEPENDS ${files} "${_brindle_layers_file}" "${state}"
+    COMMENT "Checking that no file includes a header of a higher layer"
+    VERBATIM)
+  add_custom_target(brindle_layer_includes ALL DEPENDS "${stamp}")
 
   if(problems)
     list(REMOVE_DUPLICATES problems)
@@ -253,3 +304,16 @@ function(brindle_check_layers)
     message(FATAL_ERROR "The layers (lowest first: ${order}) are broken:\n  ${shown}")
   endif()
 endfunction()
+
+# Run as a script at build time (-DSTATE=<file the configure step wrote>):
+# the include checks alone, with what the configure step knew of the targets.
+if(CMAKE_SCRIPT_MODE_FILE AND DEFINED STATE)
+  include("${STATE}")
+  _brindle_include_problems("${ROOT}" "${FOLDERS}" "${FREE_SOURCES}" problems files)
+  if(problems)
+    list(REMOVE_DUPLICATES problems)
+    list(JOIN problems "\n  " shown)
+    list(JOIN FOLDERS " " order)
+    message(FATAL_ERROR "The layers (lowest first: ${order}) are broken:\n  ${shown}")
+  endif()
+endif()
