@@ -54,7 +54,10 @@ stage="the tests"
 failed_list=build/test/Testing/Temporary/LastTestsFailed.log
 rm -f "$failed_list"
 status=0
-xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir build/test --output-on-failure -j"$test_jobs" "$@" ||
+# A selection that selects nothing (a misspelt -R or -L) fails: ctest would
+# call it a pass.
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir build/test --output-on-failure --no-tests=error \
+  -j"$test_jobs" "$@" ||
   status=$?
 if [ $status -ne 0 ]; then
   if [ -s "$failed_list" ]; then
@@ -64,7 +67,7 @@ if [ $status -ne 0 ]; then
     stage="$count test(s) failed: $names"
     [ "$count" -gt 10 ] && stage="$stage and $((count - 10)) more (see above)"
   else
-    stage="ctest ended with status $status"
+    stage="ctest ended with status $status (a selection that selects no test ends so too)"
   fi
   [ $# -eq 0 ] && stage="$stage; the fuzz step was not run"
   exit $status
