@@ -319,7 +319,9 @@ TEST(stream_framing, table_fed_whole_bytewise_and_split) {
             ASSERT_GT(read, 0) << c.what;
             ASSERT_LE(read, n) << c.what;
             EXPECT_LE(stopped.tags.size(), tags_before + 1) << c.what;
-            if (read < n) EXPECT_EQ(stopped.tags.size(), tags_before + 1) << c.what << ": stopped without a tag";
+            if (read < n) {
+                EXPECT_EQ(stopped.tags.size(), tags_before + 1) << c.what << ": stopped without a tag";
+            }
             pos += static_cast<size_t>(read);
         }
         EXPECT_EQ(stopped.events, whole.sink.events) << c.what << ", stopped at every tag";
