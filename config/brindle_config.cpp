@@ -192,7 +192,12 @@ void BrindleConfig::load_system_config_file() {
     std::string text;
     std::string why;
     settings_item item = read_settings_file_text(path.text(), &text, &why);
-    if (item != settings_item::usable && text.empty() && vask_client_debug_log_level >= 1)
+    // No file at all is a first start, not a failure: said as one.
+    if (item == settings_item::missing && vask_client_debug_log_level >= 1)
+        vask_client_debug_log_function("load_system_config() - no config file '%s' yet, a first start: "
+                                       "starting with the default settings.\n",
+                                       path.text());
+    else if (item != settings_item::usable && text.empty() && vask_client_debug_log_level >= 1)
         vask_client_debug_log_function("Unable to load system config - cannot open config file '%s'.\n",
                                        path.text());
     // What could be read stays in use, the client id above all.

@@ -40,8 +40,12 @@ TEST_F(registry_test, first_run_then_restart) {
     write_file(config_dir + "/bootname.txt", "x");
     write_file(config_dir + "/sound_version.cfg", "x");
     std::string log = logged_by(3, [] { load_system_config(); });
-    EXPECT_NE(log.find("Unable to load system config - cannot open config file '" + system_file() + "'.\n"),
-              std::string::npos);
+    // A first start reads as one in the log, not as a failure.
+    EXPECT_NE(log.find("load_system_config() - no config file '" + system_file() +
+                       "' yet, a first start: starting with the default settings.\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Unable to load system config"), std::string::npos) << log;
     EXPECT_NE(log.find("load_system_config() - finished\n"), std::string::npos);
     EXPECT_FALSE(exists(config_dir + "/bootname.txt"));
     EXPECT_FALSE(exists(config_dir + "/sound_version.cfg"));
