@@ -582,16 +582,19 @@ TEST(ScrollbackBound, BlocksOfDroppedTextAreFreed) {
     EXPECT_LE(most, 2 * text_blocks::largest_block + (64 << 10));
 }
 
-// A tab in the first line kept, at a column other than 0 (the line goes on
-// from a line cut at its length), across two drops: the render list stays
-// cut where the store is, and what stays is what was sent.
+// A tab in the first line kept, which starts at a column that is not a tab
+// stop (the line goes on from a line cut at its length), across two drops:
+// the render list stays cut where the store is, and what stays is what was
+// sent.
 TEST(ScrollbackBound, TabInTheFirstKeptLineAcrossTwoDrops) {
     recording_display d(2000, 100);
     d.text.bound = scrollback_bound{20, 1 << 20, 13};
     std::string sent;
     int drops = 0;
     for (int i = 0; drops < 2 && i < 1000; i++) {
-        const std::string text = "ab\tcd\t" + numbered(i) + "\tx\n";
+        // Two lines in the store: 13 characters, then 3, the tab's 8 blanks
+        // and the digit.
+        const std::string text = "abcdefghijklmnop\t" + std::to_string(i % 10) + "\n";
         const long long before = d.dropped_bytes();
         d.write(text.c_str());
         sent += text;
