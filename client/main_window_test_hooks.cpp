@@ -2,6 +2,9 @@
 // can read it.
 #ifdef BRINDLE_TEST_HOOKS
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -29,58 +32,100 @@
 
 namespace {
 
-// What the view dump holds: the view's text up to the end of node, as it
-// stood at generation.
+// What the view dump holds: byte n of the file is byte n of the view's text
+// since its history began at generation; the text that left the view's start
+// reads as NUL bytes (a hole where the file system makes one), the text the
+// view gained since is not in it yet.
 struct view_dump_state {
     const ansi_display_core* view = nullptr;
     long long generation = -1;
+    // The file's end, and the run that ends there (alive while not all the
+    // text up to it has left the view).
+    long long written = 0;
     const vask_render_list* node = nullptr;
+    // The text before here has been taken out of the file.
+    long long gone = 0;
 };
 view_dump_state view_dump;
 
-void write_runs(FILE* file, const vask_render_list* node) {
-    for (; node; node = node->next)
-        render_text_slices(node->text, Buffer::capacity - 1, [file](const char* text, int length, bool) {
+// Writes the runs from node on at the file's end; the text's length.
+long long write_runs(FILE* file, const vask_render_list* node, const vask_render_list** last) {
+    long long n = 0;
+    for (; node; node = node->next) {
+        render_text_slices(node->text, Buffer::capacity - 1, [file, &n](const char* text, int length, bool) {
             fwrite(text, 1, static_cast<size_t>(length), file);
+            n += length;
         });
+        *last = node;
+    }
+    return n;
 }
 
-const vask_render_list* last_run(const vask_render_list* node) {
-    while (node && node->next) node = node->next;
-    return node;
+// Takes bytes from .. to of the file out: a hole, or NUL bytes written over
+// them where the file system makes none.
+bool take_out(FILE* file, long long from, long long to) {
+    if (to <= from) return true;
+    const int fd = fileno(file);
+    if (fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, from, to - from) == 0) return true;
+    static const char zeros[4096] = {};
+    while (from < to) {
+        const size_t n = to - from < static_cast<long long>(sizeof zeros) ? static_cast<size_t>(to - from) : sizeof zeros;
+        if (pwrite(fd, zeros, n, from) != static_cast<ssize_t>(n)) return false;
+        from += static_cast<long long>(n);
+    }
+    return true;
 }
 
 }  // namespace
 
 // Test builds only: the main view's plain-text export in the file that
 // BRINDLE_TEST_VIEW_DUMP names, so that end-to-end tests can read what the
-// player sees. Every ten ticks the text the view gained since is appended;
-// only when text left the view (a clear, a drop of the oldest lines) is the
-// file written anew, so that a flood costs the dump what it adds.
+// player sees. Every ten ticks the text the view gained since is appended
+// and the text that left its start since is taken out of the file in place;
+// only a clear (or a view filled anew) writes the file anew, so that the
+// dump costs what changed.
 void vask_mw::write_test_view_dump() {
     const char* path = getenv("BRINDLE_TEST_VIEW_DUMP");
     if (!path || !*path) return;
     ansi_display_core* view = main_view;
     if (!view->pending_text.empty()) view->rerender_flush();
-    if (view_dump.view == view && view_dump.generation == view->history_generation()) {
-        const vask_render_list* from = view_dump.node ? view_dump.node->next : view->render_list;
-        if (from) {
-            FILE* file = fopen(path, "a");
-            if (file) {
-                write_runs(file, from);
-                if (fclose(file) == 0) view_dump.node = last_run(from);
-                else view_dump.view = nullptr;
+    view_dump_state& d = view_dump;
+    if (d.view == view && d.generation == view->history_generation()) {
+        const long long dropped = view->dropped_bytes();
+        // The run last written is gone once all the text up to its end left.
+        const vask_render_list* from = dropped < d.written ? (d.node ? d.node->next : view->render_list)
+                                                           : view->render_list;
+        const long long at = dropped < d.written ? d.written : dropped;
+        if (from || dropped > d.gone) {
+            FILE* file = fopen(path, "r+");
+            bool ok = file && fseek(file, at, SEEK_SET) == 0;
+            if (ok) {
+                const vask_render_list* last = d.node;
+                d.written = at + write_runs(file, from, &last);
+                d.node = last;
+                ok = fflush(file) == 0 && take_out(file, d.gone, dropped < d.written ? dropped : d.written);
+                d.gone = dropped;
             }
+            if (file && fclose(file) != 0) ok = false;
+            // A dump that failed is written anew at the next turn.
+            if (!ok) d.view = nullptr;
         }
     } else {
         std::string temporary = std::string(path) + ".tmp";
         FILE* file = fopen(temporary.c_str(), "w");
         if (!file) return;
-        write_runs(file, view->render_list);
-        if (fclose(file) == 0 && rename(temporary.c_str(), path) == 0) {
-            view_dump.view = view;
-            view_dump.generation = view->history_generation();
-            view_dump.node = last_run(view->render_list);
+        // The file's bytes stand where the view's text stands since its
+        // history began; what already left is a hole.
+        const long long dropped = view->dropped_bytes();
+        const vask_render_list* last = nullptr;
+        bool ok = fseek(file, dropped, SEEK_SET) == 0;
+        const long long n = ok ? write_runs(file, view->render_list, &last) : 0;
+        if (fclose(file) == 0 && ok && rename(temporary.c_str(), path) == 0) {
+            d.view = view;
+            d.generation = view->history_generation();
+            d.written = dropped + n;
+            d.node = last;
+            d.gone = dropped;
         }
     }
     write_test_panel_dump(std::string(path) + ".panels");

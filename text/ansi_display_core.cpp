@@ -14,8 +14,7 @@ bool trigger_disable = false;
 namespace {
 
 constexpr int run_max = 256;
-// Rebuilding the store appends a node in slices this long, so that even a
-// slice made only of tabs fits a Buffer once expanded.
+// Rebuilding the store appends a run in slices this long.
 constexpr int rerender_slice = 512;
 
 short to_short(int value) { return value >= -32768 && value <= 32767 ? static_cast<short>(value) : -1; }
@@ -147,56 +146,24 @@ void ansi_display_core::save_and_append(const char* text, int length) {
         if (render_memory() > store->bound.bytes) keep_suspended_within_bound();
         return;
     }
+    append_to_store_and_list(text, length);
+}
+
+void ansi_display_core::append_to_store_and_list(const char* text, int length) {
+    // A store cleared on its own holds none of the list's text so far.
+    if (store->master().clears() != store_clears_) {
+        store_clears_ = store->master().clears();
+        unstored_front_ = render_bytes_;
+    }
     store->append_raw_text(text, length);
     rerender_save_run(text, length, store->master().last_append_as_given(length));
     if (store->over_bound()) keep_within_bound();
 }
 
-long long ansi_display_core::render_bytes_for_store_bytes(long long store_bytes) {
-    long long taken = 0;
-    long long stored = 0;
-    int column = front_column_;
-    bool leading = front_leading_;
-    for (const vask_render_list* node = render_list; node && stored < store_bytes; node = node->next) {
-        for_each_text_piece(node->text.start, node->text.length, [&](const char* t, int n, vask_textctrl_chunk*) {
-            int i = 0;
-            while (i < n && stored < store_bytes) {
-                if (leading) {
-                    if (t[i] == '\n') {
-                        taken++;
-                        i++;
-                        continue;
-                    }
-                    leading = false;
-                }
-                if (t[i] == '\t') {
-                    taken++;
-                    i++;
-                    stored += 8 - column % 8;
-                    column += 8 - column % 8;
-                    continue;
-                }
-                // Up to the next tab the store holds the bytes one for one.
-                long long want = store_bytes - stored;
-                int span = n - i < want ? n - i : static_cast<int>(want);
-                const char* tab = static_cast<const char*>(memchr(t + i, '\t', static_cast<size_t>(span)));
-                if (tab) span = static_cast<int>(tab - (t + i));
-                int last_break = scan_back_for_either(t + i, span, '\n', '\r');
-                column = last_break >= 0 ? span - last_break - 1 : column + span;
-                taken += span;
-                stored += span;
-                i += span;
-            }
-        });
-    }
-    front_column_ = column;
-    front_leading_ = leading;
-    return taken;
-}
-
 void ansi_display_core::drop_oldest_text(long long bytes) {
+    if (bytes > render_bytes_) bytes = render_bytes_;
     if (bytes <= 0) return;
-    history_generation_++;
+    dropped_bytes_ += bytes;
     // The view's copies hold the text of its own runs in the runs' order.
     long long own_bytes = 0;
     while (render_list && bytes > 0) {
@@ -235,7 +202,11 @@ void ansi_display_core::keep_within_bound() {
     const int dropped = store->first_kept_line(&store_bytes);
     if (dropped <= 0) return;
     if (!pending_text.empty()) rerender_flush();
-    drop_oldest_text(render_bytes_for_store_bytes(store_bytes));
+    // The list goes first, while the store's text that its runs may refer to
+    // is still there; the store's chunks say what of the list the dropped
+    // text stands for.
+    drop_oldest_text(unstored_front_ + store->master().source_of_front(store_bytes));
+    unstored_front_ = 0;
     // The lines kept stay as they are, only numbered from the first kept
     // one; a scrolled-back view and the selection stay on their text.
     const int position = store->display_position;
@@ -254,7 +225,8 @@ void ansi_display_core::keep_within_bound() {
 void ansi_display_core::keep_suspended_within_bound() {
     if (!pending_text.empty()) rerender_flush();
     // The oldest runs go, whole or in part, until a quarter of the bound is
-    // free again; each run is charged what the store will make of it.
+    // free again, by the list's own measure; the store, filled again on
+    // resume, keeps its bound by its own.
     long long excess = render_memory() - store->bound.bytes / 4 * 3;
     long long drop = 0;
     for (const vask_render_list* node = render_list; node && excess > 0; node = node->next) {
@@ -279,9 +251,7 @@ void ansi_display_core::write(const char* text) {
     }
 }
 
-void ansi_display_core::write_direct(const char* text) {
-    if (text) store->AppendRawText(text);
-}
+void ansi_display_core::write_direct(const char* text) { store->append_unrecorded_text(text); }
 
 void ansi_display_core::apply_parameter(int param) {
     switch (param) {
@@ -429,14 +399,14 @@ void ansi_display_core::generate_debug_fill_data() {
             characters += k;
             store->SetTextColor(vask_color{xrand(255), xrand(255), xrand(255)},
                                 vask_color{xrand(255), xrand(255), xrand(255)});
-            store->AppendRawText(word);
+            store->append_unrecorded_text(word);
         }
-        store->AppendRawText("\n");
+        store->append_unrecorded_text("\n");
     }
     char summary[128];
     snprintf(summary, sizeof summary, "%d characters written (%d kb).\n", static_cast<int>(characters),
              static_cast<int>(characters / 1000));
-    store->AppendRawText(summary);
+    store->append_unrecorded_text(summary);
     int nodes = 0;
     for (vask_render_list* n = render_list; n; n = n->next) nodes++;
     printf("size of vask_textctrl_chunk %5d\n", static_cast<int>(sizeof(vask_textctrl_chunk)));
@@ -533,46 +503,39 @@ void ansi_display_core::rerender() {
 
 void ansi_display_core::rebuild_store() {
     if (!pending_text.empty()) rerender_flush();
-    // The clear leaves the store's old text in own_text, so the nodes can
-    // still be read while they move onto the new text or into fresh.
+    // The runs are appended anew, through the store and into a new list, as
+    // text that arrives is, so the store keeps its bound on the way. The
+    // clear leaves the store's old text in own_text; with the old copies it
+    // moves to old, where the old runs can still be read.
     store->Clear();
-    held_text fresh;
-    for (vask_render_list* node = render_list; node; node = node->next) {
-        store->SetTextColor(vask_color{node->red, node->green, node->blue},
-                            node->attributes == 16 ? vask_color{64, 64, 64} : vask_color{0, 0, 0});
-        // Where the store now holds the node's text unchanged and in one
-        // stretch, the node refers to that; otherwise it keeps a copy.
-        render_text_range placed;
-        bool shared = true;
-        render_text_slices(node->text, rerender_slice, [&](const char* text, int length, bool unchanged) {
-            store->AppendRawText(text);
-            if (!shared) return;
-            const text_position* at = store->master().last_append_as_given(length);
-            if (!unchanged || !at) {
-                shared = false;
-            } else if (placed.empty()) {
-                placed.start = *at;
-                placed.length = length;
-            } else {
-                placed.length += length;
-            }
-        });
-        if (shared && placed.length == node->text.length) {
-            node->text = placed;
-            node->own = 0;
-        } else {
-            node->text.start = copy_text(fresh, node->text);
-            node->own = 1;
-        }
+    store_clears_ = store->master().clears();
+    unstored_front_ = 0;
+    held_text old;
+    own_text.swap(old);
+    vask_render_list* runs = render_list;
+    render_list = nullptr;
+    render_list_tail = &render_list;
+    render_bytes_ = 0;
+    render_nodes_ = 0;
+    dropped_bytes_ = 0;
+    history_generation_++;
+    const int color = current_color, code = current_color_code, attrs = current_attributes;
+    while (runs) {
+        rerender_save_color((runs->red << 16) | (runs->green << 8) | runs->blue, runs->color_code, runs->attributes);
+        store->SetTextColor(vask_color{runs->red, runs->green, runs->blue},
+                            runs->attributes == 16 ? vask_color{64, 64, 64} : vask_color{0, 0, 0});
+        render_text_slices(runs->text, rerender_slice,
+                           [&](const char* text, int length, bool) { append_to_store_and_list(text, length); });
+        // Each run stays a run of its own.
+        if (!pending_text.empty()) rerender_flush();
+        vask_render_list* next = runs->next;
+        delete runs;
+        runs = next;
     }
-    // The store holds the list from its start again.
-    front_leading_ = true;
-    front_column_ = 0;
-    // The old copies and the store's old text now go with fresh.
-    own_text.swap(fresh);
-    fresh.clear();
+    old.clear();
     // Later text continues in the colour last resolved, which need not be
-    // the colour of the last node.
+    // the colour of the last run.
+    rerender_save_color(color, code, attrs);
     store_color(current_color, current_attributes);
 }
 
@@ -583,9 +546,12 @@ void ansi_display_core::clear_scrollback() {
     render_bytes_ = 0;
     render_nodes_ = 0;
     history_generation_++;
-    front_leading_ = true;
-    front_column_ = 0;
-    if (!updates_suspended) store->Clear();
+    dropped_bytes_ = 0;
+    unstored_front_ = 0;
+    if (!updates_suspended) {
+        store->Clear();
+        store_clears_ = store->master().clears();
+    }
     // No node refers to any text any more: the copies go, and with them
     // the store text the clear left.
     own_text.clear();

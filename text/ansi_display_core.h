@@ -59,9 +59,11 @@ public:
     // Both return 1 when everything reached the file, 0 on a write error.
     int render_html_to_file(FILE* file);
     int render_text_to_file(FILE* file);
-    // Changes whenever text leaves the render list (a clear, a drop of the
-    // oldest lines); while it stays, the list only grew at its end.
+    // Changes whenever the render list is cleared or filled anew; while it
+    // stays, the list only grew at its end and lost dropped_bytes() of its
+    // text at its start.
     long long history_generation() const { return history_generation_; }
+    long long dropped_bytes() const { return dropped_bytes_; }
 
     void enable_scrolling();
     void disable_scrolling();
@@ -128,13 +130,15 @@ private:
     void flush_run(char* run, int& length);
     // Hands text to the render list and, unless suspended, to the store.
     void save_and_append(const char* text, int length);
+    // Hands text to the store and the render list, and keeps the bound.
+    void append_to_store_and_list(const char* text, int length);
     // Adds text to the pending run; in_store is where the store holds it
     // unchanged, or null.
     void rerender_save_run(const char* text, int length, const text_position* in_store);
     // Copies a range into held text; returns where the copy starts.
     static text_position copy_text(held_text& into, const render_text_range& text);
-    // Fills the store again from the render list, which then refers to the
-    // store's new text; the old text is freed.
+    // Fills the store and a new render list from the render list's runs,
+    // within the bound; the old runs and their text are freed.
     void rebuild_store();
     // Drops the oldest lines once the store holds more than its bound,
     // keeping the view and the selection on the lines they showed.
@@ -146,10 +150,6 @@ private:
     long long render_memory() const {
         return render_bytes_ + (render_nodes_ + (pending_text.empty() ? 0 : 1)) * text_store::chunk_cost;
     }
-    // How many bytes of the render list's text the store turned into its
-    // first store_bytes bytes (tabs widen, a clear's leading line feeds go);
-    // the front's state moves on to there.
-    long long render_bytes_for_store_bytes(long long store_bytes);
     // Drops the first bytes of the render list's text, and the copies that
     // held them.
     void drop_oldest_text(long long bytes);
@@ -161,13 +161,13 @@ private:
     // While the pending run is shared with the store: where it ends in the
     // store's master text.
     int pending_shared_ = 0;
-    // The store's state where the render list starts: whether line feeds
-    // that the store dropped after its clear still open the list, and the
-    // column, which tabs widen to.
-    bool front_leading_ = true;
-    int front_column_ = 0;
-    // See history_generation().
+    // The store's clears that the list knows of, and the bytes at the list's
+    // start that a clear of the store alone left out of the store.
+    long long store_clears_ = 0;
+    long long unstored_front_ = 0;
+    // See history_generation() and dropped_bytes().
     long long history_generation_ = 0;
+    long long dropped_bytes_ = 0;
     // Bytes of text in the render list and the pending run.
     long long render_bytes_ = 0;
     // Nodes in the render list.

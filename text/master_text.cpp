@@ -27,6 +27,7 @@ master_text::~master_text() { keep_cleared_text_in(nullptr); }
 
 void master_text::clear() {
     clears_++;
+    skipped_ = 0;
     if (holder_ && chain_.first) {
         auto kept = std::make_unique<text_chunk_chain>();
         kept->swap(chain_);

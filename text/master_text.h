@@ -53,9 +53,10 @@ public:
     ~master_text();
 
     // Appends length bytes in a colour; as_given tells whether they are the
-    // bytes the caller was given, unchanged. Returns where they start.
-    text_position append(const char* bytes, int length, const vask_color& color, bool as_given) {
-        last_append_ = chain_.append(bytes, length, color);
+    // bytes the caller was given, unchanged, and source how many of the bytes
+    // given they stand for (-1: one for each). Returns where they start.
+    text_position append(const char* bytes, int length, const vask_color& color, bool as_given, int source = -1) {
+        last_append_ = chain_.append(bytes, length, color, source);
         last_append_length_ = length;
         last_append_as_given_ = as_given;
         return last_append_;
@@ -81,17 +82,33 @@ public:
 
     // The end of the text now.
     struct mark {
-        long long size = 0;
+        long long written = 0;
         long long clears = 0;
     };
-    mark end() const { return mark{chain_.size, clears_}; }
+    mark end() const { return mark{chain_.written, clears_}; }
     // Whether no clear came since m and the last append, of length bytes,
     // went right where m was the end.
-    bool follows(const mark& m, int length) const { return m.clears == clears_ && chain_.size - length == m.size; }
+    bool follows(const mark& m, int length) const { return m.clears == clears_ && chain_.written - length == m.written; }
+    // Clears so far.
+    long long clears() const { return clears_; }
 
+    // Bytes given that made no text before the text (the line feeds that a
+    // clear drops from the start of the next text).
+    void skipped_at_front(int bytes) { skipped_ += bytes; }
+    // How many of the bytes given the oldest bytes of the text stand for,
+    // the bytes skipped before them included.
+    long long source_of_front(long long bytes) const {
+        return bytes > 0 ? skipped_ + chain_.source_of_front(bytes) : 0;
+    }
     // Drops the oldest bytes of the text, which no line refers to any more;
     // the text kept stays where it is.
-    void drop_front(long long bytes) { chain_.drop_front(bytes); }
+    void drop_front(long long bytes) {
+        if (bytes <= 0) return;
+        chain_.drop_front(bytes);
+        skipped_ = 0;
+    }
+    // The bytes of the blocks the text is held in.
+    long long held_bytes() const { return chain_.blocks.held(); }
 
     // Leaves the text of later clears with holder; null frees it again.
     void keep_cleared_text_in(held_text* holder);
@@ -100,6 +117,7 @@ private:
     text_chunk_chain chain_;
     held_text* holder_ = nullptr;
     long long clears_ = 0;
+    long long skipped_ = 0;
     text_position last_append_;
     int last_append_length_ = 0;
     bool last_append_as_given_ = false;

@@ -37,6 +37,7 @@ int text_blocks::put(const char* bytes, int length, const char** where) {
         next_ = reinterpret_cast<char*>(b + 1);
         limit_ = next_ + size;
         b->end = limit_;
+        held_ += next_size_;
         present_ = next_;
         // What is not written yet is out of bounds for the sanitizer.
         vask_pool_slot_poison(next_, size);
@@ -60,6 +61,7 @@ int text_blocks::put(const char* bytes, int length, const char** where) {
 void text_blocks::clear() {
     while (newest_) {
         block* previous = newest_->previous;
+        held_ -= newest_->end - reinterpret_cast<char*>(newest_ + 1);
         vask_pool_slot_unpoison(newest_, sizeof(block));
         free(newest_);
         newest_ = previous;
@@ -74,6 +76,7 @@ void text_blocks::release_before(const char* p) {
     while (oldest_ && oldest_ != newest_) {
         if (at >= reinterpret_cast<uintptr_t>(oldest_ + 1) && at < reinterpret_cast<uintptr_t>(oldest_->end)) return;
         block* next = oldest_->next;
+        held_ -= oldest_->end - reinterpret_cast<char*>(oldest_ + 1);
         vask_pool_slot_unpoison(oldest_, sizeof(block));
         free(oldest_);
         oldest_ = next;
@@ -88,17 +91,24 @@ void text_blocks::swap(text_blocks& other) {
     std::swap(limit_, other.limit_);
     std::swap(present_, other.present_);
     std::swap(next_size_, other.next_size_);
+    std::swap(held_, other.held_);
 }
 
-text_position text_chunk_chain::append(const char* bytes, int length, const vask_color& color) {
+text_position text_chunk_chain::append(const char* bytes, int length, const vask_color& color, int source) {
     text_position start;
+    const bool one_for_one = source < 0;
     while (length > 0) {
         const char* where = nullptr;
         const char* follows = blocks.end();
         int n = blocks.put(bytes, length, &where);
-        if (last && where == follows && last->text + last->length == where && last->color == color) {
+        // Text that stands for its bytes one for one, and text that stands
+        // for what it was made of as a whole, never share a chunk.
+        const int part_source = one_for_one ? n : n == length ? source : 0;
+        if (last && where == follows && last->text + last->length == where && last->color == color &&
+            last->one_for_one == one_for_one) {
             if (!start.chunk) start = {last, last->length};
             last->length += n;
+            last->source += static_cast<unsigned>(part_source);
         } else {
             auto* c = new vask_textctrl_chunk;
             c->color = color;
@@ -106,13 +116,15 @@ text_position text_chunk_chain::append(const char* bytes, int length, const vask
             c->text = where;
             c->next = nullptr;
             c->width = 0;
+            c->source = static_cast<unsigned>(part_source);
+            c->one_for_one = one_for_one ? 1 : 0;
             *tail = c;
             tail = &c->next;
             last = c;
             chunks++;
             if (!start.chunk) start = {c, 0};
         }
-        size += n;
+        written += n;
         bytes += n;
         length -= n;
     }
@@ -128,7 +140,7 @@ void text_chunk_chain::clear() {
     tail = &first;
     last = nullptr;
     first_offset = 0;
-    size = 0;
+    written = 0;
     dropped = 0;
     chunks = 0;
     blocks.clear();
@@ -142,6 +154,9 @@ void text_chunk_chain::drop_front(long long bytes) {
         const long long left = first->length - first_offset;
         if (bytes < left || first == last) {
             first_offset += static_cast<int>(bytes < left ? bytes : left);
+            // What a spent last chunk stood for has gone with it; text that
+            // extends it later brings its own.
+            if (bytes >= left && !first->one_for_one) first->source = 0;
             break;
         }
         bytes -= left;
@@ -155,11 +170,29 @@ void text_chunk_chain::drop_front(long long bytes) {
     blocks.release_before(first->text);
 }
 
+long long text_chunk_chain::source_of_front(long long bytes) const {
+    long long source = 0;
+    const vask_textctrl_chunk* c = first;
+    int offset = first_offset;
+    while (bytes > 0 && c) {
+        const long long left = c->length - offset;
+        if (bytes < left) {
+            if (c->one_for_one) source += bytes;
+            break;
+        }
+        source += c->one_for_one ? left : c->source;
+        bytes -= left;
+        c = c->next;
+        offset = 0;
+    }
+    return source;
+}
+
 void text_chunk_chain::swap(text_chunk_chain& other) {
     std::swap(first, other.first);
     std::swap(last, other.last);
     std::swap(first_offset, other.first_offset);
-    std::swap(size, other.size);
+    std::swap(written, other.written);
     std::swap(dropped, other.dropped);
     std::swap(chunks, other.chunks);
     std::swap(tail, other.tail);

@@ -16,6 +16,13 @@ struct vask_textctrl_chunk {
     vask_textctrl_chunk* next;
     // Pixel width; master chunks keep 0 (lines measure their own text).
     int width;
+    // The bytes the owner was given that the text stands for: with
+    // one_for_one set, one for each byte of it (a partial drop of the text
+    // drops as many); else all of them go with the last of its text (blanks
+    // widened from tabs stand for the tabs, text the owner keeps no record
+    // of for none).
+    unsigned source : 31;
+    unsigned one_for_one : 1;
 
     static void* operator new(std::size_t bytes);
     static void operator delete(void* p, std::size_t bytes);
@@ -43,6 +50,8 @@ public:
     void swap(text_blocks& other);
     // Frees the oldest blocks before the one that holds p.
     void release_before(const char* p);
+    // Bytes of the blocks held, written or not.
+    long long held() const { return held_; }
 
     static constexpr int first_block = 4096;
     static constexpr int largest_block = 1 << 20;
@@ -60,6 +69,7 @@ private:
     // Pages of the newest block are present up to here.
     char* present_ = nullptr;
     int next_size_ = first_block;
+    long long held_ = 0;
 };
 
 // A place in a chain of chunks: a byte of a chunk's text, or its end.
@@ -79,7 +89,9 @@ public:
     ~text_chunk_chain() { clear(); }
 
     // Returns where the appended text starts; length 0 appends nothing.
-    text_position append(const char* bytes, int length, const vask_color& color);
+    // The text stands for source bytes of what the owner was given; -1: one
+    // for each of its bytes.
+    text_position append(const char* bytes, int length, const vask_color& color, int source = -1);
     // Gives every chunk back to the pool and frees the blocks.
     void clear();
     void swap(text_chunk_chain& other);
@@ -87,9 +99,12 @@ public:
     // to the pool and the blocks left without text are freed, so the cost
     // follows what goes. The last chunk stays, as later text may extend it.
     void drop_front(long long bytes);
+    // How many bytes of what the owner was given the oldest bytes of the
+    // text stand for (see vask_textctrl_chunk::source).
+    long long source_of_front(long long bytes) const;
     // Where the text kept starts, and how many bytes it holds.
     text_position start() const { return text_position{first, first_offset}; }
-    long long kept() const { return size - dropped; }
+    long long kept() const { return written - dropped; }
 
     vask_textctrl_chunk* first = nullptr;
     // Bytes of the first chunk that were dropped.
@@ -97,7 +112,7 @@ public:
     vask_textctrl_chunk** tail = &first;
     vask_textctrl_chunk* last = nullptr;
     // Bytes appended since the chain was last emptied, and of them dropped.
-    long long size = 0;
+    long long written = 0;
     long long dropped = 0;
     // Chunks in the chain.
     long long chunks = 0;

@@ -30,8 +30,8 @@ const unsigned char eascii_lookup_table[128] = {
 
 namespace {
 
-// AppendRawText keeps at most this much of one text, as a Buffer would.
-constexpr int append_max = Buffer::capacity - 1;
+// Text that needs translating is translated on the stack this much at a time.
+constexpr int translate_piece = 4096;
 
 }  // namespace
 
@@ -58,57 +58,81 @@ void text_store::AppendRawText(const char* text) {
     append_raw_text(text, static_cast<int>(strlen(text)));
 }
 
-void text_store::append_raw_text(const char* text, int text_length) {
-    bool verbatim = true;
+void text_store::append_raw_text(const char* text, int text_length) { append_text(text, text_length, true); }
+
+void text_store::append_unrecorded_text(const char* text) {
+    if (text) append_text(text, static_cast<int>(strlen(text)), false);
+}
+
+void text_store::append_text(const char* text, int text_length, bool recorded) {
+    int skipped = 0;
     if (just_cleared) {
-        if (text_length > 0 && *text == '\n') verbatim = false;
-        while (text_length > 0 && *text == '\n') {
-            text++;
-            text_length--;
-        }
+        while (skipped < text_length && text[skipped] == '\n') skipped++;
+        text += skipped;
+        text_length -= skipped;
         just_cleared = 0;
     }
-
-    // Most text needs no translation: it goes into the master text as it is.
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
-    int plain = scan_past_plain(text, text_length <= append_max ? text_length : append_max + 1);
-    const char* stored = text;
-    char translated[append_max];
-    int length = plain;
-    if (plain == text_length && plain <= append_max) {
-        int last_break = scan_back_for_either(text, plain, '\n', '\r') + 1;
-        column = last_break > 0 ? plain - last_break : column + plain;
-    } else {
-        // Translated on the stack, then copied once into the master text.
-        stored = translated;
-        length = 0;
-        for (int i = 0; i < text_length; i++) {
-            unsigned char c = bytes[i];
-            if (c >= 128) {
-                if (length < append_max) translated[length++] = static_cast<char>(eascii_lookup_table[c - 128]);
-                column++;
-                verbatim = false;
-            } else if (c == '\t') {
-                int stop = column / 8 * 8 + 8;
-                while (column < stop) {
-                    if (length < append_max) translated[length++] = ' ';
-                    column++;
-                }
-                verbatim = false;
-            } else {
-                if (length < append_max)
-                    translated[length++] = static_cast<char>(c);
-                else
-                    verbatim = false;
-                column = (c == '\n' || c == '\r') ? 0 : column + 1;
-            }
-        }
-    }
-
     // The first append makes line 0, even when it adds no text.
     if (line_capacity == 0) reset_lines();
-    text_position start = master_.append(stored, length, text_color, verbatim);
-    if (length > 0) add_chunk_line_array(start.chunk, start.offset, length);
+    if (recorded) master_.skipped_at_front(skipped);
+
+    // Each piece goes into the master text and its lines; source says what
+    // of the text given it stands for (see vask_textctrl_chunk::source).
+    auto put = [&](const char* piece, int length, int source, bool as_given) {
+        text_position start = master_.append(piece, length, text_color, as_given, recorded ? source : 0);
+        if (length > 0) add_chunk_line_array(start.chunk, start.offset, length);
+    };
+    // Most text needs no translation: it goes into the master text as it is.
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    const int plain = scan_past_plain(text, text_length);
+    if (plain == text_length) {
+        int last_break = scan_back_for_either(text, plain, '\n', '\r') + 1;
+        column = last_break > 0 ? plain - last_break : column + plain;
+        put(text, plain, -1, skipped == 0);
+    } else {
+        // Translated on the stack a piece at a time, so that nothing given is
+        // lost; the blanks that a row of tabs widens to are a piece of their
+        // own, which stands for the tabs.
+        char translated[translate_piece];
+        int length = 0;
+        for (int i = 0; i < text_length;) {
+            unsigned char c = bytes[i];
+            if (c == '\t') {
+                if (length > 0) put(translated, length, -1, false);
+                length = 0;
+                long long widened = 0;
+                int tabs = 0;
+                for (; i < text_length && bytes[i] == '\t'; i++, tabs++) {
+                    int stop = column / 8 * 8 + 8;
+                    widened += stop - column;
+                    column = stop;
+                    if (column >= (1 << 30)) column %= 8;
+                }
+                // A tab that widens to one blank stands for it one for one.
+                const int source = widened == tabs ? -1 : tabs;
+                while (widened > 0) {
+                    int n = widened < translate_piece ? static_cast<int>(widened) : translate_piece;
+                    widened -= n;
+                    memset(translated, ' ', static_cast<size_t>(n));
+                    put(translated, n, source < 0 ? -1 : widened == 0 ? source : 0, false);
+                }
+                continue;
+            }
+            if (c >= 128) {
+                translated[length++] = static_cast<char>(eascii_lookup_table[c - 128]);
+                column++;
+            } else {
+                translated[length++] = static_cast<char>(c);
+                column = (c == '\n' || c == '\r') ? 0 : column + 1;
+            }
+            i++;
+            if (length == translate_piece) {
+                put(translated, length, -1, false);
+                length = 0;
+            }
+        }
+        if (length > 0) put(translated, length, -1, false);
+    }
     // Tab stops need the column only modulo 8; a line that never ends must
     // not carry it past the int range.
     if (column >= (1 << 30)) column %= 8;

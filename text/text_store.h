@@ -106,10 +106,17 @@ public:
     text_store& operator=(const text_store&) = delete;
     virtual ~text_store();
 
+    // Appends the text whole, translated (tabs widen to blanks, bytes of 128
+    // and more become their stand-ins); the master text's chunks record what
+    // of the text given each stands for, so that the owner's own record of
+    // the text can be cut where the store's is.
     void AppendRawText(const char* text);
     // The same for the length bytes at text, which hold no NUL: callers
     // that know the length spare the store a search for the end.
     void append_raw_text(const char* text, int length);
+    // The same for text of which the owner keeps no record: it stands for
+    // nothing the owner was given.
+    void append_unrecorded_text(const char* text);
     void Clear();
     void SetTextColor(const vask_color& text, const vask_color& background);
 
@@ -279,6 +286,7 @@ protected:
     void clear_selection_fields();
 
 private:
+    void append_text(const char* text, int length, bool recorded);
     // The lowest and highest display position.
     void position_limits(int* low, int* high);
     void reset_lines();

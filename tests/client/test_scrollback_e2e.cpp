@@ -152,4 +152,41 @@ TEST_F(scrollback_e2e, the_view_dump_follows_what_changes) {
     EXPECT_EQ(occurrences(text, "third line"), 1) << text;
 }
 
+// A drop of the oldest lines takes only what left the view out of the dump,
+// in place: the file stays the same file, and holds the lines the view kept,
+// each whole.
+TEST_F(scrollback_e2e, a_drop_takes_only_what_left_out_of_the_view_dump) {
+    std::string flood;
+    for (int i = 0; i < 100; i++) flood += "line " + std::to_string(i) + " of the flood\\n";
+    const std::string script = "[{\"expect\": 1}, {\"send\": \"first line\\n\"}, {\"expect\": 2}, {\"send\": \"" +
+                               flood + "\"}]";
+    test_servers::scripted_game_server server(certs, {.cert = "server", .script = script, .lifetime_s = 300});
+    ASSERT_GT(server.port, 0);
+    brindle_session client(certs, {}, {{"BRINDLE_TEST_SCROLLBACK", "40,1048576,1000"}});
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    ASSERT_TRUE(client.shows("Unable to connect to server.")) << client.text();
+    client.type_line("connect " + std::to_string(server.port));
+    ASSERT_TRUE(client.shows("first line")) << client.text();
+    const file_stamp before = stamp_of(client.view);
+    client.type_line("go");
+    ASSERT_TRUE(client.shows("line 99 of the flood")) << client.text();
+
+    EXPECT_EQ(stamp_of(client.view).inode, before.inode);
+    const std::string text = client.text();
+    EXPECT_EQ(text.find("first line"), std::string::npos) << text;
+    // The dump starts on a line the view kept, and the flood's lines kept
+    // run whole and in order to the last (a line of the client's own may
+    // stand between them).
+    ASSERT_EQ(text.rfind("line ", 0), 0u) << text;
+    int next = -1;
+    for (const std::string& line : test_servers::split_lines(text)) {
+        if (line.rfind("line ", 0) != 0) continue;
+        const int n = atoi(line.c_str() + 5);
+        if (next < 0) next = n;
+        EXPECT_EQ(line, "line " + std::to_string(next) + " of the flood");
+        next = n + 1;
+    }
+    EXPECT_EQ(next, 100) << text;
+}
+
 }  // namespace

@@ -214,7 +214,13 @@ public:
         test_servers::remove_tree(home);
     }
 
-    std::string text() const { return read_file(view); }
+    // The main view's text as the test build's dump holds it: the text that
+    // left the view's start reads as NUL bytes there.
+    std::string text() const {
+        std::string t = read_file(view);
+        t.erase(0, t.find_first_not_of('\0'));
+        return t;
+    }
     // What the program wrote to standard error so far (with keep_errors).
     std::string errors() const { return errors_file.empty() ? "" : read_file(errors_file); }
     bool shows(const std::string& s, std::chrono::milliseconds timeout = program_wait) const {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <set>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -459,6 +461,304 @@ TEST(ScrollbackBound, DroppedChunksAreReused) {
     vask_bulk_allocate_get_chunk_statistics(&bytes_after_third, nullptr);
     EXPECT_EQ(bytes_after_third, bytes_after_first);
     EXPECT_LE(d.text.last_line, 500);
+}
+
+// What the store holds, as its lines tell it: each line's text, and a line
+// feed after each line that ended with one.
+std::string lines_text(const text_store& s) {
+    std::string out;
+    for (int i = 0; i <= s.last_line; i++) {
+        out += line_text(s, i);
+        if (s.line_at(i)->hard_newline) out += "\n";
+    }
+    return out;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    for (size_t lf; (lf = text.find('\n', at)) != std::string::npos; at = lf + 1) out.push_back(text.substr(at, lf - at));
+    if (at < text.size()) out.push_back(text.substr(at));
+    return out;
+}
+
+// The first word of a text, past the blanks, tabs and line feeds it opens
+// with (the store widens a tab, and drops the line feeds a clear leaves
+// at its start).
+std::string first_word(const std::string& text) {
+    const size_t from = text.find_first_not_of(" \t\n");
+    if (from == std::string::npos) return "";
+    return text.substr(from, text.find_first_of(" \t\n", from) - from);
+}
+
+// Runs of the render list that refer to the store's text refer to text the
+// store still holds.
+bool shared_runs_in_store(const recording_display& d) {
+    std::set<const vask_textctrl_chunk*> kept;
+    for (const vask_textctrl_chunk* c = d.text.master().first(); c; c = c->next) kept.insert(c);
+    for (const vask_render_list* n = d.render_list; n; n = n->next) {
+        if (n->own || n->text.empty()) continue;
+        if (!kept.count(n->text.start.chunk)) return false;
+        if (n->text.start.chunk == d.text.master().first() && n->text.start.offset < d.text.master().start().offset)
+            return false;
+    }
+    return true;
+}
+
+// A client line whose tabs widen it far past what the store translates at
+// once, then enough lines for drops: the store and the render list are cut
+// at the same line, and what stays is the newest of what was sent.
+TEST(ScrollbackBound, TabsThatWidenALongLineThenDrops) {
+    recording_display d(800, 100);
+    d.text.bound = scrollback_bound{200, 1 << 20, 100000};
+    std::string sent;
+    for (int i = 0; i < 800; i++) sent += "x\t";
+    sent += "\n";
+    d.write(sent.c_str());
+    for (int i = 0; i < 600; i++) {
+        const std::string line = numbered(i) + "\n";
+        d.write(line.c_str());
+        sent += line;
+        ASSERT_TRUE(shared_runs_in_store(d)) << "after line " << i;
+    }
+    const std::string exported = export_text(d);
+    ASSERT_GT(exported.size(), 100u);
+    EXPECT_EQ(sent.substr(sent.size() - exported.size()), exported);
+    EXPECT_EQ(lines_text(d.text), exported);
+}
+
+// At the bound, with blank lines at the start (the store drops those right
+// after a clear) and between the lines, in colour and written by the client
+// itself: every line kept is whole in the store, in the log export and in
+// what a re-render shows.
+TEST(ScrollbackBound, EveryKeptLineIsWholeAtTheBound) {
+    auto line = [](int i) {
+        char text[32];
+        snprintf(text, sizeof text, "Zq%05d abc def", i);
+        return std::string(text);
+    };
+    for (int variant = 0; variant < 3; variant++) {
+        SCOPED_TRACE(variant == 0 ? "plain" : variant == 1 ? "coloured" : "written");
+        recording_display d(800, 100);
+        d.text.bound = scrollback_bound{100, 1 << 20, 1000};
+        d.display_socket_data("\n\n", 2);
+        for (int i = 0; i < 1000; i++) {
+            std::string text = line(i) + "\n";
+            if (i % 7 == 3) text += "\n";
+            if (variant == 2) {
+                d.write(text.c_str());
+                continue;
+            }
+            if (variant == 1) text = (i % 2 ? "\x1b[31m" : "\x1b[1m\x1b[32m") + text;
+            d.display_socket_data(text.data(), static_cast<int>(text.size()));
+        }
+        auto whole = [&](const std::vector<std::string>& lines) {
+            for (const std::string& l : lines)
+                if (!l.empty() && (l.size() != line(0).size() || l.substr(0, 2) != "Zq")) return l;
+            return std::string();
+        };
+        EXPECT_EQ(whole(all_lines(d.text)), "");
+        const std::string exported = export_text(d);
+        EXPECT_EQ(whole(split_lines(exported)), "") << exported.substr(0, 40);
+        EXPECT_EQ(first_word(exported), first_word(lines_text(d.text)));
+        d.set_line_wrap_enable(1);
+        EXPECT_EQ(whole(all_lines(d.text)), "");
+        EXPECT_EQ(export_text(d), exported);
+    }
+}
+
+// Text blocks that hold only dropped text are given back: over many drops
+// the blocks held stay near what the bound keeps.
+TEST(ScrollbackBound, BlocksOfDroppedTextAreFreed) {
+    recording_display d;
+    d.text.bound = scrollback_bound{1000000, 64 << 10, 1000};
+    const std::string words(90, 'w');
+    long long most = 0;
+    for (int i = 0; i < 60000; i++) {
+        d.write((numbered(i) + words + "\n").c_str());
+        most = std::max(most, d.text.master().held_bytes());
+    }
+    // The text kept lies in at most two blocks of the largest size.
+    EXPECT_LE(most, 2 * text_blocks::largest_block + (64 << 10));
+}
+
+// A tab in the first line kept, which starts at a column that is not a tab
+// stop (the line goes on from a line cut at its length), across two drops:
+// the render list stays cut where the store is, and what stays is what was
+// sent.
+TEST(ScrollbackBound, TabInTheFirstKeptLineAcrossTwoDrops) {
+    recording_display d(2000, 100);
+    d.text.bound = scrollback_bound{20, 1 << 20, 13};
+    std::string sent;
+    int drops = 0;
+    for (int i = 0; drops < 2 && i < 1000; i++) {
+        // Two lines in the store: 13 characters, then 3, the tab's 8 blanks
+        // and the digit.
+        const std::string text = "abcdefghijklmnop\t" + std::to_string(i % 10) + "\n";
+        const long long before = d.dropped_bytes();
+        d.write(text.c_str());
+        sent += text;
+        if (d.dropped_bytes() > before) drops++;
+        ASSERT_TRUE(shared_runs_in_store(d));
+        const std::string exported = export_text(d);
+        ASSERT_EQ(sent.substr(sent.size() - exported.size()), exported) << "after line " << i;
+        ASSERT_EQ(first_word(exported), first_word(lines_text(d.text))) << "after line " << i;
+    }
+    EXPECT_EQ(drops, 2);
+}
+
+// A selection that ends at the start of the first line kept stays, cut to
+// what is kept.
+TEST(ScrollbackBound, SelectionEndingAtTheStartOfTheFirstKeptLine) {
+    recording_display d(800, 100);
+    d.text.bound = scrollback_bound{100, 1 << 20, 1000};
+    for (int i = 0; i < 99; i++) d.write((numbered(i) + "\n").c_str());
+    text_store& s = d.text;
+    // The lines that the next line's drop keeps start at line `first`: the
+    // line feed ends one more line for it to count.
+    d.write("line 99");
+    const int first = s.first_kept_line(nullptr) + 1;
+    ASSERT_GT(first, 2);
+    const std::string kept = line_text(s, first);
+    s.selection_active = 1;
+    s.sel_start_line = first - 2;
+    s.sel_start_offset = 1;
+    s.sel_end_line = first;
+    s.sel_end_offset = 0;
+    d.write("\n");
+    ASSERT_EQ(line_text(s, 0), kept);
+    EXPECT_EQ(s.selection_active, 1);
+    EXPECT_EQ(s.sel_end_line, 0);
+    std::string selected;
+    ASSERT_EQ(s.selection_text(selected), 1);
+    EXPECT_EQ(selected, kept.substr(0, 1));
+}
+
+// A resume fills the store from the render list within the store's bound,
+// however much the list held: tabs widen it there.
+TEST(ScrollbackBound, ResumeKeepsTheBound) {
+    recording_display d;
+    d.text.bound = scrollback_bound{300, 1 << 20, 1000};
+    d.suspend_updates();
+    for (int i = 0; i < 400; i++) d.write((numbered(i) + "\t\t\tend\n").c_str());
+    d.resume_updates_core();
+    EXPECT_LT(d.text.text_lines(), 300);
+    EXPECT_LE(d.text.kept_memory(), 1 << 20);
+    std::vector<std::string> lines = all_lines(d.text);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(first_word(lines[lines.size() - 2]), "line");
+    EXPECT_EQ(lines_text(d.text).substr(lines_text(d.text).size() - 4), "end\n");
+    const std::string exported = export_text(d);
+    EXPECT_EQ(first_word(exported), first_word(lines_text(d.text)));
+    EXPECT_TRUE(shared_runs_in_store(d));
+}
+
+// Random writes with colours, tabs and lines cut at their length, resizes,
+// re-renders, suspend and resume, clears and selections, at a small bound:
+// after every step the store's lines are its text, the render list refers
+// only to text the store holds and starts where the store does, and the log
+// export is the newest of what was sent.
+TEST(ScrollbackBound, RandomStepsKeepTheRenderListAndTheStoreTogether) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        recording_display d(300, 100);
+        d.text.bound = scrollback_bound{40, 4096, 60};
+        std::string sent;
+        // Whether the store was cleared on its own since the list and the
+        // store last started together.
+        bool store_cleared_alone = false;
+        long long dropped = 0;
+        for (int step = 0; step < 1500; step++) {
+            const int op = pick(20);
+            if (op < 10) {
+                // Server text: words, tabs, blank lines, bytes the parser
+                // shows as '.', colour codes, a line that runs on.
+                std::string data, shown;
+                for (int k = 1 + pick(6); k > 0; k--) {
+                    switch (pick(9)) {
+                        case 0: data += "\t"; shown += "\t"; break;
+                        case 1: data += "\n"; shown += "\n"; break;
+                        case 2: data += "\x1b[3" + std::to_string(1 + pick(7)) + "m"; break;
+                        case 3: data += pick(2) ? "\x1b[1m" : "\x1b[0m"; break;
+                        case 4: data += "\xe9"; shown += "."; break;
+                        case 5: {
+                            const std::string run(20 + pick(80), static_cast<char>('a' + pick(26)));
+                            data += run;
+                            shown += run;
+                            break;
+                        }
+                        default: {
+                            const std::string word = "w" + std::to_string(step) + " ";
+                            data += word;
+                            shown += word;
+                        }
+                    }
+                }
+                d.display_socket_data(data.data(), static_cast<int>(data.size()));
+                sent += shown;
+            } else if (op < 12) {
+                std::string text = "client " + std::to_string(step) + (pick(2) ? "\t" : " ") + "said\n";
+                if (pick(4) == 0) text = "\n" + text;
+                d.write(text.c_str());
+                sent += text;
+            } else if (op == 12) {
+                d.text.set_view_size(30 + 10 * pick(60), 100);
+                d.text.recalc_line_sizes();
+            } else if (op == 13) {
+                d.set_line_wrap_enable(pick(2));
+                store_cleared_alone = false;
+            } else if (op == 14) {
+                if (d.updates_suspended) {
+                    d.resume_updates_core();
+                    store_cleared_alone = false;
+                    EXPECT_LT(d.text.text_lines(), d.text.bound.lines);
+                    EXPECT_LE(d.text.kept_memory(), d.text.bound.bytes);
+                } else {
+                    d.suspend_updates();
+                }
+            } else if (op == 15 && pick(8) == 0) {
+                d.clear_scrollback();
+                sent.clear();
+                if (!d.updates_suspended) store_cleared_alone = false;
+            } else if (op == 16 && pick(8) == 0) {
+                d.text.Clear();
+                store_cleared_alone = true;
+            } else if (op == 17 && d.text.last_line > 0) {
+                text_store& s = d.text;
+                s.selection_active = 1;
+                s.sel_start_line = pick(s.last_line + 1);
+                s.sel_end_line = s.sel_start_line + pick(s.last_line + 1 - s.sel_start_line);
+                s.sel_start_offset = pick(5);
+                s.sel_end_offset = pick(5);
+            } else if (op == 18) {
+                d.scroll_amount(pick(40) - 20);
+            }
+            if (d.dropped_bytes() > dropped) store_cleared_alone = false;
+            dropped = d.dropped_bytes();
+
+            ASSERT_EQ(lines_text(d.text), all_master_text(d.text)) << "step " << step;
+            if (!d.updates_suspended) {
+                // A clear of the store alone leaves its old text with the
+                // list, which refers to it until the next drop.
+                if (!store_cleared_alone) {
+                    ASSERT_TRUE(shared_runs_in_store(d)) << "step " << step;
+                }
+                ASSERT_LE(d.text.kept_memory(), d.text.bound.bytes) << "step " << step;
+            }
+            if (d.text.selection_active) {
+                std::string selected;
+                ASSERT_EQ(d.text.selection_text(selected), 1) << "step " << step;
+            }
+            const std::string exported = export_text(d);
+            ASSERT_LE(exported.size(), sent.size()) << "step " << step;
+            ASSERT_EQ(sent.substr(sent.size() - exported.size()), exported) << "step " << step;
+            if (!d.updates_suspended && !store_cleared_alone) {
+                ASSERT_EQ(first_word(exported), first_word(all_master_text(d.text))) << "step " << step;
+            }
+        }
+    }
 }
 
 }  // namespace

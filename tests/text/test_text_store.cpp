@@ -60,12 +60,23 @@ INSTANTIATE_TEST_SUITE_P(
                       translate_case{{"\xe9\x93\xe0\x80"}, "e\"aE"},
                       translate_case{{"\xe9\tX"}, "e       X"}));
 
-TEST(TextStore, ColumnCountsBytesBeyondTheBufferCut) {
+// A text of any length is kept whole, plain or with tabs to widen, and the
+// column follows all of it.
+TEST(TextStore, LongTextsAreKeptWhole) {
     store_fixture f(100000);
     std::string big(7000, 'q');
     f.append(big.c_str());
-    EXPECT_EQ(all_master_text(f.s).size(), 5999u);
+    EXPECT_EQ(all_master_text(f.s), big);
     EXPECT_EQ(f.s.column, 7000);
+    store_fixture tabs(100000);
+    std::string pairs, widened;
+    for (int i = 0; i < 1200; i++) {
+        pairs += "x\t";
+        widened += "x       ";
+    }
+    tabs.append(pairs.c_str());
+    EXPECT_EQ(all_master_text(tabs.s), widened);
+    EXPECT_EQ(tabs.s.column, 9600);
 }
 
 struct wrap_case {

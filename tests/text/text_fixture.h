@@ -36,10 +36,12 @@ inline std::vector<store_run> master_runs(const text_store& s) {
     return runs;
 }
 
+// The master text kept (a drop of the oldest lines leaves the first chunk's
+// start behind).
 inline std::string all_master_text(const text_store& s) {
     std::string out;
-    for (vask_textctrl_chunk* c = s.master().first(); c; c = c->next)
-        out.append(c->text, static_cast<size_t>(c->length));
+    for_each_text_piece(s.master().start(), s.master().size(),
+                        [&](const char* t, int n, vask_textctrl_chunk*) { out.append(t, static_cast<size_t>(n)); });
     return out;
 }
 
