@@ -178,13 +178,24 @@ settings_item open_settings_file(const char* path, FILE** f, std::string* why) {
 settings_item check_settings_folder(const char* path, std::string* why) {
     if (!path) return settings_item::missing;
     own_place place;
+    if (!place.locate(path)) {
+        const int error = errno;
+        if (error == ENOENT) return settings_item::missing;
+        say(why, with_reason("it cannot be examined", error));
+        // A link, another user's folder or a file on the way stands there
+        // for good; anything else may pass.
+        return error == ELOOP || error == EPERM || error == ENOTDIR ? settings_item::unreadable
+                                                                     : settings_item::read_failed;
+    }
     struct stat st;
-    if (!place.locate(path) || fstatat(place.folder(), place.name(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno != ENOENT) {
-            say(why, with_reason("it cannot be examined", errno));
-            return settings_item::unreadable;
-        }
-        return settings_item::missing;
+    int examined;
+    do examined = fstatat(place.folder(), place.name(), &st, AT_SYMLINK_NOFOLLOW);
+    while (examined != 0 && errno == EINTR);
+    if (examined != 0) {
+        if (errno == ENOENT) return settings_item::missing;
+        // The call failed, which says nothing of what stands there.
+        say(why, with_reason("it cannot be examined", errno));
+        return settings_item::read_failed;
     }
     if (const char* refused = own_item_refusal(st, own_kind::folder)) {
         say(why, refused);
@@ -276,6 +287,18 @@ void tell_settings_read_failed(const char* path, const std::string& why) {
     const std::string line = std::string("could not read the settings file ") + path + ": " + why +
                              "; the default settings are in use, and the file is left as it is, to be read again "
                              "at the next start";
+    post_player_notice(line.c_str());
+}
+
+void tell_settings_folder_unexamined(const char* path, const char* what, const std::string& why) {
+    {
+        static std::mutex told_lock;
+        static std::set<std::string> told;
+        std::lock_guard<std::mutex> hold(told_lock);
+        if (!told.insert(std::string(path) + '\n' + why).second) return;
+    }
+    const std::string line = std::string("could not check the ") + what + " " + path + ": " + why +
+                             "; it is left as it is";
     post_player_notice(line.c_str());
 }
 

@@ -25,7 +25,7 @@
 #include "config/brindle_config.h"
 #include "config/config_fixture.h"
 #include "foundation/player_notices.h"
-#include "support/child_run.h"
+#include "support/strace_probe.h"
 
 namespace {
 
@@ -57,7 +57,8 @@ std::vector<std::string> strays(const std::string& config_dir) {
     std::vector<std::string> found;
     for (const auto& entry : fs::recursive_directory_iterator(config_dir)) {
         const std::string name = entry.path().filename().string();
-        if (name != "quellmoor.cfg" && name != "Ann.cfg" && name != "char_configs" && name != "settings.lck")
+        if (name != "quellmoor.cfg" && name != "Ann.cfg" && name != "Bob.cfg" && name != "char_configs" &&
+            name != "settings.lck")
             found.push_back(name);
     }
     return found;
@@ -66,22 +67,7 @@ std::vector<std::string> strays(const std::string& config_dir) {
 // Runs this test program under strace with options, as probe_run below;
 // its standard error goes to errors. The exit status, or -1.
 int run_probe(const std::string& home, const std::vector<std::string>& strace_options, std::string& errors) {
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    return run_in_child({.standard_error = &errors}, [&] {
-        std::vector<std::string> args = {"strace", "-qq", "-y"};
-        args.insert(args.end(), strace_options.begin(), strace_options.end());
-        args.insert(args.end(), {self, "--gtest_filter=settings_read_probe.*"});
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        setenv(probe_home, home.c_str(), 1);
-        // A folder passed over would be made in the working folder.
-        if (chdir(home.c_str()) != 0) return 126;
-        // The leak check stops the process with ptrace, which strace holds.
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        execvp("strace", argv.data());
-        return 127;
-    });
+    return run_strace_probe("settings_read_probe.*", probe_home, home, strace_options, errors);
 }
 
 // The number, among the calls of syscall in the trace, of the one that
@@ -254,6 +240,56 @@ TEST_F(read_errors_test, a_write_test_file_that_cannot_be_removed_leaves_the_fol
     EXPECT_EQ(told, "brindle: could not remove the write test file " + folder + "/xx-rw-test.qqq (" +
                         strerror(EBUSY) + "); the folder is used all the same\n");
     EXPECT_FALSE(exists(fresh + "/.Quellmoor"));
+}
+
+// A call that fails for a passing reason on the check of the character
+// files' folder, at start or at any save, says nothing of the folder: it
+// stays where it is with every file in it, the character's settings are
+// read and the save reaches its file. An interrupted call is tried again,
+// unsaid.
+TEST_F(read_errors_test, a_passing_error_on_the_character_folder_leaves_it_in_place) {
+    if (!strace_is_installed()) GTEST_SKIP() << "strace is not installed (scripts/setup.sh)";
+    write_file(system_file(), system_text);
+    write_file(char_file("Ann"), ann_file);
+    write_file(char_file("Bob"), ann_file);
+    const std::string trace_file = root.file("folder-trace");
+    std::string errors;
+    ASSERT_EQ(run_probe(home, {"-o", trace_file, "-e", "trace=newfstatat"}, errors), 0) << errors;
+    if (errors.find("ptrace") != std::string::npos) GTEST_SKIP() << "strace cannot trace here: " << errors;
+    const std::vector<int> checks =
+        strace_calls_naming(read_whole(trace_file), "newfstatat", config_dir + ">, \"char_configs\"");
+    ASSERT_GE(checks.size(), 2u) << "at start and at the save";
+    int said = 0;
+    for (const int call : checks) {
+        for (const int error : {EIO, ENOMEM, EINTR}) {
+            SCOPED_TRACE(std::to_string(call) + " " + strerrorname_np(error));
+            write_file(system_file(), system_text);
+            write_file(char_file("Ann"), ann_file);
+            write_file(char_file("Bob"), ann_file);
+            std::string told;
+            ASSERT_EQ(run_probe(home,
+                                {"-o", "/dev/null", "-e", "trace=newfstatat", "-e",
+                                 std::string("inject=newfstatat:error=") + strerrorname_np(error) +
+                                     ":when=" + std::to_string(call)},
+                                told),
+                      0)
+                << told;
+            const std::string line = "brindle: could not check the settings folder " + config_dir +
+                                     "/char_configs: it cannot be examined (" + strerror(error) +
+                                     "); it is left as it is\n";
+            if (error == EINTR)
+                EXPECT_EQ(told, "");
+            else if (told == line)
+                said++;
+            else
+                EXPECT_EQ(told, "") << "only the check's own words";
+            EXPECT_TRUE(strays(config_dir).empty()) << "nothing set aside";
+            EXPECT_EQ(read_whole(home + "/probe.out").substr(0, 12), "0123abcd 33\n");
+            EXPECT_NE(read_whole(char_file("Ann")).find("<input_height>70<"), std::string::npos) << "saved";
+            EXPECT_EQ(read_whole(char_file("Bob")), ann_file);
+        }
+    }
+    EXPECT_GE(said, 2) << "the check at start and at the save said their failure";
 }
 
 // A damaged quellmoor.cfg is kept aside while its salvage, the client id
