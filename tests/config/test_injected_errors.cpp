@@ -24,6 +24,7 @@
 
 #include "config/brindle_config.h"
 #include "config/config_fixture.h"
+#include "foundation/config_dir.h"
 #include "foundation/player_notices.h"
 #include "support/strace_probe.h"
 
@@ -116,6 +117,8 @@ TEST(settings_read_probe, start_change_and_save) {
     std::ofstream(std::string(home) + "/probe.out")
         << id_at_start << " " << current()->automap_size << "\n"
         << vask_client_get_config_directory_path() << "\n";
+    std::ofstream passed(std::string(home) + "/passed-over.out");
+    for (const std::string& line : vask_client_config_directories_passed_over()) passed << line << "\n";
     current()->input_height = 70;
     BrindleConfig::Instance()->system_audio_enable = 1;
     save_system_config();
@@ -290,6 +293,77 @@ TEST_F(read_errors_test, a_passing_error_on_the_character_folder_leaves_it_in_pl
         }
     }
     EXPECT_GE(said, 2) << "the check at start and at the save said their failure";
+}
+
+// The start-up check that the settings folder can be written: a call that
+// fails for a passing reason, as the folder is examined or its write test
+// file made, is tried again, and the folder that holds the player's
+// settings stays in use; one that goes on failing is said with its true
+// reason. Only a lasting reason (no permission here) passes a folder over.
+TEST_F(read_errors_test, a_passing_error_in_the_write_check_keeps_the_settings_folder) {
+    if (!strace_is_installed()) GTEST_SKIP() << "strace is not installed (scripts/setup.sh)";
+    write_file(system_file(), system_text);
+    write_file(char_file("Ann"), ann_file);
+    const std::string trace_file = root.file("write-check-trace");
+    std::string errors;
+    ASSERT_EQ(run_probe(home, {"-o", trace_file, "-e", "trace=openat,newfstatat"}, errors), 0) << errors;
+    if (errors.find("ptrace") != std::string::npos) GTEST_SKIP() << "strace cannot trace here: " << errors;
+    const std::string trace = read_whole(trace_file);
+    const std::vector<int> creates = strace_calls_naming(trace, "openat", config_dir + ">, \"xx-rw-test.qqq\"");
+    const std::vector<int> examines = strace_calls_naming(trace, "newfstatat", config_dir + ">, \"\"");
+    ASSERT_FALSE(creates.empty()) << trace;
+    ASSERT_FALSE(examines.empty()) << trace;
+    const struct {
+        const char* syscall;
+        int call;
+        int error;
+    } cases[] = {{"openat", creates[0], EIO},        {"openat", creates[0], ENOMEM},
+                 {"openat", creates[0], EINTR},      {"openat", creates[0], EMFILE},
+                 {"openat", creates[0], EACCES},     {"newfstatat", examines[0], EIO},
+                 {"newfstatat", examines[0], ENOMEM}, {"newfstatat", examines[0], EINTR}};
+    const auto run_with = [&](const std::string& syscall, const std::string& inject,
+                              const std::vector<std::string>& more = {}) {
+        fs::remove_all(home + "/.Quellmoor");
+        write_file(system_file(), system_text);
+        write_file(char_file("Ann"), ann_file);
+        std::vector<std::string> options = {"-o", "/dev/null", "-e", "trace=" + syscall, "-e", inject};
+        options.insert(options.end(), more.begin(), more.end());
+        std::string told;
+        EXPECT_EQ(run_probe(home, options, told), 0) << told;
+        return told;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.syscall) + " " + strerrorname_np(c.error));
+        const std::string told = run_with(c.syscall, std::string("inject=") + c.syscall + ":error=" +
+                                                         strerrorname_np(c.error) + ":when=" + std::to_string(c.call));
+        EXPECT_EQ(told, "");
+        EXPECT_EQ(read_whole(home + "/probe.out"), "0123abcd 33\n" + config_dir + "\n");
+        EXPECT_FALSE(exists(home + "/.Quellmoor"));
+        EXPECT_NE(read_whole(char_file("Ann")).find("<input_height>70<"), std::string::npos) << "saved";
+    }
+
+    // Failing at every try (strace's -P counts only the calls on the
+    // settings folder): the folder that holds the settings is used and the
+    // failure said; one examined in vain is passed over for that.
+    for (const auto& [syscall, shown] : {std::pair<std::string, std::string>{"openat", "\"xx-rw-test.qqq\""},
+                                         std::pair<std::string, std::string>{"newfstatat", "\"\""}}) {
+        SCOPED_TRACE(syscall + " at every try");
+        const std::string folder_trace = root.file(syscall + "-in-folder");
+        ASSERT_EQ(run_probe(home, {"-o", folder_trace, "-P", config_dir, "-e", "trace=" + syscall}, errors), 0);
+        const std::vector<int> first = strace_calls_naming(read_whole(folder_trace), syscall, config_dir + ">, " + shown);
+        ASSERT_FALSE(first.empty());
+        ASSERT_EQ(first[0], 1) << "the check's call is the first on the folder";
+        const std::string told = run_with(syscall, "inject=" + syscall + ":error=EIO:when=1..3", {"-P", config_dir});
+        if (syscall == "openat") {
+            EXPECT_EQ(told, "brindle: could not make the write test file " + config_dir + "/xx-rw-test.qqq (" +
+                                strerror(EIO) + "); the folder holds your settings and is used all the same\n");
+            EXPECT_EQ(read_whole(home + "/probe.out"), "0123abcd 33\n" + config_dir + "\n");
+        } else {
+            EXPECT_EQ(read_whole(home + "/passed-over.out"),
+                      "passed over the settings folder " + config_dir + ": it cannot be examined (" + strerror(EIO) +
+                          ")\n");
+        }
+    }
 }
 
 // A damaged quellmoor.cfg is kept aside while its salvage, the client id
