@@ -76,6 +76,16 @@ void set_old_layout_file_aside(const char* old_path, const char* current_path) {
     post_player_notice(line.c_str());
 }
 
+// The old layout's file at old_path could not be opened (why), which says
+// nothing of whether one is there: it is not the file in use, and is left
+// as it is.
+void tell_old_layout_file_unchecked(const char* old_path, const std::string& why, const char* current_path) {
+    const std::string line = std::string("could not check the settings file ") + old_path +
+                             " of an older layout: " + why + "; " + current_path + " is in use, and " + old_path +
+                             " is left as it is";
+    post_player_notice(line.c_str());
+}
+
 // Runs read_from(f) over text, the bytes of a settings file read whole
 // (item and why as read_settings_file_text gave them); read_from gives the
 // words for damage, which make a usable file unreadable. What could be read
@@ -473,7 +483,10 @@ character_config* BrindleConfig::get_or_load(const char* name) {
             set_damaged_settings_file_aside(current_path.text(), "settings file", current_item, current_why);
         }
         if (current_holds) {
-            if (current_item != settings_item::read_failed) set_old_layout_file_aside(path.text(), current_path.text());
+            if (item == settings_item::read_failed)
+                tell_old_layout_file_unchecked(path.text(), why, current_path.text());
+            else if (current_item != settings_item::read_failed)
+                set_old_layout_file_aside(path.text(), current_path.text());
             path.assign(current_path.text());
             text = std::move(current_text);
             why = current_why;

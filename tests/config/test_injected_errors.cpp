@@ -72,23 +72,24 @@ int run_probe(const std::string& home, const std::vector<std::string>& strace_op
 }
 
 // The number, among the calls of syscall in the trace, of the one that
-// opens (openat) or first reads (read) the file at folder/name the pass-th
-// time it is opened; 0 when there is none.
+// opens (openat) the file at folder/name the pass-th time it is opened, or
+// the first call on the descriptor that open gave (read, newfstatat); 0
+// when there is none.
 int call_number(const std::string& trace, const std::string& syscall, const std::string& folder,
                 const std::string& name, int pass) {
     std::istringstream lines(trace);
     const std::string opens = folder + ">, \"" + name + "\"";
     int calls = 0;
     int opened = 0;
-    bool want_read = false;
+    bool want_call = false;
     for (std::string line; std::getline(lines, line);) {
         const bool is_open = line.rfind("openat(", 0) == 0;
-        const bool is_read = line.rfind("read(", 0) == 0;
-        if ((is_open && syscall == "openat") || (is_read && syscall == "read")) calls++;
+        const bool is_call = line.rfind(syscall + "(", 0) == 0;
+        if (is_call) calls++;
         if (is_open && line.find(opens) != std::string::npos && ++opened == pass) {
             if (syscall == "openat") return calls;
-            want_read = true;
-        } else if (want_read && is_read && line.find("/" + name + ">") != std::string::npos) {
+            want_call = true;
+        } else if (want_call && is_call && line.find("/" + name + ">") != std::string::npos) {
             return calls;
         }
     }
@@ -134,13 +135,13 @@ TEST_F(read_errors_test, a_passing_read_error_is_no_damage) {
     write_file(char_file("Ann"), ann_file);
     const std::string trace_file = root.file("trace");
     std::string errors;
-    ASSERT_EQ(run_probe(home, {"-o", trace_file, "-e", "trace=openat,read"}, errors), 0) << errors;
+    ASSERT_EQ(run_probe(home, {"-o", trace_file, "-e", "trace=openat,read,newfstatat"}, errors), 0) << errors;
     if (errors.find("ptrace") != std::string::npos) GTEST_SKIP() << "strace cannot trace here: " << errors;
     const std::string trace = read_whole(trace_file);
 
     const read_error_case errors_met[] = {{"openat", EIO},   {"openat", EMFILE}, {"openat", ENOMEM},
                                           {"openat", EINTR}, {"read", EIO},      {"read", ENOMEM},
-                                          {"read", EINTR}};
+                                          {"read", EINTR},   {"newfstatat", EIO}, {"newfstatat", EINTR}};
     const struct {
         std::string path;
         std::string folder;
@@ -176,8 +177,10 @@ TEST_F(read_errors_test, a_passing_read_error_is_no_damage) {
                         << "the save went through";
                     continue;
                 }
-                const std::string why = std::string(c.syscall == std::string("read") ? "it cannot be read ("
-                                                                                      : "it cannot be opened (") +
+                const std::string syscall = c.syscall;
+                const std::string why = std::string(syscall == "read"         ? "it cannot be read ("
+                                                    : syscall == "newfstatat" ? "it cannot be examined ("
+                                                                              : "it cannot be opened (") +
                                         strerror(c.error) + ")";
                 if (at_start) {
                     EXPECT_EQ(told, "brindle: could not read the settings file " + file.path + ": " + why +
@@ -364,6 +367,34 @@ TEST_F(read_errors_test, a_passing_error_in_the_write_check_keeps_the_settings_f
                           ")\n");
         }
     }
+}
+
+// An open of an old layout's character file that fails for a passing
+// reason says nothing of whether one is there: beside the file in use it is
+// said as it happened, and nothing is set aside.
+TEST_F(read_errors_test, an_old_layout_file_that_could_not_be_opened_is_said_as_such) {
+    if (!strace_is_installed()) GTEST_SKIP() << "strace is not installed (scripts/setup.sh)";
+    write_file(system_file(), system_text);
+    write_file(char_file("Ann"), ann_file);
+    const std::string trace_file = root.file("old-layout-trace");
+    std::string errors;
+    ASSERT_EQ(run_probe(home, {"-o", trace_file, "-e", "trace=openat"}, errors), 0) << errors;
+    if (errors.find("ptrace") != std::string::npos) GTEST_SKIP() << "strace cannot trace here: " << errors;
+    const int call = call_number(read_whole(trace_file), "openat", config_dir, "Ann.cfg", 1);
+    ASSERT_GT(call, 0);
+    std::string told;
+    ASSERT_EQ(run_probe(home,
+                        {"-o", "/dev/null", "-e", "trace=openat", "-e",
+                         "inject=openat:error=EIO:when=" + std::to_string(call)},
+                        told),
+              0)
+        << told;
+    const std::string old_file = config_dir + "/Ann.cfg";
+    EXPECT_EQ(told, "brindle: could not check the settings file " + old_file + " of an older layout: it cannot be opened (" +
+                        strerror(EIO) + "); " + char_file("Ann") + " is in use, and " + old_file +
+                        " is left as it is\n");
+    EXPECT_EQ(read_whole(home + "/probe.out").substr(0, 12), "0123abcd 33\n");
+    EXPECT_TRUE(strays(config_dir).empty());
 }
 
 // A damaged quellmoor.cfg is kept aside while its salvage, the client id
