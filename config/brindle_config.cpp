@@ -88,13 +88,13 @@ void tell_old_layout_file_unchecked(const char* old_path, const std::string& why
 
 // Runs read_from(f) over text, the bytes of a settings file read whole
 // (item and why as read_settings_file_text gave them); read_from gives the
-// words for damage, which make a usable file unreadable. What could be read
+// words for damage, which make a usable file damaged. What could be read
 // of a file too large for settings is read too, for its salvage.
 template <typename Read>
 void read_settings_bytes(std::string& text, settings_item& item, std::string& why, Read read_from) {
-    if (item != settings_item::usable && !(item == settings_item::unreadable && !text.empty())) return;
+    if (item != settings_item::usable && !(item == settings_item::damaged && !text.empty())) return;
     if (text.empty()) {
-        item = settings_item::unreadable;
+        item = settings_item::damaged;
         why = "it is empty";
         return;
     }
@@ -107,7 +107,7 @@ void read_settings_bytes(std::string& text, settings_item& item, std::string& wh
     const char* damage = read_from(f);
     fclose(f);
     if (item == settings_item::usable && damage) {
-        item = settings_item::unreadable;
+        item = settings_item::damaged;
         why = damage;
     }
 }
@@ -221,7 +221,7 @@ void BrindleConfig::load_system_config_file() {
     setup_default_config(curr_config.text());
     apply_font();
     BrindleConfig* self = Instance();
-    if (item == settings_item::unreadable || item == settings_item::not_yours) {
+    if (item == settings_item::damaged || item == settings_item::not_yours) {
         // What was salvaged, the client id above all, takes the file's place
         // as the file is set aside, not at the next save minutes later.
         std::string salvage = system_file_xml();
@@ -475,7 +475,7 @@ character_config* BrindleConfig::get_or_load(const char* name) {
         // nothing to prefer, and the old file is read.
         const bool current_holds = current_item == settings_item::usable ||
                                    current_item == settings_item::read_failed || !current_text.empty();
-        if (current_item == settings_item::unreadable && !current_holds &&
+        if (current_item == settings_item::damaged && !current_holds &&
             !settings_item_is_no_plain_file(current_path.text())) {
             // The player's own item that cannot be used may hold more than
             // the old one: it is kept aside before the old file's record is
@@ -519,7 +519,7 @@ character_config* BrindleConfig::get_or_load(const char* name) {
     // Only a file of the new layout would be replaced by the new record.
     if (item == settings_item::usable && !found && !old_layout) {
         why = "it holds no settings of this character";
-        item = settings_item::unreadable;
+        item = settings_item::damaged;
     }
     if (item != settings_item::usable) {
         if (found && !old_layout) {

@@ -34,7 +34,7 @@ settings_item item_of(const own_check& check) {
         case own_open::unusable: break;
     }
     // The system's error says the open failed, not what stands there.
-    return check.error ? settings_item::read_failed : settings_item::unreadable;
+    return check.error ? settings_item::read_failed : settings_item::damaged;
 }
 
 // Renames from to to in folder without ever replacing what is at to; errno
@@ -158,7 +158,7 @@ settings_item open_settings_file(const char* path, FILE** f, std::string* why) {
         const int error = errno;
         say(why, with_reason("it cannot be opened", error));
         // A link or another user's folder on the way is no passing error.
-        return error == ELOOP || error == EPERM ? settings_item::unreadable : settings_item::read_failed;
+        return error == ELOOP || error == EPERM ? settings_item::damaged : settings_item::read_failed;
     }
     own_check check;
     const int fd = open_own_item(place.folder(), place.name(), O_RDONLY, 0, own_kind::file, &check);
@@ -184,7 +184,7 @@ settings_item check_settings_folder(const char* path, std::string* why) {
         say(why, with_reason("it cannot be examined", error));
         // A link, another user's folder or a file on the way stands there
         // for good; anything else may pass.
-        return error == ELOOP || error == EPERM || error == ENOTDIR ? settings_item::unreadable
+        return error == ELOOP || error == EPERM || error == ENOTDIR ? settings_item::damaged
                                                                      : settings_item::read_failed;
     }
     struct stat st;
@@ -199,7 +199,7 @@ settings_item check_settings_folder(const char* path, std::string* why) {
     }
     if (const char* refused = own_item_refusal(st, own_kind::folder)) {
         say(why, refused);
-        return own_item_foreign(st) ? settings_item::not_yours : settings_item::unreadable;
+        return own_item_foreign(st) ? settings_item::not_yours : settings_item::damaged;
     }
     return settings_item::usable;
 }
@@ -407,7 +407,7 @@ bool set_folder_in_the_way_aside(const char* path) {
     if (!place.locate(path) || fstatat(place.folder(), place.name(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
         own_item_foreign(st) || !S_ISDIR(st.st_mode))
         return false;
-    return set_aside_and_tell(path, "settings file", settings_item::unreadable,
+    return set_aside_and_tell(path, "settings file", settings_item::damaged,
                               own_item_refusal(st, own_kind::file));
 }
 

@@ -19,7 +19,7 @@ enum class settings_item {
     not_yours,
     // The player's own, but not what a settings file is: no plain file, or
     // bytes read whole that do not read as settings (damage).
-    unreadable,
+    damaged,
     // The player's own plain file, which could not be opened or read (an
     // I/O error, no descriptor or memory free, no access): no damage, so it
     // is said and left as it is, to be read again.

@@ -74,6 +74,6 @@ void vask_pack_keep_own_list(const char* path) {
     std::string why;
     settings_item item = open_settings_file(path, &f, &why);
     if (f) fclose(f);
-    if (item == settings_item::not_yours || item == settings_item::unreadable)
+    if (item == settings_item::not_yours || item == settings_item::damaged)
         set_aside_and_tell(path, "sound pack list", item, why);
 }
