@@ -45,14 +45,24 @@ bool is_a_settings_file(int settings, const struct stat& st) {
 // Why the debug log may not go to path, in words, or null. The log is
 // appended to: in the settings folder, or a folder below it, it would write
 // into the player's settings (a settings file that the next start sets
-// aside as damaged). The folders on the way up from the log's folder are
-// compared with the settings folder by device and inode, so that no other
-// name of it (a link, a relative path) gets past; a second name (a hard
-// link) of a settings file elsewhere is found the same way.
+// aside as damaged). That is the folder held open and the one now at the
+// settings path (a backup restored over it), which a save takes up. The
+// folders on the way up from the log's folder are compared with both by
+// device and inode, so that no other name of them (a link, a relative path)
+// gets past; a second name (a hard link) of a settings file elsewhere is
+// found the same way.
 const char* debug_log_path_refusal(const char* path) {
-    const int settings = vask_client_get_config_directory_fd();
+    const int held_fd = vask_client_get_config_directory_fd();
+    if (held_fd < 0) return nullptr;
+    const char* settings_path = vask_client_get_config_directory_path();
+    const int at_path = settings_path ? open(settings_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     struct stat held;
-    if (settings < 0 || fstat(settings, &held) != 0) return nullptr;
+    struct stat now;
+    const bool have_held = fstat(held_fd, &held) == 0;
+    const bool have_now = at_path >= 0 && fstat(at_path, &now) == 0;
+    const auto is_settings_folder = [&](const struct stat& st) {
+        return (have_held && same_item(st, held)) || (have_now && same_item(st, now));
+    };
     const std::string p(path);
     const size_t slash = p.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
@@ -63,7 +73,7 @@ const char* debug_log_path_refusal(const char* path) {
         struct stat st;
         struct stat up_st;
         if (fstat(fd, &st) != 0) break;
-        inside = same_item(st, held);
+        inside = is_settings_folder(st);
         const int up = openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
         close(fd);
         fd = up;
@@ -71,12 +81,16 @@ const char* debug_log_path_refusal(const char* path) {
         if (fd >= 0 && (fstat(fd, &up_st) != 0 || same_item(up_st, st))) break;
     }
     if (fd >= 0) close(fd);
-    if (inside) return "it is in the client's settings folder";
+    const char* why = nullptr;
     struct stat target;
-    if (lstat(path, &target) == 0 && S_ISREG(target.st_mode) && target.st_nlink > 1 &&
-        is_a_settings_file(settings, target))
-        return "it is another name of one of the client's settings files";
-    return nullptr;
+    if (inside)
+        why = "it is in the client's settings folder";
+    else if (lstat(path, &target) == 0 && S_ISREG(target.st_mode) && target.st_nlink > 1 &&
+             ((have_held && is_a_settings_file(held_fd, target)) ||
+              (have_now && is_a_settings_file(at_path, target))))
+        why = "it is another name of one of the client's settings files";
+    if (at_path >= 0) close(at_path);
+    return why;
 }
 
 const char* const separator_line = "\n-------------------------------------------------------------------------";

@@ -76,15 +76,25 @@ void set_old_layout_file_aside(const char* old_path, const char* current_path) {
     post_player_notice(line.c_str());
 }
 
+// The old layout's file at old_path could not be opened (why), which says
+// nothing of whether one is there: it is not the file in use, and is left
+// as it is.
+void tell_old_layout_file_unchecked(const char* old_path, const std::string& why, const char* current_path) {
+    const std::string line = std::string("could not check the settings file ") + old_path +
+                             " of an older layout: " + why + "; " + current_path + " is in use, and " + old_path +
+                             " is left as it is";
+    post_player_notice(line.c_str());
+}
+
 // Runs read_from(f) over text, the bytes of a settings file read whole
 // (item and why as read_settings_file_text gave them); read_from gives the
-// words for damage, which make a usable file unreadable. What could be read
+// words for damage, which make a usable file damaged. What could be read
 // of a file too large for settings is read too, for its salvage.
 template <typename Read>
 void read_settings_bytes(std::string& text, settings_item& item, std::string& why, Read read_from) {
-    if (item != settings_item::usable && !(item == settings_item::unreadable && !text.empty())) return;
+    if (item != settings_item::usable && !(item == settings_item::damaged && !text.empty())) return;
     if (text.empty()) {
-        item = settings_item::unreadable;
+        item = settings_item::damaged;
         why = "it is empty";
         return;
     }
@@ -97,7 +107,7 @@ void read_settings_bytes(std::string& text, settings_item& item, std::string& wh
     const char* damage = read_from(f);
     fclose(f);
     if (item == settings_item::usable && damage) {
-        item = settings_item::unreadable;
+        item = settings_item::damaged;
         why = damage;
     }
 }
@@ -216,7 +226,7 @@ void BrindleConfig::load_system_config_file() {
     setup_default_config(curr_config.text());
     apply_font();
     BrindleConfig* self = Instance();
-    if (item == settings_item::unreadable || item == settings_item::not_yours) {
+    if (item == settings_item::damaged || item == settings_item::not_yours) {
         // What was salvaged, the client id above all, takes the file's place
         // as the file is set aside, not at the next save minutes later.
         std::string salvage = system_file_xml();
@@ -470,7 +480,7 @@ character_config* BrindleConfig::get_or_load(const char* name) {
         // nothing to prefer, and the old file is read.
         const bool current_holds = current_item == settings_item::usable ||
                                    current_item == settings_item::read_failed || !current_text.empty();
-        if (current_item == settings_item::unreadable && !current_holds &&
+        if (current_item == settings_item::damaged && !current_holds &&
             !settings_item_is_no_plain_file(current_path.text())) {
             // The player's own item that cannot be used may hold more than
             // the old one: it is kept aside before the old file's record is
@@ -478,7 +488,10 @@ character_config* BrindleConfig::get_or_load(const char* name) {
             set_damaged_settings_file_aside(current_path.text(), "settings file", current_item, current_why);
         }
         if (current_holds) {
-            if (current_item != settings_item::read_failed) set_old_layout_file_aside(path.text(), current_path.text());
+            if (item == settings_item::read_failed)
+                tell_old_layout_file_unchecked(path.text(), why, current_path.text());
+            else if (current_item != settings_item::read_failed)
+                set_old_layout_file_aside(path.text(), current_path.text());
             path.assign(current_path.text());
             text = std::move(current_text);
             why = current_why;
@@ -511,7 +524,7 @@ character_config* BrindleConfig::get_or_load(const char* name) {
     // Only a file of the new layout would be replaced by the new record.
     if (item == settings_item::usable && !found && !old_layout) {
         why = "it holds no settings of this character";
-        item = settings_item::unreadable;
+        item = settings_item::damaged;
     }
     if (item != settings_item::usable) {
         if (found && !old_layout) {

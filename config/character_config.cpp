@@ -210,6 +210,12 @@ bool character_folder_usable(std::string* why) {
     std::string reason;
     const settings_item item = check_settings_folder(dir.text(), &reason);
     if (item == settings_item::usable || item == settings_item::missing) return true;
+    if (item == settings_item::read_failed) {
+        // No sign of anything wrong with the folder: it stays, and each
+        // file's own read and write check it again.
+        tell_settings_folder_unexamined(dir.text(), "settings folder", reason);
+        return true;
+    }
     if (set_aside_and_tell(dir.text(), "settings folder", item, reason)) return true;
     if (why) *why = reason;
     return false;

@@ -164,5 +164,7 @@ void character_config_path(const char* name, Buffer& out);
 // real folder of the player's own. A link, a plain file or another user's
 // folder in its place is set aside (and the player told), so that the
 // player's files go into a folder of their own; false, with the reason in
-// *why (when given), only when that fails.
+// *why (when given), only when that fails. One that could not be examined
+// (an I/O error) is said and left in place: true, as each file's own read
+// and write check the folder again.
 bool character_folder_usable(std::string* why);

@@ -55,7 +55,7 @@ bool replace_damaged_settings_file(const char* path, const char* what, settings_
     // salvage is renamed over it: a kill at any step leaves one or the other
     // under the real name. Where no second name can be made (a file system
     // without hard links, another user's file, a folder) it moves first.
-    if (item == settings_item::unreadable && copy_aside_and_tell(path, what, why)) {
+    if (item == settings_item::damaged && copy_aside_and_tell(path, what, why)) {
         clear_pending(path);
     } else if (!set_damaged_settings_file_aside(path, what, item, why)) {
         return false;

@@ -52,7 +52,7 @@ settings_item read_settings_file_text(const char* path, std::string* text, std::
     }
     if (!too_large) return settings_item::usable;
     *why = "it is larger than any settings file of this program";
-    return settings_item::unreadable;
+    return settings_item::damaged;
 }
 
 const char* read_settings_elements(const std::string& text, bool declaration, const char* element,

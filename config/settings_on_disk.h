@@ -13,7 +13,7 @@
 bool read_settings_text(const char* path, std::string* text);
 // The same, saying what it found: usable with the text in *text, missing,
 // a file that is not the player's own (not_yours), one too large for a
-// settings file (unreadable; *text holds its first part), or one that could
+// settings file (damaged; *text holds its first part), or one that could
 // not be opened or read (read_failed; an interrupted read is tried again),
 // with *why in the player's words.
 settings_item read_settings_file_text(const char* path, std::string* text, std::string* why);

@@ -41,12 +41,12 @@ bool save_onto_file(file_baseline& baseline, const char* path, std::string now_t
         return false;
     }
     // A folder or FIFO in its place holds no settings: the write meets it.
-    if (item == settings_item::unreadable && settings_item_is_no_plain_file(path)) item = settings_item::missing;
+    if (item == settings_item::damaged && settings_item_is_no_plain_file(path)) item = settings_item::missing;
     Values disk;
     ready(disk);
     bool merged = false;
     if (item == settings_item::usable && !disk.read_file_text(on_disk, &why)) {
-        if (!why.empty()) item = settings_item::unreadable;
+        if (!why.empty()) item = settings_item::damaged;
     } else if (item == settings_item::usable && baseline.text()) {
         // Each side as it reads back from its text, so that only real
         // changes differ.
@@ -59,7 +59,7 @@ bool save_onto_file(file_baseline& baseline, const char* path, std::string now_t
             merged = true;
         }
     }
-    if ((item == settings_item::unreadable || item == settings_item::not_yours) && !owed) {
+    if ((item == settings_item::damaged || item == settings_item::not_yours) && !owed) {
         if (!replace_damaged_settings_file(path, "settings file", item, why, file)) return false;
     } else if (!(merged && file == on_disk) && !write(file)) {
         return false;

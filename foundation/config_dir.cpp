@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <iterator>
 
 #include "foundation/buffer.h"
 #include "foundation/debug_log.h"
@@ -71,48 +73,156 @@ bool take_write_access_away(int fd, const struct stat& st, const char* path, std
     return true;
 }
 
-// Makes and checks the folder at path and returns its descriptor, or -1 with
-// the reason in why (when given). Checked, changed and probed through that
-// one descriptor, so nothing is written into a folder swapped in meanwhile.
-int open_checked_directory(const char* path, std::string* why, unsigned options) {
+// Whether error, met while making, checking or probing a folder, may pass
+// (an I/O error, no memory or descriptor free): the check is worth making
+// again before the folder is passed over. A read-only or full file system
+// and a missing permission last. EACCES in a folder that the player may
+// write to by its mode and owner (folder, when known) is no lack of
+// permission.
+bool passing_error(int error, int folder) {
+    switch (error) {
+        case EINTR:
+        case EIO:
+        case ENOMEM:
+        case EMFILE:
+        case ENFILE:
+        case EAGAIN:
+        case EBUSY:
+        case ENOBUFS:
+        case ESTALE:
+            return true;
+        case EACCES:
+            return folder >= 0 && faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) == 0;
+        default:
+            return false;
+    }
+}
+
+// How one check of a folder went.
+struct folder_check {
+    // The folder, checked and probed; -1 when the check failed.
+    int fd = -1;
+    // The error that stopped the check when it may pass, else 0.
+    int passing = 0;
+    // When only the probe failed, for a passing reason: the folder,
+    // checked but not proved writable; else -1.
+    int unprobed = -1;
+};
+
+// One check of the folder at path (see open_checked_directory).
+folder_check check_directory_once(const char* path, std::string* why, unsigned options) {
+    folder_check out;
+    const auto failed = [&](int error, int folder) {
+        if (passing_error(error, folder)) out.passing = error;
+        return out;
+    };
     own_place place;
     if (!place.locate(path, options | own_place::make_folders)) {
-        say_cannot(why, false, errno);
-        return -1;
+        const int error = errno;
+        say_cannot(why, false, error);
+        return failed(error, -1);
     }
     struct stat st;
     const bool existed = fstatat(place.folder(), place.name(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     // Checked before the probe too, so nothing is written into a foreign directory.
     if (existed && !refusal(st).empty()) {
         say_why(why, refusal(st));
-        return -1;
+        return out;
     }
     if (!existed && mkdirat(place.folder(), place.name(), 0700) != 0 && errno != EEXIST) {
-        say_cannot(why, false, errno);
-        return -1;
+        const int error = errno;
+        say_cannot(why, false, error);
+        return failed(error, -1);
     }
-    const int fd = openat(place.folder(), place.name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 || fstat(fd, &st) != 0 || !refusal(st).empty()) {
-        say_why(why, "it changed while it was checked");
-        if (fd >= 0) close(fd);
-        return -1;
+    int fd;
+    do fd = openat(place.folder(), place.name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int error = errno;
+        // A link or a file where the folder was a moment ago.
+        if (error == ELOOP || error == ENOTDIR) {
+            say_why(why, "it changed while it was checked");
+            return out;
+        }
+        say_why(why, "it cannot be opened", error);
+        return failed(error, -1);
+    }
+    int examined;
+    do examined = fstat(fd, &st);
+    while (examined != 0 && errno == EINTR);
+    if (examined != 0 || !refusal(st).empty()) {
+        const int error = examined != 0 ? errno : 0;
+        close(fd);
+        if (!error) {
+            say_why(why, "it changed while it was checked");
+            return out;
+        }
+        say_why(why, "it cannot be examined", error);
+        return failed(error, -1);
     }
     if ((st.st_mode & written_by_others) != 0 && !take_write_access_away(fd, st, path, why)) {
+        const int error = errno;
+        out = failed(error, fd);
         close(fd);
-        return -1;
+        return out;
     }
     int not_removed = 0;
     if (!vask_probe_writeable_folder(fd, &not_removed)) {
-        say_cannot(why, existed, errno);
-        close(fd);
-        return -1;
+        const int error = errno;
+        say_cannot(why, existed, error);
+        out = failed(error, fd);
+        if (out.passing)
+            out.unprobed = fd;
+        else
+            close(fd);
+        return out;
     }
     if (not_removed) {
         const std::string line = std::string("could not remove the write test file ") + path + "/" +
                                  vask_probe_file_name + " (" + strerror(not_removed) + "); the folder is used all the same";
         post_player_notice(line.c_str());
     }
-    return fd;
+    out.fd = fd;
+    return out;
+}
+
+// Whether the folder holds the player's settings.
+bool holds_settings(int fd) {
+    struct stat st;
+    return fstatat(fd, "quellmoor.cfg", &st, AT_SYMLINK_NOFOLLOW) == 0 ||
+           fstatat(fd, "char_configs", &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Makes and checks the folder at path and returns its descriptor, or -1 with
+// the reason in why (when given). Checked, changed and probed through that
+// one descriptor, so nothing is written into a folder swapped in meanwhile.
+// A check stopped by an error that may pass is made again after a short
+// pause; a folder that holds the player's settings is never passed over for
+// such an error at its probe, only for one that lasts (read-only, no room,
+// no permission), since the settings would seem lost.
+int open_checked_directory(const char* path, std::string* why, unsigned options) {
+    static constexpr int pauses_ms[] = {50, 200};
+    for (size_t attempt = 0;; attempt++) {
+        const folder_check check = check_directory_once(path, why, options);
+        if (check.fd >= 0) return check.fd;
+        if (!check.passing) return -1;
+        if (attempt < std::size(pauses_ms)) {
+            if (check.unprobed >= 0) close(check.unprobed);
+            struct timespec pause = {0, pauses_ms[attempt] * 1000000L};
+            while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+            }
+            continue;
+        }
+        if (check.unprobed >= 0 && holds_settings(check.unprobed)) {
+            const std::string line = std::string("could not make the write test file ") + path + "/" +
+                                     vask_probe_file_name + " (" + strerror(check.passing) +
+                                     "); the folder holds your settings and is used all the same";
+            post_player_notice(line.c_str());
+            return check.unprobed;
+        }
+        if (check.unprobed >= 0) close(check.unprobed);
+        return -1;
+    }
 }
 
 // What vask_client_verify_config_directory_path does, with the reason for a

@@ -90,9 +90,14 @@ int vask_create_and_check_writeable_directory(const char* path, int mode, Buffer
 
 int vask_probe_writeable_folder(int folder, int* not_removed) {
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = openat(folder, vask_probe_file_name, flags, 0600);
-    if (fd < 0 && errno == EEXIST && unlinkat(folder, vask_probe_file_name, 0) == 0)
-        fd = openat(folder, vask_probe_file_name, flags, 0600);
+    const auto make = [&] {
+        int made;
+        do made = openat(folder, vask_probe_file_name, flags, 0600);
+        while (made < 0 && errno == EINTR);
+        return made;
+    };
+    int fd = make();
+    if (fd < 0 && errno == EEXIST && unlinkat(folder, vask_probe_file_name, 0) == 0) fd = make();
     if (fd < 0) return 0;
     // The probe was made: the folder can be written, whatever its removal
     // meets.

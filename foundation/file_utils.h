@@ -24,7 +24,8 @@ int vask_create_and_check_writeable_directory(const char* path, int mode, Buffer
 
 // Proves the folder whose descriptor is folder writable: the probe file is
 // made in it (never through a link; one left by an interrupted run is
-// removed and the test made again) and removed. 1 once it was made, with
+// removed and the test made again; an interrupted call is tried again) and
+// removed. 1 once it was made, with
 // the error of its removal in *not_removed (0 when it went; when given);
 // 0 with errno when it could not be made.
 int vask_probe_writeable_folder(int folder, int* not_removed = nullptr);

@@ -72,7 +72,10 @@ int open_own_item(int folder, const char* name, int flags, mode_t mode, own_kind
         errno = error;
         return -1;
     }
-    if (fstat(fd, &st) != 0) {
+    int examined;
+    do examined = fstat(fd, &st);
+    while (examined != 0 && errno == EINTR);
+    if (examined != 0) {
         c.outcome = own_open::unusable;
         c.why = "it cannot be examined";
         c.error = errno;

@@ -34,7 +34,7 @@ settings_item item_of(const own_check& check) {
         case own_open::unusable: break;
     }
     // The system's error says the open failed, not what stands there.
-    return check.error ? settings_item::read_failed : settings_item::unreadable;
+    return check.error ? settings_item::read_failed : settings_item::damaged;
 }
 
 // Renames from to to in folder without ever replacing what is at to; errno
@@ -158,7 +158,7 @@ settings_item open_settings_file(const char* path, FILE** f, std::string* why) {
         const int error = errno;
         say(why, with_reason("it cannot be opened", error));
         // A link or another user's folder on the way is no passing error.
-        return error == ELOOP || error == EPERM ? settings_item::unreadable : settings_item::read_failed;
+        return error == ELOOP || error == EPERM ? settings_item::damaged : settings_item::read_failed;
     }
     own_check check;
     const int fd = open_own_item(place.folder(), place.name(), O_RDONLY, 0, own_kind::file, &check);
@@ -178,17 +178,28 @@ settings_item open_settings_file(const char* path, FILE** f, std::string* why) {
 settings_item check_settings_folder(const char* path, std::string* why) {
     if (!path) return settings_item::missing;
     own_place place;
+    if (!place.locate(path)) {
+        const int error = errno;
+        if (error == ENOENT) return settings_item::missing;
+        say(why, with_reason("it cannot be examined", error));
+        // A link, another user's folder or a file on the way stands there
+        // for good; anything else may pass.
+        return error == ELOOP || error == EPERM || error == ENOTDIR ? settings_item::damaged
+                                                                     : settings_item::read_failed;
+    }
     struct stat st;
-    if (!place.locate(path) || fstatat(place.folder(), place.name(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno != ENOENT) {
-            say(why, with_reason("it cannot be examined", errno));
-            return settings_item::unreadable;
-        }
-        return settings_item::missing;
+    int examined;
+    do examined = fstatat(place.folder(), place.name(), &st, AT_SYMLINK_NOFOLLOW);
+    while (examined != 0 && errno == EINTR);
+    if (examined != 0) {
+        if (errno == ENOENT) return settings_item::missing;
+        // The call failed, which says nothing of what stands there.
+        say(why, with_reason("it cannot be examined", errno));
+        return settings_item::read_failed;
     }
     if (const char* refused = own_item_refusal(st, own_kind::folder)) {
         say(why, refused);
-        return own_item_foreign(st) ? settings_item::not_yours : settings_item::unreadable;
+        return own_item_foreign(st) ? settings_item::not_yours : settings_item::damaged;
     }
     return settings_item::usable;
 }
@@ -276,6 +287,18 @@ void tell_settings_read_failed(const char* path, const std::string& why) {
     const std::string line = std::string("could not read the settings file ") + path + ": " + why +
                              "; the default settings are in use, and the file is left as it is, to be read again "
                              "at the next start";
+    post_player_notice(line.c_str());
+}
+
+void tell_settings_folder_unexamined(const char* path, const char* what, const std::string& why) {
+    {
+        static std::mutex told_lock;
+        static std::set<std::string> told;
+        std::lock_guard<std::mutex> hold(told_lock);
+        if (!told.insert(std::string(path) + '\n' + why).second) return;
+    }
+    const std::string line = std::string("could not check the ") + what + " " + path + ": " + why +
+                             "; it is left as it is";
     post_player_notice(line.c_str());
 }
 
@@ -384,7 +407,7 @@ bool set_folder_in_the_way_aside(const char* path) {
     if (!place.locate(path) || fstatat(place.folder(), place.name(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
         own_item_foreign(st) || !S_ISDIR(st.st_mode))
         return false;
-    return set_aside_and_tell(path, "settings file", settings_item::unreadable,
+    return set_aside_and_tell(path, "settings file", settings_item::damaged,
                               own_item_refusal(st, own_kind::file));
 }
 

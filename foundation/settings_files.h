@@ -19,7 +19,7 @@ enum class settings_item {
     not_yours,
     // The player's own, but not what a settings file is: no plain file, or
     // bytes read whole that do not read as settings (damage).
-    unreadable,
+    damaged,
     // The player's own plain file, which could not be opened or read (an
     // I/O error, no descriptor or memory free, no access): no damage, so it
     // is said and left as it is, to be read again.
@@ -31,8 +31,16 @@ enum class settings_item {
 // otherwise *why (when given) says in the player's words what is wrong.
 settings_item open_settings_file(const char* path, FILE** f, std::string* why);
 
-// The same check, without opening, for a folder such as char_configs.
+// The same check, without opening, for a folder such as char_configs. A
+// call that fails for a passing reason (an I/O error, no memory free) is
+// read_failed: it says nothing of what stands there, which is left in place
+// (tell_settings_folder_unexamined); an interrupted call is tried again.
 settings_item check_settings_folder(const char* path, std::string* why);
+
+// Says that the folder at path (what: "settings folder", "sound pack
+// folder") could not be examined for why, and that it is left as it is;
+// once for each folder and reason.
+void tell_settings_folder_unexamined(const char* path, const char* what, const std::string& why);
 
 // Whether path names an item of the player's own that is no plain file (a
 // folder, a FIFO, a device): it holds no settings to keep a copy of, and a

@@ -55,6 +55,12 @@ bool vask_pack_keep_own_folder(const char* path, bool make) {
         if (fd >= 0) close(fd);
         return true;
     }
+    if (item == settings_item::read_failed) {
+        // Nothing says the folder is wrong: it stays, to be used once it can
+        // be examined.
+        tell_settings_folder_unexamined(path, "sound pack folder", why);
+        return false;
+    }
     if (item != settings_item::missing && !set_aside_and_tell(path, "sound pack folder", item, why)) return false;
     if (!make) return true;
     own_place place;
@@ -68,6 +74,6 @@ void vask_pack_keep_own_list(const char* path) {
     std::string why;
     settings_item item = open_settings_file(path, &f, &why);
     if (f) fclose(f);
-    if (item == settings_item::not_yours || item == settings_item::unreadable)
+    if (item == settings_item::not_yours || item == settings_item::damaged)
         set_aside_and_tell(path, "sound pack list", item, why);
 }

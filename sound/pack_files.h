@@ -20,7 +20,8 @@ int vask_pack_open_own_file(const char* base, const char* rel, vask_pack_open* h
 // another user's or no folder is moved aside and said, as a settings folder
 // is. With make, a missing folder is then made (mode 0700). The player's own
 // folder that others may write to is made private. True when path is now
-// the player's own folder, or nothing when make is false.
+// the player's own folder, or nothing when make is false. One that could not
+// be examined (an I/O error) is said and left in place, and false.
 bool vask_pack_keep_own_folder(const char* path, bool make);
 
 // One of the pack's lists (update_manifest.lst, update_exclude.lst) that is

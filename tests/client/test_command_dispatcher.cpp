@@ -251,6 +251,24 @@ TEST_F(command_dispatcher_test, debug_filename_refuses_the_settings_folder) {
     EXPECT_EQ(cfg, read_file(settings + "/char_configs/Hero.cfg"));
     EXPECT_NE(0, access((settings + "/notes.txt").c_str(), F_OK));
 
+    // A backup restored over the folder: the one held and the one now at
+    // its path, which the next save takes up, are both the settings.
+    const std::string held = home.path() + "/Library/Quellmoor.held";
+    ASSERT_EQ(0, rename(settings.c_str(), held.c_str()));
+    ASSERT_EQ(0, mkdir(settings.c_str(), 0700));
+    std::ofstream(settings + "/quellmoor.cfg") << cfg;
+    for (const std::string& path : {settings + "/quellmoor.cfg", held + "/quellmoor.cfg"}) {
+        SCOPED_TRACE(path);
+        mw_world w;
+        w.mw->handle_async_control_command(("//debugfilename " + path).c_str(), 0, command_from_input_line);
+        EXPECT_EQ(w.display.main(), "\nThe debug log cannot go to " + path + ": " + in_folder +
+                                        ", and the log would be written into the settings. The debug logfile is "
+                                        "not changed.\n\n");
+        EXPECT_STREQ(vask_client_get_debug_logfile_name(), test_log::path().c_str());
+        vask_client_debug_log_function("a line after the refusal\n");
+        EXPECT_EQ(cfg, read_file(path));
+    }
+
     // Beside the settings folder is no place of it.
     mw_world beside;
     beside.mw->handle_async_control_command(("//debugfilename " + home.path() + "/debug.txt").c_str(), 0,

@@ -24,8 +24,9 @@
 
 #include "config/brindle_config.h"
 #include "config/config_fixture.h"
+#include "foundation/config_dir.h"
 #include "foundation/player_notices.h"
-#include "support/child_run.h"
+#include "support/strace_probe.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ std::vector<std::string> strays(const std::string& config_dir) {
     std::vector<std::string> found;
     for (const auto& entry : fs::recursive_directory_iterator(config_dir)) {
         const std::string name = entry.path().filename().string();
-        if (name != "quellmoor.cfg" && name != "Ann.cfg" && name != "char_configs" && name != "settings.lck")
+        if (name != "quellmoor.cfg" && name != "Ann.cfg" && name != "Bob.cfg" && name != "char_configs" &&
+            name != "settings.lck")
             found.push_back(name);
     }
     return found;
@@ -66,42 +68,28 @@ std::vector<std::string> strays(const std::string& config_dir) {
 // Runs this test program under strace with options, as probe_run below;
 // its standard error goes to errors. The exit status, or -1.
 int run_probe(const std::string& home, const std::vector<std::string>& strace_options, std::string& errors) {
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    return run_in_child({.standard_error = &errors}, [&] {
-        std::vector<std::string> args = {"strace", "-qq", "-y"};
-        args.insert(args.end(), strace_options.begin(), strace_options.end());
-        args.insert(args.end(), {self, "--gtest_filter=settings_read_probe.*"});
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        setenv(probe_home, home.c_str(), 1);
-        // A folder passed over would be made in the working folder.
-        if (chdir(home.c_str()) != 0) return 126;
-        // The leak check stops the process with ptrace, which strace holds.
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        execvp("strace", argv.data());
-        return 127;
-    });
+    return run_strace_probe("settings_read_probe.*", probe_home, home, strace_options, errors);
 }
 
 // The number, among the calls of syscall in the trace, of the one that
-// opens (openat) or first reads (read) the file at folder/name the pass-th
-// time it is opened; 0 when there is none.
+// opens (openat) the file at folder/name the pass-th time it is opened, or
+// the first call on the descriptor that open gave (read, newfstatat); 0
+// when there is none.
 int call_number(const std::string& trace, const std::string& syscall, const std::string& folder,
                 const std::string& name, int pass) {
     std::istringstream lines(trace);
     const std::string opens = folder + ">, \"" + name + "\"";
     int calls = 0;
     int opened = 0;
-    bool want_read = false;
+    bool want_call = false;
     for (std::string line; std::getline(lines, line);) {
         const bool is_open = line.rfind("openat(", 0) == 0;
-        const bool is_read = line.rfind("read(", 0) == 0;
-        if ((is_open && syscall == "openat") || (is_read && syscall == "read")) calls++;
+        const bool is_call = line.rfind(syscall + "(", 0) == 0;
+        if (is_call) calls++;
         if (is_open && line.find(opens) != std::string::npos && ++opened == pass) {
             if (syscall == "openat") return calls;
-            want_read = true;
-        } else if (want_read && is_read && line.find("/" + name + ">") != std::string::npos) {
+            want_call = true;
+        } else if (want_call && is_call && line.find("/" + name + ">") != std::string::npos) {
             return calls;
         }
     }
@@ -130,6 +118,8 @@ TEST(settings_read_probe, start_change_and_save) {
     std::ofstream(std::string(home) + "/probe.out")
         << id_at_start << " " << current()->automap_size << "\n"
         << vask_client_get_config_directory_path() << "\n";
+    std::ofstream passed(std::string(home) + "/passed-over.out");
+    for (const std::string& line : vask_client_config_directories_passed_over()) passed << line << "\n";
     current()->input_height = 70;
     BrindleConfig::Instance()->system_audio_enable = 1;
     save_system_config();
@@ -145,13 +135,13 @@ TEST_F(read_errors_test, a_passing_read_error_is_no_damage) {
     write_file(char_file("Ann"), ann_file);
     const std::string trace_file = root.file("trace");
     std::string errors;
-    ASSERT_EQ(run_probe(home, {"-o", trace_file, "-e", "trace=openat,read"}, errors), 0) << errors;
+    ASSERT_EQ(run_probe(home, {"-o", trace_file, "-e", "trace=openat,read,newfstatat"}, errors), 0) << errors;
     if (errors.find("ptrace") != std::string::npos) GTEST_SKIP() << "strace cannot trace here: " << errors;
     const std::string trace = read_whole(trace_file);
 
     const read_error_case errors_met[] = {{"openat", EIO},   {"openat", EMFILE}, {"openat", ENOMEM},
                                           {"openat", EINTR}, {"read", EIO},      {"read", ENOMEM},
-                                          {"read", EINTR}};
+                                          {"read", EINTR},   {"newfstatat", EIO}, {"newfstatat", EINTR}};
     const struct {
         std::string path;
         std::string folder;
@@ -187,8 +177,10 @@ TEST_F(read_errors_test, a_passing_read_error_is_no_damage) {
                         << "the save went through";
                     continue;
                 }
-                const std::string why = std::string(c.syscall == std::string("read") ? "it cannot be read ("
-                                                                                      : "it cannot be opened (") +
+                const std::string syscall = c.syscall;
+                const std::string why = std::string(syscall == "read"         ? "it cannot be read ("
+                                                    : syscall == "newfstatat" ? "it cannot be examined ("
+                                                                              : "it cannot be opened (") +
                                         strerror(c.error) + ")";
                 if (at_start) {
                     EXPECT_EQ(told, "brindle: could not read the settings file " + file.path + ": " + why +
@@ -254,6 +246,155 @@ TEST_F(read_errors_test, a_write_test_file_that_cannot_be_removed_leaves_the_fol
     EXPECT_EQ(told, "brindle: could not remove the write test file " + folder + "/xx-rw-test.qqq (" +
                         strerror(EBUSY) + "); the folder is used all the same\n");
     EXPECT_FALSE(exists(fresh + "/.Quellmoor"));
+}
+
+// A call that fails for a passing reason on the check of the character
+// files' folder, at start or at any save, says nothing of the folder: it
+// stays where it is with every file in it, the character's settings are
+// read and the save reaches its file. An interrupted call is tried again,
+// unsaid.
+TEST_F(read_errors_test, a_passing_error_on_the_character_folder_leaves_it_in_place) {
+    if (!strace_is_installed()) GTEST_SKIP() << "strace is not installed (scripts/setup.sh)";
+    write_file(system_file(), system_text);
+    write_file(char_file("Ann"), ann_file);
+    write_file(char_file("Bob"), ann_file);
+    const std::string trace_file = root.file("folder-trace");
+    std::string errors;
+    ASSERT_EQ(run_probe(home, {"-o", trace_file, "-e", "trace=newfstatat"}, errors), 0) << errors;
+    if (errors.find("ptrace") != std::string::npos) GTEST_SKIP() << "strace cannot trace here: " << errors;
+    const std::vector<int> checks =
+        strace_calls_naming(read_whole(trace_file), "newfstatat", config_dir + ">, \"char_configs\"");
+    ASSERT_GE(checks.size(), 2u) << "at start and at the save";
+    int said = 0;
+    for (const int call : checks) {
+        for (const int error : {EIO, ENOMEM, EINTR}) {
+            SCOPED_TRACE(std::to_string(call) + " " + strerrorname_np(error));
+            write_file(system_file(), system_text);
+            write_file(char_file("Ann"), ann_file);
+            write_file(char_file("Bob"), ann_file);
+            std::string told;
+            ASSERT_EQ(run_probe(home,
+                                {"-o", "/dev/null", "-e", "trace=newfstatat", "-e",
+                                 std::string("inject=newfstatat:error=") + strerrorname_np(error) +
+                                     ":when=" + std::to_string(call)},
+                                told),
+                      0)
+                << told;
+            const std::string line = "brindle: could not check the settings folder " + config_dir +
+                                     "/char_configs: it cannot be examined (" + strerror(error) +
+                                     "); it is left as it is\n";
+            if (error == EINTR)
+                EXPECT_EQ(told, "");
+            else if (told == line)
+                said++;
+            else
+                EXPECT_EQ(told, "") << "only the check's own words";
+            EXPECT_TRUE(strays(config_dir).empty()) << "nothing set aside";
+            EXPECT_EQ(read_whole(home + "/probe.out").substr(0, 12), "0123abcd 33\n");
+            EXPECT_NE(read_whole(char_file("Ann")).find("<input_height>70<"), std::string::npos) << "saved";
+            EXPECT_EQ(read_whole(char_file("Bob")), ann_file);
+        }
+    }
+    EXPECT_GE(said, 2) << "the check at start and at the save said their failure";
+}
+
+// The start-up check that the settings folder can be written: a call that
+// fails for a passing reason, as the folder is examined or its write test
+// file made, is tried again, and the folder that holds the player's
+// settings stays in use; one that goes on failing is said with its true
+// reason. Only a lasting reason (no permission here) passes a folder over.
+TEST_F(read_errors_test, a_passing_error_in_the_write_check_keeps_the_settings_folder) {
+    if (!strace_is_installed()) GTEST_SKIP() << "strace is not installed (scripts/setup.sh)";
+    write_file(system_file(), system_text);
+    write_file(char_file("Ann"), ann_file);
+    const std::string trace_file = root.file("write-check-trace");
+    std::string errors;
+    ASSERT_EQ(run_probe(home, {"-o", trace_file, "-e", "trace=openat,newfstatat"}, errors), 0) << errors;
+    if (errors.find("ptrace") != std::string::npos) GTEST_SKIP() << "strace cannot trace here: " << errors;
+    const std::string trace = read_whole(trace_file);
+    const std::vector<int> creates = strace_calls_naming(trace, "openat", config_dir + ">, \"xx-rw-test.qqq\"");
+    const std::vector<int> examines = strace_calls_naming(trace, "newfstatat", config_dir + ">, \"\"");
+    ASSERT_FALSE(creates.empty()) << trace;
+    ASSERT_FALSE(examines.empty()) << trace;
+    const struct {
+        const char* syscall;
+        int call;
+        int error;
+    } cases[] = {{"openat", creates[0], EIO},        {"openat", creates[0], ENOMEM},
+                 {"openat", creates[0], EINTR},      {"openat", creates[0], EMFILE},
+                 {"openat", creates[0], EACCES},     {"newfstatat", examines[0], EIO},
+                 {"newfstatat", examines[0], ENOMEM}, {"newfstatat", examines[0], EINTR}};
+    const auto run_with = [&](const std::string& syscall, const std::string& inject,
+                              const std::vector<std::string>& more = {}) {
+        fs::remove_all(home + "/.Quellmoor");
+        write_file(system_file(), system_text);
+        write_file(char_file("Ann"), ann_file);
+        std::vector<std::string> options = {"-o", "/dev/null", "-e", "trace=" + syscall, "-e", inject};
+        options.insert(options.end(), more.begin(), more.end());
+        std::string told;
+        EXPECT_EQ(run_probe(home, options, told), 0) << told;
+        return told;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.syscall) + " " + strerrorname_np(c.error));
+        const std::string told = run_with(c.syscall, std::string("inject=") + c.syscall + ":error=" +
+                                                         strerrorname_np(c.error) + ":when=" + std::to_string(c.call));
+        EXPECT_EQ(told, "");
+        EXPECT_EQ(read_whole(home + "/probe.out"), "0123abcd 33\n" + config_dir + "\n");
+        EXPECT_FALSE(exists(home + "/.Quellmoor"));
+        EXPECT_NE(read_whole(char_file("Ann")).find("<input_height>70<"), std::string::npos) << "saved";
+    }
+
+    // Failing at every try (strace's -P counts only the calls on the
+    // settings folder): the folder that holds the settings is used and the
+    // failure said; one examined in vain is passed over for that.
+    for (const auto& [syscall, shown] : {std::pair<std::string, std::string>{"openat", "\"xx-rw-test.qqq\""},
+                                         std::pair<std::string, std::string>{"newfstatat", "\"\""}}) {
+        SCOPED_TRACE(syscall + " at every try");
+        const std::string folder_trace = root.file(syscall + "-in-folder");
+        ASSERT_EQ(run_probe(home, {"-o", folder_trace, "-P", config_dir, "-e", "trace=" + syscall}, errors), 0);
+        const std::vector<int> first = strace_calls_naming(read_whole(folder_trace), syscall, config_dir + ">, " + shown);
+        ASSERT_FALSE(first.empty());
+        ASSERT_EQ(first[0], 1) << "the check's call is the first on the folder";
+        const std::string told = run_with(syscall, "inject=" + syscall + ":error=EIO:when=1..3", {"-P", config_dir});
+        if (syscall == "openat") {
+            EXPECT_EQ(told, "brindle: could not make the write test file " + config_dir + "/xx-rw-test.qqq (" +
+                                strerror(EIO) + "); the folder holds your settings and is used all the same\n");
+            EXPECT_EQ(read_whole(home + "/probe.out"), "0123abcd 33\n" + config_dir + "\n");
+        } else {
+            EXPECT_EQ(read_whole(home + "/passed-over.out"),
+                      "passed over the settings folder " + config_dir + ": it cannot be examined (" + strerror(EIO) +
+                          ")\n");
+        }
+    }
+}
+
+// An open of an old layout's character file that fails for a passing
+// reason says nothing of whether one is there: beside the file in use it is
+// said as it happened, and nothing is set aside.
+TEST_F(read_errors_test, an_old_layout_file_that_could_not_be_opened_is_said_as_such) {
+    if (!strace_is_installed()) GTEST_SKIP() << "strace is not installed (scripts/setup.sh)";
+    write_file(system_file(), system_text);
+    write_file(char_file("Ann"), ann_file);
+    const std::string trace_file = root.file("old-layout-trace");
+    std::string errors;
+    ASSERT_EQ(run_probe(home, {"-o", trace_file, "-e", "trace=openat"}, errors), 0) << errors;
+    if (errors.find("ptrace") != std::string::npos) GTEST_SKIP() << "strace cannot trace here: " << errors;
+    const int call = call_number(read_whole(trace_file), "openat", config_dir, "Ann.cfg", 1);
+    ASSERT_GT(call, 0);
+    std::string told;
+    ASSERT_EQ(run_probe(home,
+                        {"-o", "/dev/null", "-e", "trace=openat", "-e",
+                         "inject=openat:error=EIO:when=" + std::to_string(call)},
+                        told),
+              0)
+        << told;
+    const std::string old_file = config_dir + "/Ann.cfg";
+    EXPECT_EQ(told, "brindle: could not check the settings file " + old_file + " of an older layout: it cannot be opened (" +
+                        strerror(EIO) + "); " + char_file("Ann") + " is in use, and " + old_file +
+                        " is left as it is\n");
+    EXPECT_EQ(read_whole(home + "/probe.out").substr(0, 12), "0123abcd 33\n");
+    EXPECT_TRUE(strays(config_dir).empty());
 }
 
 // A damaged quellmoor.cfg is kept aside while its salvage, the client id

@@ -270,6 +270,9 @@ TEST(own_files, the_walk_says_where_it_stopped_and_what_it_made) {
         {"a/file/name", true, ENOTDIR, 1, "a/file", own_open::unusable, -1, 0},
         {"a/new/../name", true, EINVAL, 2, "a/new/..", own_open::opened, 1, 2},
         {"a/b/", false, EISDIR, -1, "", own_open::opened, -1, 0},
+        // The folder itself has no last name to be opened, renamed or removed.
+        {"a/b/.", false, EISDIR, -1, "", own_open::opened, -1, 0},
+        {".", false, EISDIR, -1, "", own_open::opened, -1, 0},
     };
     for (const row& r : table) {
         SCOPED_TRACE(r.rel);
@@ -311,6 +314,8 @@ TEST(own_files, a_place_is_its_folder_and_its_last_name) {
     EXPECT_FALSE(place.locate((folder + "/../Quellmoor/quellmoor.cfg").c_str()));
     EXPECT_EQ(errno, EINVAL);
     EXPECT_FALSE(place.locate((folder + "/char_configs/").c_str()));
+    EXPECT_FALSE(place.locate((folder + "/soundpack/custom/.").c_str()));
+    EXPECT_EQ(errno, EISDIR);
     EXPECT_FALSE(place.locate((folder + "/missing/Ann.cfg").c_str()));
     EXPECT_EQ(errno, ENOENT);
 

@@ -52,9 +52,9 @@ TEST(settings_files, only_the_players_own_regular_files_and_folders_are_used) {
     std::filesystem::create_directory(dir.file("target-folder"));
     const item_case cases[] = {
         {"own file", [](const std::string& p, const std::string&) { write_file(p, "mine"); }, settings_item::usable,
-         settings_item::unreadable, nullptr, false},
+         settings_item::damaged, nullptr, false},
         {"own folder", [](const std::string& p, const std::string&) { std::filesystem::create_directory(p); },
-         settings_item::unreadable, settings_item::usable, "it is not a plain file", false},
+         settings_item::damaged, settings_item::usable, "it is not a plain file", false},
         {"missing", [](const std::string&, const std::string&) {}, settings_item::missing, settings_item::missing,
          nullptr, false},
         {"link to a file",
@@ -70,7 +70,7 @@ TEST(settings_files, only_the_players_own_regular_files_and_folders_are_used) {
          settings_item::not_yours, settings_item::not_yours, "it is a symbolic link", false},
         // A fifo must not hold the open.
         {"fifo", [](const std::string& p, const std::string&) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
-         settings_item::unreadable, settings_item::unreadable, "it is not a plain file", false},
+         settings_item::damaged, settings_item::damaged, "it is not a plain file", false},
         {"another user's file",
          [](const std::string& p, const std::string&) {
              write_file(p, "theirs");
@@ -180,7 +180,7 @@ TEST(settings_files, the_player_is_told_what_was_set_aside) {
     const std::string path = dir.file("Ann.cfg");
     write_file(path, "<single_config>");
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(set_aside_and_tell(path.c_str(), "settings file", settings_item::unreadable, "it ends early"));
+    ASSERT_TRUE(set_aside_and_tell(path.c_str(), "settings file", settings_item::damaged, "it ends early"));
     const std::string err = testing::internal::GetCapturedStderr();
     const std::vector<std::string> shown = take_player_notices();
     ASSERT_EQ(shown.size(), 1u);
@@ -377,19 +377,19 @@ TEST(settings_files, a_copy_equal_to_one_kept_is_not_made_again) {
     take_player_notices();
     testing::internal::CaptureStderr();
     write_file(path, "<single_config><na");
-    ASSERT_TRUE(set_aside_and_tell(path.c_str(), "settings file", settings_item::unreadable, "it ends early"));
+    ASSERT_TRUE(set_aside_and_tell(path.c_str(), "settings file", settings_item::damaged, "it ends early"));
     ASSERT_EQ(copies().size(), 1u);
     const std::string first = copies()[0];
     // The salvage is written back, damaged again, and read at the next start.
     for (int start = 0; start < 3; start++) {
         write_file(path, "<single_config><na");
-        ASSERT_TRUE(set_aside_and_tell(path.c_str(), "settings file", settings_item::unreadable, "it ends early"));
+        ASSERT_TRUE(set_aside_and_tell(path.c_str(), "settings file", settings_item::damaged, "it ends early"));
         EXPECT_TRUE(exists(path)) << "left for the save to replace";
     }
     EXPECT_EQ(copies(), std::vector<std::string>{first});
     // Other bytes, of the same length too, are another copy.
     write_file(path, "<single_config><nb");
-    ASSERT_TRUE(set_aside_and_tell(path.c_str(), "settings file", settings_item::unreadable, "it ends early"));
+    ASSERT_TRUE(set_aside_and_tell(path.c_str(), "settings file", settings_item::damaged, "it ends early"));
     EXPECT_FALSE(exists(path));
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(copies().size(), 2u);
@@ -400,7 +400,7 @@ TEST(settings_files, a_copy_equal_to_one_kept_is_not_made_again) {
     EXPECT_NE(shown[4], shown[0]);
     // A folder or a file of another kind is moved as before.
     std::filesystem::create_directory(path);
-    ASSERT_TRUE(set_aside_and_tell(path.c_str(), "settings file", settings_item::unreadable, "it is not a plain file"));
+    ASSERT_TRUE(set_aside_and_tell(path.c_str(), "settings file", settings_item::damaged, "it is not a plain file"));
     EXPECT_FALSE(exists(path));
     take_player_notices();
 }

@@ -28,6 +28,7 @@
 #include "sound/sound_cache.h"
 #include "support/child_run.h"
 #include "support/log_capture.h"
+#include "support/strace_probe.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -1011,6 +1012,81 @@ TEST_F(sound_soundpack_updater, FailedUpdateIsSaidOnceWithItsReason) {
     EXPECT_EQ("could not update the sound pack: bell.ogg could not be fetched from 127.0.0.1: it is larger than the "
               "web host's list says; trying again in ten minutes\n",
               all_said());
+}
+
+const char* const pack_probe_home = "BRINDLE_PACK_PROBE_HOME";
+
+// One update in the home that a_passing_error_on_a_pack_folder_leaves_it_in_place
+// gives it.
+TEST(sound_pack_folder_probe, one_update) {
+    const char* home = getenv(pack_probe_home);
+    if (!home) GTEST_SKIP() << "run under strace by a_passing_error_on_a_pack_folder_leaves_it_in_place";
+    setenv("HOME", home, 1);
+    vask_client_debug_log_level = 0;
+    ASSERT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1);
+    soundpack_update_once();
+}
+
+// A call that fails for a passing reason on the check of the pack's
+// folders (the pack, the player's own sounds in custom/, the download area,
+// there or not) says nothing of the folder: it stays where it is, with the
+// player's sounds in it, and the next update uses it. An interrupted call is
+// tried again.
+TEST_F(sound_soundpack_updater, a_passing_error_on_a_pack_folder_leaves_it_in_place) {
+    if (!strace_is_installed()) GTEST_SKIP() << "strace is not installed (scripts/setup.sh)";
+    shared->put("door.ogg", "door");
+    shared->publish({row_for("door.ogg", "door")});
+    ASSERT_EQ(soundpack_success_wait_ms, soundpack_update_once());
+    const std::string mine = home.pack_file("custom/door.ogg");
+    fs::create_directories(home.pack_file("custom"));
+    std::ofstream(mine) << "my door";
+    const std::string settings = home.home() + "/Library/Quellmoor";
+    const struct {
+        std::string folder;
+        std::string name;
+        bool there;
+    } folders[] = {{settings, "soundpack", true},
+                   {home.pack(), "custom", true},
+                   {home.pack(), "tmp", true},
+                   {home.pack(), "tmp", false}};
+    for (const auto& f : folders) {
+        const std::string path = f.folder + "/" + f.name;
+        if (!f.there) fs::remove_all(path);
+        const std::string trace_file = home.home() + "/trace";
+        std::string errors;
+        ASSERT_EQ(0, run_strace_probe("sound_pack_folder_probe.*", pack_probe_home, home.home(),
+                                      {"-o", trace_file, "-e", "trace=newfstatat"}, errors))
+            << errors;
+        if (errors.find("ptrace") != std::string::npos) GTEST_SKIP() << "strace cannot trace here: " << errors;
+        const std::vector<int> checks =
+            strace_calls_naming(read_file(trace_file), "newfstatat", f.folder + ">, \"" + f.name + "\"");
+        ASSERT_FALSE(checks.empty()) << path;
+        for (const int error : {EIO, ENOMEM, EINTR}) {
+            SCOPED_TRACE(path + (f.there ? "" : " (not there)") + ", " + strerrorname_np(error));
+            if (!f.there) fs::remove_all(path);
+            std::string told;
+            ASSERT_EQ(0, run_strace_probe("sound_pack_folder_probe.*", pack_probe_home, home.home(),
+                                          {"-o", "/dev/null", "-e", "trace=newfstatat", "-e",
+                                           std::string("inject=newfstatat:error=") + strerrorname_np(error) +
+                                               ":when=" + std::to_string(checks[0])},
+                                          told))
+                << told;
+            const std::string line = "brindle: could not check the sound pack folder " + path +
+                                     ": it cannot be examined (" + strerror(error) + "); it is left as it is\n";
+            if (error == EINTR)
+                EXPECT_EQ(std::string::npos, told.find("sound pack folder")) << told;
+            else
+                EXPECT_NE(std::string::npos, told.find(line)) << told;
+            EXPECT_EQ(std::string::npos, told.find("could not read the sound pack folder")) << told;
+            EXPECT_TRUE(set_aside_beside(path).empty());
+            EXPECT_EQ("my door", read_file(mine));
+            EXPECT_EQ(f.there || error == EINTR, fs::is_directory(path));
+        }
+        // The next update uses the folders as they are.
+        EXPECT_EQ(soundpack_success_wait_ms, soundpack_update_once());
+        EXPECT_EQ("door", read_file(home.pack_file("door.ogg")));
+        EXPECT_EQ("my door", read_file(mine));
+    }
 }
 
 // A full disk, in a child whose files cannot grow: the line reaches
