@@ -369,7 +369,12 @@ int vask_file_updater::update(const char* host, const char* remote_dir, const ch
         user_print_status(msg.text());
         char where[32];
         snprintf(where, sizeof where, ":%d", port);
-        note_failure(std::string("the web host ") + host + where + " did not send its list of sounds " + path.text());
+        if (!remote.refusal.empty())
+            note_failure(std::string("the list of sounds ") + path.text() + " from the web host " + host + where +
+                         " was refused: " + remote.refusal);
+        else
+            note_failure(std::string("the web host ") + host + where + " did not send its list of sounds " +
+                         path.text());
         return vask_update_fetch_failed;
     }
     remote_records = records;

@@ -19,6 +19,7 @@
 #include "chained_ogg.h"
 #include "pack_fixtures.h"
 #include "sound/ogg_decoder.h"
+#include "sound/remote_manifest.h"
 #include "support/child_run.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -296,6 +297,46 @@ TEST_F(sound_file_updater, SoundsTheDecoderRefusesAreNotPlaced) {
     key.name = vask_string_dup("two.ogg");
     ASSERT_NE(nullptr, saved.get(&key));
     EXPECT_STREQ(content_hash(one).c_str(), saved.get(&key)->hash);
+}
+
+// A list that the client refuses is said as refused, with its reason, not as
+// one the web host did not send.
+TEST_F(sound_file_updater, RefusedListSaysWhy) {
+    std::string many;
+    for (int i = 0; i <= http_fetch_remote_manifest_data::max_entries; i++) many += "0123456789 1 a.ogg\n";
+    // Whole but for the gzip trailer.
+    const std::string gzip_line = compress_text("0123456789 1 a.ogg\n");
+    const std::string where = "127.0.0.1:" + std::to_string(shared->server.port());
+    const std::string refused =
+        "the list of sounds /soundpack/file_manifest_audio.txt.gz from the web host " + where + " was refused: ";
+    struct list_case {
+        const char* what;
+        std::string bytes;
+        std::string reason;
+    };
+    const std::vector<list_case> cases = {
+        {"too many files", compress_text(many), refused + "it lists more than 100000 files"},
+        {"a line that is no entry", compress_text("0123456789 size a.ogg\n"),
+         refused + "a line of it is not a file entry"},
+        {"not compressed", "0123456789 1 a.ogg\n", refused + "it is not gzip or zlib data, or that data is damaged"},
+        {"cut short", gzip_line.substr(0, gzip_line.size() - 8), refused + "its compressed data ended early"},
+        {"not there", "", "the web host " + where + " did not send its list of sounds /soundpack/file_manifest_audio.txt.gz"},
+    };
+    log_capture quiet(0);
+    for (const list_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.bytes.empty())
+            std::filesystem::remove(shared->pack_dir() + "/file_manifest_audio.txt.gz");
+        else
+            shared->publish_raw(c.bytes);
+        vask_file_updater u;
+        configure(u);
+        ASSERT_EQ(1, u.set_download_target_directory(target().c_str()));
+        ASSERT_EQ(1, u.set_download_tmp_filename(local("tmp/update.tmp").c_str()));
+        u.use_local_manifest(local("update_manifest.lst").c_str());
+        EXPECT_EQ(vask_update_fetch_failed, u.update("127.0.0.1", "/soundpack", "file_manifest_audio.txt.gz"));
+        EXPECT_EQ(c.reason, u.failure_reason);
+    }
 }
 
 TEST_F(sound_file_updater, ManifestIsSavedTenSecondsAfterTheLastSave) {
