@@ -19,8 +19,8 @@
 // of them its headers. False when sox or oggenc failed.
 inline bool make_tiny_ogg(const std::string& dir, const std::string& name) {
     const std::string wav = dir + "/" + name + ".wav";
-    const std::string command = "sox -r 44100 -c 1 -n -b 16 '" + wav + "' synth 0.01 sine 440 gain -6 && oggenc -Q -o '" +
-                                dir + "/" + name + "' '" + wav + "' && rm -f '" + wav + "'";
+    const std::string command = "sox -r 44100 -c 1 -n -b 16 '" + wav + "' synth 0.01 sine 440 gain -6 && " +
+                                "oggenc -Q -o '" + dir + "/" + name + "' '" + wav + "' && rm -f '" + wav + "'";
     return system(command.c_str()) == 0;
 }
 

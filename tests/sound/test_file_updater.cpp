@@ -320,7 +320,8 @@ TEST_F(sound_file_updater, RefusedListSaysWhy) {
          refused + "a line of it is not a file entry"},
         {"not compressed", "0123456789 1 a.ogg\n", refused + "it is not gzip or zlib data, or that data is damaged"},
         {"cut short", gzip_line.substr(0, gzip_line.size() - 8), refused + "its compressed data ended early"},
-        {"not there", "", "the web host " + where + " did not send its list of sounds /soundpack/file_manifest_audio.txt.gz"},
+        {"not there", "",
+         "the web host " + where + " did not send its list of sounds /soundpack/file_manifest_audio.txt.gz"},
     };
     log_capture quiet(0);
     for (const list_case& c : cases) {
