@@ -22,6 +22,7 @@
 #include "foundation/threads.h"
 #include "net/http_downloader.h"
 #include "net/server_addresses.h"
+#include "sound/ogg_decoder.h"
 #include "sound/pack_names.h"
 #include "sound/remote_manifest.h"
 
@@ -100,6 +101,12 @@ bool is_link_or_not_directory(const char* path) {
     struct stat st;
     if (!place.locate(p.text()) || fstatat(place.folder(), place.name(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     return !S_ISDIR(st.st_mode);
+}
+
+// The names the sound cache plays: the decoder's bounds hold for them.
+bool is_sound_name(const char* name) {
+    const size_t n = strlen(name);
+    return n >= 4 && !strcmp(name + n - 4, ".ogg");
 }
 
 int write_all(int fd, const unsigned char* data, int size) {
@@ -362,7 +369,12 @@ int vask_file_updater::update(const char* host, const char* remote_dir, const ch
         user_print_status(msg.text());
         char where[32];
         snprintf(where, sizeof where, ":%d", port);
-        note_failure(std::string("the web host ") + host + where + " did not send its list of sounds " + path.text());
+        if (!remote.refusal.empty())
+            note_failure(std::string("the list of sounds ") + path.text() + " from the web host " + host + where +
+                         " was refused: " + remote.refusal);
+        else
+            note_failure(std::string("the web host ") + host + where + " did not send its list of sounds " +
+                         path.text());
         return vask_update_fetch_failed;
     }
     remote_records = records;
@@ -536,6 +548,15 @@ int vask_file_updater::update(const char* host, const char* remote_dir,
             files_not_placed++;
             continue;
         }
+        // A sound larger than the decoder takes is not fetched at all.
+        if (is_sound_name(entry->name) && entry->size > vask_ogg_max_file_bytes) {
+            print_status_with_name("Unable to update file '", entry->name, "' - too large for a sound.");
+            note_failure(std::string(shown.text()) + " was not fetched: a sound file takes at most " +
+                         vask_size_text(vask_ogg_max_file_bytes) + ", the web host's list says " +
+                         vask_size_text(entry->size));
+            files_not_placed++;
+            continue;
+        }
         // Folders take room too: none is made for a file that does not fit.
         // When the file's folder cannot be opened as it stands, every folder
         // of its name counts as new.
@@ -580,6 +601,21 @@ int vask_file_updater::update(const char* host, const char* remote_dir,
             close(local_dir);
             vask_pack_remove_empty_folders(target_fd, entry->name, made.first, made.end);
             continue;
+        }
+
+        // A sound of more than one stream never replaces anything: the
+        // decoding library would walk every stream of it.
+        if (is_sound_name(entry->name)) {
+            const std::string refused = refuse_downloaded_sound();
+            if (!refused.empty()) {
+                close(local_dir);
+                vask_pack_remove_empty_folders(target_fd, entry->name, made.first, made.end);
+                remove_tmp_file();
+                print_status_with_name("Unable to update file '", entry->name, "' - refused as a sound.");
+                note_failure(std::string(shown.text()) + " was refused: " + refused);
+                files_not_placed++;
+                continue;
+            }
         }
 
         // One rename replaces the old file: a reader sees the old file or
@@ -699,6 +735,26 @@ int vask_file_updater::download_file(const char* host, const char* remote_dir, c
     // What a failed download wrote would fill the disk until the next try.
     if (!ok) remove_tmp_file();
     return ok;
+}
+
+std::string vask_file_updater::refuse_downloaded_sound() {
+    const char* base = nullptr;
+    int dir = open_tmp_directory(&base);
+    int fd = dir >= 0 ? openat(dir, base, O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
+    if (dir >= 0) close(dir);
+    FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (!file) {
+        if (fd >= 0) close(fd);
+        return std::string("it could not be read back (") + strerror(errno) + ")";
+    }
+    vask_ogg_shape shape;
+    const int shaped = vask_ogg_read_shape(file, &shape);
+    fclose(file);
+    if (shaped == vask_oggdec_too_large)
+        return "it is larger than " + vask_size_text(vask_ogg_max_file_bytes) + ", more than a sound file takes";
+    if (shaped != vask_oggdec_ok) return "it could not be read back";
+    if (!shape.one_stream()) return "it holds more than one sound stream";
+    return "";
 }
 
 void vask_file_updater::remove_tmp_file() {

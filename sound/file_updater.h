@@ -68,6 +68,10 @@ void vask_pack_remove_empty_folders(int base_fd, const char* rel, int from, int 
 // are opened one part at a time without following links, the temporary file
 // is opened without following one, and a finished file is renamed over the
 // old one, which stays when anything fails.
+//
+// A sound file (a name ending in ".ogg") is held to what the decoder takes:
+// one listed larger than vask_ogg_max_file_bytes is not fetched, and one
+// that holds more than one logical stream is never put in place.
 class vask_file_updater {
 public:
     pell_exclude_manifest exclude_manifest;
@@ -154,6 +158,9 @@ private:
     // (mode 0600); its descriptor, or -1.
     int create_tmp_file();
     void remove_tmp_file();
+    // Why the downloaded sound in the temporary file is refused (a chained
+    // file, one that cannot be read back), or empty when it may be placed.
+    std::string refuse_downloaded_sound();
     int refuse_remote_entry(const pell_file_manifest_entry* entry);
     // Removes the files of the local manifest that remote does not list,
     // except excluded ones, and their entries.

@@ -42,6 +42,7 @@ void http_fetch_remote_manifest_data::zlib_decompress_finish() {
 
 int http_fetch_remote_manifest_data::reset() {
     free_entries();
+    refusal.clear();
     return start_stream();
 }
 
@@ -59,9 +60,11 @@ int http_fetch_remote_manifest_data::fetch(const char* host, int port, int use_t
     int complete = stream_ended;
     if (parse_failed) ok = 0;
     zlib_decompress_finish();
-    if (ok && !complete)
+    if (ok && !complete) {
         library_code_notify("Error in http_fetch_remote_manifest_data::fetch(), compressed data ended early.",
                             notify_failed, pell_manifest_source);
+        refusal = "its compressed data ended early";
+    }
     if (!ok || !complete) {
         free_entries();
         return -1;
@@ -84,6 +87,7 @@ int http_fetch_remote_manifest_data::download_data_callback(void* self_, const u
             library_code_notify(
                 "Error in http_fetch_remote_manifest_data::download_data_callback(), ZLip inflate failed?",
                 notify_failed, pell_manifest_source);
+            self->refusal = "it is not gzip or zlib data, or that data is damaged";
             return 0;
         }
         int produced = static_cast<int>(self->piece.size() - z.avail_out);
@@ -93,6 +97,7 @@ int http_fetch_remote_manifest_data::download_data_callback(void* self_, const u
                 "Error in http_fetch_remote_manifest_data::download_data_callback(), manifest too large once "
                 "inflated.",
                 notify_failed, pell_manifest_source);
+            self->refusal = "it is larger than " + std::to_string(max_inflated_bytes >> 20) + " MiB unpacked";
             return 0;
         }
         if (produced > 0 && !self->download_data_callback_uncompressed(self->piece.data(), produced)) return 0;
@@ -116,6 +121,7 @@ int http_fetch_remote_manifest_data::download_data_callback_uncompressed(const u
         }
         pell_file_manifest_entry* entry = nullptr;
         if (!parse_manifest_entry("downloaded data", line.text(), &entry)) {
+            refusal = "a line of it is not a file entry";
             parse_failed = 1;
             free_entries();
             line.clear();
@@ -130,6 +136,7 @@ int http_fetch_remote_manifest_data::download_data_callback_uncompressed(const u
             library_code_notify(
                 "Error in http_fetch_remote_manifest_data::download_data_callback_uncompressed(), too many entries.",
                 notify_failed, pell_manifest_source);
+            refusal = "it lists more than " + std::to_string(max_entries) + " files";
             return 0;
         }
         listed++;

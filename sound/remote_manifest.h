@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -31,6 +32,9 @@ public:
     z_stream stream{};
     void* user = nullptr;
     void (*progress_callback)(void* user, int received, int expected) = nullptr;
+    // Why the last fetch refused what arrived, in the player's words ("it
+    // lists more than 100000 files"); empty when it failed for want of data.
+    std::string refusal;
 
     http_fetch_remote_manifest_data();
     http_fetch_remote_manifest_data(const http_fetch_remote_manifest_data&) = delete;

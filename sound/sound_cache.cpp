@@ -299,7 +299,7 @@ void vask_soundpack::start_playout(vask_sound_effect* effect) {
         vask_audio_object::create<vask_audio_playout_mono_memory>(effect->pcm, effect->pcm_length,
                                                                   &effect->playouts);
     else if (vask_client_debug_log_level >= 1)
-        vask_client_debug_log_function("vask_soundpack::parse_audio_tag() - data for '%s' has %d channel format?\n",
+        vask_client_debug_log_function("vask_soundpack::start_playout() - data for '%s' has %d channel format?\n",
                                        effect->name, effect->channels);
 }
 

@@ -77,7 +77,9 @@ public:
 
     // 0 when path cannot be opened, or is a link or not the player's own
     // file (the effect is unchanged), 1 when the effect was decided: loaded,
-    // or failed for good. Decodes on the caller's thread.
+    // or failed for good. Decodes on the caller's thread. Kept as part of
+    // the cache's interface; the client itself loads through get_sound_data
+    // and the decoder thread.
     static int load_from_file(vask_sound_effect* effect, const char* path);
 
     // The sound of that name: loaded, or being decoded (its state says

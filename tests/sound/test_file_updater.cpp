@@ -16,7 +16,10 @@
 
 #include "foundation/buffer.h"
 #include "foundation/threads.h"
+#include "chained_ogg.h"
 #include "pack_fixtures.h"
+#include "sound/ogg_decoder.h"
+#include "sound/remote_manifest.h"
 #include "support/child_run.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -244,6 +247,97 @@ TEST_F(sound_file_updater, FolderInPlaceOfAFileIsAnOldVersionThatCannotGo) {
     pell_file_manifest saved;
     ASSERT_EQ(1, saved.load_file(local("update_manifest.lst").c_str()));
     EXPECT_STREQ("bell.ogg", saved.head->name);
+}
+
+// A sound the decoder would refuse never takes a sound's place: one listed
+// larger than a sound file may be is not fetched, and one of more than one
+// logical stream, a few or many, is not put in place (an old version stays,
+// and so does its entry). A file that is no sound is not looked into.
+TEST_F(sound_file_updater, SoundsTheDecoderRefusesAreNotPlaced) {
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(make_tiny_ogg(dir.path(), "tiny.ogg"));
+    const std::string one = read_file(dir.file("tiny.ogg"));
+    const std::string two = chained_ogg(dir.file("tiny.ogg"), 2);
+    const std::string many = chained_ogg(dir.file("tiny.ogg"), 300);
+    shared->put("one.ogg", one);
+    shared->put("two.ogg", two);
+    shared->put("weather/many.ogg", many);
+    shared->put("notes.txt", two);
+    shared->put("huge.ogg", "huge");
+    const manifest_row huge{"huge.ogg", static_cast<int>(vask_ogg_max_file_bytes) + 1, content_hash("huge")};
+    shared->publish({row_for("one.ogg", one), row_for("two.ogg", two), row_for("weather/many.ogg", many),
+                     row_for("notes.txt", two), huge});
+    std::ofstream(local("two.ogg"), std::ios::binary) << one;
+    std::ofstream(local("update_manifest.lst")) << manifest_text({row_for("two.ogg", one)});
+
+    vask_file_updater u;
+    configure(u);
+    ASSERT_EQ(1, u.set_download_target_directory(target().c_str()));
+    ASSERT_EQ(1, u.set_download_tmp_filename(local("tmp/update.tmp").c_str()));
+    ASSERT_EQ(1, u.use_local_manifest(local("update_manifest.lst").c_str()));
+    EXPECT_EQ(vask_update_files_failed, u.update("127.0.0.1", "/soundpack", "file_manifest_audio.txt.gz"));
+    EXPECT_TRUE(one == read_file(local("one.ogg")));
+    EXPECT_TRUE(one == read_file(local("two.ogg"))) << "the old version went";
+    EXPECT_FALSE(fs::exists(local("weather"))) << "the chained file or its folder was placed";
+    EXPECT_FALSE(fs::exists(local("huge.ogg")));
+    EXPECT_TRUE(two == read_file(local("notes.txt")));
+    EXPECT_FALSE(fs::exists(local("tmp/update.tmp")));
+    EXPECT_EQ(3, u.files_not_placed);
+    for (const char* line : {"Unable to update file 'two.ogg' - refused as a sound.",
+                             "Unable to update file 'weather/many.ogg' - refused as a sound.",
+                             "Unable to update file 'huge.ogg' - too large for a sound."})
+        EXPECT_NE(status.end(), std::find(status.begin(), status.end(), line)) << line;
+    EXPECT_EQ("two.ogg was refused: it holds more than one sound stream (3 of 5 files in all)", u.failure_reason);
+    const std::vector<std::string> asked = shared->gets();
+    EXPECT_EQ(asked.end(), std::find(asked.begin(), asked.end(), "/soundpack/huge.ogg")) << "the too large was fetched";
+
+    pell_file_manifest saved;
+    ASSERT_EQ(3, saved.load_file(local("update_manifest.lst").c_str()));
+    pell_file_manifest_entry key;
+    key.name = vask_string_dup("two.ogg");
+    ASSERT_NE(nullptr, saved.get(&key));
+    EXPECT_STREQ(content_hash(one).c_str(), saved.get(&key)->hash);
+}
+
+// A list that the client refuses is said as refused, with its reason, not as
+// one the web host did not send.
+TEST_F(sound_file_updater, RefusedListSaysWhy) {
+    std::string many;
+    for (int i = 0; i <= http_fetch_remote_manifest_data::max_entries; i++) many += "0123456789 1 a.ogg\n";
+    // Whole but for the gzip trailer.
+    const std::string gzip_line = compress_text("0123456789 1 a.ogg\n");
+    const std::string where = "127.0.0.1:" + std::to_string(shared->server.port());
+    const std::string refused =
+        "the list of sounds /soundpack/file_manifest_audio.txt.gz from the web host " + where + " was refused: ";
+    struct list_case {
+        const char* what;
+        std::string bytes;
+        std::string reason;
+    };
+    const std::vector<list_case> cases = {
+        {"too many files", compress_text(many), refused + "it lists more than 100000 files"},
+        {"a line that is no entry", compress_text("0123456789 size a.ogg\n"),
+         refused + "a line of it is not a file entry"},
+        {"not compressed", "0123456789 1 a.ogg\n", refused + "it is not gzip or zlib data, or that data is damaged"},
+        {"cut short", gzip_line.substr(0, gzip_line.size() - 8), refused + "its compressed data ended early"},
+        {"not there", "",
+         "the web host " + where + " did not send its list of sounds /soundpack/file_manifest_audio.txt.gz"},
+    };
+    log_capture quiet(0);
+    for (const list_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.bytes.empty())
+            std::filesystem::remove(shared->pack_dir() + "/file_manifest_audio.txt.gz");
+        else
+            shared->publish_raw(c.bytes);
+        vask_file_updater u;
+        configure(u);
+        ASSERT_EQ(1, u.set_download_target_directory(target().c_str()));
+        ASSERT_EQ(1, u.set_download_tmp_filename(local("tmp/update.tmp").c_str()));
+        u.use_local_manifest(local("update_manifest.lst").c_str());
+        EXPECT_EQ(vask_update_fetch_failed, u.update("127.0.0.1", "/soundpack", "file_manifest_audio.txt.gz"));
+        EXPECT_EQ(c.reason, u.failure_reason);
+    }
 }
 
 TEST_F(sound_file_updater, ManifestIsSavedTenSecondsAfterTheLastSave) {

@@ -3,12 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator interface, which this compiler ships no header of.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*on_malloc)(const volatile void*, size_t),
+                                                         void (*on_free)(const volatile void*));
+extern "C" size_t __sanitizer_get_allocated_size(const void* p);
+#endif
+
+#include "chained_ogg.h"
 #include "sound_test_support.h"
 
 namespace {
@@ -93,7 +103,7 @@ TEST_F(sound_ogg_decoder, SizeLimitIsCheckedBeforeDecoding) {
     EXPECT_EQ(vask_oggdec_too_large, decode("over_limit.ogg"));
     EXPECT_EQ(nullptr, out.pcm);
     EXPECT_EQ(
-        "Warning in vask_ogg_decode_from_file_to_memory() - file is too large for constraint, estimated size "
+        "Warning in vask_ogg_decode_from_stream_to_memory() - file is too large for constraint, estimated size "
         "1764004.\n",
         log.text());
 
@@ -112,16 +122,23 @@ TEST_F(sound_ogg_decoder, RefusesWhatItCannotPlay) {
         std::string message;
     };
     const std::string w = "Warning in vask_ogg_decode_from_file_to_memory() - ";
+    const std::string s = "Warning in vask_ogg_decode_from_stream_to_memory() - ";
     const row table[] = {
         {"missing.ogg", vask_oggdec_cannot_open, w + "unable to open file '" + dir->file("missing.ogg") + "'.\n"},
-        {"text.ogg", vask_oggdec_bad_stream, w + "not an Ogg bitstream?\n"},
-        {"empty.ogg", vask_oggdec_bad_stream, w + "unusable stream length 0.\n"},
-        {"chained.ogg", vask_oggdec_bad_stream, w + "2 logical streams, only one is supported.\n"},
+        {"text.ogg", vask_oggdec_bad_stream, s + "not an Ogg bitstream?\n"},
+        {"empty.ogg", vask_oggdec_bad_stream, s + "unusable stream length 0.\n"},
+        {"chained.ogg", vask_oggdec_bad_stream, s + "more than one logical stream, only one is supported.\n"},
+        // Refused by its size alone, unread.
+        {"huge.ogg", vask_oggdec_too_large, s + "file larger than 16777216 bytes.\n"},
         // A link is never followed, even to a sound that plays.
         {"link.ogg", vask_oggdec_cannot_open, w + "unable to open file '" + dir->file("link.ogg") + "'.\n"},
     };
     std::filesystem::remove(dir->file("link.ogg"));
     std::filesystem::create_symlink(dir->file("mono.ogg"), dir->file("link.ogg"));
+    // A sound that plays, with sparse bytes after it.
+    std::filesystem::copy_file(dir->file("mono.ogg"), dir->file("huge.ogg"),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::resize_file(dir->file("huge.ogg"), vask_ogg_max_file_bytes + 1);
     for (const row& r : table) {
         log_capture log(1);
         EXPECT_EQ(r.code, decode(r.file)) << r.file;
@@ -145,7 +162,79 @@ TEST_F(sound_ogg_decoder, DamagedFilesAreSurvived) {
     log_capture log(1);
     EXPECT_EQ(vask_oggdec_bad_stream, decode("damaged.ogg"));
     EXPECT_EQ(nullptr, out.pcm);
-    EXPECT_EQ("Warning in vask_ogg_decode_from_file_to_memory() - error in ogg bitstream.\n", log.text());
+    EXPECT_EQ("Warning in vask_ogg_decode_from_stream_to_memory() - error in ogg bitstream.\n", log.text());
+}
+
+// The bytes allocated and not yet freed while one lives, at their peak, as
+// the sanitizer's allocator counts them; unknown in a build without it.
+class heap_peak {
+public:
+    heap_peak() {
+        held = 0;
+        peak = 0;
+        watching = true;
+    }
+    ~heap_peak() { watching = false; }
+    heap_peak(const heap_peak&) = delete;
+    heap_peak& operator=(const heap_peak&) = delete;
+
+    bool known() const { return hooked; }
+    long long bytes() const { return peak; }
+
+private:
+    static inline std::atomic<bool> watching{false};
+    static inline std::atomic<long long> held{0};
+    static inline std::atomic<long long> peak{0};
+#if defined(__SANITIZE_ADDRESS__)
+    static void on_malloc(const volatile void*, size_t size) {
+        if (!watching) return;
+        const long long now = held += static_cast<long long>(size);
+        long long seen = peak;
+        while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+        }
+    }
+    static void on_free(const volatile void* p) {
+        if (watching && p) held -= static_cast<long long>(__sanitizer_get_allocated_size(const_cast<const void*>(p)));
+    }
+    static inline const bool hooked = __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free) != 0;
+#else
+    static constexpr bool hooked = false;
+#endif
+};
+
+// A chained file is refused from its pages alone: the decoding library never
+// walks its streams, which costs time and memory for each (thousands of tiny
+// streams took the decoder's thread past its stack and gigabytes). What the
+// decoder holds while it works stays that of one stream.
+TEST_F(sound_ogg_decoder, ChainedFilesAreRefusedBeforeTheLibraryWalksThem) {
+    ASSERT_TRUE(make_tiny_ogg(dir->path(), "tiny.ogg"));
+    ASSERT_EQ(vask_oggdec_ok, decode("tiny.ogg")) << "one stream of the chain plays";
+    for (int links : {2, 3, 2000}) {
+        SCOPED_TRACE(links);
+        const std::string name = "chain" + std::to_string(links) + ".ogg";
+        write_bytes(dir->file(name), chained_ogg(dir->file("tiny.ogg"), links));
+        log_capture log(1);
+        heap_peak held;
+        EXPECT_EQ(vask_oggdec_bad_stream, decode(name));
+        EXPECT_EQ(nullptr, out.pcm);
+        EXPECT_EQ(
+            "Warning in vask_ogg_decode_from_stream_to_memory() - more than one logical stream, only one is "
+            "supported.\n",
+            log.text());
+        if (held.known()) {
+            EXPECT_LT(held.bytes(), 256 * 1024);
+        }
+    }
+    if (!heap_peak().known()) std::cerr << "the decoder's memory is not measured without the sanitizer's allocator\n";
+
+    // A sound that plays holds its samples, and what one stream's decode
+    // needs besides.
+    heap_peak held;
+    ASSERT_EQ(vask_oggdec_ok, decode("ten_seconds.ogg"));
+    if (held.known()) {
+        EXPECT_GE(held.bytes(), 1764000);
+        EXPECT_LT(held.bytes(), 1764000 + 1024 * 1024);
+    }
 }
 
 TEST_F(sound_ogg_decoder, FadesSoftenBothEndsOfMonoAndStereo) {

@@ -171,6 +171,26 @@ TEST_F(sound_cache_files, RefusedFileIsRetried) {
     EXPECT_EQ(vask_sound_effect::loaded_from_pack, effect->load_state);
 }
 
+// A sound being decoded keeps its record however many new names come while
+// it is decoded: the decode comes back to that record.
+TEST_F(sound_cache_files, ASoundBeingDecodedKeepsItsRecord) {
+    install("mono.ogg", "meanwhile.ogg");
+    log_capture quiet(0);
+    ASSERT_NE(nullptr, vask_soundpack::get_sound_data("meanwhile"));
+    vask_sound_effect* effect = vask_soundpack::find_or_create_sound_effect("soundpack/meanwhile.ogg");
+    ASSERT_EQ(vask_sound_effect::decoding, effect->load_state);
+    // Names with no file behind them take every record the cache has.
+    for (int i = 0; i < vask_soundpack::max_effects + 10; i++)
+        EXPECT_EQ(nullptr, vask_soundpack::get_sound_data(("meanwhile/missing" + std::to_string(i)).c_str()));
+    ASSERT_TRUE(all_sounds_decoded());
+    vask_sound_effect* found = nullptr;
+    for (vask_sound_effect* e = vask_soundpack::Instance()->effects; e; e = e->next)
+        if (!strcmp(e->name, "soundpack/meanwhile.ogg")) found = e;
+    ASSERT_EQ(effect, found) << "the record of the sound being decoded gave way to a new name";
+    EXPECT_EQ(vask_sound_effect::loaded_from_pack, found->load_state);
+    EXPECT_NE(nullptr, found->pcm);
+}
+
 // Each file the cache gives up on is named in the log with the function that
 // gave up on it.
 TEST_F(sound_cache_files, FailuresNameTheFunctionThatFoundThem) {
