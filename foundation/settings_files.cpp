@@ -351,6 +351,7 @@ void note_settings_save_failed(const char* path, const std::string& reason) {
         if (!failures) {
             failures = new std::map<std::string, save_failure>;
             atexit(say_standing_failures_at_exit);
+            at_quick_exit(say_standing_failures_at_exit);
         }
         save_failure& failure = (*failures)[path];
         if (failure.reason == reason) {
