@@ -18,6 +18,7 @@
 #include "foundation/buffer.h"
 #include "foundation/log_rate_limiter.h"
 #include "foundation/own_files.h"
+#include "foundation/said_once.h"
 
 std::atomic<int> vask_client_debug_log_level{1};
 
@@ -49,7 +50,11 @@ int resize_depth = 0;
 // the process wrote before.
 std::atomic<long long> default_level_room{debug_log_file_limit};
 std::atomic<long long> default_level_bytes{0};
-std::atomic<bool> bound_said{false};
+// Never destroyed, like the log.
+said_once& bound_said() {
+    static said_once* said = new said_once;
+    return *said;
+}
 const char bound_line[] =
     "The debug log has reached 64 MiB, its bound at debug level 1; later lines of this run are left out.\n";
 
@@ -68,7 +73,7 @@ void count_from_open(int fd) {
         room = std::max<long long>(debug_log_set_aside_room, debug_log_file_limit - st.st_size);
     default_level_room = room;
     default_level_bytes = 0;
-    bound_said = false;
+    bound_said().reset();
 }
 
 // Set at the end of the program: no line opens a log again.
@@ -219,7 +224,7 @@ void write_log_line(const char* text) {
         const long long n = static_cast<long long>(strlen(text));
         const long long before = default_level_bytes.fetch_add(n);
         if (before + n > default_level_room - static_cast<long long>(sizeof bound_line)) {
-            if (!bound_said.exchange(true)) lf.write(bound_line);
+            if (bound_said().say()) lf.write(bound_line);
             return;
         }
     }
