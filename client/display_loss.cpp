@@ -11,13 +11,14 @@
 #include "config/brindle_config.h"
 #include "foundation/buffer.h"
 #include "foundation/debug_log.h"
+#include "foundation/program_end.h"
 
 namespace {
 
 // Xlib calls this when the connection to the display has failed; it must not
 // return (Xlib would end the process at once). Nothing here may reach the
-// display again: the save writes files only, and the program ends by _exit,
-// which runs no toolkit clean-up that would talk to the X server.
+// display again: the save writes files only, and the program ends without
+// running the toolkit's clean-up, which would talk to the X server.
 int on_display_lost(Display* display) {
     static int ending = 0;
     if (ending) _exit(1);
@@ -34,8 +35,7 @@ int on_display_lost(Display* display) {
     fflush(stderr);
     // A save that fails says so on standard error itself.
     save_system_config();
-    fflush(nullptr);
-    _exit(1);
+    end_program(1);
 }
 
 }  // namespace

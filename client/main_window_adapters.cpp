@@ -13,6 +13,7 @@
 #include "draw/click_sound.h"
 #include "draw/embedded_window.h"
 #include "draw/themes.h"
+#include "foundation/program_end.h"
 #include "panels/group_display.h"
 #include "panels/status_bar.h"
 #include "panels/status_display.h"
@@ -152,7 +153,7 @@ public:
     }
     // The window is only marked for deletion: it stays reachable through
     // main_window until the process is gone.
-    void exit_process(int status) override { exit(status); }
+    void exit_process(int status) override { end_program(status); }
     void ask_quit_unsaved(const std::vector<std::string>& unsaved) override { mw.ask_quit_unsaved(unsaved); }
 
 private:

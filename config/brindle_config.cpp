@@ -160,13 +160,14 @@ void create_default_uuid() {
 
 void set_uuid(const char* id) {
     if (!id || !*id) {
-        if (vask_client_debug_log_level >= 1) vask_client_debug_log_function("Error in set_uuid(), null string?\n");
+        if (vask_client_debug_log_level >= 1) debug_log_outside(outside_id_tag, "Error in set_uuid(), null string?\n");
         create_default_uuid();
         return;
     }
     if (!is_sendable_id(id)) {
         if (vask_client_debug_log_level >= 1)
-            vask_client_debug_log_function("Error in set_uuid(), refusing id with a blank, control or 8-bit character.\n");
+            debug_log_outside(outside_id_tag,
+                              "Error in set_uuid(), refusing id with a blank, control or 8-bit character.\n");
         return;
     }
     // A server that repeats the id must not set off a write each time.

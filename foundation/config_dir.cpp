@@ -18,6 +18,7 @@
 #include "foundation/file_utils.h"
 #include "foundation/own_files.h"
 #include "foundation/player_notices.h"
+#include "foundation/said_once.h"
 
 namespace {
 
@@ -281,13 +282,12 @@ std::string held_folder_now() {
                                                               : std::string();
 }
 
-// The last change of the settings folder told, so that each is told once.
-std::string folder_change_told;
+// Each change of the settings folder is told once, until the folder is
+// back where it was or taken up anew.
+said_once folder_change_told;
 
 void tell_folder_change(const std::string& line) {
-    if (line == folder_change_told) return;
-    folder_change_told = line;
-    post_player_notice(line.c_str());
+    if (folder_change_told.say(line)) post_player_notice(line.c_str());
 }
 
 }  // namespace
@@ -401,7 +401,7 @@ int vask_client_recheck_config_directory() {
     // A path that cannot be looked at tells nothing.
     if (!found && errno != ENOENT) return 0;
     if (found && there.st_dev == held.st_dev && there.st_ino == held.st_ino) {
-        folder_change_told.clear();
+        folder_change_told.reset();
         return 0;
     }
     const std::string was = std::string("the settings folder ") + path;
@@ -439,7 +439,7 @@ int vask_client_recheck_config_directory() {
                                     : " was removed while the program ran: it is made again, and the settings are saved there");
     if (!now_at.empty()) line += "; the one in use until now is at " + now_at;
     tell_folder_change(line);
-    folder_change_told.clear();
+    folder_change_told.reset();
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
@@ -17,6 +18,7 @@
 #include "foundation/buffer.h"
 #include "foundation/log_rate_limiter.h"
 #include "foundation/own_files.h"
+#include "foundation/said_once.h"
 
 std::atomic<int> vask_client_debug_log_level{1};
 
@@ -41,13 +43,41 @@ std::atomic<int> notify_warning_exclude_mask{0};
 
 int resize_depth = 0;
 
-// Bytes this run has written at debug level 1 or 0, and whether the line
-// that says the run's bound was reached has been written.
+// What lines at debug level 1 or 0 may still add to the log open now: its
+// room below the bound when it was opened, the bytes written at those levels
+// since, and whether the line that says the bound was reached is written.
+// Counted for each log opened, so that a log ends within its bound whatever
+// the process wrote before.
+std::atomic<long long> default_level_room{debug_log_file_limit};
 std::atomic<long long> default_level_bytes{0};
-std::atomic<bool> run_limit_said{false};
-const char run_limit_line[] =
-    "The debug log has grown by 64 MiB in this run, its bound at debug level 1; later lines of this run are left "
-    "out.\n";
+// Never destroyed, like the log.
+said_once& bound_said() {
+    static said_once* said = new said_once;
+    return *said;
+}
+const char bound_line[] =
+    "The debug log has reached 64 MiB, its bound at debug level 1; later lines of this run are left out.\n";
+
+// Whether a log of this size is set aside when opened.
+bool at_or_near_bound(off_t size) { return size >= debug_log_file_limit - debug_log_set_aside_room; }
+
+// Starts the count for a log just opened on fd; what is not a regular file
+// (standard output on a terminal or a pipe) has the whole bound. A full log
+// that another client was still setting aside, past the wait for it, takes
+// this run's lines up to the room a set-aside leaves, and goes at the next
+// open.
+void count_from_open(int fd) {
+    struct stat st;
+    long long room = debug_log_file_limit;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        room = std::max<long long>(debug_log_set_aside_room, debug_log_file_limit - st.st_size);
+    default_level_room = room;
+    default_level_bytes = 0;
+    bound_said().reset();
+}
+
+// Set at the end of the program: no line opens a log again.
+std::atomic<bool> log_ended{false};
 
 int64_t steady_milliseconds() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -65,7 +95,8 @@ log_rate_limiter& outside_limiter() {
 // line test it without the lock.
 std::atomic<bool> outside_left_out{false};
 
-const char* const outside_kind_names[] = {"HTTP headers", "sound tags", "character names", "sound-pack files"};
+const char* const outside_kind_names[] = {"HTTP headers",     "sound tags",   "character names",
+                                          "sound-pack files", "channel tags", "id tags"};
 static_assert(sizeof outside_kind_names / sizeof outside_kind_names[0] == outside_kind_count);
 
 void forget_names() {
@@ -102,7 +133,7 @@ void vask_client_try_open_debug_logfile() {
     {
         std::lock_guard<std::mutex> lock(state_mutex);
         vask_signal_safe_logfile& lf = vask_client_debug_logfile();
-        if (lf.fd >= 0 || vask_client_debug_logfile_open_failed) return;
+        if (lf.fd >= 0 || vask_client_debug_logfile_open_failed || log_ended) return;
         if (vask_client_debug_logfile_name || vask_client_debug_logfile_autoopen_name) {
             const bool by_default = !vask_client_debug_logfile_name;
             if (by_default) {
@@ -123,6 +154,7 @@ void vask_client_try_open_debug_logfile() {
                 opened = lf.open(vask_client_debug_logfile_name);
             }
             if (opened) {
+                count_from_open(lf.fd);
                 set_aside = lf.set_aside();
                 vask_client_debug_logfile_open_failed = false;
                 msg.append("vask_client_try_open_debug_logfile() opened logfile '");
@@ -138,6 +170,7 @@ void vask_client_try_open_debug_logfile() {
             msg.append(vask_client_debug_logfile_name);
             msg.append("'");
         } else if (lf.use_stdout_fd()) {
+            count_from_open(lf.fd);
             vask_client_debug_logfile_open_failed = false;
             msg.append("vask_client_try_open_debug_logfile() - using STDOUT.");
         } else {
@@ -180,7 +213,7 @@ void append_log_byte(Buffer& out, unsigned char c, bool escape) {
 }
 
 // The one way to the file for text lines: opens the log on first use and
-// keeps a run at the default level within its bound.
+// keeps the log within its bound at the default level.
 void write_log_line(const char* text) {
     vask_signal_safe_logfile& lf = vask_client_debug_logfile();
     if (lf.fd < 0) {
@@ -190,8 +223,8 @@ void write_log_line(const char* text) {
     if (vask_client_debug_log_level <= 1) {
         const long long n = static_cast<long long>(strlen(text));
         const long long before = default_level_bytes.fetch_add(n);
-        if (before + n > debug_log_run_limit - static_cast<long long>(sizeof run_limit_line)) {
-            if (!run_limit_said.exchange(true)) lf.write(run_limit_line);
+        if (before + n > default_level_room - static_cast<long long>(sizeof bound_line)) {
+            if (bound_said().say()) lf.write(bound_line);
             return;
         }
     }
@@ -339,7 +372,7 @@ int vask_signal_safe_logfile::open_own(const char* path) {
 // and set aside at a later open.
 int vask_signal_safe_logfile::set_aside_full(const char* path, int newfd) {
     struct stat st;
-    if (fstat(newfd, &st) != 0 || st.st_size <= debug_log_file_limit) return newfd;
+    if (fstat(newfd, &st) != 0 || !at_or_near_bound(st.st_size)) return newfd;
     bool locked = false;
     for (int i = 0; i < 200 && !(locked = flock(newfd, LOCK_EX | LOCK_NB) == 0); i++) usleep(5000);
     if (!locked) return newfd;
@@ -348,7 +381,7 @@ int vask_signal_safe_logfile::set_aside_full(const char* path, int newfd) {
         ::close(newfd);
         return open_own(path);
     }
-    if (fstat(newfd, &st) != 0 || st.st_size <= debug_log_file_limit) {
+    if (fstat(newfd, &st) != 0 || !at_or_near_bound(st.st_size)) {
         flock(newfd, LOCK_UN);
         return newfd;
     }
@@ -359,13 +392,13 @@ int vask_signal_safe_logfile::set_aside_full(const char* path, int newfd) {
     struct stat at_old;
     const char* refused = lstat(old.c_str(), &at_old) == 0 ? own_item_refusal(at_old, own_kind::file) : nullptr;
     if (!refused && rename(path, old.c_str()) == 0) {
-        set_aside_ = "The debug log had grown past 64 MiB: it was renamed to " + old + " and this one begun.";
+        set_aside_ = "The debug log had grown to its bound of 64 MiB: it was renamed to " + old + " and this one begun.";
         ::close(newfd);
         return open_own(path);
     }
     const std::string why = refused ? refused : strerror(errno);
     if (ftruncate(newfd, 0) == 0)
-        set_aside_ = "The debug log had grown past 64 MiB and could not be renamed to " + old + " (" + why +
+        set_aside_ = "The debug log had grown to its bound of 64 MiB and could not be renamed to " + old + " (" + why +
                      "): it was emptied.";
     flock(newfd, LOCK_UN);
     return newfd;
@@ -515,6 +548,11 @@ void vask_client_debug_logfile_close() {
         }
     }
     library_code_notify("Error in vask_client_debug_logfile_close(), no logfile open.", 4, 70);
+}
+
+void vask_client_debug_logfile_end() {
+    log_ended = true;
+    if (vask_client_is_debug_logfile_open()) vask_client_debug_logfile_close();
 }
 
 int vask_client_is_debug_logfile_open() { return vask_client_debug_logfile().fd >= 0 ? 1 : 0; }

@@ -34,6 +34,8 @@ enum debug_log_outside_kind {
     outside_sound_tag,        // sound tags naming no usable sound
     outside_character_name,   // character names that are not plain names
     outside_sound_pack_file,  // files the web host's sound-pack list names or sends
+    outside_channel_tag,      // channel tags that make no sense where they come
+    outside_id_tag,           // ids the server gives that cannot be kept
     outside_kind_count
 };
 
@@ -49,19 +51,27 @@ void debug_log_outside(int kind, const char* format, ...) __attribute__((format(
 // library_code_notify for a line that outside input caused.
 void library_code_notify_outside(const char* text, int notify_kind, int source, int outside_kind);
 
-// At debug level 1 or 0 one run adds at most this many bytes to the log; a
-// last line says so and later lines are left out. Higher levels, which the
-// player chooses, are not bounded and their lines do not count.
-inline constexpr long long debug_log_run_limit = 64ll << 20;
-
-// A log found larger than this when it is opened is renamed to <name>.old
-// (one kept, replacing an older one) and a new one begun, so that the file
-// stays bounded across runs; when it cannot be renamed it is emptied.
+// The bound of one log file. At debug level 1 or 0 a run writes into the log
+// only while it stays within it (counted from the size it had when opened);
+// a last line says so and later lines are left out. Higher levels, which
+// the player chooses, are not bounded and their lines do not count.
 inline constexpr long long debug_log_file_limit = 64ll << 20;
+
+// A log found with less room than this left below its bound when it is
+// opened (one that a run filled ends a line short of it) is renamed to
+// <name>.old (one kept, replacing an older one) and a new one begun; when it
+// cannot be renamed it is emptied. So the log and its .old stay within twice
+// the bound across any number of runs.
+inline constexpr long long debug_log_set_aside_room = 1ll << 20;
 
 void vask_client_set_debug_logfile_name(const char* path);
 void vask_client_set_autoopen_debug_logfile_name(const char* name);
 void vask_client_debug_logfile_close();
+// The log's last words at the end of the program: closes it as
+// vask_client_debug_logfile_close does (counts of lines left out said), and
+// no later line opens a log again, so that what threads still running log in
+// the last moments is dropped rather than sent to standard output.
+void vask_client_debug_logfile_end();
 int vask_client_is_debug_logfile_open();
 const char* vask_client_get_debug_logfile_name();
 const char* vask_client_get_debug_logfile_autoopen_name();
@@ -88,8 +98,8 @@ public:
 
     // Opens path for appending (created with mode 0600). Refuses a symbolic
     // link and anything that is not a regular file owned by this user, by
-    // the rule and words of own_files.h. A file over debug_log_file_limit is
-    // set aside first (see there).
+    // the rule and words of own_files.h. A file at or near
+    // debug_log_file_limit is set aside first (see there).
     int open(const char* path);
     // Why the last open failed, in words; null after one that succeeded.
     const char* open_failure() const { return open_failure_; }

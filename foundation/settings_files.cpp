@@ -11,12 +11,12 @@
 #include <ctime>
 #include <map>
 #include <mutex>
-#include <set>
 
 #include "foundation/debug_log.h"
 #include "foundation/file_utils.h"
 #include "foundation/own_files.h"
 #include "foundation/player_notices.h"
+#include "foundation/said_once.h"
 
 namespace {
 
@@ -278,12 +278,8 @@ bool set_settings_item_aside(const char* path, const char* tag, std::string* kep
 
 void tell_settings_read_failed(const char* path, const std::string& why) {
     // A login reads the file again: the same failure is said once.
-    {
-        static std::mutex told_lock;
-        static std::set<std::string> told;
-        std::lock_guard<std::mutex> hold(told_lock);
-        if (!told.insert(std::string(path) + '\n' + why).second) return;
-    }
+    static said_once told;
+    if (!told.say(std::string(path) + '\n' + why)) return;
     const std::string line = std::string("could not read the settings file ") + path + ": " + why +
                              "; the default settings are in use, and the file is left as it is, to be read again "
                              "at the next start";
@@ -374,6 +370,7 @@ void note_settings_save_failed(const char* path, const std::string& reason) {
         if (!failures) {
             failures = new std::map<std::string, save_failure>;
             atexit(say_standing_failures_at_exit);
+            at_quick_exit(say_standing_failures_at_exit);
         }
         save_failure& failure = (*failures)[path];
         if (failure.reason == reason) {

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <string>
 
 #include "foundation/buffer.h"
@@ -12,6 +11,7 @@
 #include "foundation/file_utils.h"
 #include "foundation/own_files.h"
 #include "foundation/player_notices.h"
+#include "foundation/said_once.h"
 #include "foundation/threads.h"
 #include "net/server_addresses.h"
 #include "sound/file_updater.h"
@@ -31,12 +31,12 @@ void file_download_progress_callback(void*, int, int) {}
 vask_pack_limits current_limits;
 
 // A failed run was said to the player, and no run succeeded since.
-std::atomic<bool> failure_said{false};
+said_once failure_said;
 
 void say_failure(const std::string& reason) {
     if (vask_client_debug_log_level >= 1)
         vask_client_debug_log_function("Soundpack update failed: %s.\n", reason.c_str());
-    if (failure_said.exchange(true)) return;
+    if (!failure_said.say()) return;
     const std::string line = "could not update the sound pack: " + reason + "; trying again in ten minutes";
     post_player_notice(line.c_str());
 }
@@ -152,7 +152,7 @@ int soundpack_update_once() {
     if (run_update(pack_dir, config_dir, &reason)) {
         if (vask_client_debug_log_level >= 3)
             vask_client_debug_log_function("Soundpack update success, sleeping six hours.\n");
-        failure_said = false;
+        failure_said.reset();
         wait = soundpack_success_wait_ms;
     } else {
         say_failure(reason.empty() ? "the update failed" : reason);

@@ -129,7 +129,8 @@ channel_route channel_list::route_text() {
 
 void channel_list::clear_divert() {
     if (!divert_channel && vask_client_debug_log_level >= 1)
-        vask_client_debug_log_function("Error in vask_channel_window::clear_divert_channel(), null divert channel?\n");
+        debug_log_outside(outside_channel_tag,
+                          "Error in vask_channel_window::clear_divert_channel(), null divert channel?\n");
     divert_channel = nullptr;
 }
 

@@ -100,6 +100,11 @@ protected:
         connect_port = brindle_game_port;
         socket_write_offset = 0;
     }
+    // The built-in values again for the tests that follow in this program.
+    void TearDown() override {
+        connect_address = brindle_game_host;
+        connect_port = brindle_game_port;
+    }
 
     static scripted_game_server::options script(const std::string& text, const std::string& cert = "server") {
         scripted_game_server::options o;

@@ -13,12 +13,14 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <memory>
 #include <ostream>
 #include <thread>
 
+#include "net/local_http_server.h"
 #include "support/private_display.h"
 #include "support/program_test.h"
 #include "support/xml_lint.h"
@@ -225,5 +227,44 @@ TEST_P(quit_signal_test, a_second_signal_ends_a_program_held_in_a_connect) {
 }
 
 INSTANTIATE_TEST_SUITE_P(signals, quit_signal_test, ::testing::ValuesIn(quit_signals), quit_signal_test::signal_name);
+
+// "//quit" while the sound-pack updater waits in its request to a web host
+// that holds it: the program ends at once and in order (status 0, nothing
+// from the sanitizer, the settings saved), and the debug log's last lines
+// count the lines the server caused that were left out of it.
+TEST(quit_with_threads_running, a_quit_during_the_pack_update_ends_in_order_with_the_log_closed) {
+    test_servers::ignore_sigpipe();
+    test_servers::test_certificates certs;
+    ASSERT_TRUE(certs.ok);
+    const char* web_port = getenv("BRINDLE_TEST_WEB_PORT");
+    if (!web_port) GTEST_SKIP() << "run outside CTest: no web port given";
+    LocalHttpServer web(atoi(web_port), "/soundpack/");
+    ASSERT_EQ(atoi(web_port), web.port()) << "the web host's port is taken";
+
+    std::string stream;
+    for (int i = 0; i < 15; i++) stream += tagged("chudiv", "") + tagged("uuid", "has blank");
+    stream += "Ready.\n";
+    test_servers::scripted_game_server server(certs, {.cert = "server", .script = answer_hello(stream)});
+    ASSERT_GT(server.port, 0);
+
+    brindle_session client(certs, {}, {}, true);
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    ASSERT_TRUE(eventually([&] { return web.requests().find("GET /soundpack/") != std::string::npos; }))
+        << "the updater asked for nothing";
+    client.type_line("connect " + std::to_string(server.port));
+    ASSERT_TRUE(client.shows("Ready.")) << client.text();
+    client.type_line("//quit");
+    EXPECT_EQ(client.exit_status(20000), 0) << client.errors();
+    EXPECT_TRUE(xmllint_ok(client.home + "/Library/Quellmoor/quellmoor.cfg"));
+    const std::string errors = client.errors();
+    EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
+
+    const std::string log = read_file(client.debug_log);
+    const std::string counts[] = {
+        "(5 more lines like these about channel tags from outside were left out of the log.)\n",
+        "(5 more lines like these about id tags from outside were left out of the log.)\n"};
+    for (const std::string& count : counts) EXPECT_NE(log.find(count), std::string::npos) << log;
+}
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "config/settings_recorder.h"
 #include "config/xml_text.h"
 #include "foundation/player_notices.h"
+#include "support/occurrences.h"
 
 namespace {
 
@@ -451,6 +452,12 @@ TEST_F(registry_test, client_id_from_the_server) {
     EXPECT_NE(std::string(global_uuid), first);
     EXPECT_EQ(std::string(global_uuid, 4), "DFLT");
     EXPECT_FALSE(exists(system_file())) << "nothing saved";
+
+    // Lines the server causes: limited like the others of their kind.
+    log = logged_by(1, [] {
+        for (int i = 0; i < 20; i++) set_uuid(i % 2 ? "has blank" : "");
+    });
+    EXPECT_EQ(debug_log_outside_per_minute, occurrences(log, "Error in set_uuid()")) << log;
 
     set_uuid("0123456789abcdef0123456789abcdef0123456789");
     EXPECT_STREQ(global_uuid, "0123456789abcdef0123456789abcdef0");

@@ -374,37 +374,102 @@ TEST_F(debug_log, OutsideLinesAreLimitedPerKind) {
     EXPECT_EQ(next, log("next.txt"));
 }
 
-// At the default level a run adds at most 64 MiB to the log, the last line
-// saying so; a higher level, chosen by the player, writes on. In a child, as
-// the bound is the process's.
-TEST_F(debug_log, ARunAtTheDefaultLevelStopsAtItsBound) {
+// The end of the program closes the log with the counts of lines left out,
+// and a line that a thread still running logs after it opens no log again
+// (none reaches standard output). In a child, as the end is for good.
+TEST_F(debug_log, TheEndOfTheProgramSaysWhatWasLeftOutAndOpensNoLogAgain) {
     use_file();
-    const std::string line(10000, 'x');
+    const std::string out = dir.file("stdout.txt");
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        for (long long written = 0; written < debug_log_run_limit + (4 << 20); written += line.size() + 1)
-            vask_client_debug_log_function("%s\n", line.c_str());
-        vask_client_debug_log_level = 2;
-        vask_client_debug_log_function("chosen by the player\n");
-        _exit(0);
+        int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(2);
+        for (int i = 0; i < debug_log_outside_per_minute + 5; i++) debug_log_outside(outside_sound_tag, "tag %d\n", i);
+        vask_client_debug_logfile_end();
+        vask_client_debug_log_function("too late\n");
+        _exit(vask_client_is_debug_logfile_open() ? 3 : 0);
     }
     int status = 0;
     ASSERT_EQ(child, waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
     const std::string text = log();
-    const std::string last = "The debug log has grown by 64 MiB in this run, its bound at debug level 1; later lines of "
-                             "this run are left out.\nchosen by the player\n";
-    EXPECT_LE(text.size(), static_cast<size_t>(debug_log_run_limit) + 100);
-    EXPECT_GT(text.size(), static_cast<size_t>(debug_log_run_limit) - 2 * line.size());
-    ASSERT_GT(text.size(), last.size());
-    EXPECT_EQ(last, text.substr(text.size() - last.size()));
-    EXPECT_EQ(std::string::npos, text.find("The debug log has grown", text.find("The debug log has grown") + 1));
+    EXPECT_NE(std::string::npos, text.find("tag 9\n(5 more lines like these about sound tags from outside were left "
+                                           "out of the log.)\n"))
+        << text;
+    EXPECT_EQ(std::string::npos, text.find("too late")) << text;
+    EXPECT_EQ("", read_file(out));
 }
 
-// A log found over its bound when it is opened is renamed to <name>.old,
-// replacing an older one, and a new one begun with a line saying so; one at
-// the bound is appended to. Sizes are made with ftruncate, costing no disk.
+const std::string bound_line =
+    "The debug log has reached 64 MiB, its bound at debug level 1; later lines of this run are left out.\n";
+
+// Writes lines of 10,000 bytes at the default level until well past the
+// bound, then one at a level the player chose.
+void write_past_the_bound() {
+    const std::string line(10000, 'x');
+    for (long long written = 0; written < debug_log_file_limit + (4 << 20); written += line.size() + 1)
+        vask_client_debug_log_function("%s\n", line.c_str());
+    vask_client_debug_log_level = 2;
+    vask_client_debug_log_function("chosen by the player\n");
+    vask_client_debug_log_level = 1;
+}
+
+// At the default level the log ends within 64 MiB, the last line saying so;
+// a higher level, chosen by the player, writes on. Whatever this process
+// logged before, into other files, does not count.
+TEST_F(debug_log, ARunAtTheDefaultLevelStopsAtItsBound) {
+    use_file("before.txt");
+    for (int i = 0; i < 300; i++) vask_client_debug_log_function("%s\n", std::string(10000, 'b').c_str());
+    vask_client_debug_logfile_close();
+    use_file();
+    write_past_the_bound();
+    const std::string text = log();
+    const std::string last = bound_line + "chosen by the player\n";
+    EXPECT_LE(text.size(), static_cast<size_t>(debug_log_file_limit) + 100);
+    EXPECT_GT(text.size(), static_cast<size_t>(debug_log_file_limit) - 20000);
+    ASSERT_GT(text.size(), last.size());
+    EXPECT_EQ(last, text.substr(text.size() - last.size()));
+    EXPECT_EQ(std::string::npos, text.find(bound_line, text.find(bound_line) + 1));
+}
+
+// A log left a little under its bound by earlier runs takes only what fits,
+// and one that a run filled is set aside at the next open: across starts
+// neither the log nor its .old passes the bound. Sizes are made with
+// ftruncate, costing no disk.
+TEST_F(debug_log, ALogStaysWithinItsBoundAcrossStarts) {
+    const std::string path = dir.file("log.txt");
+    const std::string old = path + ".old";
+    {
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(0, ftruncate(fd, debug_log_file_limit - debug_log_set_aside_room - 4096));
+        close(fd);
+    }
+    use_file();
+    write_past_the_bound();
+    vask_client_debug_logfile_close();
+    struct stat st;
+    ASSERT_EQ(0, stat(path.c_str(), &st));
+    EXPECT_LE(st.st_size, debug_log_file_limit);
+    EXPECT_NE(0, access(old.c_str(), F_OK)) << "set aside while it had room";
+
+    use_file();
+    vask_client_debug_log_function("next start\n");
+    vask_client_debug_logfile_close();
+    struct stat at_old;
+    ASSERT_EQ(0, stat(old.c_str(), &at_old));
+    EXPECT_EQ(st.st_size, at_old.st_size);
+    EXPECT_EQ("The debug log had grown to its bound of 64 MiB: it was renamed to " + old +
+                  " and this one begun.\nnext start\n",
+              log());
+}
+
+// A log found at or near its bound when it is opened is renamed to
+// <name>.old, replacing an older one, and a new one begun with a line saying
+// so; one with room left is appended to. Sizes are made with ftruncate,
+// costing no disk.
 TEST_F(debug_log, AFullLogIsSetAsideWhenOpened) {
     struct row {
         const char* what;
@@ -413,7 +478,9 @@ TEST_F(debug_log, AFullLogIsSetAsideWhenOpened) {
         bool set_aside;
     };
     const row rows[] = {
-        {"at the bound", debug_log_file_limit, false, false},
+        {"with room left", debug_log_file_limit - debug_log_set_aside_room - 1, false, false},
+        {"near the bound", debug_log_file_limit - debug_log_set_aside_room, false, true},
+        {"at it", debug_log_file_limit, false, true},
         {"over it", debug_log_file_limit + 1, false, true},
         {"over it, with an older .old", debug_log_file_limit + 4096, true, true},
     };
@@ -437,7 +504,7 @@ TEST_F(debug_log, AFullLogIsSetAsideWhenOpened) {
         if (r.set_aside) {
             ASSERT_EQ(0, stat(old.c_str(), &st));
             EXPECT_EQ(r.size, st.st_size);
-            EXPECT_EQ("The debug log had grown past 64 MiB: it was renamed to " + old +
+            EXPECT_EQ("The debug log had grown to its bound of 64 MiB: it was renamed to " + old +
                           " and this one begun.\nfirst line\n",
                       log());
         } else {
@@ -499,7 +566,7 @@ TEST_F(debug_log, AFullLogThatCannotBeRenamedIsEmptied) {
         use_file();
         vask_client_debug_log_function("first line\n");
         const std::string text = log();
-        EXPECT_EQ("The debug log had grown past 64 MiB and could not be renamed to " + old + " (" + r.why +
+        EXPECT_EQ("The debug log had grown to its bound of 64 MiB and could not be renamed to " + old + " (" + r.why +
                       "): it was emptied.\nfirst line\n",
                   text);
         struct stat after;
@@ -592,7 +659,7 @@ TEST_F(debug_log, ClientsStartedTogetherSetAFullLogAsideOnce) {
             tail.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
         const std::string text = log();
-        EXPECT_NE(std::string::npos, text.find("The debug log had grown past 64 MiB: it was renamed to " + old))
+        EXPECT_NE(std::string::npos, text.find("The debug log had grown to its bound of 64 MiB: it was renamed to " + old))
             << text;
         const size_t first = text.find("had grown");
         EXPECT_EQ(std::string::npos, text.find("had grown", first + 1)) << "set aside twice: " << text;

@@ -1,13 +1,43 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "foundation/player_notices.h"
+#include "foundation/said_once.h"
 #include "support/log_capture.h"
 
 namespace {
+
+// One thing, or each of several, said once until the cause is gone; a
+// reset lets all of it be said again. Threads asking at once: one says it.
+TEST(said_once, each_key_is_said_once_until_a_reset) {
+    said_once plain;
+    EXPECT_TRUE(plain.say());
+    EXPECT_FALSE(plain.say());
+    plain.reset();
+    EXPECT_TRUE(plain.say());
+
+    said_once keyed;
+    EXPECT_TRUE(keyed.say("folder moved to /a"));
+    EXPECT_TRUE(keyed.say("folder moved to /b"));
+    EXPECT_FALSE(keyed.say("folder moved to /a"));
+    keyed.reset();
+    EXPECT_TRUE(keyed.say("folder moved to /a"));
+
+    said_once shared;
+    std::atomic<int> said{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; i++)
+        threads.emplace_back([&] {
+            for (int j = 0; j < 1000; j++)
+                if (shared.say()) said++;
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(1, said.load());
+}
 
 TEST(player_notices, lines_wait_in_order_until_taken_and_a_flood_is_counted) {
     take_player_notices();

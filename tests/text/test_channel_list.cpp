@@ -92,14 +92,18 @@ TEST(ChannelList, DivertedTextMarksEveryTabButTheCurrentOne) {
     l.switch_to("nobody");
     EXPECT_EQ(l.current_channel, l.all_channel) << "an unknown name changes nothing";
 
-    // "chudiv" ends the divert; a second one is logged.
+    // "chudiv" ends the divert; a second one is logged, as a line the server
+    // causes: limited like the others of its kind.
     {
         log_capture log(1);
         l.clear_divert();
         EXPECT_EQ(l.route_text().first, nullptr);
         EXPECT_EQ(log.text().find("null divert channel"), std::string::npos) << log.text();
-        l.clear_divert();
-        EXPECT_NE(log.text().find("clear_divert_channel(), null divert channel?"), std::string::npos) << log.text();
+        for (int i = 0; i < 40; i++) l.clear_divert();
+        const std::string line = "Error in vask_channel_window::clear_divert_channel(), null divert channel?\n";
+        std::string expected;
+        for (int i = 0; i < debug_log_outside_per_minute; i++) expected += line;
+        EXPECT_EQ(expected, log.text());
     }
 
     vask_channel_entry* all = l.take_all();
