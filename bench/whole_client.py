@@ -6,8 +6,9 @@ Reports wall time, MB/s, lines/s, tags/s, CPU, peak RSS and its growth per
 stored line, and the time from a line typed with xdotool (Return pressed) to
 its arrival at the server, while idle and during the flood. The corpus is
 "realistic" (tags as a session on the game's server sends them: every prompt,
-every room's map, fights, sky, group, channels) or "light" (a tag on three
-lines in a hundred). With --peer it runs TinTin++ (plain TCP, in a
+every room's map, fights, sky, group, channels), "light" (a tag on three
+lines in a hundred) or "status" (a status block every three lines, most of
+it what the last one said). With --peer it runs TinTin++ (plain TCP, in a
 pseudo-terminal) on the same corpus in the same run and prints the ratios,
 for both corpora unless --corpus names one. A benchmark: it reports, it
 never fails a build.
@@ -434,7 +435,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--size", type=float, default=50, help="corpus size in MiB (default 50)")
     parser.add_argument("--seed", type=int, default=1, help="corpus seed (default 1)")
-    parser.add_argument("--corpus", choices=["realistic", "light", "both", "untagged"],
+    parser.add_argument("--corpus", choices=["realistic", "light", "both", "untagged", "status"],
                         help="which corpus (default: realistic, or both with --peer); untagged is the realistic "
                         "one without its tags")
     parser.add_argument("--peer", action="store_true", help="also run TinTin++ on the same corpus")

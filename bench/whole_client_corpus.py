@@ -12,6 +12,10 @@ Two kinds, the same bytes for the same seed and size:
 - "light": lines of room text, combat and chatter with the server's
   single-parameter colour codes, a literal ";;" now and then, and status
   tags on about three lines in a hundred.
+- "status": a flood of status blocks, one every three lines: "hp", "xpp",
+  "skystate" and "group" before every prompt, "enemyhp" in fights, the hint
+  buttons again now and then. As a server sends them each prompt, most of
+  them repeat what the last one said.
 """
 import random
 import re
@@ -281,6 +285,61 @@ def generate_light(size, seed=1):
     return b"".join(parts)[:size].rsplit(b"\n", 1)[0] + b"\n"
 
 
+def generate_status(size, seed=1):
+    rng = random.Random(seed)
+    hp, mana, move = 380, 150, 200
+    xpp = [rng.randrange(1000) for _ in range(3)]
+    minute = rng.randrange(1440)
+    group = [(n, 400) for n in members[:3]]
+    enemy = None
+    percent = 100
+    parts = [(tag("login", "Benchmark") + "Welcome back to Quellmoor, Benchmark.\n").encode("latin-1")]
+    total = len(parts[0])
+    while total < size:
+        out = []
+        for _ in range(1000):
+            text = _line(rng, {"hp": hp})
+            # Two lines of text and a prompt, its status block before it.
+            while text.startswith(";"):
+                text = _line(rng, {"hp": hp})
+            out.append(text)
+            out.append(_sentence(rng, 6, 12) + "\n")
+            roll = rng.random()
+            if roll < 0.15:
+                hp = max(1, min(420, hp + rng.randint(-25, 25)))
+            elif roll < 0.25:
+                mana = max(0, min(180, mana + rng.randint(-6, 6)))
+            if rng.random() < 0.05:
+                enemy = None if enemy else rng.choice(mobs)
+                percent = 100
+            elif enemy and rng.random() < 0.2:
+                percent = max(0, percent - rng.randint(5, 20))
+            if rng.random() < 0.05:
+                i = rng.randrange(len(group))
+                group[i] = (group[i][0], max(1, min(400, group[i][1] + rng.randint(-30, 30))))
+            if rng.random() < 0.02:
+                xpp = sorted((min(1000, v + rng.randint(0, 40)) for v in xpp), reverse=True)
+            if rng.random() < 0.05:
+                minute = (minute + 1) % 1440
+            hour, m = divmod(minute, 60)
+            block = tag("hp", "%d 420 %d 180 %d 230" % (hp, mana, move))
+            block += tag("xpp", " ".join(str(v) for v in xpp))
+            block += tag("skystate", "110 3 %d %d:%02d %s" % (minute, hour % 12 or 12, m, "am" if hour < 12 else "pm"))
+            block += tag("group", "\n".join("%d 400 80 120 100 100 %s" % (h, ("-%s-" % n) if i == 0 else n)
+                                              for i, (n, h) in enumerate(group)))
+            if enemy:
+                block += tag("enemyhp", "%d %s" % (percent, enemy))
+            if rng.random() < 0.1:
+                block += tag("b1", "Look\nlook") + tag("b2", "Score\nscore") + tag("b5", "Rest\nrest")
+            out.append(block + "%s<%dhp %dm %dmv>%s0m\n" % (esc, hp, mana, move, esc))
+        data = "".join(out).encode("latin-1")
+        parts.append(data)
+        total += len(data)
+    data = b"".join(parts)
+    cut = data.rfind(b"\n", 0, size)
+    return data[:cut + 1]
+
+
 def generate_realistic(size, seed=1):
     session = _session(random.Random(seed))
     # The server opens a session by naming the character.
@@ -356,7 +415,8 @@ def generate_untagged(size, seed=1):
     return re.sub(rb";t[^;]*;", b"", re.sub(rb";s([^;]*);[^;]*;e\1;", b"", data))
 
 
-kinds = {"realistic": generate_realistic, "light": generate_light, "untagged": generate_untagged}
+kinds = {"realistic": generate_realistic, "light": generate_light, "untagged": generate_untagged,
+         "status": generate_status}
 
 
 def generate(size, seed=1, kind="realistic"):

@@ -18,6 +18,16 @@ vask_layout_rect group_in_room(const vask_layout_rect& room, bool from_bottom, i
 
 }  // namespace
 
+int layout_status_row_height(const vask_layout_panel_sizes& p) {
+    return std::max(vask_main_layout::status_row_height, p.button_text_h + 4);
+}
+
+int layout_strip_height(const vask_layout_panel_sizes& p) {
+    // As high as a function key's name and the two label lines under it
+    // reach on its button, which the default fonts make 46.
+    return std::max(vask_main_layout::strip_height, p.button_small_text_h + 2 * p.button_text_h);
+}
+
 vask_main_layout compute_main_layout(int W, int H, const vask_layout_settings& s, const vask_layout_panel_sizes& p) {
     using L = vask_main_layout;
     L out;
@@ -25,6 +35,8 @@ vask_main_layout compute_main_layout(int W, int H, const vask_layout_settings& s
     const int ax = p.automap_w;
     const int ay = p.automap_h;
     const bool bottom_strip = s.fkey_button || s.popup_display;
+    const int strip_h = layout_strip_height(p);
+    const int row_h = layout_status_row_height(p);
 
     if (!s.automap_docked) {
         out.automap_in_frame = true;
@@ -71,7 +83,7 @@ vask_main_layout compute_main_layout(int W, int H, const vask_layout_settings& s
             bottom = H - L::margin - ay - L::automap_group_gap;
             gw = ax;
         } else {
-            bottom = bottom_strip ? H - L::strip_height - L::margin : H - L::margin;
+            bottom = bottom_strip ? H - strip_h - L::margin : H - L::margin;
             gw = L::left_column_width;
         }
         if (s.group_status) {
@@ -94,20 +106,20 @@ vask_main_layout compute_main_layout(int W, int H, const vask_layout_settings& s
     out.right = R;
 
     // Bottom strip: function keys, then the popup buttons to the right edge.
-    int y = bottom_strip ? H - L::strip_height : H;
+    int y = bottom_strip ? H - strip_h : H;
     int x = left;
     out.fkeys_shown = s.fkey_button != 0;
     if (s.fkey_button) {
-        out.fkeys = rect(left, y, p.fkey_w, L::strip_height);
+        out.fkeys = rect(left, y, p.fkey_w, strip_h);
         x = left + p.fkey_w;
     }
     out.popups_shown = s.popup_display != 0;
-    if (s.popup_display) out.popups = rect(x, y, W - x, L::strip_height);
+    if (s.popup_display) out.popups = rect(x, y, W - x, strip_h);
 
     if (s.status_bar) {
-        y -= L::status_bar_height;
+        y -= row_h;
         out.status_bar_placed = true;
-        out.status_bar = rect(left, y, R - left, L::status_bar_height);
+        out.status_bar = rect(left, y, R - left, row_h);
     }
 
     const int cw = at_least_1(R - left);
@@ -120,16 +132,16 @@ vask_main_layout compute_main_layout(int W, int H, const vask_layout_settings& s
     int sy = y_in;
     if (s.enemy_hpbar_enable) {
         out.status_show_enemy = 1;
-        const int h = s.hpbar_enable ? 2 * L::status_row_height : L::status_row_height;
+        const int h = s.hpbar_enable ? 2 * row_h : row_h;
         sy = y_in - h;
         out.status_placed = true;
         out.status = rect(left, sy, cw, h);
     } else {
         out.status_show_enemy = 0;
         if (s.hpbar_enable || s.exp_display) {
-            sy = y_in - L::status_row_height;
+            sy = y_in - row_h;
             out.status_placed = true;
-            out.status = rect(left, sy, cw, L::status_row_height);
+            out.status = rect(left, sy, cw, row_h);
         }
     }
 
@@ -151,6 +163,8 @@ vask_layout_size compute_main_layout_minimum(const vask_layout_settings& s, cons
     const bool channels = s.login_state == 2 && s.channel_window;
     const int ay = p.automap_h;
     const int view = std::max(1, p.view_min_h);
+    const int strip_h = layout_strip_height(p);
+    const int row_h = layout_status_row_height(p);
     vask_layout_size out;
 
     // Across: the side columns and the central column's widest row.
@@ -166,9 +180,9 @@ vask_layout_size compute_main_layout_minimum(const vask_layout_settings& s, cons
     // share of the room above the status rows).
     int status_rows = 0;
     if (s.enemy_hpbar_enable)
-        status_rows = s.hpbar_enable ? 2 * L::status_row_height : L::status_row_height;
+        status_rows = s.hpbar_enable ? 2 * row_h : row_h;
     else if (s.hpbar_enable || s.exp_display)
-        status_rows = L::status_row_height;
+        status_rows = row_h;
     int views = view;
     if (channels) {
         const long long percent = s.channel_height;
@@ -177,14 +191,14 @@ vask_layout_size compute_main_layout_minimum(const vask_layout_settings& s, cons
         auto share = [&](int room) { return static_cast<int>(std::max(1LL, percent * room / 100)); };
         while (views < 100000 && (share(views) < channel || views - share(views) < view)) views++;
     }
-    out.h = (bottom_strip ? L::strip_height : 0) + (s.status_bar ? L::status_bar_height : 0) +
+    out.h = (bottom_strip ? strip_h : 0) + (s.status_bar ? row_h : 0) +
             std::max(1, s.input_height) + status_rows + views;
 
     // The right column: the pad, then the hint column with every button lit
     // down to the popup strip that runs under it, or to the bottom margin.
     if (s.direction_button || s.hint_button) {
         int column = s.direction_button ? p.pad_h + 4 : L::margin;
-        if (s.hint_button) column += p.hints_h + (s.popup_display ? L::strip_height : L::margin);
+        if (s.hint_button) column += p.hints_h + (s.popup_display ? strip_h : L::margin);
         out.h = std::max(out.h, column);
     }
 
@@ -196,7 +210,7 @@ vask_layout_size compute_main_layout_minimum(const vask_layout_settings& s, cons
             if (automap_docked_on)
                 column = ay + L::automap_group_gap + 1 + 2 * L::margin;
             else if (s.layout == 2 && bottom_strip)
-                column = 1 + L::margin + L::strip_height + L::margin;
+                column = 1 + L::margin + strip_h + L::margin;
             else
                 column = 1 + 2 * L::margin;
         }

@@ -47,10 +47,17 @@ struct vask_layout_panel_sizes {
     int channel_min_w = 0;
     int channel_min_h = 0;
     int view_min_h = 0;
+    // The line heights of the large and the small button font: the status
+    // rows and the bottom strip grow with them (0 leaves them at their
+    // least).
+    int button_text_h = 0;
+    int button_small_text_h = 0;
 };
 
 struct vask_main_layout {
     static constexpr int margin = 2;
+    // The least heights of the bottom strip, the status bar and a row of the
+    // character status panel; a large button font makes them taller.
     static constexpr int strip_height = 46;
     static constexpr int status_bar_height = 21;
     static constexpr int status_row_height = 21;
@@ -100,6 +107,13 @@ struct vask_main_layout {
     int left = 0;
     int right = 0;
 };
+
+// The height of the status bar and of each row of the character status
+// panel: the large button font's line with a little room above and below.
+int layout_status_row_height(const vask_layout_panel_sizes& p);
+// The height of the bottom strip: a function key's name in the small button
+// font over two label lines in the large one, on a square button.
+int layout_strip_height(const vask_layout_panel_sizes& p);
 
 // width and height are the client size to lay out (the caller substitutes
 // the last real size for a zero one).

@@ -3,6 +3,7 @@
 #include "client/main_layout.h"
 #include "client/main_window.h"
 #include "config/brindle_config.h"
+#include "draw/font.h"
 #include "panels/command_buttons.h"
 #include "panels/direction_buttons.h"
 #include "panels/fkey_buttons.h"
@@ -159,7 +160,9 @@ void vask_mw_panels_link::layout_inputs(vask_layout_settings& s, vask_layout_pan
     p.pad_w = direction_buttons->get_min_xsize();
     p.pad_h = direction_buttons->get_min_ysize();
     p.hints_h = hint_buttons->get_min_ysize();
-    p.fkey_w = fkey_manager->calc_min_xsize(vask_main_layout::strip_height);
+    if (global_button_large_font) global_button_large_font->GetTextSize("Ag", nullptr, &p.button_text_h);
+    if (global_button_small_font) global_button_small_font->GetTextSize("Ag", nullptr, &p.button_small_text_h);
+    p.fkey_w = fkey_manager->calc_min_xsize(layout_strip_height(p));
     p.group_h = group_display->get_ysize();
     p.status_bar_min_w = status_bar->get_min_xsize();
     const int central = widest - side_columns_width(s, p);

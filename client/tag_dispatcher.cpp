@@ -385,10 +385,11 @@ void vask_tag_dispatcher::display_enemy_hp(const char* data) {
     status_tag_result r = panel->take_tag(status_display_tag::enemy_hp, data);
     if (!data || !*data) {
         // No enemy: a hidden enemy bar is switched off rather than repainted.
-        if (settings.enemy_hpbar_enable())
-            panel->repaint();
-        else
+        if (settings.enemy_hpbar_enable()) {
+            if (r.changed) panel->repaint();
+        } else {
             panel->set_show_enemy(0);
+        }
         return;
     }
     if (!r.complete) return;

@@ -51,6 +51,8 @@ public:
     // Asks for a paint. A panel paced by frames (see pace_by_frames) asks
     // the toolkit only once a frame, however often this is called.
     void repaint();
+    // Whether a paint this panel asked for waits for the next frame.
+    bool paint_asked() const { return paint_waiting != 0; }
 
     // The paints that paced panels asked for since the last frame go to the
     // toolkit now. The main tick calls it after the animations; a frame

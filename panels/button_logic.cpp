@@ -10,7 +10,12 @@ void drop_trailing_returns(Buffer& b) {
 }
 
 void parse_hint_button_tag(const char* tag, const char* data, hint_button_tag& out) {
-    out = hint_button_tag();
+    // Field by field: a fresh record assigned whole would copy the label
+    // buffer's full capacity at every tag.
+    out.action = button_tag_action::ignore;
+    out.number = 0;
+    out.label.clear();
+    out.command = "";
     if (!tag || !tag[0]) return;
     if (!data) data = "";
     const char* after = nullptr;
@@ -76,7 +81,9 @@ const direction_button_spec direction_buttons_table[direction_button_count] = {
 };
 
 void parse_fkey_button_tag(const char* tag, const char* data, fkey_button_tag& out) {
-    out = fkey_button_tag();
+    out.action = button_tag_action::ignore;
+    out.number = 0;
+    out.label.clear();
     if (!tag || !tag[0] || !tag[1]) return;
     if (!data) data = "";
     out.number = clamped_atoi(tag + 2);

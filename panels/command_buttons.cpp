@@ -94,11 +94,17 @@ void vask_hint_buttons::column_layout() {
     for (int i = 0; i < hint_button_tag::button_count; i++) enabled[i] = buttons[i]->state != 2;
     hint_button_place places[hint_button_tag::button_count];
     hint_column_layout(enabled, x, y, places);
+    // The server sends its buttons again and again: a button already where
+    // it belongs is left alone, since every show, hide and move costs the
+    // window system a round trip and a paint.
     for (int i = 0; i < hint_button_tag::button_count; i++) {
         vask_command_button* b = buttons[i];
-        b->Show(places[i].shown);
+        const bool was_shown = b->IsShown();
+        if (was_shown != places[i].shown) b->Show(places[i].shown);
         if (!places[i].shown) continue;
-        b->SetSize(places[i].x, places[i].y, hint_button_place::width, hint_button_place::height);
+        const wxRect want(places[i].x, places[i].y, hint_button_place::width, hint_button_place::height);
+        if (was_shown && b->GetRect() == want) continue;
+        b->SetSize(want.x, want.y, want.width, want.height);
         b->repaint();
     }
 }

@@ -75,7 +75,10 @@ group_member_list::~group_member_list() {
     }
 }
 
-void group_member_list::clear() { truncate(&first); }
+void group_member_list::clear() {
+    last_tag_kept = false;
+    truncate(&first);
+}
 
 void group_member_list::truncate(hpbar_display_data** link) {
     // The records beyond the end wait for the next list rather than being
@@ -90,6 +93,8 @@ void group_member_list::truncate(hpbar_display_data** link) {
 }
 
 int group_member_list::parse(const char* text, void (*log_bad)(int offset), int* changed) {
+    last_tag_kept = false;
+    stopped_at_bad_line = false;
     const int old_size = size;
     int differs = 0;
     hpbar_display_data parsed;
@@ -99,6 +104,7 @@ int group_member_list::parse(const char* text, void (*log_bad)(int offset), int*
     while (line && *line && count < max_members) {
         int bad = -1;
         if (!parse_group_line_into(line, parsed, &bad)) {
+            if (bad >= 0) stopped_at_bad_line = true;
             if (bad >= 0 && log_bad) log_bad(bad);
             break;
         }
@@ -135,7 +141,19 @@ void log_bad_group_value(int offset) {
         vask_client_debug_log_function("vask_group_display::parse_update_line() - bad value at offset %d.\n", offset);
 }
 
-int group_member_list::take_tag(const char* data, int* changed) { return parse(data, log_bad_group_value, changed); }
+int group_member_list::take_tag(const char* data, int* changed) {
+    if (!data) data = "";
+    if (last_tag_kept && last_tag == data) {
+        if (changed) *changed = 0;
+        return size;
+    }
+    const int n = parse(data, log_bad_group_value, changed);
+    if (!stopped_at_bad_line) {
+        last_tag.assign(data);
+        last_tag_kept = true;
+    }
+    return n;
+}
 
 group_row_heights group_row_heights::from_text_height(int h) {
     group_row_heights r;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "draw/color.h"
 #include "foundation/buffer.h"
 
@@ -58,7 +60,9 @@ public:
     // a list of the same length or shorter allocates nothing.
     int parse(const char* text, void (*log_bad)(int offset), int* changed = nullptr);
     // parse as the panel takes a "group" tag: a bad number goes to the debug
-    // log (level 2) with log_bad_group_value.
+    // log (level 2) with log_bad_group_value. The server sends the list
+    // again whenever any bar moves: the very text of the last tag, read
+    // whole, is not read again.
     int take_tag(const char* data, int* changed = nullptr);
 
     hpbar_display_data* first = nullptr;
@@ -69,6 +73,11 @@ private:
 
     // Records no longer in the list, kept for the next one.
     hpbar_display_data* spare = nullptr;
+    // The text of the last tag when it was read to its end without a bad
+    // line and the list is still what it made.
+    std::string last_tag;
+    bool last_tag_kept = false;
+    bool stopped_at_bad_line = false;
 };
 
 // Heights of the two kinds of rows from the height h of the text "Abcdefg".

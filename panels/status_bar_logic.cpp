@@ -11,7 +11,12 @@
 #include "foundation/words.h"
 
 void parse_sky_state(const char* data, sky_state& out) {
-    out = sky_state();
+    // Field by field: a fresh record assigned whole would copy its text
+    // buffer's full capacity at every tag.
+    static_cast<sky_values&>(out) = sky_values();
+    out.ok = 0;
+    out.error = nullptr;
+    out.clock_text.clear();
     if (!data) data = "";
     // The flags are read only within the first word.
     const char* p = data;
@@ -74,10 +79,13 @@ status_bar_change status_bar_values::take_tag(status_bar_tag tag, const char* da
         }
         return c;
     }
-    case status_bar_tag::icons:
-        parse_icon_flags(data, icon_flags);
-        c.icons = 1;
+    case status_bar_tag::icons: {
+        int flags[status_icon_count];
+        parse_icon_flags(data, flags);
+        c.icons = !std::equal(std::begin(flags), std::end(flags), std::begin(icon_flags));
+        std::copy(std::begin(flags), std::end(flags), std::begin(icon_flags));
         return c;
+    }
     }
     return c;
 }

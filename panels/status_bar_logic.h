@@ -61,7 +61,7 @@ void parse_icon_flags(const char* data, int flags[status_icon_count]);
 struct status_bar_change {
     int sky = 0;    // a "skystate" tag was taken: the sky bar gets its values
     int clock = 0;  // the clock text differs from the one before
-    int icons = 0;  // an "icons" tag was read
+    int icons = 0;  // an "icons" tag showed other icons than the one before
 };
 struct status_bar_values {
     sky_values sky;

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "client/main_layout.h"
 #include "panels/button_logic.h"
+#include "panels/status_bar_logic.h"
+#include "panels/status_display_logic.h"
 #include "text/channel_list.h"
 
 namespace {
@@ -70,6 +73,54 @@ TEST(main_layout, enemy_bar_alone_is_one_row_even_with_experience) {
     EXPECT_EQ(l.status.h, 21);
     EXPECT_EQ(l.status_show_exp, 1);
     EXPECT_EQ(l.status_show_hpbar, 0);
+}
+
+// A large button font makes the status rows and the bottom strip taller:
+// each status text stays inside its own row, and a popup button (a square
+// 7 short of the strip) is wide enough for "who". The line heights and
+// glyph widths are those of the teletype button fonts at 7 and 10 points
+// (the default, which keeps 21 and 46) and at 20 and 22.
+TEST(main_layout, status_rows_and_the_strip_grow_with_the_button_font) {
+    vask_layout_settings s = bare(0);
+    s.fkey_button = 1;
+    s.popup_display = 1;
+    s.status_bar = 1;
+    s.hpbar_enable = 1;
+    s.enemy_hpbar_enable = 1;
+    struct row {
+        int small_h, large_h, large_w, row_h, strip_h;
+    };
+    const row rows[] = {{0, 0, 0, 21, 46}, {12, 17, 8, 21, 46}, {32, 35, 18, 39, 102}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "line heights " << r.small_h << " and " << r.large_h);
+        vask_layout_panel_sizes p;
+        p.button_small_text_h = r.small_h;
+        p.button_text_h = r.large_h;
+        p.fkey_w = fkey_row_width(layout_strip_height(p));
+        const vask_main_layout l = compute_main_layout(1600, 1000, s, p);
+        EXPECT_EQ(l.fkeys.h, r.strip_h);
+        EXPECT_EQ(l.popups.h, r.strip_h);
+        EXPECT_EQ(l.fkeys.y, 1000 - r.strip_h);
+        expect_rect(l.status_bar, 0, l.fkeys.y - r.row_h, 1600, r.row_h);
+        EXPECT_EQ(l.input.y + l.input.h, l.status_bar.y);
+        expect_rect(l.status, 0, l.input.y - 2 * r.row_h, 1600, 2 * r.row_h);
+        EXPECT_EQ(l.main_view.h, l.status.y);
+        EXPECT_EQ(compute_main_layout_minimum(s, p).h, r.strip_h + r.row_h + 48 + 2 * r.row_h + 1);
+        if (!r.large_h) continue;
+
+        auto width = [&](const char* text) { return static_cast<int>(strlen(text)) * r.large_w; };
+        status_display_geometry g;
+        status_display_layout(g, l.status.w, l.status.h, r.large_h, 1, 0, 1, width);
+        EXPECT_GE(g.top_text_y, 0);
+        EXPECT_LE(g.top_text_y + r.large_h, l.status.h / 2);
+        EXPECT_GE(g.text_y, l.status.h / 2);
+        EXPECT_LE(g.text_y + r.large_h, l.status.h);
+        const status_bar_geometry b =
+            status_bar_layout(l.status_bar.w, l.status_bar.h, 21, width("00000 ms"), r.large_h, width("00:00 pm"));
+        EXPECT_GE(b.text_y, 0);
+        EXPECT_LE(b.text_y + r.large_h, l.status_bar.h);
+        EXPECT_GE(l.popups.h - 7 - 2, width("who"));
+    }
 }
 
 TEST(main_layout, channel_window_only_while_playing) {

@@ -173,6 +173,10 @@ TEST_F(tag_dispatcher_test, enemy_health) {
     EXPECT_EQ(w.status_display.percent, -1);
     EXPECT_EQ(w.status_display.name, "(no enemy)");
     EXPECT_EQ(w.calls.list, (std::vector<std::string>{"automap ncombat ''", "status_display repaint"}));
+    // No enemy again: nothing to draw.
+    w.calls.clear();
+    w.mw->process_tagged_data("ncombat", "", 0);
+    EXPECT_EQ(w.calls.list, (std::vector<std::string>{"automap ncombat ''"}));
 }
 
 TEST_F(tag_dispatcher_test, experience_is_zero_filled_and_sorted) {

@@ -104,6 +104,38 @@ TEST(group_list, a_repeated_list_reuses_its_records_and_reports_no_change) {
     EXPECT_EQ(list.first->next->kind, 2);
 }
 
+// The panel's tag keeps the last text it read whole: the same text again
+// is the same list, any other text and a cleared list are read anew.
+TEST(group_list, a_tag_read_again_gives_the_list_it_gave) {
+    group_member_list list;
+    const char* two = "100 100 50 80 60 60 Alice\n40 120 0 0 30 90 -Bob-";
+    const char* bad = "100 100 50 80 60 60 Alice\n40 x 0 0 30 90 -Bob-";
+    struct step {
+        const char* text;
+        int size;
+        int changed;
+        const char* first;
+    };
+    const step steps[] = {
+        {two, 2, 1, "Alice"}, {two, 2, 0, "Alice"}, {"1 1 1 1 1 1 Cid", 1, 1, "Cid"}, {two, 2, 1, "Alice"},
+        {bad, 1, 1, "Alice"}, {bad, 1, 0, "Alice"}, {two, 2, 1, "Alice"},   {"", 0, 1, nullptr},
+        {"", 0, 0, nullptr},  {two, 2, 1, "Alice"},
+    };
+    int changed = -1;
+    for (const step& st : steps) {
+        EXPECT_EQ(list.take_tag(st.text, &changed), st.size) << st.text;
+        EXPECT_EQ(changed, st.changed) << st.text;
+        if (st.first) {
+            EXPECT_STREQ(list.first->name.text(), st.first) << st.text;
+        }
+    }
+    list.clear();
+    EXPECT_EQ(list.take_tag(two, &changed), 2);
+    EXPECT_EQ(changed, 1);
+    ASSERT_NE(list.first, nullptr);
+    EXPECT_EQ(list.first->next->kind, 2);
+}
+
 TEST(group_height, member_and_marked_rows) {
     group_member_list list;
     list.parse("100 100 50 80 60 60 Alice\n40 120 0 0 30 90 -Bob-", nullptr);

@@ -197,6 +197,42 @@ TEST_F(panel_windows, hint_button_tag_programs_a_button_and_a_click_sends_its_li
     for (auto* b : hints->buttons) EXPECT_FALSE(b->IsShown());
 }
 
+// The server sends its buttons again and again. A tag that changes nothing
+// shows, hides, moves and paints no button; a change touches only the
+// buttons it moves or shows.
+TEST_F(panel_windows, a_hint_tag_that_changes_nothing_touches_no_button) {
+    auto hints = std::make_unique<vask_hint_buttons>(frame, -1);
+    hints->SetSize(700, 100, 97, 400);
+    auto set_up = [&] {
+        hints->setup_button("b1", "Look\nlook");
+        hints->setup_button("b2", "Score\nscore");
+        hints->setup_button("b5", "Rest\nrest");
+        hints->setup_button("b9", "");
+    };
+    set_up();
+    vask_embedded_window::paint_frame();
+    pump_events();
+    auto shows = std::make_shared<int>(0);
+    for (auto* b : hints->buttons)
+        b->Bind(wxEVT_SHOW, [shows](wxShowEvent& e) {
+            ++*shows;
+            e.Skip();
+        });
+    for (int i = 0; i < 3; i++) set_up();
+    EXPECT_EQ(*shows, 0);
+    for (auto* b : hints->buttons) EXPECT_FALSE(b->paint_asked()) << b->name;
+    EXPECT_EQ(hints->buttons[4]->GetRect(), wxRect(700, 198, 97, 26));
+
+    hints->setup_button("b3", "Kill\nkill rat");
+    EXPECT_EQ(*shows, 1);
+    EXPECT_FALSE(hints->buttons[0]->paint_asked());
+    EXPECT_FALSE(hints->buttons[1]->paint_asked());
+    EXPECT_TRUE(hints->buttons[2]->paint_asked());
+    EXPECT_TRUE(hints->buttons[4]->paint_asked());
+    EXPECT_EQ(hints->buttons[2]->GetRect(), wxRect(700, 182, 97, 26));
+    EXPECT_EQ(hints->buttons[4]->GetRect(), wxRect(700, 231, 97, 26));
+}
+
 TEST_F(panel_windows, disconnected_buttons_are_client_lines) {
     vask_hint_buttons hints(frame, -1);
     hints.SetSize(700, 0, 97, 500);

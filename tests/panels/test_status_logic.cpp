@@ -117,6 +117,11 @@ TEST(status_bar_values, tags_say_what_changed) {
     c = v.take_tag(status_bar_tag::icons, "01001");
     EXPECT_TRUE(c.icons && !c.sky && !c.clock);
     EXPECT_EQ(v.icon_flags[1] + v.icon_flags[4], 2);
+    // The same icons again draw nothing; the same sky again neither.
+    EXPECT_FALSE(v.take_tag(status_bar_tag::icons, "01001").icons);
+    EXPECT_FALSE(v.take_tag(status_bar_tag::icons, "01001000").icons);
+    c = v.take_tag(status_bar_tag::sky_state, "011 4 721 12:00 pm");
+    EXPECT_FALSE(c.clock || c.icons);
     c = v.take_tag(status_bar_tag::icons, nullptr);
     EXPECT_TRUE(c.icons);
     EXPECT_EQ(v.icon_flags[1], 0);
