@@ -196,7 +196,7 @@ protected:
 TEST_F(side_by_side, eight_copies_quit_at_once_on_a_slow_disk) {
     const std::string go = root.file("go");
     const std::vector<size_t> all = first(8);
-    for (size_t i : all) start(i, go, {"-e", "trace=renameat2", "-e", "inject=renameat2:delay_enter=1000000"});
+    for (size_t i : all) start(i, go, {"-e", "trace=rename,renameat,renameat2", "-e", "inject=rename,renameat,renameat2:delay_enter=1000000"});
     ASSERT_TRUE(ready(go, all));
     write_file(go, "go");
     finish();
@@ -211,8 +211,8 @@ TEST_F(side_by_side, three_copies_quit_at_once_without_locks) {
     const std::vector<size_t> all = first(3);
     for (size_t i : all)
         start(i, go,
-              {"-e", "trace=flock,renameat2", "-e", "inject=flock:error=ENOLCK", "-e",
-               "inject=renameat2:delay_enter=300000"});
+              {"-e", "trace=flock,rename,renameat,renameat2", "-e", "inject=flock:error=ENOLCK", "-e",
+               "inject=rename,renameat,renameat2:delay_enter=300000"});
     ASSERT_TRUE(ready(go, all));
     write_file(go, "go");
     finish();
@@ -232,7 +232,7 @@ TEST_F(side_by_side, a_copy_held_in_its_save_loses_nothing_of_the_others) {
     const std::string go = root.file("go");
     // Copy 1 changes only the character's file: its save reads that file
     // before the others save.
-    start(1, held_go, {"-e", "trace=renameat2", "-e", "inject=renameat2:delay_enter=10000000"});
+    start(1, held_go, {"-e", "trace=rename,renameat,renameat2", "-e", "inject=rename,renameat,renameat2:delay_enter=10000000"});
     start(0, go, {});
     start(2, go, {});
     ASSERT_TRUE(ready(held_go, {1}));
