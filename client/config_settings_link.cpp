@@ -34,4 +34,8 @@ void vask_mw_config_settings::set_uuid(const char* id) { ::set_uuid(id); }
 const char* vask_mw_config_settings::client_id() { return global_uuid; }
 void vask_mw_config_settings::save_system_config() { ::save_system_config(); }
 
+void vask_mw_config_settings::save_during_play() { save_system_config_during_play(); }
+
+void vask_mw_config_settings::save_owed() { save_owed_system_config(); }
+
 std::vector<std::string> vask_mw_config_settings::unsaved_files() { return unsaved_settings_files(); }

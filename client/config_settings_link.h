@@ -36,5 +36,7 @@ public:
     void set_uuid(const char* id) override;
     const char* client_id() override;
     void save_system_config() override;
+    void save_during_play() override;
+    void save_owed() override;
     std::vector<std::string> unsaved_files() override;
 };

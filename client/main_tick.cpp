@@ -38,6 +38,8 @@ void vask_main_tick::on_timer() {
     watch_ping_answer();
     s.frame->animation_update(tick_ms);
     if (mw.login_state == 2 && mw.config_update_pending) mw.send_config_update_to_server();
+    // A save that found another copy's save under way is made once that one ends.
+    s.settings->save_owed();
     if (mw.delayed_message_flag) {
         mw.display_set_default_colors();
         mw.display_write(mw.delayed_message.text());
@@ -173,5 +175,5 @@ void vask_main_tick::watch_ping_answer() {
 
 void vask_main_tick::save_timer() {
     if (mw.seams.popups) mw.seams.popups->save_positions();
-    mw.seams.settings->save_system_config();
+    mw.seams.settings->save_during_play();
 }

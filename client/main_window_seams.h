@@ -153,8 +153,13 @@ public:
     virtual void set_uuid(const char* id) = 0;
     // The client id of the hello line.
     virtual const char* client_id() = 0;
-    // The system settings file and every named character's file.
+    // The system settings file and every named character's file, at the
+    // end of the program: it may wait a while for another copy's save.
     virtual void save_system_config() = 0;
+    // The same during play, which never waits: when another copy's save is
+    // under way, the save is owed, and save_owed makes it at a later tick.
+    virtual void save_during_play() = 0;
+    virtual void save_owed() = 0;
     // The settings files whose last save failed, each as its path, ": " and
     // the reason; empty when every save went to disk.
     virtual std::vector<std::string> unsaved_files() = 0;

@@ -18,6 +18,7 @@
 #include "foundation/random.h"
 #include "foundation/record_reader.h"
 #include "foundation/settings_files.h"
+#include "foundation/settings_save_lock.h"
 #include "foundation/words.h"
 #include "foundation/xml.h"
 
@@ -147,7 +148,13 @@ void load_system_config() {
     delete_config_file("bootname.txt");
 }
 
-void save_system_config() { BrindleConfig::save_system_config_file(); }
+void save_system_config() { BrindleConfig::save_system_config_file(settings_save_when::at_quit); }
+
+void save_system_config_during_play() { BrindleConfig::save_system_config_file(settings_save_when::during_play); }
+
+void save_owed_system_config() {
+    if (BrindleConfig::save_owed()) BrindleConfig::save_system_config_file(settings_save_when::during_play);
+}
 
 void create_default_uuid() {
     static const char digits[] = "0123456789abcdef";
@@ -328,8 +335,9 @@ void BrindleConfig::load_xml_single_system_config(vask_xml_reader* reader, const
     }
 }
 
-void BrindleConfig::save_system_config_file() {
-    if (!vask_client_get_config_directory_path()) {
+void BrindleConfig::save_system_config_file(settings_save_when when) {
+    const char* folder = vask_client_get_config_directory_path();
+    if (!folder) {
         if (vask_client_debug_log_level >= 1)
             vask_client_debug_log_function("Unable to save system config - no config file directory.\n");
         return;
@@ -337,24 +345,48 @@ void BrindleConfig::save_system_config_file() {
     BrindleConfig* self = Instance();
     if (vask_client_recheck_config_directory()) {
         // Another folder at the settings path (a backup restored over it):
-        // this run's changes go onto its files, and a file it lacks gets
-        // this run's values whole.
-        self->system_file.mark_unsaved();
-        for (auto& record : self->config_list) record->mark_unsaved();
+        // every change of this run goes onto its files, and a file it lacks
+        // gets this run's values whole.
+        self->system_file.take_up_anew();
+        for (auto& record : self->config_list) record->take_up_anew();
     }
     std::string text = system_file_xml();
     Buffer path;
     config_file_path("quellmoor.cfg", path);
-    if (self->system_file.differs(text)) {
+    // Records that live in memory only said so when they were made.
+    auto saved_here = [](const character_config& record) {
+        return is_plain_config_name(record.name) && !record.memory_only();
+    };
+    const bool system_changed = self->system_file.differs(text);
+    bool changed = system_changed;
+    for (auto& record : self->config_list) changed = changed || (saved_here(*record) && record->needs_save());
+    if (!changed) {
+        self->save_owed_since.reset();
+        return;
+    }
+    // One lock for the whole round: another copy's save waits for all of it.
+    const bool at_quit = when == settings_save_when::at_quit;
+    settings_save_lock lock(folder, at_quit ? settings_save_lock_wait_ms : 0);
+    if (lock.busy()) {
+        if (!at_quit) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!self->save_owed_since) self->save_owed_since = now;
+            if (now - *self->save_owed_since < std::chrono::milliseconds(settings_save_lock_wait_ms)) return;
+        }
+        lock.tell_going_ahead(settings_save_lock_wait_ms);
+    }
+    self->save_owed_since.reset();
+    settings_save_round round;
+    if (system_changed) {
         save_onto_file<system_settings>(
             self->system_file, path.text(), std::move(text), [](system_settings&) {},
             [](const system_settings& base, const system_settings& mine, const system_settings& disk) {
                 return system_settings::merged(base, mine, disk).file_text();
             },
-            [&path](const std::string& file) {
+            [&path, &round](const std::string& file, const settings_replace* replace) {
                 // A damaged file whose copy could not be made is not written over.
                 if (!settings_file_writable(path.text())) return false;
-                const settings_write outcome = write_settings_file(path.text(), file);
+                const settings_write outcome = write_settings_file(path.text(), file, replace, &round);
                 if (outcome == settings_write::saved) return true;
                 if (vask_client_debug_log_level >= 1) {
                     if (outcome == settings_write::not_opened)
@@ -369,11 +401,22 @@ void BrindleConfig::save_system_config_file() {
                 return false;
             });
     }
-    // Records that live in memory only said so when they were made.
     for (auto& record : self->config_list)
-        if (is_plain_config_name(record->name) && !record->memory_only()) record->save_if_changed();
+        if (saved_here(*record)) record->save_if_changed(&round);
+    // A file whose folder could not be flushed may not outlast a power cut:
+    // it is saved again.
+    for (const std::string& failed : round.finish()) {
+        if (failed == path.text()) self->system_file.mark_unsaved();
+        for (auto& record : self->config_list) {
+            Buffer record_path;
+            character_config_path(record->name, record_path);
+            if (failed == record_path.text()) record->mark_unsaved();
+        }
+    }
     fflush(nullptr);
 }
+
+bool BrindleConfig::save_owed() { return Instance()->save_owed_since.has_value(); }
 
 std::string BrindleConfig::system_file_xml() { return system_settings_now().file_text(); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -29,9 +30,21 @@ struct voting_url {
 constexpr int voting_url_count = 16;
 extern voting_url voting_urls[voting_url_count];
 
+// When a save of the settings files is made. Only the end of the program
+// may wait for another copy's save; a save during play never holds the
+// window: when another copy's save holds the folder's lock, it is owed, and
+// a later tick makes it (save_owed_system_config).
+enum class settings_save_when { during_play, at_quit };
+
 // Start-up load of "quellmoor.cfg" and the save of the settings files.
 void load_system_config();
+// The save at the end of the program.
 void save_system_config();
+// The five-minute save.
+void save_system_config_during_play();
+// A save during play that found the lock taken, once it is free (or has
+// been taken for longer than a save at the end waits for it).
+void save_owed_system_config();
 void create_default_uuid();
 // The server's "uuid" tag.
 void set_uuid(const char* id);
@@ -64,7 +77,9 @@ public:
     // may be running on the same folder, and an idle one must not put back
     // what the other changed. What changed goes onto each file as it is on
     // disk now, value by value, so that both copies' changes stay.
-    static void save_system_config_file();
+    static void save_system_config_file(settings_save_when when = settings_save_when::during_play);
+    // Whether a save during play is owed.
+    static bool save_owed();
     static void save_xml_system_config(vask_xml_writer* writer);
     // quellmoor.cfg counts as changed until it is next saved.
     static void mark_system_file_unsaved();
@@ -189,6 +204,8 @@ private:
 
     // quellmoor.cfg as this run last read or wrote it.
     file_baseline system_file;
+    // Since when a save during play has been owed; none when none is.
+    std::optional<std::chrono::steady_clock::time_point> save_owed_since;
     // New characters' records this run made to be saved.
     int new_records = 0;
     character_config* overflow_record = nullptr;

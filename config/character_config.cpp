@@ -354,7 +354,7 @@ void character_config::set_button_font(const vask_font* f) {
 
 int character_config::save_config_xml() { return write_file(xml_text()); }
 
-int character_config::save_if_changed() {
+int character_config::save_if_changed(settings_save_round* round) {
     std::string text = xml_text();
     if (!baseline_.differs(text)) return 1;
     Buffer path;
@@ -369,7 +369,9 @@ int character_config::save_if_changed() {
             merge_changes(base, mine, disk);
             return disk.xml_text();
         },
-        [this](const std::string& file) { return write_text(file) != 0; });
+        [this, round](const std::string& file, const settings_replace* replace) {
+            return write_text(file, replace, round) != 0;
+        });
     return saved ? 1 : 0;
 }
 
@@ -428,7 +430,8 @@ int character_config::write_file(std::string text) {
     return 1;
 }
 
-int character_config::write_text(const std::string& text) {
+int character_config::write_text(const std::string& text, const settings_replace* replace,
+                                 settings_save_round* round) {
     if (!name || !*name) {
         if (vask_client_debug_log_level >= 1)
             vask_client_debug_log_function("Error in character_config::write_text(), config has no name.\n");
@@ -464,7 +467,7 @@ int character_config::write_text(const std::string& text) {
                                       std::string("its folder ") + dir.text() + " cannot be used: " + folder_why);
         return 0;
     }
-    if (write_settings_file(path.text(), text) == settings_write::saved) return 1;
+    if (write_settings_file(path.text(), text, replace, round) == settings_write::saved) return 1;
     if (vask_client_debug_log_level >= 1) vask_client_debug_log_function("Unable to save config file '%s'.\n", path.text());
     return 0;
 }

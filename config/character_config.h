@@ -6,6 +6,8 @@
 #include "foundation/buffer.h"
 
 enum class settings_item;
+class settings_save_round;
+struct settings_replace;
 class vask_font;
 class vask_xml_reader;
 class vask_xml_writer;
@@ -96,9 +98,12 @@ public:
     // another copy of the program may have changed other settings since. A
     // file on disk that cannot be read whole as this character's gets the
     // whole record. 1 when the file holds this run's changes.
-    int save_if_changed();
+    // With round, the save is one of a save round (settings_save_round).
+    int save_if_changed(settings_save_round* round = nullptr);
     // The record counts as changed until it is next saved.
     void mark_unsaved();
+    // Its file is not the one this run read (file_baseline::take_up_anew).
+    void take_up_anew() { baseline_.take_up_anew(); }
     // The record as it is now counts as what its file holds: after it was
     // read from the file, or after a step that only restated what was read.
     // A record marked unsaved stays so.
@@ -146,8 +151,10 @@ public:
 private:
     void clear_popup_list();
     int write_file(std::string text);
-    // Writes text as the file; the baseline is left to the caller.
-    int write_text(const std::string& text);
+    // Writes text as the file (write_settings_file with replace and round);
+    // the baseline is left to the caller.
+    int write_text(const std::string& text, const settings_replace* replace = nullptr,
+                   settings_save_round* round = nullptr);
     void read_popup_list(vask_xml_reader* reader);
 
     // The record's file as this run last read or wrote it; none for a record

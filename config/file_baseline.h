@@ -21,12 +21,24 @@ public:
 
     // After the file was read or written: its values are now_text.
     void saved(std::string now_text) {
+        // A file this run found missing (marked unsaved from the start) began as none.
+        if (unsaved_) first_kept_ = true;
         text_ = std::move(now_text);
         unsaved_ = false;
+        keep_first();
     }
     // After a step that only restated what was read; unsaved stays unsaved.
     void restated(std::string now_text) {
-        if (!unsaved_) text_ = std::move(now_text);
+        if (unsaved_) return;
+        text_ = std::move(now_text);
+        keep_first();
+    }
+    // The file is not the one this run read and saved (a backup restored
+    // over the settings folder): every change of this run, not only those
+    // since the last save, goes onto it at the next save.
+    void take_up_anew() {
+        text_ = first_;
+        unsaved_ = true;
     }
     // The file does not hold what this run has (it was set aside, or the
     // values came from elsewhere) until the next save.
@@ -38,6 +50,15 @@ public:
     }
 
 private:
+    void keep_first() {
+        if (!first_kept_) first_ = text_;
+        first_kept_ = true;
+    }
+
     std::optional<std::string> text_;
+    // What the file held when this run first read it (or what a record made
+    // in this run began as); none when this run found no file.
+    std::optional<std::string> first_;
+    bool first_kept_ = false;
     bool unsaved_ = false;
 };

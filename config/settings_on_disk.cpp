@@ -11,10 +11,6 @@
 
 namespace {
 
-// Far above a character file with every popup placement and the longest
-// font descriptions: anything bigger is no file of ours.
-constexpr size_t settings_text_max = 4 << 20;
-
 constexpr size_t tag_size = 10000;
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "foundation/debug_log.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <string>
 
 #include "foundation/buffer.h"
+#include "foundation/file_utils.h"
 #include "foundation/log_rate_limiter.h"
 #include "foundation/own_files.h"
 #include "foundation/said_once.h"
@@ -130,6 +130,7 @@ void vask_client_try_open_debug_logfile() {
     // one, and its notices would otherwise vanish unseen.
     Buffer refused;
     std::string set_aside;
+    std::string full_path;
     {
         std::lock_guard<std::mutex> lock(state_mutex);
         vask_signal_safe_logfile& lf = vask_client_debug_logfile();
@@ -155,7 +156,7 @@ void vask_client_try_open_debug_logfile() {
             }
             if (opened) {
                 count_from_open(lf.fd);
-                set_aside = lf.set_aside();
+                if (lf.full()) full_path = vask_client_debug_logfile_name;
                 vask_client_debug_logfile_open_failed = false;
                 msg.append("vask_client_try_open_debug_logfile() opened logfile '");
             } else {
@@ -177,6 +178,18 @@ void vask_client_try_open_debug_logfile() {
             vask_client_debug_logfile_open_failed = true;
             msg.append("vask_client_try_open_debug_logfile() - unable to use STDOUT for log data.");
         }
+    }
+    if (!full_path.empty()) {
+        // The wait for another client's set-aside holds no thread that logs.
+        const int newfd = vask_client_debug_logfile().set_aside_full(full_path.c_str());
+        std::lock_guard<std::mutex> lock(state_mutex);
+        vask_signal_safe_logfile& lf = vask_client_debug_logfile();
+        const bool same_log = lf.fd >= 0 && vask_client_debug_logfile_name && full_path == vask_client_debug_logfile_name;
+        if (newfd >= 0 && (!same_log || !lf.install(newfd))) ::close(newfd);
+        // The room of the log now in use: a new one, an emptied one, or the
+        // full one still (another client's set-aside outlasted the wait).
+        if (same_log) count_from_open(lf.fd);
+        if (same_log) set_aside = lf.set_aside();
     }
     if (refused.length() > 0) fputs(refused.text(), stderr);
     if (!set_aside.empty() && vask_client_debug_log_level >= 1)
@@ -370,20 +383,23 @@ int vask_signal_safe_logfile::open_own(const char* path) {
 // set it aside, and the other then finds a new file at the name and opens
 // that. The wait for the lock is bounded; a log still locked is appended to
 // and set aside at a later open.
-int vask_signal_safe_logfile::set_aside_full(const char* path, int newfd) {
+int vask_signal_safe_logfile::set_aside_full(const char* path) {
+    set_aside_.clear();
+    const int lockfd = open_own(path);
+    if (lockfd < 0) return -1;
     struct stat st;
-    if (fstat(newfd, &st) != 0 || !at_or_near_bound(st.st_size)) return newfd;
-    bool locked = false;
-    for (int i = 0; i < 200 && !(locked = flock(newfd, LOCK_EX | LOCK_NB) == 0); i++) usleep(5000);
-    if (!locked) return newfd;
+    if (fstat(lockfd, &st) != 0 || !at_or_near_bound(st.st_size) || vask_flock_within(lockfd, 1000) != 0) {
+        ::close(lockfd);
+        return -1;
+    }
     struct stat at_name;
     if (lstat(path, &at_name) != 0 || at_name.st_dev != st.st_dev || at_name.st_ino != st.st_ino) {
-        ::close(newfd);
+        ::close(lockfd);
         return open_own(path);
     }
-    if (fstat(newfd, &st) != 0 || !at_or_near_bound(st.st_size)) {
-        flock(newfd, LOCK_UN);
-        return newfd;
+    if (fstat(lockfd, &st) != 0 || !at_or_near_bound(st.st_size)) {
+        ::close(lockfd);
+        return -1;
     }
     const std::string old = std::string(path) + ".old";
     // Only an older log of the player's own is replaced: a link or another
@@ -393,25 +409,29 @@ int vask_signal_safe_logfile::set_aside_full(const char* path, int newfd) {
     const char* refused = lstat(old.c_str(), &at_old) == 0 ? own_item_refusal(at_old, own_kind::file) : nullptr;
     if (!refused && rename(path, old.c_str()) == 0) {
         set_aside_ = "The debug log had grown to its bound of 64 MiB: it was renamed to " + old + " and this one begun.";
-        ::close(newfd);
+        ::close(lockfd);
         return open_own(path);
     }
     const std::string why = refused ? refused : strerror(errno);
-    if (ftruncate(newfd, 0) == 0)
+    // The log in use appends, so it goes on at the emptied file's start.
+    if (ftruncate(lockfd, 0) == 0)
         set_aside_ = "The debug log had grown to its bound of 64 MiB and could not be renamed to " + old + " (" + why +
                      "): it was emptied.";
-    flock(newfd, LOCK_UN);
-    return newfd;
+    // Closing the descriptor drops its lock.
+    ::close(lockfd);
+    return -1;
 }
 
 int vask_signal_safe_logfile::open(const char* path) {
     close();
     open_failure_ = nullptr;
     set_aside_.clear();
+    full_ = false;
     if (!path) return 0;
-    int newfd = open_own(path);
-    if (newfd >= 0) newfd = set_aside_full(path, newfd);
+    const int newfd = open_own(path);
     if (newfd < 0) return 0;
+    struct stat st;
+    full_ = fstat(newfd, &st) == 0 && at_or_near_bound(st.st_size);
     return install(newfd);
 }
 

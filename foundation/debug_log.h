@@ -99,8 +99,18 @@ public:
     // Opens path for appending (created with mode 0600). Refuses a symbolic
     // link and anything that is not a regular file owned by this user, by
     // the rule and words of own_files.h. A file at or near
-    // debug_log_file_limit is set aside first (see there).
+    // debug_log_file_limit is in use at once, and full() says so:
+    // set_aside_full then sets it aside (see there).
     int open(const char* path);
+    // Whether the file the last open took is at or near its bound.
+    bool full() const { return full_; }
+    // Sets the full log at path aside, waiting a bounded while for another
+    // client doing the same; holds no lock of the caller's meanwhile, so
+    // that lines logged by other threads go on into the full log. The
+    // descriptor of the new log at the name, for install(), or -1 when the
+    // one in use stays; set_aside() says what was done.
+    int set_aside_full(const char* path);
+    int install(int newfd);
     // Why the last open failed, in words; null after one that succeeded.
     const char* open_failure() const { return open_failure_; }
     // What the last open did with a log over its limit, in words ("" when
@@ -112,10 +122,9 @@ public:
     int write_integer(int n);
 
 private:
-    int install(int newfd);
     int open_own(const char* path);
-    int set_aside_full(const char* path, int newfd);
     int slot_ = -1;
+    bool full_ = false;
     const char* open_failure_ = nullptr;
     std::string set_aside_;
 };

@@ -1,14 +1,17 @@
 #include "foundation/file_utils.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 #include "foundation/debug_log.h"
 #include "foundation/own_files.h"
@@ -123,6 +126,18 @@ int vask_release_file_lock(int fd) {
     int unlocked = lockf(fd, F_ULOCK, 0) == 0;
     close(fd);
     return unlocked ? 1 : 0;
+}
+
+int vask_flock_within(int fd, int wait_ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms > 0 ? wait_ms : 0);
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        const int error = errno;
+        if (error == EINTR) continue;
+        if (error != EWOULDBLOCK) return error;
+        if (std::chrono::steady_clock::now() >= end) return EWOULDBLOCK;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 int vask_get_program_run_lock(const char* path) {
@@ -244,7 +259,21 @@ FILE* vask_atomic_file::open(const char* path) {
     return file_;
 }
 
-int vask_atomic_file::commit() {
+int vask_flush_folder(int folder) {
+    // A folder reached by its name is held as a path only (O_PATH), which
+    // cannot be flushed.
+    const int flags = fcntl(folder, F_GETFL);
+    const bool path_only = flags < 0 || (flags & O_PATH);
+    const int sync_fd = path_only ? openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : folder;
+    if (sync_fd < 0) return 0;
+    int error = 0;
+    // A file system that cannot flush a folder (EINVAL) keeps nothing from it.
+    if (fsync(sync_fd) != 0 && errno != EINVAL) error = errno;
+    if (sync_fd != folder) close(sync_fd);
+    return error;
+}
+
+int vask_atomic_file::seal() {
     if (!file_) return 0;
     error_ = 0;
     // A write that failed earlier left no error number of its own.
@@ -257,26 +286,51 @@ int vask_atomic_file::commit() {
     ok = ok && step(fsync(fileno(file_)) == 0);
     ok = step(fclose(file_) == 0) && ok;
     file_ = nullptr;
-    if (ok) ok = step(renameat(folder_, temp_.c_str(), folder_, name_.c_str()) == 0);
+    if (!ok) abandon();
+    return ok ? 1 : 0;
+}
+
+int vask_atomic_file::place(placing how) {
+    if (file_ || folder_ < 0 || temp_.empty()) {
+        error_ = EINVAL;
+        return 0;
+    }
+    const unsigned flags = how == placing::replace      ? 0u
+                           : how == placing::no_replace ? static_cast<unsigned>(RENAME_NOREPLACE)
+                                                        : static_cast<unsigned>(RENAME_EXCHANGE);
+    if (renameat2(folder_, temp_.c_str(), folder_, name_.c_str(), flags) != 0) {
+        error_ = errno;
+        return 0;
+    }
+    error_ = 0;
+    // What an exchange displaced now has the temporary's name.
+    if (how != placing::exchange) temp_.clear();
+    return 1;
+}
+
+void vask_atomic_file::drop_displaced() {
+    if (!temp_.empty() && folder_ >= 0) {
+        // A folder that another program put at the name goes with its own call.
+        if (unlinkat(folder_, temp_.c_str(), 0) != 0 && errno == EISDIR) unlinkat(folder_, temp_.c_str(), AT_REMOVEDIR);
+    }
+    temp_.clear();
+}
+
+int vask_atomic_file::commit() {
+    if (!file_) return 0;
+    bool ok = seal() && place(placing::replace);
     if (ok) {
-        temp_.clear();
         // The rename is in the folder, not in the file: without this a power
-        // cut can bring the old file back. A folder reached by its name is
-        // held as a path only (O_PATH), which cannot be flushed.
-        const int flags = fcntl(folder_, F_GETFL);
-        const bool path_only = flags < 0 || (flags & O_PATH);
-        const int sync_fd = path_only ? openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : folder_;
-        if (sync_fd >= 0) {
-            // The new file is in place, but a power cut may still take it
-            // away: the caller says the save failed, and saves again.
-            if (fsync(sync_fd) != 0 && errno != EINVAL) {
-                ok = step(false);
-                Buffer msg("Error in vask_atomic_file::commit(), unable to flush the folder of '");
-                msg.append(target_.text());
-                msg.append("'.");
-                library_code_notify(msg.text(), 2, 1);
-            }
-            if (sync_fd != folder_) close(sync_fd);
+        // cut can bring the old file back. The new file is in place, but a
+        // power cut may still take it away: the caller says the save
+        // failed, and saves again.
+        if (const int error = vask_flush_folder(folder_)) {
+            ok = false;
+            error_ = error;
+            Buffer msg("Error in vask_atomic_file::commit(), unable to flush the folder of '");
+            msg.append(target_.text());
+            msg.append("'.");
+            library_code_notify(msg.text(), 2, 1);
         }
     } else {
         Buffer msg("Error in vask_atomic_file::commit(), unable to save '");

@@ -38,6 +38,12 @@ int vask_try_get_file_lock(const char* path);
 // Unlocks and closes fd; 1 when the unlock succeeded, 0 for fd below 0.
 int vask_release_file_lock(int fd);
 
+// Takes an exclusive flock on fd, waiting for another holder at most
+// wait_ms (0: one try); an interrupted call is tried again. 0 once it is
+// held, EWOULDBLOCK when another held it for the whole wait, or the
+// system's error (ENOLCK where the file system keeps no locks).
+int vask_flock_within(int fd, int wait_ms);
+
 // A process-wide lock kept until released or until the process ends.
 int vask_get_program_run_lock(const char* path);
 void vask_release_program_run_lock();
@@ -74,6 +80,11 @@ void vask_append_temp_letters(std::string& out);
 // settings folder every folder on the way is the player's own and no link.
 // Elsewhere the folder is the one the path names; a link at the target's
 // own name is replaced by the new file, never followed.
+// Flushes the folder whose descriptor is folder, so that a rename in it
+// outlasts a power cut (a descriptor opened as a path only is reopened for
+// it); 0 on success, else the system's error.
+int vask_flush_folder(int folder);
+
 class vask_atomic_file {
 public:
     vask_atomic_file() = default;
@@ -86,7 +97,7 @@ public:
     FILE* open(const char* path);
 
     // Checks every write of the stream, flushes, closes, renames and flushes
-    // the folder; 1 on success. On failure the temporary file is removed and
+    // the folder (vask_flush_folder); 1 on success. On failure the temporary file is removed and
     // the target is untouched (error() is ENOENT when the temporary was
     // removed by someone else meanwhile: a save worth trying again), but for
     // a folder that could not be flushed: the new file is in place then, yet
@@ -95,6 +106,34 @@ public:
 
     // Closes and removes the temporary file without touching the target.
     void abandon();
+
+    // The steps of commit for a save that checks what it replaces. seal()
+    // checks, flushes and closes the temporary; 1 when it is on the disk.
+    int seal();
+    // How a sealed temporary takes the target's name.
+    enum class placing {
+        // Over whatever stands there (a plain rename).
+        replace,
+        // Only where nothing stands: EEXIST otherwise.
+        no_replace,
+        // Swapped with what stands there (RENAME_EXCHANGE): the displaced
+        // item has the temporary's name then (displaced_name()), for the
+        // caller to look at and remove. EINVAL where the file system
+        // cannot swap.
+        exchange,
+    };
+    // 1 when the temporary took the target's name; 0 with error(). The
+    // folder is not flushed: flush_folder() does it, once for all the files
+    // a caller puts into one folder.
+    int place(placing how);
+    // After an exchange: the name in folder() of what was displaced.
+    const std::string& displaced_name() const { return temp_; }
+    // The target's folder (held until abandon), -1 when none.
+    int folder() const { return folder_; }
+    // Removes what an exchange displaced and forgets the temporary.
+    void drop_displaced();
+    // Forgets what an exchange displaced, which the caller moved away.
+    void forget_displaced() { temp_.clear(); }
 
     FILE* stream() const { return file_; }
     // The system's error number of the last open() or commit() that

@@ -5,12 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <random>
+#include <set>
+#include <thread>
 
 #include "foundation/debug_log.h"
 #include "foundation/file_utils.h"
@@ -214,20 +219,21 @@ bool settings_item_is_no_plain_file(const char* path) {
 
 namespace {
 
-// Gives the item at path the first free name path + "." + tag + "-YYYYMMDD-
-// HHMMSS" ("-2", "-3" ... after it when taken) by place_at(folder, name, new
-// name), which must refuse an existing name with EEXIST.
-bool name_aside(const own_place& place, const char* path, const char* tag, std::string* kept_as, std::string* why,
-                bool (*place_at)(int, const char*, const char*)) {
+// Gives the item from in folder the first free name base + "." + tag +
+// "-YYYYMMDD-HHMMSS" ("-2", "-3" ... after it when taken) by place_at(folder,
+// from, new name), which must refuse an existing name with EEXIST; *kept_as
+// is that name after path's folder.
+bool name_aside_in(int folder, const char* from, const std::string& base_name, const char* path, const char* tag,
+                   std::string* kept_as, std::string* why, bool (*place_at)(int, const char*, const char*)) {
     char stamp[32];
     const time_t now = time(nullptr);
     struct tm local;
     localtime_r(&now, &local);
     strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = std::string(place.name()) + "." + tag + "-" + stamp;
+    const std::string base = base_name + "." + tag + "-" + stamp;
     for (int i = 1; i <= 100; i++) {
         const std::string target = i == 1 ? base : base + "-" + std::to_string(i);
-        if (place_at(place.folder(), place.name(), target.c_str())) {
+        if (place_at(folder, from, target.c_str())) {
             if (kept_as) *kept_as = folder_of(path) + target;
             return true;
         }
@@ -238,6 +244,11 @@ bool name_aside(const own_place& place, const char* path, const char* tag, std::
     }
     say(why, "every name for its copy is taken");
     return false;
+}
+
+bool name_aside(const own_place& place, const char* path, const char* tag, std::string* kept_as, std::string* why,
+                bool (*place_at)(int, const char*, const char*)) {
+    return name_aside_in(place.folder(), place.name(), place.name(), path, tag, kept_as, why, place_at);
 }
 
 bool link_no_replace(int folder, const char* from, const char* to) { return linkat(folder, from, folder, to, 0) == 0; }
@@ -410,27 +421,273 @@ bool set_folder_in_the_way_aside(const char* path) {
 
 }  // namespace
 
-settings_write write_settings_file(const char* path, const std::string& text) {
+settings_save_round::~settings_save_round() {
+    for (const folder_renames& f : folders_) close(f.fd);
+}
+
+void settings_save_round::renamed(int folder, const char* path) {
+    struct stat st;
+    if (fstat(folder, &st) != 0) {
+        // Not to be told apart from the others: flushed on its own, now.
+        if (const int error = vask_flush_folder(folder)) note_settings_save_failed(path, settings_save_reason(error));
+        return;
+    }
+    for (folder_renames& f : folders_)
+        if (f.dev == st.st_dev && f.ino == st.st_ino) {
+            f.paths.push_back(path);
+            return;
+        }
+    const int fd = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        if (const int error = vask_flush_folder(folder)) note_settings_save_failed(path, settings_save_reason(error));
+        return;
+    }
+    folders_.push_back({fd, st.st_dev, st.st_ino, {path}});
+}
+
+std::vector<std::string> settings_save_round::finish() {
+    std::vector<std::string> failed;
+    for (const folder_renames& f : folders_) {
+        const int error = vask_flush_folder(f.fd);
+        close(f.fd);
+        if (!error) continue;
+        for (const std::string& path : f.paths) {
+            note_settings_save_failed(path.c_str(), settings_save_reason(error));
+            failed.push_back(path);
+        }
+    }
+    folders_.clear();
+    return failed;
+}
+
+namespace {
+
+// Reads the item name in folder whole, as a settings file is read: usable
+// with its bytes in *text, missing, not the player's own (not_yours), no
+// plain file or too large (unreadable), or not to be read now (read_failed),
+// with *why in the player's words.
+settings_item read_item_in(int folder, const char* name, std::string* text, std::string* why) {
+    text->clear();
+    own_check check;
+    const int fd = open_own_item(folder, name, O_RDONLY, 0, own_kind::file, &check);
+    if (fd < 0) {
+        if (check.outcome != own_open::missing) say(why, check.text());
+        return item_of(check);
+    }
+    char block[16384];
+    int error = 0;
+    for (;;) {
+        const ssize_t n = read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        if (text->size() + static_cast<size_t>(n) > settings_text_max) {
+            close(fd);
+            say(why, "it is larger than any settings file of this program");
+            return settings_item::damaged;
+        }
+        text->append(block, static_cast<size_t>(n));
+    }
+    close(fd);
+    if (!error) return settings_item::usable;
+    say(why, with_reason("it cannot be read", error));
+    return settings_item::read_failed;
+}
+
+bool rename_aside(int folder, const char* from, const char* to) { return rename_no_replace(folder, from, to); }
+
+// Keeps what a save's swap displaced (item, why), which cannot be merged,
+// under a name of its own beside path, and says so.
+void keep_displaced_aside(vask_atomic_file& file, const char* path, settings_item item, const std::string& why) {
+    const bool yours = item != settings_item::not_yours;
+    const char* slash = strrchr(path, '/');
+    const std::string name = slash ? slash + 1 : path;
+    std::string kept_as;
+    std::string failure;
+    const bool kept = name_aside_in(file.folder(), file.displaced_name().c_str(), name, path,
+                                    yours ? "unreadable" : "not-yours", &kept_as, &failure, rename_aside);
+    // Not kept, it stays under the temporary's name rather than be removed.
+    file.forget_displaced();
+    tell_kept_aside(path, "settings file", yours, why, kept, kept_as, failure);
+}
+
+bool cannot_swap(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
+// A save that meets another file at the name this many times in a row
+// stops there: its own file stands, and what it displaced last is kept aside.
+constexpr int merge_rounds_max = 50;
+
+// Copies that meet one another's files at their renames (several that gave
+// up the lock at one moment) try again after a random pause that grows with
+// each meeting, as a network does after a collision, so that they fall out
+// of step: each pause up to 2^round times what the last rename took, at
+// most two seconds.
+void pause_after_meeting(int round, std::chrono::steady_clock::duration rename_took) {
+    static thread_local std::minstd_rand random(static_cast<unsigned>(getpid()) ^
+                                                static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const auto step = std::chrono::duration_cast<std::chrono::microseconds>(rename_took) + std::chrono::milliseconds(5);
+    const long long most = std::min<long long>(step.count() << std::min(round, 6), 2000000);
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<long long>(0, most)(random)));
+}
+
+}  // namespace
+
+settings_write write_settings_file(const char* path, const std::string& text, const settings_replace* replace,
+                                   settings_save_round* round) {
+    std::string put = text;
+    std::optional<std::string> expected = replace ? replace->read : std::nullopt;
+    int merges = 0;
+    bool tried_again = false;
+    // The file an earlier swap displaced stays on the disk until the file
+    // that holds its settings too is in place.
+    int earlier_folder = -1;
+    std::string earlier_displaced;
+    auto forget_earlier = [&] {
+        if (earlier_folder < 0) return;
+        unlinkat(earlier_folder, earlier_displaced.c_str(), 0);
+        close(earlier_folder);
+        earlier_folder = -1;
+    };
+    auto failed = [&](settings_write outcome, const std::string& reason) {
+        note_settings_save_failed(path, reason);
+        if (earlier_folder >= 0) close(earlier_folder);
+        return outcome;
+    };
+    auto placed = [&](vask_atomic_file& file) {
+        forget_earlier();
+        if (round) {
+            round->renamed(file.folder(), path);
+        } else if (const int error = vask_flush_folder(file.folder())) {
+            return failed(settings_write::not_written, settings_save_reason(error));
+        }
+        note_settings_saved(path);
+        return settings_write::saved;
+    };
+    // Put's changes from expected go onto other, and the save goes round again.
+    auto merge_onto = [&](const std::string& other, std::string* why) {
+        std::string next;
+        if (merges >= merge_rounds_max ||
+            !replace->merge_onto(merges, expected ? &*expected : nullptr, put, other, &next, why)) {
+            if (merges >= merge_rounds_max) *why = "other copies of the program kept saving over it";
+            return false;
+        }
+        merges++;
+        put = std::move(next);
+        return true;
+    };
+    // After a swap that met another file, what stands at the name is looked
+    // at before the next swap: a file saved there meanwhile is merged first.
+    bool look_first = false;
+    std::chrono::steady_clock::duration rename_took{};
     // A client stopped for over a minute mid-save finds its temporary taken
     // by another client's clean-up, and a folder made at the file's name
     // since start stands in the way: the save is tried once more.
-    for (int attempt = 1;; attempt++) {
+    for (;;) {
+        if (look_first) {
+            look_first = false;
+            pause_after_meeting(merges, rename_took);
+            own_place place;
+            std::string now;
+            std::string why;
+            if (place.locate(path) && read_item_in(place.folder(), place.name(), &now, &why) == settings_item::usable &&
+                now != *expected && merge_onto(now, &why))
+                expected = std::move(now);
+        }
         vask_atomic_file file;
         FILE* f = file.open(path);
-        if (!f) {
-            note_settings_save_failed(path, settings_save_reason(file.error()));
-            return settings_write::not_opened;
-        }
-        const bool written = fwrite(text.data(), 1, text.size(), f) == text.size();
+        if (!f) return failed(settings_write::not_opened, settings_save_reason(file.error()));
+        const bool written = fwrite(put.data(), 1, put.size(), f) == put.size();
         const int write_error = written ? 0 : errno;
-        if (written && file.commit()) {
-            note_settings_saved(path);
-            return settings_write::saved;
+        if (!written || !file.seal()) {
+            if (written && !tried_again && file.error() == ENOENT) {
+                tried_again = true;
+                continue;
+            }
+            return failed(settings_write::not_written, settings_save_reason(written ? file.error() : write_error));
         }
-        if (written && attempt == 1 &&
-            (file.error() == ENOENT || (file.error() == EISDIR && set_folder_in_the_way_aside(path))))
-            continue;
-        note_settings_save_failed(path, settings_save_reason(written ? file.error() : write_error));
-        return settings_write::not_written;
+        if (!replace) {
+            if (file.place(vask_atomic_file::placing::replace)) return placed(file);
+            if (!tried_again &&
+                (file.error() == ENOENT || (file.error() == EISDIR && set_folder_in_the_way_aside(path)))) {
+                tried_again = true;
+                continue;
+            }
+            return failed(settings_write::not_written, settings_save_reason(file.error()));
+        }
+        bool swapped = false;
+        const auto rename_began = std::chrono::steady_clock::now();
+        bool done = file.place(expected ? vask_atomic_file::placing::exchange : vask_atomic_file::placing::no_replace);
+        rename_took = std::chrono::steady_clock::now() - rename_began;
+        if (done) swapped = expected.has_value();
+        if (!done && !expected && file.error() == EEXIST) {
+            // Another copy made the file since this save found none.
+            done = swapped = file.place(vask_atomic_file::placing::exchange);
+        }
+        if (!done && cannot_swap(file.error())) {
+            // No swap on this file system: the file at the name is read
+            // just before the rename, which leaves a moment for another
+            // save in between, where the swap leaves none.
+            own_place place;
+            std::string now;
+            std::string why;
+            const settings_item item = place.locate(path) ? read_item_in(place.folder(), place.name(), &now, &why)
+                                                          : settings_item::missing;
+            if (item == settings_item::missing || (item == settings_item::usable && expected && now == *expected)) {
+                if (file.place(vask_atomic_file::placing::replace)) return placed(file);
+            } else if (item == settings_item::usable) {
+                if (merge_onto(now, &why)) {
+                    expected = std::move(now);
+                    continue;
+                }
+                copy_aside_and_tell(path, "settings file", why);
+                if (file.place(vask_atomic_file::placing::replace)) return placed(file);
+            } else if (item == settings_item::not_yours || item == settings_item::damaged) {
+                set_aside_and_tell(path, "settings file", item, why);
+                expected.reset();
+                if (file.place(vask_atomic_file::placing::no_replace)) return placed(file);
+            } else {
+                return failed(settings_write::not_written, why);
+            }
+        }
+        if (!done) {
+            if (!tried_again && file.error() == ENOENT) {
+                tried_again = true;
+                continue;
+            }
+            return failed(settings_write::not_written, settings_save_reason(file.error()));
+        }
+        if (!swapped) return placed(file);
+        std::string other;
+        std::string why;
+        const settings_item item = read_item_in(file.folder(), file.displaced_name().c_str(), &other, &why);
+        if (item == settings_item::missing || (item == settings_item::usable && expected && other == *expected)) {
+            file.drop_displaced();
+            return placed(file);
+        }
+        if (item == settings_item::read_failed) {
+            // Not to be read now, yet no damage: it goes back to its name,
+            // and this save is made again later.
+            file.place(vask_atomic_file::placing::exchange);
+            return failed(settings_write::not_written, "the file found at its name " + why);
+        }
+        if (item == settings_item::usable) {
+            const std::string was_put = put;
+            if (merge_onto(other, &why)) {
+                // What was displaced stays until its settings are in place.
+                forget_earlier();
+                earlier_folder = fcntl(file.folder(), F_DUPFD_CLOEXEC, 0);
+                if (earlier_folder >= 0) {
+                    earlier_displaced = file.displaced_name();
+                    file.forget_displaced();
+                } else {
+                    file.drop_displaced();
+                }
+                expected = was_put;
+                look_first = true;
+                continue;
+            }
+        }
+        keep_displaced_aside(file, path, item, why);
+        return placed(file);
     }
 }

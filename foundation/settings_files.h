@@ -1,6 +1,10 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,11 +99,68 @@ std::string settings_save_reason(int error);
 // The files whose last save failed, as "<path>: <reason>", by path.
 std::vector<std::string> unsaved_settings_files();
 
+// Far above a settings file with every popup placement and the longest
+// font descriptions: anything bigger is no file of ours.
+inline constexpr size_t settings_text_max = 4 << 20;
+
+// What a save read of the file it replaces, so that it replaces only that
+// file: another copy of the program that saved meanwhile (one that gave up
+// the lock, found none, or was stopped in the middle of its save) is merged,
+// never written over.
+struct settings_replace {
+    // The bytes read; none when no file stood there.
+    std::optional<std::string> read;
+    // Puts this save's changes onto other, the bytes of the player's own
+    // file found at the rename in place of the one read: at round 0 the
+    // changes this run made, at later rounds what changed from expected
+    // (null: no file) to put, the save's own earlier try, which is in place
+    // now. The text to write in *text; false with *why (the player's words)
+    // when other does not read as settings.
+    std::function<bool(int round, const std::string* expected, const std::string& put, const std::string& other,
+                       std::string* text, std::string* why)>
+        merge_onto;
+};
+
+// The renames of one save of the settings files: each folder is flushed
+// once after every file of it is in place, not after each file.
+class settings_save_round {
+public:
+    settings_save_round() = default;
+    settings_save_round(const settings_save_round&) = delete;
+    settings_save_round& operator=(const settings_save_round&) = delete;
+    ~settings_save_round();
+    // The file at path took its name in the folder whose descriptor is folder.
+    void renamed(int folder, const char* path);
+    // Flushes every folder once. The files whose folder could not be
+    // flushed are noted as failed saves (the new file is there, but a power
+    // cut may take it away) and returned, to be saved again.
+    std::vector<std::string> finish();
+
+private:
+    struct folder_renames {
+        int fd;
+        dev_t dev;
+        ino_t ino;
+        std::vector<std::string> paths;
+    };
+    std::vector<folder_renames> folders_;
+};
+
 // Writes text as the whole settings file at path: into a temporary file
 // beside it, flushed and renamed over it, so that a failed save leaves the
 // old file whole. A save whose temporary another client removed meanwhile
 // is tried once more; so is one that met a folder of the player's own at
 // the file's name, once that folder is set aside (set_aside_and_tell). The
 // outcome is noted as above.
+//
+// With replace, the rename swaps the new file with the one at the name
+// (where the file system can) and looks at what it displaced: another file
+// than the one read gets this save's changes merged onto it and is
+// replaced in turn, until what the save replaces is what it merged onto.
+// A displaced file that is not the player's, or does not read as settings,
+// is kept aside under a name of its own and said; one that could not be
+// read is put back, and the save fails. With round, the folder is flushed
+// by round.finish(), otherwise at once.
 enum class settings_write { saved, not_opened, not_written };
-settings_write write_settings_file(const char* path, const std::string& text);
+settings_write write_settings_file(const char* path, const std::string& text, const settings_replace* replace = nullptr,
+                                   settings_save_round* round = nullptr);

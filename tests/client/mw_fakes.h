@@ -216,6 +216,8 @@ public:
     void set_uuid(const char* id) override { calls.add(std::string("set_uuid '") + id + "'"); }
     const char* client_id() override { return "abc"; }
     void save_system_config() override { calls.add("save_system_config"); }
+    void save_during_play() override { calls.add("save_during_play"); }
+    void save_owed() override {}
     std::vector<std::string> unsaved_files() override { return unsaved; }
     // What unsaved_files gives.
     std::vector<std::string> unsaved;

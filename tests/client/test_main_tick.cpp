@@ -239,7 +239,7 @@ TEST_F(main_tick_test, keep_alive_and_save) {
     EXPECT_EQ(w.mw->pings.oldest(), 42000000u);
 
     w.mw->tick.save_timer();
-    EXPECT_EQ(w.calls.list, (std::vector<std::string>{"popup save_positions", "save_system_config"}));
+    EXPECT_EQ(w.calls.list, (std::vector<std::string>{"popup save_positions", "save_during_play"}));
 }
 
 // A burst of login tags reloads the settings' themes and fonts and lays the

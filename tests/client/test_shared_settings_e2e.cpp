@@ -7,10 +7,14 @@
 // they are told to quit at the same moment. And a login whose fonts the
 // window restates writes nothing by itself.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -343,5 +347,43 @@ void quit_at_once(const test_servers::test_certificates& certs, size_t count) {
 TEST_F(shared_settings, two_clients_told_to_quit_at_once_keep_every_change) { quit_at_once(certs, 2); }
 
 TEST_F(shared_settings, three_clients_told_to_quit_at_once_keep_every_change) { quit_at_once(certs, 3); }
+
+// A save during play while another copy's save holds the settings lock
+// (here the test's): the server's new client id comes, and the window goes
+// on at once, so that a line typed right after reaches the server without
+// waiting for the lock. The id is saved all the same, without the lock once
+// the other copy has held it past the wait, and the quit keeps it.
+TEST_F(shared_settings, a_save_during_play_does_not_hold_the_window) {
+    const std::string new_id = "0123456789abcdef0123456789abcdef";
+    const std::string cue = test_servers::make_temp_dir("id-cue") + "/send";
+    test_servers::scripted_game_server server(
+        certs, {.cert = "server",
+                .script = "[{\"expect\": 1}, {\"send\": " + json_text(tagged("login", "Tester") + "Ready.\n") +
+                          "}, {\"await_file\": " + json_text(cue) + "}, {\"send\": " +
+                          json_text(tagged("uuid", new_id) + "Id given.\n") + "}]",
+                .connections = 1,
+                .lifetime_s = 300});
+    ASSERT_GT(server.port, 0);
+    brindle_session client(certs);
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    client.type_line("connect " + std::to_string(server.port));
+    ASSERT_TRUE(client.shows("Ready.")) << client.text();
+    const std::string folder = client.home + "/Library/Quellmoor";
+    const int lock = open((folder + "/settings.lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+    std::ofstream(cue) << "now";
+    client.type_line("look");
+    const auto typed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(received(server, [](const std::string& line) { return line == "look"; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - typed, std::chrono::seconds(2)) << "the window waited for the lock";
+    ASSERT_TRUE(client.shows("Id given.")) << client.text();
+    EXPECT_TRUE(eventually([&] { return read_file(folder + "/quellmoor.cfg").find(new_id) != std::string::npos; }))
+        << read_file(folder + "/quellmoor.cfg");
+    close(lock);
+    ASSERT_TRUE(client.program.send_signal(SIGTERM));
+    ASSERT_EQ(client.exit_status(20000), 0);
+    EXPECT_NE(read_file(folder + "/quellmoor.cfg").find("<uuid>" + new_id + "</uuid>"), std::string::npos);
+}
 
 }  // namespace

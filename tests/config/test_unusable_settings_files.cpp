@@ -911,6 +911,65 @@ TEST_F(unusable_files_test, a_settings_folder_moved_away_keeps_the_saves_and_say
     ASSERT_TRUE(load_record_file(back, moved + "/char_configs/Ann.cfg"));
     EXPECT_EQ(back.automap_size, 70);
     EXPECT_EQ(back.input_height, 100);
+
+    // Brought back, and moved away once more: said again.
+    ASSERT_EQ(rename(moved.c_str(), config_dir.c_str()), 0);
+    EXPECT_EQ(told_by([] {
+                  BrindleConfig::SetHintButton(0);
+                  save_system_config();
+              }),
+              "");
+    ASSERT_EQ(rename(config_dir.c_str(), moved.c_str()), 0);
+    EXPECT_EQ(told_by([] {
+                  BrindleConfig::SetStatusBar(0);
+                  save_system_config();
+              }),
+              "brindle: the settings folder " + config_dir + " was moved to " + moved +
+                  " while the program ran: the settings are saved there, and the next start looks for them in " +
+                  config_dir + "\n");
+}
+
+// A backup restored over the settings folder after a save (once, or twice)
+// is a folder taken up anew: every change of this run goes onto its files,
+// the server's new id and those saved before it was restored too, not only
+// the changes since the last save.
+TEST_F(unusable_files_test, a_backup_restored_after_a_save_gets_every_change_of_the_run) {
+    for (const int restores : {1, 2}) {
+        SCOPED_TRACE(std::to_string(restores) + " restores");
+        reset_settings();
+        fs::remove_all(config_dir);
+        fs::create_directories(config_dir);
+        ASSERT_EQ(vask_client_set_up_config_directory("Quellmoor"), 1);
+        load_system_config();
+        BrindleConfig::UseConfig("Ann");
+        save_system_config();
+        reset_settings();
+        const std::string backup = root.file("backup");
+        fs::remove_all(backup);
+        fs::copy(config_dir, backup, fs::copy_options::recursive);
+
+        // This run: the server's new id and a change, both saved.
+        load_system_config();
+        BrindleConfig::UseConfig("Ann");
+        set_uuid("0123456789abcdef0123456789abcdef");
+        BrindleConfig::SetAutomapSize(70);
+        save_system_config();
+        for (int i = 0; i < restores; i++) {
+            fs::remove_all(config_dir);
+            fs::copy(backup, config_dir, fs::copy_options::recursive);
+            told_by([i] {
+                BrindleConfig::SetInputHeight(100 + i);
+                save_system_config();
+            });
+        }
+
+        reset_settings();
+        EXPECT_EQ(told_by([] { load_system_config(); }), "");
+        EXPECT_STREQ(global_uuid, "0123456789abcdef0123456789abcdef");
+        ASSERT_TRUE(current()->is_name("Ann"));
+        EXPECT_EQ(current()->automap_size, 70);
+        EXPECT_EQ(current()->input_height, 100 + restores - 1);
+    }
 }
 
 struct replaced_folder_case {

@@ -1,6 +1,7 @@
 #include "foundation/debug_log.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -513,6 +515,49 @@ TEST_F(debug_log, AFullLogIsSetAsideWhenOpened) {
             EXPECT_NE(0, access(old.c_str(), F_OK));
         }
     }
+}
+
+// While the log's first open waits for another client that is setting the
+// same full log aside (here the test, holding its lock), the program's other
+// threads go on logging without waiting, into the log in use; the wait is
+// bounded, and nothing logged meanwhile is lost.
+TEST_F(debug_log, ThreadsThatLogDoNotWaitForAFullLogsSetAside) {
+    const std::string path = dir.file("log.txt");
+    {
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(0, ftruncate(fd, debug_log_file_limit + 1));
+        close(fd);
+    }
+    const int other_client = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other_client, 0);
+    ASSERT_EQ(0, flock(other_client, LOCK_EX));
+    use_file();
+    std::atomic<int> waiting{2};
+    std::chrono::steady_clock::duration took[2];
+    auto log_line = [&](int i) {
+        waiting--;
+        while (waiting > 0) std::this_thread::yield();
+        const auto began = std::chrono::steady_clock::now();
+        vask_client_debug_log_function("thread %d\n", i);
+        took[i] = std::chrono::steady_clock::now() - began;
+    };
+    std::thread first(log_line, 0);
+    std::thread second(log_line, 1);
+    first.join();
+    second.join();
+    close(other_client);
+    EXPECT_LT(std::min(took[0], took[1]), std::chrono::milliseconds(500)) << "a thread waited with the opener";
+    EXPECT_LT(std::max(took[0], took[1]), std::chrono::seconds(5));
+    // The lines follow the full log's bytes.
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        in.seekg(debug_log_file_limit + 1);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    for (int i = 0; i < 2; i++)
+        EXPECT_NE(std::string::npos, text.find("thread " + std::to_string(i) + "\n")) << "thread " << i;
 }
 
 // Where the .old name cannot be taken (a folder, a link or another user's

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -501,6 +502,155 @@ TEST(settings_files, failed_saves_are_told_once_per_file_and_reason) {
                                                           "saved: Disk quota exceeded\n"
                                                         : ""))
             << e.failures << " failures";
+    }
+}
+
+// A line-set merge for the tests below: other's lines, then each line that
+// put added to expected.
+bool merge_lines(const std::string* expected, const std::string& put, const std::string& other, std::string* text) {
+    auto lines = [](const std::string& t) {
+        std::vector<std::string> out;
+        for (size_t at = 0; at < t.size();) {
+            const size_t end = t.find('\n', at);
+            out.push_back(t.substr(at, end == std::string::npos ? std::string::npos : end - at));
+            at = end == std::string::npos ? t.size() : end + 1;
+        }
+        return out;
+    };
+    const std::vector<std::string> before = expected ? lines(*expected) : std::vector<std::string>{};
+    const std::vector<std::string> found = lines(other);
+    *text = other;
+    for (const std::string& line : lines(put))
+        if (std::find(before.begin(), before.end(), line) == before.end() &&
+            std::find(found.begin(), found.end(), line) == found.end())
+            *text += line + "\n";
+    return true;
+}
+
+// A save replaces only the file it merged onto: another copy's save that
+// landed after its read, a file made where none was read, and a copy that
+// saves again while this one merges all get this save's changes merged onto
+// what they wrote, and nothing of theirs is lost. A file that is still the
+// one read is replaced without a merge. A round of saves flushes the folder
+// once, after the last rename.
+TEST(settings_files, a_save_that_finds_another_file_at_its_rename_merges_onto_it) {
+    struct replace_case {
+        const char* what;
+        std::optional<std::string> on_disk;
+        std::optional<std::string> read;
+        // Saved by another copy at each of the first flushes of this save's
+        // temporaries.
+        std::vector<std::string> saved_meanwhile;
+        std::string expected;
+        int merges;
+    };
+    const replace_case cases[] = {
+        {"the file read, unchanged", "a\n", "a\n", {}, "a\nc\n", 0},
+        {"another save since the read", "a\nb\n", "a\n", {}, "a\nb\nc\n", 1},
+        {"a file made where none was read", "b\n", std::nullopt, {}, "b\nc\n", 1},
+        {"another save between read and rename", "a\n", "a\n", {"a\nb\n"}, "a\nb\nc\n", 1},
+        {"another save during the merge", "a\nb\n", "a\n", {"", "a\nc\nd\n"}, "a\nc\nd\nb\n", 2},
+    };
+    for (const replace_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string path = dir.file("Ann.cfg");
+        if (c.on_disk) write_file(path, *c.on_disk);
+        int merges = 0;
+        settings_replace replace;
+        replace.read = c.read;
+        replace.merge_onto = [&](int round, const std::string* expected, const std::string& put,
+                                 const std::string& other, std::string* text, std::string*) {
+            EXPECT_EQ(round, merges);
+            merges++;
+            return merge_lines(expected, put, other, text);
+        };
+        size_t flushes = 0;
+        int folder_flushes = 0;
+        fsync_hook = [&](int fd) {
+            struct stat st;
+            if (fstat(fd, &st) != 0) return;
+            if (S_ISDIR(st.st_mode)) {
+                folder_flushes++;
+            } else if (flushes < c.saved_meanwhile.size() && !c.saved_meanwhile[flushes++].empty()) {
+                // Another copy's whole save, rename included.
+                write_file(path + ".theirs", c.saved_meanwhile[flushes - 1]);
+                ASSERT_EQ(rename((path + ".theirs").c_str(), path.c_str()), 0);
+            }
+        };
+        std::string text = c.read ? *c.read + "c\n" : "c\n";
+        settings_save_round round;
+        const settings_write outcome = write_settings_file(path.c_str(), text, &replace, &round);
+        EXPECT_EQ(folder_flushes, 0);
+        EXPECT_TRUE(round.finish().empty());
+        fsync_hook = nullptr;
+        EXPECT_EQ(outcome, settings_write::saved);
+        EXPECT_EQ(read_file(path), c.expected);
+        EXPECT_EQ(merges, c.merges);
+        EXPECT_EQ(folder_flushes, 1);
+        EXPECT_TRUE(temporaries_in(dir.path()).empty());
+    }
+}
+
+// What stands at the name at the rename and is no settings file of the
+// player's (damaged, a link, a folder) is kept aside under a name of its
+// own and said, as at start-up, and the save's file takes its place.
+TEST(settings_files, what_a_save_displaces_and_cannot_merge_is_kept_aside) {
+    struct displaced_case {
+        const char* what;
+        std::function<void(const std::string& path, const std::string& dir)> put;
+        const char* tag;
+        const char* said;
+    };
+    const displaced_case cases[] = {
+        {"damaged", [](const std::string& p, const std::string&) { write_file(p, "<garbage"); }, "unreadable",
+         "could not read the settings file %s: it does not read; it is kept as %s"},
+        {"a link",
+         [](const std::string& p, const std::string& d) { ASSERT_EQ(symlink((d + "/x").c_str(), p.c_str()), 0); },
+         "not-yours", "did not use the settings file %s: it is a symbolic link; it was moved to %s"},
+        {"a folder", [](const std::string& p, const std::string&) { std::filesystem::create_directory(p); },
+         "unreadable", "could not read the settings file %s: it is not a plain file; it is kept as %s"},
+    };
+    for (const displaced_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string path = dir.file("Ann.cfg");
+        write_file(path, "a\n");
+        settings_replace replace;
+        replace.read = "a\n";
+        replace.merge_onto = [](int, const std::string*, const std::string&, const std::string& other,
+                                std::string* text, std::string* why) {
+            if (other.rfind("<garbage", 0) == 0) {
+                *why = "it does not read";
+                return false;
+            }
+            *text = other;
+            return true;
+        };
+        bool planted = false;
+        fsync_hook = [&](int fd) {
+            struct stat st;
+            if (planted || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+            planted = true;
+            std::filesystem::remove(path);
+            c.put(path, dir.path());
+        };
+        take_player_notices();
+        testing::internal::CaptureStderr();
+        const settings_write outcome = write_settings_file(path.c_str(), "a\nc\n", &replace);
+        testing::internal::GetCapturedStderr();
+        fsync_hook = nullptr;
+        EXPECT_EQ(outcome, settings_write::saved);
+        EXPECT_EQ(read_file(path), "a\nc\n");
+        std::string kept;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            if (entry.path().filename().string().rfind(std::string("Ann.cfg.") + c.tag + "-", 0) == 0)
+                kept = entry.path();
+        ASSERT_FALSE(kept.empty());
+        char said[512];
+        snprintf(said, sizeof said, c.said, path.c_str(), kept.c_str());
+        EXPECT_EQ(take_player_notices(), std::vector<std::string>{said});
+        EXPECT_TRUE(temporaries_in(dir.path()).empty());
     }
 }
 
