@@ -46,6 +46,7 @@ void vask_mw::raise_dialog(vask_mw_dialog dialog) {
         raise_dialog(save_quit_dialog);
         break;
     case vask_mw_dialog::pgm_exit:
+        pgm_exit_dialog->show_connected(core->connected());
         raise_dialog(pgm_exit_dialog);
         break;
     case vask_mw_dialog::newbie_disconnect:

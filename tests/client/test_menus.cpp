@@ -18,6 +18,7 @@
 #include <wx/fontdlg.h>
 #include <wx/menu.h>
 #include <wx/scrolbar.h>
+#include <wx/stattext.h>
 
 #include "client/menu_commands.h"
 #include "client/panels_link.h"
@@ -722,6 +723,32 @@ TEST_F(menu_test, logfile_saved_as_html_and_text) {
     ASSERT_TRUE(choose(menu_id::file_logfile_save));
     EXPECT_TRUE(shown("Error - unable to save file '"));
     EXPECT_TRUE(shown("no such folder/log.html': No such file or directory.\nLogfile was not saved!"));
+}
+
+// The Logoff Warning says whether the game is still connected: the server
+// may close the connection (its answer to the exit check) while the dialog
+// waits, and a dialog raised anew says it again.
+TEST_F(menu_test, the_logoff_warning_says_whether_the_game_is_still_connected) {
+    const wxString connected = "You are currently connected to the game.\n\nLog off and save your character?";
+    const wxString gone = "You are no longer connected to the game.\n\nExit the program?";
+    auto message = [&] {
+        auto* text = dynamic_cast<wxStaticText*>(mw->pgm_exit_dialog->GetChildren().GetFirst()->GetData());
+        return text ? text->GetLabel() : wxString("(no message)");
+    };
+    wxTimerEvent tick(mw->pump_timer);
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round);
+        connect_as(2);
+        ASSERT_TRUE(choose(menu_id::file_quit));
+        ASSERT_TRUE(mw->pgm_exit_dialog->IsShown());
+        EXPECT_EQ(message(), connected);
+        mw->OnTimer(tick);
+        EXPECT_EQ(message(), connected);
+        connection.up = 0;
+        mw->OnTimer(tick);
+        EXPECT_EQ(message(), gone);
+        mw->pgm_exit_dialog->Hide();
+    }
 }
 
 // Saving over an old log on a full disk keeps the old log whole, leaves no
