@@ -709,14 +709,39 @@ TEST_F(menu_test, logfile_saved_as_html_and_text) {
     EXPECT_EQ(pclose(p), 0) << errors;
     EXPECT_EQ(errors, "");
 
-    // The text filter writes text whatever the name says.
-    std::string text_path = home->file("plain.html");
-    chosen_path = wxString::FromUTF8(text_path);
-    chosen_filter = 1;
+    // The name's extension, in any case, decides the format whatever the
+    // chooser's filter says; a name without one gets the filter's.
+    struct named {
+        const char* typed;
+        int filter;
+        const char* written;
+        bool html;
+    };
+    for (const named& n : {named{"play-log2.txt", 0, "play-log2.txt", false},
+                           named{"plain.html", 1, "plain.html", true},
+                           named{"OLD.HTM", 1, "OLD.HTM", true},
+                           named{"session", 0, "session.html", true},
+                           named{"session", 1, "session.txt", false},
+                           named{"notes.v2", 1, "notes.v2.txt", false}}) {
+        SCOPED_TRACE(std::string(n.typed) + " " + std::to_string(n.filter));
+        chosen_path = wxString::FromUTF8(home->file(n.typed));
+        chosen_filter = n.filter;
+        ASSERT_TRUE(choose(menu_id::file_logfile_save));
+        const std::string written = read_file(home->file(n.written));
+        EXPECT_EQ(written.find("&lt;b&gt;&amp;amp;&lt;/b&gt;") != std::string::npos, n.html) << written;
+        EXPECT_EQ(written.find("A line to keep <b>&amp;</b>") != std::string::npos, !n.html) << written;
+        EXPECT_TRUE(shown((std::string(n.html ? "HTML" : "Plain text") + " log saved to file '" +
+                           home->file(n.written) + "'.").c_str()));
+    }
+    // The chooser asked before replacing the name typed, not the one with
+    // the extension added: that one is asked for here, and kept when the
+    // player says no.
+    std::ofstream(home->file("kept.html")) << "an older log";
+    chosen_path = wxString::FromUTF8(home->file("kept"));
+    chosen_filter = 0;
     ASSERT_TRUE(choose(menu_id::file_logfile_save));
-    std::string text = read_file(text_path);
-    EXPECT_NE(text.find("A line to keep <b>&amp;</b>"), std::string::npos) << text;
-    EXPECT_TRUE(shown("Plain text log saved to file '"));
+    EXPECT_EQ(read_file(home->file("kept.html")), "an older log");
+    EXPECT_FALSE(shown(("saved to file '" + home->file("kept.html")).c_str()));
 
     // A file that cannot be made is reported, with the path and the reason.
     chosen_path = wxString::FromUTF8(home->file("no such folder/log.html"));
