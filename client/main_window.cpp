@@ -304,6 +304,7 @@ void vask_mw::OnTimer(wxTimerEvent&) {
     if (mw_constructor_finished) open_pending_web_link();
     core->tick.on_timer();
     update_socket_watch();
+    if (pgm_exit_dialog && pgm_exit_dialog->IsShown()) pgm_exit_dialog->show_connected(core->connected());
 #ifdef BRINDLE_TEST_HOOKS
     record_test_tick_gap();
     static int ticks = 0;

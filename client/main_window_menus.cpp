@@ -1,8 +1,10 @@
 #include <string>
 
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/fontdlg.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 
 #include "automap/automap_display.h"
 #include "client/gui_app.h"
@@ -46,6 +48,7 @@ void vask_mw::raise_dialog(vask_mw_dialog dialog) {
         raise_dialog(save_quit_dialog);
         break;
     case vask_mw_dialog::pgm_exit:
+        pgm_exit_dialog->show_connected(core->connected());
         raise_dialog(pgm_exit_dialog);
         break;
     case vask_mw_dialog::newbie_disconnect:
@@ -88,11 +91,24 @@ void vask_mw::menu_file_logfile_save(wxCommandEvent&) {
     vask_log_file_dialog dialog(this);
     if (run_modal(dialog) != wxID_OK) return;
     // The file is named exactly as the toolkit gives it; only the message
-    // to the player goes through the view's 8-bit text.
-    int html = dialog.filter == 0;
+    // to the player goes through the view's 8-bit text. The name's own
+    // extension decides the format; a name without one gets the chooser's.
+    wxString path = dialog.path;
+    int html = vask_menu_commands::logfile_format_of_name(path.utf8_str());
+    if (html < 0) {
+        html = dialog.filter == 0;
+        path += vask_menu_commands::logfile_extension(html);
+        // The chooser asked before replacing the name it was given, not this one.
+        if (wxFileName::Exists(path)) {
+            wxMessageDialog replace(this, "A file named '" + wxFileName(path).GetFullName() +
+                                              "' already exists.\n\nReplace it?",
+                                    "Save Logfile", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+            if (run_modal(replace) != wxID_YES) return;
+        }
+    }
     std::string failure;
-    int ok = main_view->save_log(dialog.path, html, failure);
-    core->menus.logfile_saved(dialog.path.utf8_str(), html, ok ? nullptr : failure.c_str());
+    int ok = main_view->save_log(path, html, failure);
+    core->menus.logfile_saved(path.utf8_str(), html, ok ? nullptr : failure.c_str());
 }
 
 void vask_mw::menu_file_save_and_quit(wxCommandEvent&) { raise_dialog(core->menus.menu_file_save_and_quit()); }

@@ -1,5 +1,9 @@
 #include "client/menu_commands.h"
 
+#include <strings.h>
+
+#include <cstring>
+
 #include "client/main_window_core.h"
 #include "config/brindle_config.h"
 #include "config/menu_ids.h"
@@ -106,6 +110,17 @@ void vask_menu_commands::logfile_saved(const char* path, int html, const char* f
         mw.display_write(".\nLogfile was not saved!\n\n");
     }
     mw.display_refresh();
+}
+
+int vask_menu_commands::logfile_format_of_name(const char* name) {
+    const char* slash = strrchr(name, '/');
+    const char* base = slash ? slash + 1 : name;
+    const char* dot = strrchr(base, '.');
+    // A name that starts with its only dot is a hidden file's, not an extension.
+    if (!dot || dot == base) return -1;
+    if (!strcasecmp(dot, ".html") || !strcasecmp(dot, ".htm")) return 1;
+    if (!strcasecmp(dot, ".txt")) return 0;
+    return -1;
 }
 
 int vask_menu_commands::setting_item(int id) {

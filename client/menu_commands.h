@@ -35,6 +35,11 @@ public:
     // Tells the player how saving the scrollback into path went: saved when
     // failure is null, else not saved, and failure says why.
     void logfile_saved(const char* path, int html, const char* failure);
+    // The format that a log file's name asks for by its extension, in any
+    // case: 1 HTML (".html", ".htm"), 0 plain text (".txt"), -1 none.
+    static int logfile_format_of_name(const char* name);
+    // The extension that the chooser's format gives a name that asks for none.
+    static const char* logfile_extension(int html) { return html ? ".html" : ".txt"; }
 
     // The Preferences and Themes items (menu_id::view_layout_embedded to
     // menu_id::theme_default) that call one settings setter: toggles, radio

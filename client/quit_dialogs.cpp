@@ -18,13 +18,13 @@ struct dialog_button {
 
 // Message centred above a standard button row; the sizer fixes the size.
 // The button that keeps the character safe (safe_id) is the default, which
-// Return presses and which raise_dialog gives the focus.
-void build_dialog(wxDialog* dialog, const char* message, std::initializer_list<dialog_button> buttons, int safe_id,
-                  int button_border) {
+// Return presses and which raise_dialog gives the focus. The message's text.
+wxStaticText* build_dialog(wxDialog* dialog, const char* message, std::initializer_list<dialog_button> buttons,
+                           int safe_id, int button_border) {
     auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(new wxStaticText(dialog, wxID_ANY, wxString::FromUTF8(message), wxDefaultPosition, wxDefaultSize,
-                                 wxALIGN_CENTRE_HORIZONTAL),
-                0, wxALL | wxALIGN_CENTER, 10);
+    auto* text = new wxStaticText(dialog, wxID_ANY, wxString::FromUTF8(message), wxDefaultPosition, wxDefaultSize,
+                                  wxALIGN_CENTRE_HORIZONTAL);
+    column->Add(text, 0, wxALL | wxALIGN_CENTER, 10);
     auto* row = new wxStdDialogButtonSizer();
     for (const dialog_button& b : buttons) {
         auto* button = new wxButton(dialog, b.id, wxString::FromUTF8(b.label));
@@ -42,6 +42,7 @@ void build_dialog(wxDialog* dialog, const char* message, std::initializer_list<d
     column->SetMinSize(wxSize(title_w + 4 * title_h + 40, -1));
     dialog->SetSizer(column);
     column->SetSizeHints(dialog);
+    return text;
 }
 
 void log_handler(const char* name) {
@@ -93,10 +94,22 @@ wxBEGIN_EVENT_TABLE(vask_pgm_exit_dialog, wxDialog)
     EVT_BUTTON(wxID_OK, vask_pgm_exit_dialog::logoff_handler)
 wxEND_EVENT_TABLE()
 
+namespace {
+const char* const connected_message = "You are currently connected to the game.\n\nLog off and save your character?";
+const char* const disconnected_message = "You are no longer connected to the game.\n\nExit the program?";
+}  // namespace
+
 vask_pgm_exit_dialog::vask_pgm_exit_dialog(wxWindow* parent, int id, const wxString& title)
     : wxDialog(parent, id, title) {
-    build_dialog(this, "You are currently connected to the game.\n\nLog off and save your character?",
-                 {{wxID_OK, "&Logoff"}, {wxID_NO, "&Exit Program"}, {wxID_CANCEL, "&Cancel"}}, wxID_OK, 10);
+    message = build_dialog(this, connected_message,
+                           {{wxID_OK, "&Logoff"}, {wxID_NO, "&Exit Program"}, {wxID_CANCEL, "&Cancel"}}, wxID_OK, 10);
+}
+
+void vask_pgm_exit_dialog::show_connected(bool connected) {
+    if (connected == says_connected) return;
+    says_connected = connected;
+    message->SetLabel(connected ? connected_message : disconnected_message);
+    GetSizer()->SetSizeHints(this);
 }
 
 void vask_pgm_exit_dialog::logoff_handler(wxCommandEvent&) {

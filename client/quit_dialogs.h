@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class wxStaticText;
+
 // The five confirmations before leaving the game or dropping the connection
 // while a character is in the world. They are modeless, made once with the
 // main window and only shown and hidden; their buttons act through the main
@@ -35,8 +37,13 @@ public:
     vask_pgm_exit_dialog(wxWindow* parent, int id, const wxString& title);
     void logoff_handler(wxCommandEvent& event);
     void quit_handler(wxCommandEvent& event);
+    // Says whether the game is still connected: the server may close the
+    // connection while the dialog waits for an answer.
+    void show_connected(bool connected);
 
 private:
+    wxStaticText* message = nullptr;
+    bool says_connected = true;
     wxDECLARE_EVENT_TABLE();
 };
 

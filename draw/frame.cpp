@@ -111,13 +111,27 @@ void vask_frame::destroyed_handler() {
     CallAfter([this] { on_destroyed_outside(); });
 }
 
-// As the close box would; a frame that stays open is shown again.
+// As the close box would; a frame that stays open is shown again where it
+// stood, as large as it was (the toolkit's new window would stand where the
+// window system puts a new one).
 void vask_frame::on_destroyed_outside() {
     Close();
     if (!IsShown() || IsBeingDeleted()) return;
     GtkWidget* widget = static_cast<GtkWidget*>(GetHandle());
     gtk_widget_hide(widget);
+    resize_lost_window();
+    place_pending = true;
+    pending_place = kept.corner;
+    move_corner(pending_place);
     gtk_widget_show(widget);
+}
+
+// The toolkit believes the window a lost one had is still this size, so
+// only the window system is told.
+void vask_frame::resize_lost_window() {
+    if (lost_window_size.GetWidth() > 0 && lost_window_size.GetHeight() > 0)
+        gtk_window_resize(GTK_WINDOW(GetHandle()), lost_window_size.GetWidth(), lost_window_size.GetHeight());
+    lost_window_size = wxSize();
 }
 
 void vask_frame::move_corner(const wxPoint& corner) { gtk_window_move(GTK_WINDOW(GetHandle()), corner.x, corner.y); }
@@ -165,6 +179,21 @@ frame_placement vask_frame::placement() const {
     return {GetPosition(), client_size()};
 }
 
+// The toolkit takes a minimised frame's whole size for its decorations and
+// would grow the frame by it; the window manager then brings the frame back
+// at a size of its own (a frame without a resize border came back 1x1). A
+// frame keeps its own size while minimised, and a new one counts from it.
+void vask_frame::DoSetClientSize(int width, int height) {
+    if (!IsIconized()) {
+        wxFrame::DoSetClientSize(width, height);
+        return;
+    }
+    const wxSize client = client_size();
+    if (client == wxSize(width, height)) return;
+    const wxSize decorations = GetSize() - client;
+    SetSize(width + decorations.GetWidth(), height + decorations.GetHeight());
+}
+
 // The toolkit gives a minimised frame no client area; its size without the
 // decorations is still known (the client size of a frame without bars, as
 // the popups are).
@@ -181,12 +210,7 @@ bool vask_frame::Show(bool show) {
         kept_valid = true;
     }
     if (!show) mapped = false;
-    // The toolkit believes the window a lost one had is still this size, so
-    // only the window system is told.
-    if (show && lost_window_size.GetWidth() > 0 && lost_window_size.GetHeight() > 0) {
-        gtk_window_resize(GTK_WINDOW(GetHandle()), lost_window_size.GetWidth(), lost_window_size.GetHeight());
-        lost_window_size = wxSize();
-    }
+    if (show) resize_lost_window();
     return wxFrame::Show(show);
 }
 

@@ -38,6 +38,7 @@ public:
 
 protected:
     void DoSetSize(int x, int y, int width, int height, int size_flags) override;
+    void DoSetClientSize(int width, int height) override;
     // Runs each time the window system maps the frame: every show, and a
     // restore from minimised under a window manager. outer is where the
     // frame stands then with its decorations: the place given while it was
@@ -76,6 +77,7 @@ protected:
 
 private:
     wxSize client_size() const;
+    void resize_lost_window();
 
     // Set while a place given off the screen still has to be put right.
     bool place_pending = false;

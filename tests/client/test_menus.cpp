@@ -18,6 +18,7 @@
 #include <wx/fontdlg.h>
 #include <wx/menu.h>
 #include <wx/scrolbar.h>
+#include <wx/stattext.h>
 
 #include "client/menu_commands.h"
 #include "client/panels_link.h"
@@ -708,20 +709,71 @@ TEST_F(menu_test, logfile_saved_as_html_and_text) {
     EXPECT_EQ(pclose(p), 0) << errors;
     EXPECT_EQ(errors, "");
 
-    // The text filter writes text whatever the name says.
-    std::string text_path = home->file("plain.html");
-    chosen_path = wxString::FromUTF8(text_path);
-    chosen_filter = 1;
+    // The name's extension, in any case, decides the format whatever the
+    // chooser's filter says; a name without one gets the filter's.
+    struct named {
+        const char* typed;
+        int filter;
+        const char* written;
+        bool html;
+    };
+    for (const named& n : {named{"play-log2.txt", 0, "play-log2.txt", false},
+                           named{"plain.html", 1, "plain.html", true},
+                           named{"OLD.HTM", 1, "OLD.HTM", true},
+                           named{"session", 0, "session.html", true},
+                           named{"session", 1, "session.txt", false},
+                           named{"notes.v2", 1, "notes.v2.txt", false}}) {
+        SCOPED_TRACE(std::string(n.typed) + " " + std::to_string(n.filter));
+        chosen_path = wxString::FromUTF8(home->file(n.typed));
+        chosen_filter = n.filter;
+        ASSERT_TRUE(choose(menu_id::file_logfile_save));
+        const std::string written = read_file(home->file(n.written));
+        EXPECT_EQ(written.find("&lt;b&gt;&amp;amp;&lt;/b&gt;") != std::string::npos, n.html) << written;
+        EXPECT_EQ(written.find("A line to keep <b>&amp;</b>") != std::string::npos, !n.html) << written;
+        EXPECT_TRUE(shown((std::string(n.html ? "HTML" : "Plain text") + " log saved to file '" +
+                           home->file(n.written) + "'.").c_str()));
+    }
+    // The chooser asked before replacing the name typed, not the one with
+    // the extension added: that one is asked for here, and kept when the
+    // player says no.
+    std::ofstream(home->file("kept.html")) << "an older log";
+    chosen_path = wxString::FromUTF8(home->file("kept"));
+    chosen_filter = 0;
     ASSERT_TRUE(choose(menu_id::file_logfile_save));
-    std::string text = read_file(text_path);
-    EXPECT_NE(text.find("A line to keep <b>&amp;</b>"), std::string::npos) << text;
-    EXPECT_TRUE(shown("Plain text log saved to file '"));
+    EXPECT_EQ(read_file(home->file("kept.html")), "an older log");
+    EXPECT_FALSE(shown(("saved to file '" + home->file("kept.html")).c_str()));
 
     // A file that cannot be made is reported, with the path and the reason.
     chosen_path = wxString::FromUTF8(home->file("no such folder/log.html"));
     ASSERT_TRUE(choose(menu_id::file_logfile_save));
     EXPECT_TRUE(shown("Error - unable to save file '"));
     EXPECT_TRUE(shown("no such folder/log.html': No such file or directory.\nLogfile was not saved!"));
+}
+
+// The Logoff Warning says whether the game is still connected: the server
+// may close the connection (its answer to the exit check) while the dialog
+// waits, and a dialog raised anew says it again.
+TEST_F(menu_test, the_logoff_warning_says_whether_the_game_is_still_connected) {
+    const wxString connected = "You are currently connected to the game.\n\nLog off and save your character?";
+    const wxString gone = "You are no longer connected to the game.\n\nExit the program?";
+    auto message = [&] {
+        auto* text = dynamic_cast<wxStaticText*>(mw->pgm_exit_dialog->GetChildren().GetFirst()->GetData());
+        return text ? text->GetLabel() : wxString("(no message)");
+    };
+    wxTimerEvent tick(mw->pump_timer);
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round);
+        connect_as(2);
+        ASSERT_TRUE(choose(menu_id::file_quit));
+        ASSERT_TRUE(mw->pgm_exit_dialog->IsShown());
+        EXPECT_EQ(message(), connected);
+        mw->OnTimer(tick);
+        EXPECT_EQ(message(), connected);
+        connection.up = 0;
+        mw->OnTimer(tick);
+        EXPECT_EQ(message(), gone);
+        mw->pgm_exit_dialog->Hide();
+    }
 }
 
 // Saving over an old log on a full disk keeps the old log whole, leaves no

@@ -12,6 +12,7 @@
 
 #include "support/private_display.h"
 #include "support/program_test.h"
+#include "support/screen_areas.h"
 
 namespace {
 
@@ -299,6 +300,74 @@ TEST_P(window_places, minimised_and_restored_the_windows_keep_their_places) {
         EXPECT_EQ(settled_origin(popup), popup_left) << "the popup";
     }
 
+    client.type_line("//quit");
+    EXPECT_EQ(client.exit_status(20000), 0);
+}
+
+// An undocked map minimised with the main window comes back as large as it
+// was and where it stood, and so after it is switched off and on.
+TEST_P(window_places, an_undocked_map_keeps_its_size_and_place_through_a_minimise) {
+    if (!GetParam()) GTEST_SKIP() << "without a window manager nothing minimises a window";
+    brindle_session client(certs, docked_map_settings);
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    undock_the_map(client);
+    const std::string map = window_titled("Quellmoor Map");
+    ASSERT_FALSE(map.empty()) << "the undocked map is not shown";
+    run({"xdotool", "windowmove", "--sync", map, "700", "300"});
+    const std::optional<screen_rect> left = settled([&] { return geometry_of(map).client; }, 6);
+    ASSERT_TRUE(left) << "the map keeps moving";
+    ASSERT_GT(left->w, 100);
+    ASSERT_GT(left->h, 100);
+
+    run({"xdotool", "windowminimize", "--sync", client.window});
+    ASSERT_TRUE(eventually([&] { return !viewable(client.window); })) << "not minimised";
+    run({"xdotool", "windowactivate", "--sync", client.window});
+    ASSERT_TRUE(eventually([&] { return viewable(client.window) && viewable(map); })) << "not brought back";
+    EXPECT_EQ(settled([&] { return geometry_of(map).client; }, 6), left) << "after the minimise";
+
+    for (int i = 0; i < 2; i++) {
+        run({"xdotool", "windowfocus", "--sync", client.window});
+        run({"xdotool", "key", "ctrl+m"});
+        ASSERT_TRUE(eventually([&] { return viewable(map) == (i == 1); })) << "Control+M";
+    }
+    EXPECT_EQ(settled([&] { return geometry_of(map).client; }, 6), left) << "switched off and on";
+
+    client.type_line("//quit");
+    EXPECT_EQ(client.exit_status(20000), 0);
+}
+
+// The main window destroyed by another program (as some desktops do with a
+// window that seems stuck) is closed as its close box closes it: while a
+// character plays the Logoff Warning asks, and the window shows again where
+// it stood and as large as it was.
+TEST_P(window_places, the_main_window_destroyed_from_outside_comes_back_where_it_stood) {
+    test_servers::scripted_game_server server(
+        certs, {.cert = "server", .script = answer_hello(tagged("login", "Tester") + "Ready.\n"), .lifetime_s = 300});
+    ASSERT_GT(server.port, 0);
+    brindle_session client(certs);
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    client.type_line("connect " + std::to_string(server.port));
+    ASSERT_TRUE(client.shows("Ready.")) << client.text();
+    ASSERT_TRUE(eventually([&] { return client.title() == "Quellmoor - Player Tester"; })) << client.title();
+    run({"xdotool", "windowmove", "--sync", client.window, "170", "140"});
+    const std::optional<screen_rect> left = settled([&] { return geometry_of(client.window).client; }, 6);
+    ASSERT_TRUE(left) << "the main window keeps moving";
+
+    const std::string old = client.window;
+    run({"xdotool", "windowclose", client.window});
+    ASSERT_FALSE(window_titled("Logoff Warning").empty()) << "no Logoff Warning";
+    std::string again;
+    ASSERT_TRUE(eventually([&] {
+        again = window_titled("Quellmoor - Player Tester", 0ms);
+        return !again.empty() && again != old;
+    })) << "the main window does not show again";
+    screen_rect now;
+    EXPECT_TRUE(eventually([&] {
+        now = geometry_of(again).client;
+        return now.w == left->w && now.h == left->h && within_frame_offset(again, now.x, now.y, left->x, left->y);
+    })) << "shows again at " << now << ", left at " << *left;
+
+    client.window = again;
     client.type_line("//quit");
     EXPECT_EQ(client.exit_status(20000), 0);
 }
