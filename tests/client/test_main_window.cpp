@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
@@ -75,9 +76,14 @@ TEST_F(main_window_test, construction_builds_and_lays_out_what_exists) {
     EXPECT_EQ(mw->core->login_state, 0);
     EXPECT_NE(get_settings_window(), nullptr);
 
-    EXPECT_TRUE(mw->pump_timer.IsRunning());
-    EXPECT_EQ(mw->pump_timer.GetInterval(), 20);
-    EXPECT_EQ(mw->pump_timer.GetId(), 112);
+    // The main tick, below the display's events.
+    ASSERT_NE(mw->pump_source, 0u);
+    GSource* pump = g_main_context_find_source_by_id(nullptr, mw->pump_source);
+    ASSERT_NE(pump, nullptr);
+    EXPECT_GT(g_source_get_priority(pump), GDK_PRIORITY_EVENTS);
+    EXPECT_LT(g_source_get_priority(pump), GDK_PRIORITY_REDRAW);
+    mw->delayed_write("\nwaiting message");
+    EXPECT_TRUE(pump_until([&] { return view_text().find("waiting message") != std::string::npos; }));
     EXPECT_EQ(mw->ping_timer.GetInterval(), 15000);
     EXPECT_EQ(mw->ping_timer.GetId(), 113);
     EXPECT_EQ(mw->save_timer.GetInterval(), 300000);
