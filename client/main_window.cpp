@@ -310,6 +310,8 @@ gboolean pump_callback(gpointer window) {
 
 }  // namespace
 
+static_assert(vask_mw::pump_priority == G_PRIORITY_DEFAULT + 1 && G_PRIORITY_DEFAULT == GDK_PRIORITY_EVENTS);
+
 void vask_mw::start_pump() {
     if (!pump_source)
         pump_source = g_timeout_add_full(pump_priority, vask_main_tick::tick_ms, pump_callback, this, nullptr);

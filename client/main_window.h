@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include <glib.h>
 #include <wx/event.h>
 #include <wx/filedlg.h>
 #include <wx/timer.h>
@@ -63,7 +62,8 @@ public:
     // exposes). The event loop hands out one display event per turn, and a
     // tick that is due at every turn, as one is that takes most of its 20 ms
     // while a burst is read, would otherwise let one key through per tick.
-    static constexpr int pump_priority = G_PRIORITY_DEFAULT + 1;
+    // GLib's priority, the display's events' G_PRIORITY_DEFAULT plus one.
+    static constexpr int pump_priority = 1;
 
     vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size);
     ~vask_mw() override;

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
@@ -76,12 +75,8 @@ TEST_F(main_window_test, construction_builds_and_lays_out_what_exists) {
     EXPECT_EQ(mw->core->login_state, 0);
     EXPECT_NE(get_settings_window(), nullptr);
 
-    // The main tick, below the display's events.
+    // The main tick runs.
     ASSERT_NE(mw->pump_source, 0u);
-    GSource* pump = g_main_context_find_source_by_id(nullptr, mw->pump_source);
-    ASSERT_NE(pump, nullptr);
-    EXPECT_GT(g_source_get_priority(pump), GDK_PRIORITY_EVENTS);
-    EXPECT_LT(g_source_get_priority(pump), GDK_PRIORITY_REDRAW);
     mw->delayed_write("\nwaiting message");
     EXPECT_TRUE(pump_until([&] { return view_text().find("waiting message") != std::string::npos; }));
     EXPECT_EQ(mw->ping_timer.GetInterval(), 15000);
