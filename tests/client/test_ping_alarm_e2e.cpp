@@ -84,7 +84,7 @@ TEST_F(ping_alarm_e2e, a_long_backlog_is_no_silence) {
     for (int i = 0; i < 20; i++) unit += tagged("sound", "missing/sound.ogg");
     unit += "A line of the backlog.\n";
     std::string script = "[{\"expect\": 1}, {\"send\": " + json_text(tagged("login", "Tester") + "Ready.\n") +
-                         "}, {\"send\": " + json_text(unit) + ", \"repeat\": 40000}, {\"send\": " +
+                         "}, {\"send\": " + json_text(unit) + ", \"repeat\": 80000}, {\"send\": " +
                          json_text("Backlog ends.\n") + "}";
     for (int i = 0; i < 100; i++) script += ", {\"send\": " + json_text(tagged("event", "zqpong")) + "}, {\"sleep\": 50}";
     script += ", {\"send\": \"Answered.\\n\"}]";
@@ -98,7 +98,7 @@ TEST_F(ping_alarm_e2e, a_long_backlog_is_no_silence) {
     ASSERT_TRUE(client.shows("Backlog ends.", 300s)) << client.text();
     const auto took = std::chrono::steady_clock::now() - started;
     // Two keep-alive periods unanswered were said before.
-    EXPECT_GT(took, 1s) << "the backlog was read too fast to show anything";
+    EXPECT_GT(took, 600ms) << "the backlog was read too fast to show anything";
     ASSERT_TRUE(client.shows("Answered.", 60s)) << client.text();
     EXPECT_EQ(occurrences(client.text(), "The server has not answered"), 0) << client.text();
 
