@@ -80,11 +80,13 @@ TEST_F(ping_alarm_e2e, a_server_that_stops_answering_is_said_until_it_answers) {
 // that the server is there. Nothing is said of silence, neither during the
 // backlog nor after it, when the answers come.
 TEST_F(ping_alarm_e2e, a_long_backlog_is_no_silence) {
-    std::string unit;
+    // The character logs in (and the keep-alives begin) with the backlog's
+    // first bytes, which the server has made ready before: it is never
+    // silent in between. A login of the same character again costs nothing.
+    std::string unit = tagged("login", "Tester");
     for (int i = 0; i < 20; i++) unit += tagged("sound", "missing/sound.ogg");
     unit += "A line of the backlog.\n";
-    std::string script = "[{\"expect\": 1}, {\"send\": " + json_text(tagged("login", "Tester") + "Ready.\n") +
-                         "}, {\"send\": " + json_text(unit) + ", \"repeat\": 80000}, {\"send\": " +
+    std::string script = "[{\"expect\": 1}, {\"send\": " + json_text(unit) + ", \"repeat\": 80000}, {\"send\": " +
                          json_text("Backlog ends.\n") + "}";
     for (int i = 0; i < 100; i++) script += ", {\"send\": " + json_text(tagged("event", "zqpong")) + "}, {\"sleep\": 50}";
     script += ", {\"send\": \"Answered.\\n\"}]";
@@ -93,7 +95,7 @@ TEST_F(ping_alarm_e2e, a_long_backlog_is_no_silence) {
     brindle_session client(certs, {}, {{"BRINDLE_TEST_PING_MS", "100"}});
     ASSERT_FALSE(client.window.empty()) << "no main window";
     client.type_line("connect " + std::to_string(server.port));
-    ASSERT_TRUE(client.shows("Ready.")) << client.text();
+    ASSERT_TRUE(client.shows("A line of the backlog.")) << client.text();
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(client.shows("Backlog ends.", 300s)) << client.text();
     const auto took = std::chrono::steady_clock::now() - started;
