@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     BrindleConfig::Instance()->system_audio_enable = 0;
     mw = new vask_mw("Quellmoor", wxPoint(0, 0), wxSize(984, 728));
     mw->Show();
-    mw->pump_timer.Stop();
+    mw->stop_pump();
     for (int i = 0; i < 10; i++) {
         wxTheApp->Yield(true);
         one_frame();

@@ -9,6 +9,7 @@ streamer, one flood after another, each in a fresh run:
   lines at bound   the same with a small scrollback bound, so that old lines
                    are dropped all through the flood
   login tags       a login tag on every line, a few names in turn
+  ids and logins   a new client id and a login of one name on every line
   new sounds       a sound tag with a name not heard before on every line
   popup colours    colour-dense text appended to a popup window
   config tags      a settings change ("config" tag) on every line
@@ -77,6 +78,8 @@ def floods(args):
         ("lines", realistic, {}),
         ("lines at bound", realistic, {"BRINDLE_TEST_SCROLLBACK": args.bound}),
         ("login tags", tagged_flood(args.tags, lambda i: tag("login", "Bench%d" % (i % 4)), args.seed), {}),
+        ("ids and logins", tagged_flood(args.tags, lambda i: tag("uuid", "bench%did" % (i % 2)) + login,
+                                        args.seed), {}),
         ("new sounds", login.encode() + tagged_flood(args.sounds, lambda i: tag("sound", "bench/new%d.ogg" % i),
                                                       args.seed), {}),
         ("popup colours", login.encode() + popup_colours(int(args.popup_size * mib), args.seed), {}),
@@ -160,7 +163,8 @@ def main():
     parser.add_argument("--bound", default="20000,4000000,4096",
                         help="BRINDLE_TEST_SCROLLBACK of the run at the bound: lines,bytes,line length "
                         "(default 20000,4000000,4096)")
-    parser.add_argument("--tags", type=int, default=2000, help="login and config tags of their floods (default 2000)")
+    parser.add_argument("--tags", type=int, default=2000,
+                        help="login, id and config tags of their floods (default 2000)")
     parser.add_argument("--sounds", type=int, default=300, help="new sound names of their flood (default 300)")
     parser.add_argument("--popup-size", type=float, default=2, help="MiB of popup text (default 2)")
     parser.add_argument("--only", help="run only the floods whose names contain this")

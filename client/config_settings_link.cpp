@@ -29,8 +29,9 @@ int vask_mw_config_settings::background_style() { return BrindleConfig::GetBackg
 int vask_mw_config_settings::voting_reminder_enable() { return global_voting_reminder_enable; }
 
 void vask_mw_config_settings::select_config(const char* name) { BrindleConfig::SelectConfig(name); }
-void vask_mw_config_settings::apply_config() { BrindleConfig::ApplyCurrentConfig(); }
+int vask_mw_config_settings::apply_config() { return BrindleConfig::ApplyCurrentConfig(); }
 void vask_mw_config_settings::set_uuid(const char* id) { ::set_uuid(id); }
+void vask_mw_config_settings::save_pending_uuid(int64_t now_us) { ::save_pending_uuid(now_us); }
 const char* vask_mw_config_settings::client_id() { return global_uuid; }
 void vask_mw_config_settings::save_system_config() { ::save_system_config(); }
 

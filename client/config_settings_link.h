@@ -32,8 +32,9 @@ public:
     int voting_reminder_enable() override;
 
     void select_config(const char* name) override;
-    void apply_config() override;
+    int apply_config() override;
     void set_uuid(const char* id) override;
+    void save_pending_uuid(int64_t now_us) override;
     const char* client_id() override;
     void save_system_config() override;
     void save_during_play() override;

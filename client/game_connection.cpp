@@ -313,6 +313,7 @@ void vask_game_connection::service() {
             connection_lost(1);
             return;
         }
+        window.heard_from_server();
         int framed = framing.process_socket_data(buffer, count, budget_end);
         // What the text set off may have closed the connection already.
         if (!connection_seen) return;

@@ -48,6 +48,8 @@ public:
     // column's disconnected buttons shown, the automap emptied, every popup
     // window closed, and the frame laid out and repainted.
     virtual void clear_game_panels() = 0;
+    // A read brought bytes from the server: a sign of life, whatever they hold.
+    virtual void heard_from_server() = 0;
 };
 
 // The one connection to the game server, serviced on every main tick of the

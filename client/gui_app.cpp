@@ -48,22 +48,30 @@ public:
     void set_text_font_size(int size) override { global_font_size = size; }
     int apply_text_font(const char* description, int size) override { return apply(global_font, description, size); }
     int apply_button_fonts(const char* description, int small_size, int large_size) override {
-        int accepted = apply(global_button_small_font, description, small_size);
-        apply(global_button_large_font, description, large_size);
-        return accepted;
+        const int small = apply(global_button_small_font, description, small_size);
+        const int large = apply(global_button_large_font, description, large_size);
+        return small || large;
     }
 
 private:
+    // Every glyph of a font is drawn again when it changes, which costs
+    // far more than finding out that it would not.
     static int apply(vask_font* target, const char* description, int size) {
         if (!target) return 0;
         wxFont font;
         if (description && *description && font.SetNativeFontInfo(wxString::FromUTF8(description))) {
             font.SetPointSize(size);
+            // What bulk_change_font copies.
+            if (target->GetFaceName() == font.GetFaceName() && target->GetStyle() == font.GetStyle() &&
+                target->GetUnderlined() == font.GetUnderlined() && target->GetWeight() == font.GetWeight() &&
+                target->GetPointSize() == size)
+                return 0;
             target->bulk_change_font(font);
             return 1;
         }
+        if (target->GetPointSize() == size) return 0;
         target->SetPointSize(size);
-        return 0;
+        return 1;
     }
 };
 

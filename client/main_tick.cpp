@@ -34,6 +34,7 @@ void vask_main_tick::on_timer() {
     if (!s.display->trigger_pending(mw.main_view)) show_player_notices();
     s.connection->socket_handler();
     mw.tags.apply_login();
+    s.settings->save_pending_uuid(mw.clock_useconds());
     if (s.sound) s.sound->play_decoded_sounds();
     watch_ping_answer();
     s.frame->animation_update(tick_ms);
@@ -154,9 +155,12 @@ void vask_main_tick::ping_timer() {
 
 void vask_main_tick::watch_ping_answer() {
     int seconds = 0;
-    // The wait counts from the oldest keep-alive still unanswered.
+    // The wait counts from the oldest keep-alive still unanswered, or from
+    // the last bytes read when they came later: a server whose answer waits
+    // behind what it is still sending is not silent.
     if (mw.pings.outstanding()) {
-        const int64_t waited_us = mw.clock_useconds() - static_cast<int64_t>(mw.pings.oldest());
+        const int64_t since = std::max(static_cast<int64_t>(mw.pings.oldest()), mw.last_heard_us);
+        const int64_t waited_us = mw.clock_useconds() - since;
         const int64_t alarm_us = static_cast<int64_t>(ping_periods_unanswered) * ping_period_ms * 1000;
         if (waited_us >= alarm_us) seconds = static_cast<int>(std::clamp<int64_t>(waited_us / 1000000, 1, INT_MAX));
     }

@@ -152,7 +152,6 @@ wxBEGIN_EVENT_TABLE(vask_mw, wxFrame)
     EVT_MENU(menu_id::popup_menu_15, vask_mw::popup_menu_handler15)
     EVT_MENU(menu_id::popup_menu_16, vask_mw::popup_menu_handler16)
     EVT_MENU(menu_id::popup_menu_reset, vask_mw::popup_menu_reset)
-    EVT_TIMER(vask_mw::pump_timer_id, vask_mw::OnTimer)
     EVT_TIMER(vask_mw::ping_timer_id, vask_mw::PingTimer)
     EVT_TIMER(vask_mw::save_timer_id, vask_mw::SaveTimer)
     EVT_IDLE(vask_mw::OnIdle)
@@ -167,7 +166,6 @@ wxEND_EVENT_TABLE()
 vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     : vask_frame(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN),
       adapters(std::make_unique<vask_mw_adapters>(*this)),
-      pump_timer(this, pump_timer_id),
       save_timer(this, save_timer_id),
       ping_timer(this, ping_timer_id) {
 #ifdef __WXGTK__
@@ -234,7 +232,7 @@ vask_mw::vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
 
     mw_constructor_finished = 1;
 
-    pump_timer.Start(vask_main_tick::tick_ms);
+    start_pump();
 #ifdef BRINDLE_TEST_HOOKS
     // Test builds only: a shorter keep-alive, so that a test of a server
     // that stops answering does not wait for half a minute.
@@ -287,7 +285,7 @@ vask_mw::~vask_mw() {
     // Nothing below this window may call back into it while it goes away.
     if (socket_watch) g_source_remove(socket_watch);
     socket_watch = 0;
-    pump_timer.Stop();
+    stop_pump();
     ping_timer.Stop();
     save_timer.Stop();
     mw_constructor_finished = 0;
@@ -300,7 +298,31 @@ vask_mw::~vask_mw() {
     channel_window = nullptr;
 }
 
-void vask_mw::OnTimer(wxTimerEvent&) {
+namespace {
+
+gboolean pump_callback(gpointer window) {
+    static_cast<vask_mw*>(window)->pump_tick();
+    // As the toolkit's own timers do: idle time goes on reading what the
+    // tick left waiting.
+    if (wxTheApp) wxTheApp->WakeUpIdle();
+    return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+static_assert(vask_mw::pump_priority == G_PRIORITY_DEFAULT + 1 && G_PRIORITY_DEFAULT == GDK_PRIORITY_EVENTS);
+
+void vask_mw::start_pump() {
+    if (!pump_source)
+        pump_source = g_timeout_add_full(pump_priority, vask_main_tick::tick_ms, pump_callback, this, nullptr);
+}
+
+void vask_mw::stop_pump() {
+    if (pump_source) g_source_remove(pump_source);
+    pump_source = 0;
+}
+
+void vask_mw::pump_tick() {
     if (mw_constructor_finished) open_pending_web_link();
     core->tick.on_timer();
     update_socket_watch();

@@ -56,15 +56,23 @@ class wxMenu;
 // core's names delegate to it.
 class vask_mw : public vask_frame, public input_line_host {
 public:
-    static constexpr int pump_timer_id = 112;
     static constexpr int ping_timer_id = 113;
     static constexpr int save_timer_id = 114;
+    // The main tick runs just below the display's events (keys, clicks,
+    // exposes). The event loop hands out one display event per turn, and a
+    // tick that is due at every turn, as one is that takes most of its 20 ms
+    // while a burst is read, would otherwise let one key through per tick.
+    // GLib's priority, the display's events' G_PRIORITY_DEFAULT plus one.
+    static constexpr int pump_priority = 1;
 
     vask_mw(const wxString& title, const wxPoint& pos, const wxSize& size);
     ~vask_mw() override;
 
+    // The main tick, every vask_main_tick::tick_ms while the pump runs.
+    void pump_tick();
+    void start_pump();
+    void stop_pump();
     // Timers and frame events.
-    void OnTimer(wxTimerEvent& event);
     void PingTimer(wxTimerEvent& event);
     void SaveTimer(wxTimerEvent& event);
     // Goes on reading a flooding server between ticks, after key presses
@@ -410,7 +418,8 @@ public:
     // manager placed this one.
     int automap_frame_placed_early = 0;
 
-    wxTimer pump_timer;
+    // The event loop's source of the main tick; 0 while it is stopped.
+    unsigned int pump_source = 0;
     wxTimer save_timer;
     wxTimer ping_timer;
     // The event loop's watch on the server's socket and the descriptor it

@@ -206,8 +206,13 @@ void vask_mw_core::reset_to_disconnected() {
     // next (a "connect", the next name) must be seen, echoed and kept.
     seams.input->leave_password_mode();
     seams.frame->set_title("Quellmoor");
-    // A login still waiting to show must not name a character again.
+    // A login still waiting to show must not name a character again, nor
+    // bring back its settings, panels and layout.
     login_title.clear();
+    login_view_pending = 0;
+    login_settings_pending = 0;
+    login_shown = 0;
+    shown_title.clear();
     seams.frame->enable_automap();
     if (seams.fkeys) seams.fkeys->enable_buttons(false);
     if (seams.status_bar) seams.status_bar->reset();

@@ -39,6 +39,11 @@ public:
     int login_view_pending = 0;
     int login_settings_pending = 0;
     Buffer login_title;
+    // What the window shows of the logins applied so far: a login that
+    // changes none of it (the same character again) applies nothing. Both
+    // go with the connection.
+    int login_shown = 0;
+    Buffer shown_title;
     // 0 not logged in, 1 a new character is being created, 2 playing, 3 logging off.
     int login_state = 0;
     // When each keep-alive still unanswered went out (clock_useconds).
@@ -46,6 +51,8 @@ public:
     // The seconds of waiting that the status bar shows; 0 while the server
     // answers in time.
     int ping_alarm_seconds = 0;
+    // When bytes from the server were last read (clock_useconds).
+    int64_t last_heard_us = 0;
     Buffer delayed_message;
     int delayed_message_flag = 0;
     // The display that receives plain server text.
@@ -139,4 +146,5 @@ public:
     void disable_cmd_buttons() override;
     void reset_to_disconnected() override;
     void clear_game_panels() override;
+    void heard_from_server() override { last_heard_us = clock_useconds(); }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -146,11 +147,15 @@ public:
     virtual int voting_reminder_enable() = 0;
 
     // Makes the named character's settings current at once; their themes,
-    // preferences and fonts show at the next apply_config.
+    // preferences and fonts show at the next apply_config, which does
+    // nothing and gives 0 when the window shows that record already.
     virtual void select_config(const char* name) = 0;
-    virtual void apply_config() = 0;
+    virtual int apply_config() = 0;
     // The server's "uuid" tag.
     virtual void set_uuid(const char* id) = 0;
+    // An id that set_uuid left unsaved is saved once a second has passed
+    // since the last; now_us is the wall clock in microseconds.
+    virtual void save_pending_uuid(int64_t now_us) = 0;
     // The client id of the hello line.
     virtual const char* client_id() = 0;
     // The system settings file and every named character's file, at the

@@ -312,10 +312,19 @@ void vask_tag_dispatcher::apply_login() {
     if (!mw.login_view_pending) return;
     mw.login_view_pending = 0;
     vask_mw_seams& s = mw.seams;
-    if (mw.login_title.length()) s.frame->set_title(mw.login_title.text());
+    // A server may log the same character in at every line: what the window
+    // shows already is not applied again.
+    bool changed = !mw.login_shown;
+    if (mw.login_title.length() && strcmp(mw.login_title.text(), mw.shown_title.text()) != 0) {
+        s.frame->set_title(mw.login_title.text());
+        mw.shown_title = mw.login_title;
+        changed = true;
+    }
     mw.login_title.clear();
-    if (mw.login_settings_pending) s.settings->apply_config();
+    if (mw.login_settings_pending && s.settings->apply_config()) changed = true;
     mw.login_settings_pending = 0;
+    if (!changed) return;
+    mw.login_shown = 1;
     s.frame->enable_automap();
     if (s.status_bar) {
         s.status_bar->show(s.settings->status_bar() ? 1 : 0);

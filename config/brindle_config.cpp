@@ -19,6 +19,7 @@
 #include "foundation/record_reader.h"
 #include "foundation/settings_files.h"
 #include "foundation/settings_save_lock.h"
+#include "foundation/threads.h"
 #include "foundation/words.h"
 #include "foundation/xml.h"
 
@@ -165,6 +166,18 @@ void create_default_uuid() {
         vask_client_debug_log_function("create_default_uuid() - created default uuid '%s'.\n", global_uuid);
 }
 
+namespace {
+
+void save_uuid_now(int64_t now_us) {
+    BrindleConfig* self = BrindleConfig::Instance();
+    self->uuid_saved_once = true;
+    self->uuid_unsaved = false;
+    self->uuid_saved_us = now_us;
+    BrindleConfig::save_system_config_file();
+}
+
+}  // namespace
+
 void set_uuid(const char* id) {
     if (!id || !*id) {
         if (vask_client_debug_log_level >= 1) debug_log_outside(outside_id_tag, "Error in set_uuid(), null string?\n");
@@ -185,7 +198,23 @@ void set_uuid(const char* id) {
     global_uuid_create_time = now;
     global_last_voting_reminder_time = now;
     global_last_voting_time = now;
-    BrindleConfig::save_system_config_file();
+    // The first new id of a run is kept at once; a server that sends a new
+    // one with every line would otherwise have the file rewritten for each.
+    BrindleConfig* self = BrindleConfig::Instance();
+    if (self->uuid_saved_once) {
+        self->uuid_unsaved = true;
+        return;
+    }
+    save_uuid_now(vask_gettimeofday_useconds());
+}
+
+void save_pending_uuid(int64_t now_us) {
+    BrindleConfig* self = BrindleConfig::Instance();
+    if (!self->uuid_unsaved) return;
+    // A clock set back counts as time passed.
+    const int64_t since = now_us - self->uuid_saved_us;
+    if (since >= 0 && since < BrindleConfig::uuid_save_spacing_us) return;
+    save_uuid_now(now_us);
 }
 
 void BrindleConfig::load_system_config_file() {
@@ -450,6 +479,7 @@ character_config* BrindleConfig::add(const character_config& record) {
     character_config* existing = get_only(record.name);
     if (existing) {
         *existing = record;
+        if (existing == Instance()->applied_char_cfg) Instance()->applied_char_cfg = nullptr;
         if (vask_client_debug_log_level >= 3)
             vask_client_debug_log_function("BrindleConfig::add(), replacing config for %s.\n",
                                            record.name ? record.name : "");
@@ -686,7 +716,10 @@ character_config* BrindleConfig::memory_only_record(const char* name, const char
     }
     character_config* record = self->overflow_record;
     // The new character starts from the settings in use, as a saved one does.
-    if (record != &settings) *record = settings;
+    if (record != &settings) {
+        *record = settings;
+        if (record == self->applied_char_cfg) self->applied_char_cfg = nullptr;
+    }
     record->set_name(name);
     return record;
 }
@@ -703,11 +736,16 @@ void BrindleConfig::SelectConfig(const char* name) {
     self->current_char_cfg = record;
 }
 
-void BrindleConfig::ApplyCurrentConfig() {
-    character_config* record = Instance()->current_char_cfg;
+int BrindleConfig::ApplyCurrentConfig() {
+    BrindleConfig* self = Instance();
+    character_config* record = self->current_char_cfg;
+    if (record && record == self->applied_char_cfg) return 0;
+    self->applied_char_cfg = record;
     RefreshThemes();
     RefreshPrefs();
-    apply_font();
+    // Rebuilding a font and handing it to every view costs more than all the
+    // rest: another character with the same fonts keeps them.
+    if (!apply_font()) return 1;
     if (settings_window* window = get_settings_window()) {
         // The resync stores the toolkit's own description of the fonts just
         // applied: a record that was as its file holds it stays so.
@@ -716,4 +754,5 @@ void BrindleConfig::ApplyCurrentConfig() {
         window->button_font_resync();
         if (saved) record->mark_saved();
     }
+    return 1;
 }

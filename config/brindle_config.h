@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -46,8 +47,14 @@ void save_system_config_during_play();
 // been taken for longer than a save at the end waits for it).
 void save_owed_system_config();
 void create_default_uuid();
-// The server's "uuid" tag.
+// The server's "uuid" tag. The first new id of a run is saved at once; a
+// server may send a new one with every line, so later ones wait for
+// save_pending_uuid (and the save at the quit).
 void set_uuid(const char* id);
+// Saves an id that set_uuid left unsaved once a second has passed since the
+// last id it saved; now_us is the wall clock in microseconds. The main tick
+// asks.
+void save_pending_uuid(int64_t now_us);
 
 // The one registry of every character's settings loaded in this run, the
 // record in use and the system-wide sound switch. Everything else reads and
@@ -57,6 +64,16 @@ public:
     std::vector<std::unique_ptr<character_config>> config_list;
     character_config* current_char_cfg = nullptr;
     int system_audio_enable = 1;
+    // The record whose themes, preferences and fonts the window shows (by
+    // ApplyCurrentConfig); null when none is, or that record's content was
+    // replaced since.
+    character_config* applied_char_cfg = nullptr;
+    // set_uuid's saves: whether it saved an id in this run, whether a later
+    // id waits to be saved, and when it last saved one.
+    bool uuid_saved_once = false;
+    bool uuid_unsaved = false;
+    int64_t uuid_saved_us = 0;
+    static constexpr int64_t uuid_save_spacing_us = 1000000;
 
     static BrindleConfig* instance;
     static BrindleConfig* Instance();
@@ -98,9 +115,11 @@ public:
     // UseConfig in two steps: the record becomes current at once (what
     // follows in the server's stream reads and changes it), while its
     // themes, preferences and fonts, the costly part, can wait for the next
-    // tick and then be applied once for any number of logins.
+    // tick and then be applied once for any number of logins. The record the
+    // window shows already applies nothing (0); another one is applied (1),
+    // its fonts only when they differ from the fonts shown.
     static void SelectConfig(const char* name);
-    static void ApplyCurrentConfig();
+    static int ApplyCurrentConfig();
 
     static int GetKeypadWalking();
     static void SetKeypadWalking(int v);
@@ -177,7 +196,8 @@ public:
     static const char* GetButtonFontName();
     static int GetFontSize();
     static int GetButtonFontSize();
-    static void apply_font();
+    // The record's fonts into the global fonts; 1 when any of them changed.
+    static int apply_font();
 
     // The most popup placements a character keeps.
     static constexpr int popup_data_max = 256;

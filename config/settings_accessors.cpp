@@ -374,18 +374,19 @@ const char* BrindleConfig::GetButtonFontName() {
 int BrindleConfig::GetFontSize() { return get(&cc::font_size); }
 int BrindleConfig::GetButtonFontSize() { return get(&cc::button_font_size); }
 
-void BrindleConfig::apply_font() {
+int BrindleConfig::apply_font() {
     const character_config* c = current();
     if (!c) {
         if (vask_client_debug_log_level >= 1)
             vask_client_debug_log_function("Error in BrindleConfig::apply_font(), null current_char_cfg.\n");
-        return;
+        return 0;
     }
     settings_fonts* fonts = get_settings_fonts();
-    if (!fonts) return;
+    if (!fonts) return 0;
     fonts->set_text_font_size(c->font_size);
-    fonts->apply_text_font(c->font, c->font_size);
-    fonts->apply_button_fonts(c->button_font, c->button_font_size, c->button_font_size + 2);
+    const int text = fonts->apply_text_font(c->font, c->font_size);
+    const int buttons = fonts->apply_button_fonts(c->button_font, c->button_font_size, c->button_font_size + 2);
+    return text || buttons;
 }
 
 popup_data BrindleConfig::GetPopupData(const char* name) {

@@ -23,11 +23,12 @@ public:
     virtual int text_font_size() = 0;
     virtual void set_text_font_size(int size) = 0;
 
-    // The global text font takes the described font at size; 1 when the
-    // description was accepted, else only its point size changes and 0 is
-    // returned.
+    // The global text font takes the described font at size (only its point
+    // size when the description is not accepted); 1 when the font changed,
+    // 0 when it was that font already and nothing was done.
     virtual int apply_text_font(const char* description, int size) = 0;
-    // The same for both button fonts, the large one at large_size.
+    // The same for both button fonts, the large one at large_size; 1 when
+    // either changed.
     virtual int apply_button_fonts(const char* description, int small_size, int large_size) = 0;
 };
 

@@ -291,9 +291,12 @@ void line_edit_logic::mouse_wheel(int rotation, int delta) {
 // Whatever was typed while the echo was off is a secret, the password half
 // typed as much as what was typed ahead after the password line: when the
 // echo returns it is dropped rather than shown, sent with the next line or
-// kept.
+// kept. Out of password mode the line shows its normal colours already, so
+// a server that repeats the echo's return (a login at every line) costs
+// nothing.
 void line_edit_logic::enable_echo() {
-    if (history.password_mode) control->clear();
+    if (!history.password_mode) return;
+    control->clear();
     control->set_normal_colors();
     history.password_mode = 0;
 }

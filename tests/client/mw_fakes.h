@@ -212,8 +212,16 @@ public:
     int background_style() override { return v_background_style; }
     int voting_reminder_enable() override { return v_voting_reminder_enable; }
     void select_config(const char* name) override { calls.add(std::string("select_config '") + name + "'"); }
-    void apply_config() override { calls.add("apply_config"); }
+    int apply_config() override {
+        calls.add("apply_config");
+        return applies;
+    }
     void set_uuid(const char* id) override { calls.add(std::string("set_uuid '") + id + "'"); }
+    // Every tick asks; the times asked, apart from the calls, which it would fill.
+    void save_pending_uuid(int64_t now_us) override { pending_uuid_asked.push_back(now_us); }
+    std::vector<int64_t> pending_uuid_asked;
+    // What apply_config gives: 0 stands for the record the window shows already.
+    int applies = 1;
     const char* client_id() override { return "abc"; }
     void save_system_config() override { calls.add("save_system_config"); }
     void save_during_play() override { calls.add("save_during_play"); }

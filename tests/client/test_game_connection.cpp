@@ -46,6 +46,7 @@ public:
     void disable_cmd_buttons() override { calls += "cmd buttons off;"; }
     void reset_to_disconnected() override { calls += "reset;"; }
     void clear_game_panels() override { calls += "panels;"; }
+    void heard_from_server() override { heard++; }
 
     int count(const std::string& text) const {
         int n = 0;
@@ -56,6 +57,7 @@ public:
     std::string view;
     std::string calls;
     int refreshes = 0;
+    int heard = 0;
 };
 
 class RecordingSink : public vask_stream_sink {
@@ -635,6 +637,32 @@ TEST_F(GameConnection, ABlockOfTagsIsReadInSlices) {
 
     game.socket_disconnect("Disconnecting.");
     EXPECT_EQ(game.socket_continue(), 0);
+}
+
+// A connection that ends in the middle of a sliced block, without a read
+// seeing the end, leaves the block's unread rest behind: a connect to
+// another server starts with that server's stream alone.
+TEST_F(GameConnection, AConnectDropsWhatTheLastConnectionLeftUnread) {
+    std::string burst;
+    for (int i = 0; i < 40; i++) burst += ";sname;" + std::to_string(i) + ";ename;old " + std::to_string(i) + "\n";
+    scripted_game_server first(*certs, script(R"([{"expect": 1}, {"send": )" + json_text(burst) + "}]"));
+    scripted_game_server second(*certs, script(R"([{"expect": 1}, {"send": "new\n"}])"));
+    ASSERT_GT(first.port, 0);
+    ASSERT_GT(second.port, 0);
+    connect_port = first.port;
+    game.read_budget = 0;
+    ASSERT_TRUE(tick_until([&] { return !sink.tags.empty(); }));
+    ASSERT_EQ(sink.tags.size(), 1u) << "the burst came in more than one read";
+    EXPECT_GT(window.heard, 0);
+
+    game.socket_shutdown();
+    sink.text.clear();
+    sink.tags.clear();
+    game.socket_connect(second.port);
+    ASSERT_TRUE(tick_until([&] { return sink.text.find("new\n") != std::string::npos; }));
+    EXPECT_EQ(sink.text, "new\n");
+    EXPECT_TRUE(sink.tags.empty());
+    game.socket_disconnect("Disconnecting.");
 }
 
 TEST_F(GameConnection, BytesAreReadAsSoonAsTheSocketHasThem) {

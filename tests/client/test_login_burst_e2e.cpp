@@ -1,11 +1,15 @@
-// The real program of the test build against a server that sends 4,000
-// login tags in one burst: each login's settings, fonts and layout are
-// applied once per tick at most, and the socket is read in slices, so the
-// window goes on running and a line typed during the burst reaches the
-// server.
+// The real program of the test build against a server that floods it with
+// login tags, and then with login tags between client ids that change at
+// every tag. A line typed during a burst reaches the server about as soon
+// as a line typed just before it, while nothing came: the same character
+// again applies nothing, a new id waits for its save, and the window's
+// tick never holds the key presses behind it. Both lines are typed alike,
+// so that the comparison needs no figure for the machine.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <string>
 
 #include "support/game_stream_text.h"
@@ -20,33 +24,70 @@ const own_display test_display("login burst tests", "1280x1024x24");
 
 using login_burst_e2e = program_test;
 
-TEST_F(login_burst_e2e, a_line_typed_during_a_burst_of_logins_reaches_the_server) {
-    // The line is typed once the window shows the text in front of the
-    // 4,000 logins, which come in the same send.
-    auto logins = [](int n) {
-        std::string out;
-        for (int i = 0; i < n; i++) out += tagged("login", i % 2 ? "Tester" : "Other");
-        return out;
+struct burst {
+    const char* name;
+    // Sent over and over.
+    std::string unit;
+    int repeat;
+};
+
+TEST_F(login_burst_e2e, lines_typed_during_bursts_of_logins_and_ids_are_not_held) {
+    const burst bursts[] = {
+        {"logins", tagged("login", "Tester"), 400000},
+        {"ids and logins",
+         tagged("uuid", "burst0id") + tagged("login", "Tester") + tagged("uuid", "burst1id") +
+             tagged("login", "Tester"),
+         400000},
     };
-    const std::string burst =
-        logins(200) + "Burst begins.\n" + logins(4000) + tagged("login", "Tester") + "Burst ends.\n";
-    const std::string script = answer_hello(burst);
-    test_servers::scripted_game_server server(certs, {.cert = "server", .script = script, .lifetime_s = 600});
+    const temp_dir cue_dir("cue");
+    std::string script = "[{\"expect\": 1}, {\"send\": " + json_text(tagged("login", "Tester") + "Ready.\n") + "}";
+    for (const burst& b : bursts) {
+        const std::string name = b.name;
+        // The server records each line as it comes, while it waits and
+        // while it sends.
+        script += ", {\"await_file\": " + json_text(cue_dir.file(name)) + ", \"reading\": true}, {\"send\": " +
+                  json_text("Burst of " + name + " begins.\n") + "}, {\"send\": " + json_text(b.unit) +
+                  ", \"repeat\": " + std::to_string(b.repeat) + ", \"reading\": true}, {\"send\": " +
+                  json_text("Burst of " + name + " ends.\n") + "}";
+    }
+    script += "]";
+    test_servers::scripted_game_server server(certs, {.cert = "server", .script = script, .lifetime_s = 900});
     ASSERT_GT(server.port, 0);
     brindle_session client(certs);
     ASSERT_FALSE(client.window.empty()) << "no main window";
     client.type_line("connect " + std::to_string(server.port));
-    ASSERT_TRUE(client.shows("Burst begins.", 120s)) << client.text();
+    ASSERT_TRUE(client.shows("Ready.", 120s)) << client.text();
 
-    client.type_line("typed during the burst");
-    // Generous for a loaded machine; a window held by the burst took minutes.
-    auto typed_line_arrived = [&] {
-        for (const std::string& line : server.lines())
-            if (line == "typed during the burst") return true;
-        return false;
+    // From the start of the typing until the server has the line.
+    auto typed_and_arrived = [&](const std::string& line) {
+        const auto start = std::chrono::steady_clock::now();
+        client.type_line(line);
+        auto arrived = [&] {
+            for (const std::string& l : server.lines())
+                if (l == line) return true;
+            return false;
+        };
+        EXPECT_TRUE(eventually(arrived, 300s)) << line << " never reached the server";
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     };
-    EXPECT_TRUE(eventually(typed_line_arrived, 60s)) << client.text();
-    ASSERT_TRUE(client.shows("Burst ends.", 120s)) << client.text();
+
+    for (const burst& b : bursts) {
+        SCOPED_TRACE(b.name);
+        const std::string name = b.name;
+        const auto control = typed_and_arrived("typed before " + name);
+        std::ofstream(cue_dir.file(name)) << "go\n";
+        ASSERT_TRUE(client.shows("Burst of " + name + " begins.", 120s)) << client.text();
+        const auto during = typed_and_arrived("typed during " + name);
+        // Still coming: the line was typed and sent during the burst.
+        EXPECT_EQ(client.text().find("Burst of " + name + " ends."), std::string::npos)
+            << "the burst ended before the line arrived; it proves nothing";
+        printf("%s: a line typed before took %lld ms, one typed during %lld ms\n", b.name,
+               static_cast<long long>(control.count()), static_cast<long long>(during.count()));
+        // The typing itself takes most of both; a window that holds the keys
+        // while it reads took seconds and minutes longer.
+        EXPECT_LT(during, control * 2 + 500ms);
+        ASSERT_TRUE(client.shows("Burst of " + name + " ends.", 300s)) << client.text();
+    }
     EXPECT_TRUE(eventually([&] { return client.title() == "Quellmoor - Player Tester"; })) << client.title();
 
     client.type_line("//quit");

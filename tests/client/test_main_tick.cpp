@@ -55,10 +55,14 @@ TEST_F(main_tick_test, duties_in_order) {
     EXPECT_EQ(w.mw->delayed_message.length(), 0);
 
     w.calls.clear();
+    w.now_us = 7000000;
     w.mw->tick.on_timer();
     EXPECT_EQ(w.calls.list, (std::vector<std::string>{"socket_handler", "animation_update 20"}));
-    // Each tick plays the sounds decoded meanwhile.
+    // Each tick plays the sounds decoded meanwhile, and saves a client id
+    // left waiting when its time has come.
     EXPECT_EQ(w.sound.decoded_sounds_asked, 2);
+    ASSERT_EQ(w.settings.pending_uuid_asked.size(), 2u);
+    EXPECT_EQ(w.settings.pending_uuid_asked.back(), 7000000);
 }
 
 TEST_F(main_tick_test, idle_time_goes_on_reading_while_the_connection_has_more) {
@@ -272,13 +276,31 @@ TEST_F(main_tick_test, a_burst_of_logins_is_applied_once_per_tick) {
     EXPECT_FALSE(w.calls.has("apply_config"));
     EXPECT_FALSE(w.calls.has("relayout"));
 
-    // A disconnect after the logins of one tick leaves the title it set.
+}
+
+// Logins and a disconnect within one tick: the tick after shows nothing of
+// the logins, neither their title nor their settings, panels and layout.
+TEST_F(main_tick_test, a_login_then_a_disconnect_in_one_tick_shows_nothing_of_the_login) {
+    mw_world w;
+    w.settings.v_status_bar = 1;
+    w.settings.v_exp_display = 1;
     const char burst[] = ";slogin;Ann;elogin;;slogin;Bob;elogin;";
     w.mw->framing.process_socket_data(burst, sizeof burst - 1);
     w.mw->reset_to_disconnected();
+    w.calls.clear();
+    w.mw->tick.on_timer();
     w.mw->tick.on_timer();
     EXPECT_EQ(w.frame.title, "Quellmoor");
-    EXPECT_EQ(w.calls.count("apply_config"), 1u);
+    EXPECT_EQ(w.calls.list, (std::vector<std::string>{"socket_handler", "animation_update 20", "socket_handler",
+                                                      "animation_update 20"}));
+
+    // The next login shows in full.
+    w.mw->process_tagged_data("login", "Bob", 3);
+    w.mw->tick.on_timer();
+    EXPECT_EQ(w.frame.title, "Quellmoor - Player Bob");
+    EXPECT_TRUE(w.calls.has("apply_config"));
+    EXPECT_TRUE(w.calls.has("status_bar show 1"));
+    EXPECT_TRUE(w.calls.has("relayout"));
 }
 
 TEST_F(main_tick_test, browser_failure_is_reported_on_the_next_tick) {
@@ -397,6 +419,39 @@ TEST_F(main_tick_test, a_server_that_stops_answering_is_said_once_until_it_answe
         w.mw->tick.on_timer();
         EXPECT_TRUE(w.calls.has("show_ping_wait 0"));
     }
+}
+
+// Bytes from the server are a sign of life: a keep-alive whose answer waits
+// behind a backlog is no silence. The wait counts from the last bytes read.
+TEST_F(main_tick_test, a_server_still_sending_is_not_silent) {
+    const std::string said = "The server has not answered for ";
+    mw_world w;
+    w.mw->tick.ping_period_ms = 1000;
+    w.connection.up = 1;
+    w.mw->login_state = 2;
+    const int64_t start = 5000000;
+    w.now_us = start;
+    w.mw->tick.ping_timer();
+    // Ten seconds of backlog, read every half second, a keep-alive every second.
+    for (int i = 1; i <= 20; i++) {
+        w.now_us = start + i * 500000;
+        w.mw->heard_from_server();
+        if (i % 2 == 0) w.mw->tick.ping_timer();
+        w.mw->tick.on_timer();
+    }
+    ASSERT_GT(w.mw->pings.outstanding(), 2);
+    EXPECT_EQ(w.display.main().find(said), std::string::npos) << w.display.main();
+    EXPECT_FALSE(told_wait(w.calls));
+
+    // Then nothing: said two periods after the last bytes.
+    const int64_t last = w.now_us;
+    w.now_us = last + 1999999;
+    w.mw->tick.on_timer();
+    EXPECT_EQ(w.display.main().find(said), std::string::npos) << w.display.main();
+    w.now_us = last + 2000000;
+    w.mw->tick.on_timer();
+    EXPECT_EQ(w.display.main(), "{0}\n{1;33}The server has not answered for 2 seconds.{0}\n{R}");
+    EXPECT_TRUE(w.calls.has("show_ping_wait 2"));
 }
 
 // A character that leaves play (logoff, a new character being made) sends no

@@ -75,9 +75,10 @@ TEST_F(main_window_test, construction_builds_and_lays_out_what_exists) {
     EXPECT_EQ(mw->core->login_state, 0);
     EXPECT_NE(get_settings_window(), nullptr);
 
-    EXPECT_TRUE(mw->pump_timer.IsRunning());
-    EXPECT_EQ(mw->pump_timer.GetInterval(), 20);
-    EXPECT_EQ(mw->pump_timer.GetId(), 112);
+    // The main tick runs.
+    ASSERT_NE(mw->pump_source, 0u);
+    mw->delayed_write("\nwaiting message");
+    EXPECT_TRUE(pump_until([&] { return view_text().find("waiting message") != std::string::npos; }));
     EXPECT_EQ(mw->ping_timer.GetInterval(), 15000);
     EXPECT_EQ(mw->ping_timer.GetId(), 113);
     EXPECT_EQ(mw->save_timer.GetInterval(), 300000);

@@ -257,7 +257,7 @@ TEST_F(main_window_panels, server_text_between_ticks_is_read_as_it_arrives) {
     ASSERT_TRUE(pump_until([&] { return mw->socket_watch != 0; }, 5000));
     EXPECT_EQ(mw->socket_watch_fd, mw->connection->connection.readable_fd());
 
-    mw->pump_timer.Stop();
+    mw->stop_pump();
     EXPECT_TRUE(pump_until([&] { return view_text().find("second") != std::string::npos; }, 10000)) << view_text();
 
     // The server closes between ticks: the watch reads the end, the client
@@ -265,7 +265,7 @@ TEST_F(main_window_panels, server_text_between_ticks_is_read_as_it_arrives) {
     auto closed = [&] { return view_count("Connection closed by server."); };
     EXPECT_TRUE(pump_until([&] { return closed() == 1 && mw->socket_watch == 0; }, 10000)) << view_text();
     EXPECT_EQ(mw->socket_watch_fd, -1);
-    mw->pump_timer.Start(vask_main_tick::tick_ms);
+    mw->start_pump();
     pump_for(200);
     EXPECT_EQ(closed(), 1);
     EXPECT_EQ(mw->socket_watch, 0u);

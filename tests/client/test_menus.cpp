@@ -815,11 +815,7 @@ TEST_F(menu_test, every_window_class_is_reached_by_its_event_table) {
     for (int i = 0; i < 200; i++) mw->display_write("\nline of scrollback");
     mw->main_view->refresh_text();
 
-    // vask_mw: the three timers, size, focus and close.
-    mw->delayed_write("\nwaiting message");
-    wxTimerEvent pump(mw->pump_timer);
-    EXPECT_TRUE(send(mw, pump));
-    EXPECT_TRUE(shown("waiting message"));
+    // vask_mw: the two timers, size, focus and close.
     connect_as(2);
     wxTimerEvent ping(mw->ping_timer);
     EXPECT_TRUE(send(mw, ping));

@@ -2,10 +2,12 @@
 // against the scripted game server, which logs a character in and then
 // stops reading and writing: two periods later the status bar shows how
 // long the keep-alive has waited, in red, and the main view says it once;
-// the server's answer clears it.
+// the server's answer clears it. A server that keeps sending a backlog is
+// not silent, however long its answers wait behind it.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -68,6 +70,39 @@ TEST_F(ping_alarm_e2e, a_server_that_stops_answering_is_said_until_it_answers) {
     EXPECT_TRUE(eventually([&] { return ping_in(" ms", 0, 255); }))
         << (ping.size() > 1 ? ping[1] : "no ping row");
     EXPECT_EQ(occurrences(client.text(), "The server has not answered"), 1) << client.text();
+
+    client.type_line("//quit");
+    EXPECT_EQ(client.exit_status(20000), 0);
+}
+
+// A long backlog from a server that is sending all the while: the answers
+// to the keep-alives wait behind it, and the bytes that come meanwhile say
+// that the server is there. Nothing is said of silence, neither during the
+// backlog nor after it, when the answers come.
+TEST_F(ping_alarm_e2e, a_long_backlog_is_no_silence) {
+    // The character logs in (and the keep-alives begin) with the backlog's
+    // first bytes, which the server has made ready before: it is never
+    // silent in between. A login of the same character again costs nothing.
+    std::string unit = tagged("login", "Tester");
+    for (int i = 0; i < 20; i++) unit += tagged("sound", "missing/sound.ogg");
+    unit += "A line of the backlog.\n";
+    std::string script = "[{\"expect\": 1}, {\"send\": " + json_text(unit) + ", \"repeat\": 80000}, {\"send\": " +
+                         json_text("Backlog ends.\n") + "}";
+    for (int i = 0; i < 100; i++) script += ", {\"send\": " + json_text(tagged("event", "zqpong")) + "}, {\"sleep\": 50}";
+    script += ", {\"send\": \"Answered.\\n\"}]";
+    test_servers::scripted_game_server server(certs, {.cert = "server", .script = script, .lifetime_s = 600});
+    ASSERT_GT(server.port, 0);
+    brindle_session client(certs, {}, {{"BRINDLE_TEST_PING_MS", "100"}});
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    client.type_line("connect " + std::to_string(server.port));
+    ASSERT_TRUE(client.shows("A line of the backlog.")) << client.text();
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(client.shows("Backlog ends.", 300s)) << client.text();
+    const auto took = std::chrono::steady_clock::now() - started;
+    // Two keep-alive periods unanswered were said before.
+    EXPECT_GT(took, 600ms) << "the backlog was read too fast to show anything";
+    ASSERT_TRUE(client.shows("Answered.", 60s)) << client.text();
+    EXPECT_EQ(occurrences(client.text(), "The server has not answered"), 0) << client.text();
 
     client.type_line("//quit");
     EXPECT_EQ(client.exit_status(20000), 0);

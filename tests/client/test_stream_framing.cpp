@@ -189,6 +189,8 @@ std::vector<framing_case> framing_cases() {
         {"double semicolon is a literal one", "abc;;def", {}, "abc;def", {}, 0, "", {3, 4}},
         {"tag with data", tagged("hp", "10 20 30 40 50 60"), {{"hp", "10 20 30 40 50 60"}}, "", {}},
         {"tag without data", ";tbclear;", {{"bclear", ""}}, "", {}},
+        {"tags without data in a row, then one with data", ";tbclear;;tb1;" + tagged("hp", "1") + "x",
+         {{"bclear", ""}, {"b1", ""}, {"hp", "1"}}, "x", {}},
         {"tags between text",
          "You see a lantern.\n" + tagged("hp", "1 2 3 4 5 6") + "It glows.\n;tbclear;>",
          {{"hp", "1 2 3 4 5 6"}, {"bclear", ""}},

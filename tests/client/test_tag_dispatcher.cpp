@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,52 @@ TEST_F(tag_dispatcher_test, login_with_and_without_a_name) {
     EXPECT_TRUE(empty.calls.has("status_display show 0"));
     EXPECT_EQ(empty.mw->login_state, 2);
     EXPECT_EQ(empty.mw->config_update_pending, 1);
+}
+
+// A server may log the same character in at every line: what the window
+// shows already is not applied again, while another character, or the
+// first login after a disconnect, is.
+TEST_F(tag_dispatcher_test, a_login_applies_only_what_changed) {
+    mw_world w;
+    w.settings.v_status_bar = 1;
+    w.mw->process_tagged_data("login", "Ann", 3);
+    w.mw->tags.apply_login();
+    ASSERT_TRUE(w.calls.has("relayout"));
+
+    // The settings give 0 for the record the window shows already.
+    w.settings.applies = 0;
+    for (const char* again : {"Ann", ""}) {
+        SCOPED_TRACE(again);
+        w.mw->process_tagged_data("login", again, static_cast<int>(strlen(again)));
+        w.calls.clear();
+        w.mw->tags.apply_login();
+        EXPECT_EQ(w.calls.list, (again[0] ? std::vector<std::string>{"apply_config"} : std::vector<std::string>{}));
+    }
+
+    // The same record shown under another name (a character that shares
+    // one), and another record under the same name: the view again.
+    w.mw->process_tagged_data("login", "Bob", 3);
+    w.calls.clear();
+    w.mw->tags.apply_login();
+    EXPECT_EQ(w.calls.list.front(), "set_title 'Quellmoor - Player Bob'");
+    EXPECT_TRUE(w.calls.has("status_bar show 1"));
+    EXPECT_TRUE(w.calls.has("relayout"));
+    w.settings.applies = 1;
+    w.mw->process_tagged_data("login", "Bob", 3);
+    w.calls.clear();
+    w.mw->tags.apply_login();
+    EXPECT_FALSE(w.calls.has("set_title 'Quellmoor - Player Bob'"));
+    EXPECT_TRUE(w.calls.has("relayout"));
+
+    // After a disconnect the panels are shown anew.
+    w.mw->reset_to_disconnected();
+    w.settings.applies = 0;
+    w.mw->process_tagged_data("login", "Bob", 3);
+    w.calls.clear();
+    w.mw->tags.apply_login();
+    EXPECT_TRUE(w.calls.has("set_title 'Quellmoor - Player Bob'"));
+    EXPECT_TRUE(w.calls.has("status_bar show 1"));
+    EXPECT_TRUE(w.calls.has("relayout"));
 }
 
 TEST_F(tag_dispatcher_test, hit_points_repaint_only_on_a_full_changed_set) {

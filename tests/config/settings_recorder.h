@@ -61,7 +61,8 @@ public:
     std::string button_font = "Sans 7";
     int button_size = 7;
     int text_size = 10;
-    int accepts = 1;
+    // What the applies give: 1 a font changed, 0 it was that font already.
+    int changes = 1;
     std::vector<std::string> events;
 
     static const vask_font* token(const int& where) { return reinterpret_cast<const vask_font*>(&where); }
@@ -86,11 +87,11 @@ public:
     }
     int apply_text_font(const char* description, int size) override {
         events.push_back("text_font '" + std::string(description) + "' " + std::to_string(size));
-        return accepts;
+        return changes;
     }
     int apply_button_fonts(const char* description, int small_size, int large_size) override {
         events.push_back("button_fonts '" + std::string(description) + "' " + std::to_string(small_size) + " " +
                          std::to_string(large_size));
-        return accepts;
+        return changes;
     }
 };

@@ -403,4 +403,36 @@ TEST_F(fonts_test, login_applies_the_record_to_the_window) {
     EXPECT_EQ(fonts.events.size(), 3u);
 }
 
+// A server may log a character in at every line: the record the window shows
+// already applies nothing, and another one with the same fonts keeps them.
+TEST_F(fonts_test, a_login_applies_only_what_changed) {
+    bc::UseConfig("Ann");
+    EXPECT_EQ(bc::ApplyCurrentConfig(), 0);
+    window.take();
+    fonts.events.clear();
+    for (int i = 0; i < 3; i++) bc::UseConfig("Ann");
+    EXPECT_EQ(window.take(), "");
+    EXPECT_TRUE(fonts.events.empty());
+
+    // Selected again after another, before anything was applied.
+    bc::SelectConfig("Bob");
+    bc::SelectConfig("Ann");
+    EXPECT_EQ(bc::ApplyCurrentConfig(), 0);
+    EXPECT_EQ(window.take(), "");
+
+    // Another character whose fonts are the ones shown: themes and
+    // preferences, no font handed round again.
+    fonts.changes = 0;
+    bc::SelectConfig("Bob");
+    EXPECT_EQ(bc::ApplyCurrentConfig(), 1);
+    const std::string events = window.take();
+    EXPECT_NE(events.find("theme 0"), std::string::npos) << events;
+    EXPECT_EQ(events.find("font_resync"), std::string::npos) << events;
+    EXPECT_EQ(fonts.events.size(), 3u);
+    // Other fonts: handed round.
+    fonts.changes = 1;
+    bc::UseConfig("Ann");
+    EXPECT_NE(window.take().find("font_resync; button_font_resync"), std::string::npos);
+}
+
 }  // namespace

@@ -483,6 +483,62 @@ TEST_F(registry_test, client_id_survives_a_restart) {
     }
 }
 
+// A server may send a new id with every line. The first new id of a run is
+// kept at once; later ones wait until a second has passed since the last
+// id saved (the main tick asks) or the save at the quit, so that a burst
+// costs a few renames of quellmoor.cfg rather than one each.
+TEST_F(registry_test, a_burst_of_new_ids_costs_a_few_saves) {
+    load_system_config();
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, config_dir.c_str(), IN_MOVED_TO), 0);
+    auto renames = [&] {
+        int n = 0;
+        alignas(inotify_event) char events[8192];
+        ssize_t got;
+        while ((got = read(watch, events, sizeof events)) > 0)
+            for (char* p = events; p < events + got;) {
+                auto* e = reinterpret_cast<inotify_event*>(p);
+                if (e->len && strcmp(e->name, "quellmoor.cfg") == 0) n++;
+                p += sizeof *e + e->len;
+            }
+        return n;
+    };
+    auto kept = [&](const std::string& id) {
+        return read_file(system_file()).find("<uuid>" + id + "</uuid>") != std::string::npos;
+    };
+
+    for (int i = 0; i < 1000; i++) set_uuid(("burst" + std::to_string(i)).c_str());
+    EXPECT_EQ(renames(), 1);
+    EXPECT_TRUE(kept("burst0"));
+    EXPECT_STREQ(global_uuid, "burst999");
+
+    const int64_t saved = BrindleConfig::Instance()->uuid_saved_us;
+    const int64_t second = BrindleConfig::uuid_save_spacing_us;
+    save_pending_uuid(saved + second - 1);
+    EXPECT_EQ(renames(), 0);
+    save_pending_uuid(saved + second);
+    EXPECT_EQ(renames(), 1);
+    EXPECT_TRUE(kept("burst999"));
+    save_pending_uuid(saved + 10 * second);
+    EXPECT_EQ(renames(), 0) << "nothing was waiting";
+
+    // Waiting at the quit: its save keeps it.
+    set_uuid("last");
+    save_pending_uuid(saved + second + 1);
+    EXPECT_EQ(renames(), 0);
+    save_system_config();
+    EXPECT_EQ(renames(), 1);
+    EXPECT_TRUE(kept("last"));
+
+    // A clock set back counts as time passed.
+    set_uuid("after");
+    save_pending_uuid(saved - 1);
+    EXPECT_EQ(renames(), 1);
+    EXPECT_TRUE(kept("after"));
+    close(watch);
+}
+
 // A character reference in an edited file brings no control or 8-bit byte
 // into the id of the hello line.
 TEST_F(registry_test, client_id_from_the_file_stays_printable) {

@@ -88,6 +88,8 @@ public:
     long caret = 0;
     long sel_from = 0, sel_to = 0;
     bool hidden = false;
+    // How often the colours were set, either way.
+    int colour_sets = 0;
     std::optional<std::wstring> clipboard;
 
     // What the player's typing does.
@@ -139,10 +141,12 @@ public:
         return value.substr(static_cast<size_t>(sel_from), static_cast<size_t>(sel_to - sel_from));
     }
     void set_normal_colors() override {
+        colour_sets++;
         hidden = false;
         std::replace(shades.begin(), shades.end(), L'h', L'n');
     }
     void set_hidden_colors() override {
+        colour_sets++;
         hidden = true;
         std::replace(shades.begin(), shades.end(), L'n', L'h');
     }

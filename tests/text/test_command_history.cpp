@@ -390,12 +390,15 @@ TEST(InputLinePassword, LeavingPasswordModeDropsTheHiddenTextOnly) {
     for (int set = 0; set < 3; set++)
         for (const std::wstring& e : entries(rig.edit.history, set)) EXPECT_EQ(e.find(L"hunt"), std::wstring::npos);
 
-    // Out of password mode a line being typed stays.
+    // Out of password mode a line being typed stays, and the line's colours
+    // are not set again (a server may turn the echo on at every line).
     rig.control.type(L"look");
+    const int colour_sets = rig.control.colour_sets;
     rig.edit.leave_password_mode();
     EXPECT_EQ(rig.control.value, L"look");
-    rig.edit.enable_echo();
+    for (int i = 0; i < 100; i++) rig.edit.enable_echo();
     EXPECT_EQ(rig.control.value, L"look");
+    EXPECT_EQ(rig.control.colour_sets, colour_sets);
 }
 
 // Whatever was typed while the echo was off is dropped when the server turns
