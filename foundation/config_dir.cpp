@@ -284,7 +284,8 @@ std::string held_folder_now() {
 
 // Each change of the settings folder is told once, until the folder is
 // back where it was or taken up anew.
-said_once folder_change_told;
+// Never destroyed: a save at the end of the program may still say it.
+said_once& folder_change_told = *new said_once;
 
 void tell_folder_change(const std::string& line) {
     if (folder_change_told.say(line)) post_player_notice(line.c_str());

@@ -14,7 +14,6 @@
 #include <map>
 #include <mutex>
 #include <random>
-#include <set>
 #include <thread>
 
 #include "foundation/debug_log.h"
@@ -289,7 +288,7 @@ bool set_settings_item_aside(const char* path, const char* tag, std::string* kep
 
 void tell_settings_read_failed(const char* path, const std::string& why) {
     // A login reads the file again: the same failure is said once.
-    static said_once told;
+    static said_once& told = *new said_once;
     if (!told.say(std::string(path) + '\n' + why)) return;
     const std::string line = std::string("could not read the settings file ") + path + ": " + why +
                              "; the default settings are in use, and the file is left as it is, to be read again "
@@ -298,12 +297,8 @@ void tell_settings_read_failed(const char* path, const std::string& why) {
 }
 
 void tell_settings_folder_unexamined(const char* path, const char* what, const std::string& why) {
-    {
-        static std::mutex told_lock;
-        static std::set<std::string> told;
-        std::lock_guard<std::mutex> hold(told_lock);
-        if (!told.insert(std::string(path) + '\n' + why).second) return;
-    }
+    static said_once& told = *new said_once;
+    if (!told.say(std::string(path) + '\n' + why)) return;
     const std::string line = std::string("could not check the ") + what + " " + path + ": " + why +
                              "; it is left as it is";
     post_player_notice(line.c_str());

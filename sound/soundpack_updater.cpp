@@ -31,7 +31,8 @@ void file_download_progress_callback(void*, int, int) {}
 vask_pack_limits current_limits;
 
 // A failed run was said to the player, and no run succeeded since.
-said_once failure_said;
+// Never destroyed: the updater thread may say it while the program ends.
+said_once& failure_said = *new said_once;
 
 void say_failure(const std::string& reason) {
     if (vask_client_debug_log_level >= 1)

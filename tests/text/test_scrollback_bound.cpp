@@ -469,7 +469,7 @@ std::string lines_text(const text_store& s) {
     std::string out;
     for (int i = 0; i <= s.last_line; i++) {
         out += line_text(s, i);
-        if (s.line_at(i)->hard_newline) out += "\n";
+        if (const auto* l = s.line_at(i); l && l->hard_newline) out += "\n";
     }
     return out;
 }
