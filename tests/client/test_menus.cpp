@@ -760,17 +760,16 @@ TEST_F(menu_test, the_logoff_warning_says_whether_the_game_is_still_connected) {
         auto* text = dynamic_cast<wxStaticText*>(mw->pgm_exit_dialog->GetChildren().GetFirst()->GetData());
         return text ? text->GetLabel() : wxString("(no message)");
     };
-    wxTimerEvent tick(mw->pump_timer);
     for (int round = 0; round < 2; round++) {
         SCOPED_TRACE(round);
         connect_as(2);
         ASSERT_TRUE(choose(menu_id::file_quit));
         ASSERT_TRUE(mw->pgm_exit_dialog->IsShown());
         EXPECT_EQ(message(), connected);
-        mw->OnTimer(tick);
+        mw->pump_tick();
         EXPECT_EQ(message(), connected);
         connection.up = 0;
-        mw->OnTimer(tick);
+        mw->pump_tick();
         EXPECT_EQ(message(), gone);
         mw->pgm_exit_dialog->Hide();
     }
