@@ -38,6 +38,23 @@ int on_display_lost(Display* display) {
     end_program(1);
 }
 
+XErrorHandler toolkit_error_handler = nullptr;
+
+// A window that another program destroyed (as some desktops do to a stuck
+// window) makes the toolkit's next requests on it fail; the toolkit's own
+// handler would end the program on such an error, without a save. Those two
+// errors only say that the window is gone, and the frame makes a new one.
+int on_x_error(Display* display, XErrorEvent* error) {
+    if (error && (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+        if (vask_client_debug_log_level >= 2)
+            vask_client_debug_log_function("vask_mw - an X request on a window that is gone failed (error %d, request "
+                                           "%d); the window is made again.\n",
+                                           error->error_code, error->request_code);
+        return 0;
+    }
+    return toolkit_error_handler ? toolkit_error_handler(display, error) : 0;
+}
+
 }  // namespace
 
 void watch_for_display_loss() {
@@ -45,4 +62,5 @@ void watch_for_display_loss() {
     if (!display || !GDK_IS_X11_DISPLAY(display)) return;
     // In place of the toolkit's own handler, which ends the program at once.
     XSetIOErrorHandler(on_display_lost);
+    toolkit_error_handler = XSetErrorHandler(on_x_error);
 }

@@ -33,21 +33,24 @@ struct burst {
 
 TEST_F(login_burst_e2e, lines_typed_during_bursts_of_logins_and_ids_are_not_held) {
     const burst bursts[] = {
-        {"logins", tagged("login", "Tester"), 400000},
+        {"logins", tagged("login", "Tester"), 4000000},
         {"ids and logins",
          tagged("uuid", "burst0id") + tagged("login", "Tester") + tagged("uuid", "burst1id") +
              tagged("login", "Tester"),
-         400000},
+         4000000},
     };
     const temp_dir cue_dir("cue");
     std::string script = "[{\"expect\": 1}, {\"send\": " + json_text(tagged("login", "Tester") + "Ready.\n") + "}";
     for (const burst& b : bursts) {
         const std::string name = b.name;
         // The server records each line as it comes, while it waits and
-        // while it sends.
+        // while it sends, and goes on with the burst until the line typed
+        // during it is in (at most the repeat), so that the burst outlasts
+        // the typing however fast the client reads it.
         script += ", {\"await_file\": " + json_text(cue_dir.file(name)) + ", \"reading\": true}, {\"send\": " +
                   json_text("Burst of " + name + " begins.\n") + "}, {\"send\": " + json_text(b.unit) +
-                  ", \"repeat\": " + std::to_string(b.repeat) + ", \"reading\": true}, {\"send\": " +
+                  ", \"repeat\": " + std::to_string(b.repeat) +
+                  ", \"until_line\": " + json_text("typed during " + name) + "}, {\"send\": " +
                   json_text("Burst of " + name + " ends.\n") + "}";
     }
     script += "]";
@@ -78,9 +81,9 @@ TEST_F(login_burst_e2e, lines_typed_during_bursts_of_logins_and_ids_are_not_held
         std::ofstream(cue_dir.file(name)) << "go\n";
         ASSERT_TRUE(client.shows("Burst of " + name + " begins.", 120s)) << client.text();
         const auto during = typed_and_arrived("typed during " + name);
-        // Still coming: the line was typed and sent during the burst.
-        EXPECT_EQ(client.text().find("Burst of " + name + " ends."), std::string::npos)
-            << "the burst ended before the line arrived; it proves nothing";
+        // The burst went on until this line was in: a window that held the
+        // keys until the end of what it was reading would have waited for
+        // the whole repeat.
         printf("%s: a line typed before took %lld ms, one typed during %lld ms\n", b.name,
                static_cast<long long>(control.count()), static_cast<long long>(during.count()));
         // The typing itself takes most of both; a window that holds the keys

@@ -86,13 +86,16 @@ TEST_F(ping_alarm_e2e, a_long_backlog_is_no_silence) {
     std::string unit = tagged("login", "Tester");
     for (int i = 0; i < 20; i++) unit += tagged("sound", "missing/sound.ogg");
     unit += "A line of the backlog.\n";
-    std::string script = "[{\"expect\": 1}, {\"send\": " + json_text(unit) + ", \"repeat\": 80000}, {\"send\": " +
+    std::string script = "[{\"expect\": 1}, {\"send\": " + json_text(unit) + ", \"repeat\": 160000}, {\"send\": " +
                          json_text("Backlog ends.\n") + "}";
     for (int i = 0; i < 100; i++) script += ", {\"send\": " + json_text(tagged("event", "zqpong")) + "}, {\"sleep\": 50}";
     script += ", {\"send\": \"Answered.\\n\"}]";
     test_servers::scripted_game_server server(certs, {.cert = "server", .script = script, .lifetime_s = 600});
     ASSERT_GT(server.port, 0);
-    brindle_session client(certs, {}, {{"BRINDLE_TEST_PING_MS", "100"}});
+    // A period long enough that a busy machine's pauses in the sending
+    // (the server, too, waits for its turn) are no silence, and far shorter
+    // than the backlog.
+    brindle_session client(certs, {}, {{"BRINDLE_TEST_PING_MS", "250"}});
     ASSERT_FALSE(client.window.empty()) << "no main window";
     client.type_line("connect " + std::to_string(server.port));
     ASSERT_TRUE(client.shows("A line of the backlog.")) << client.text();
@@ -100,7 +103,7 @@ TEST_F(ping_alarm_e2e, a_long_backlog_is_no_silence) {
     ASSERT_TRUE(client.shows("Backlog ends.", 300s)) << client.text();
     const auto took = std::chrono::steady_clock::now() - started;
     // Two keep-alive periods unanswered were said before.
-    EXPECT_GT(took, 600ms) << "the backlog was read too fast to show anything";
+    EXPECT_GT(took, 1000ms) << "the backlog was read too fast to show anything";
     ASSERT_TRUE(client.shows("Answered.", 60s)) << client.text();
     EXPECT_EQ(occurrences(client.text(), "The server has not answered"), 0) << client.text();
 
