@@ -1,10 +1,6 @@
 #include "config/settings_on_disk.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "foundation/settings_files.h"
 #include "foundation/words.h"
@@ -24,31 +20,11 @@ settings_item read_settings_file_text(const char* path, std::string* text, std::
     FILE* f = nullptr;
     const settings_item item = open_settings_file(path, &f, why);
     if (item != settings_item::usable) return item;
-    text->clear();
-    char block[16384];
-    int error = 0;
-    bool too_large = false;
-    for (;;) {
-        const ssize_t n = read(fileno(f), block, sizeof block);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error = errno;
-        if (n <= 0) break;
-        if (text->size() + static_cast<size_t>(n) > settings_text_max) {
-            too_large = true;
-            break;
-        }
-        text->append(block, static_cast<size_t>(n));
-    }
+    const settings_item read = read_settings_fd(fileno(f), text, why);
     fclose(f);
-    if (error) {
-        // Bytes that were not all read are no damage: the file stays.
-        text->clear();
-        *why = std::string("it cannot be read (") + strerror(error) + ")";
-        return settings_item::read_failed;
-    }
-    if (!too_large) return settings_item::usable;
-    *why = "it is larger than any settings file of this program";
-    return settings_item::damaged;
+    // Bytes that were not all read are no damage: the file stays.
+    if (read == settings_item::read_failed) text->clear();
+    return read;
 }
 
 const char* read_settings_elements(const std::string& text, bool declaration, const char* element,

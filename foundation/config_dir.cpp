@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <iterator>
 
 #include "foundation/buffer.h"
@@ -19,6 +18,7 @@
 #include "foundation/own_files.h"
 #include "foundation/player_notices.h"
 #include "foundation/said_once.h"
+#include "foundation/threads.h"
 
 namespace {
 
@@ -209,9 +209,7 @@ int open_checked_directory(const char* path, std::string* why, unsigned options)
         if (!check.passing) return -1;
         if (attempt < std::size(pauses_ms)) {
             if (check.unprobed >= 0) close(check.unprobed);
-            struct timespec pause = {0, pauses_ms[attempt] * 1000000L};
-            while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-            }
+            vask_sleep_ms(pauses_ms[attempt]);
             continue;
         }
         if (check.unprobed >= 0 && holds_settings(check.unprobed)) {

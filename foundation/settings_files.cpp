@@ -455,6 +455,25 @@ std::vector<std::string> settings_save_round::finish() {
     return failed;
 }
 
+settings_item read_settings_fd(int fd, std::string* text, std::string* why) {
+    text->clear();
+    char block[16384];
+    for (;;) {
+        const ssize_t n = read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            say(why, with_reason("it cannot be read", errno));
+            return settings_item::read_failed;
+        }
+        if (n == 0) return settings_item::usable;
+        if (text->size() + static_cast<size_t>(n) > settings_text_max) {
+            say(why, "it is larger than any settings file of this program");
+            return settings_item::damaged;
+        }
+        text->append(block, static_cast<size_t>(n));
+    }
+}
+
 namespace {
 
 // Reads the item name in folder whole, as a settings file is read: usable
@@ -469,24 +488,9 @@ settings_item read_item_in(int folder, const char* name, std::string* text, std:
         if (check.outcome != own_open::missing) say(why, check.text());
         return item_of(check);
     }
-    char block[16384];
-    int error = 0;
-    for (;;) {
-        const ssize_t n = read(fd, block, sizeof block);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error = errno;
-        if (n <= 0) break;
-        if (text->size() + static_cast<size_t>(n) > settings_text_max) {
-            close(fd);
-            say(why, "it is larger than any settings file of this program");
-            return settings_item::damaged;
-        }
-        text->append(block, static_cast<size_t>(n));
-    }
+    const settings_item item = read_settings_fd(fd, text, why);
     close(fd);
-    if (!error) return settings_item::usable;
-    say(why, with_reason("it cannot be read", error));
-    return settings_item::read_failed;
+    return item;
 }
 
 bool rename_aside(int folder, const char* from, const char* to) { return rename_no_replace(folder, from, to); }

@@ -103,6 +103,12 @@ std::vector<std::string> unsaved_settings_files();
 // font descriptions: anything bigger is no file of ours.
 inline constexpr size_t settings_text_max = 4 << 20;
 
+// Reads the open settings file fd whole into *text (read calls cut short by
+// a signal are made again): usable; damaged when it is larger than any
+// settings file (the bytes up to there in *text); read_failed when a read
+// fails. *why, when not usable, in the player's words.
+settings_item read_settings_fd(int fd, std::string* text, std::string* why);
+
 // What a save read of the file it replaces, so that it replaces only that
 // file: another copy of the program that saved meanwhile (one that gave up
 // the lock, found none, or was stopped in the middle of its save) is merged,
