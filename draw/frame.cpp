@@ -17,6 +17,11 @@ gboolean frame_mapped(GtkWidget*, GdkEvent*, gpointer frame) {
     return FALSE;
 }
 
+gboolean frame_unmapped(GtkWidget*, GdkEvent*, gpointer frame) {
+    static_cast<vask_frame*>(frame)->unmapped_handler();
+    return FALSE;
+}
+
 // Handled, so that the toolkit keeps the frame and its children instead of
 // destroying them behind the program's back.
 gboolean frame_destroyed(GtkWidget*, GdkEvent*, gpointer frame) {
@@ -32,6 +37,7 @@ vask_frame::vask_frame(wxWindow* parent, int id, const wxString& title, const wx
     SetName("vask frame " + title);
     if (wxIconBundle* icons = vask_gui_app_services::vask_gui_app_get_frame_icon_bundle()) SetIcons(*icons);
     g_signal_connect(GetHandle(), "map-event", G_CALLBACK(frame_mapped), this);
+    g_signal_connect(GetHandle(), "unmap-event", G_CALLBACK(frame_unmapped), this);
     g_signal_connect(GetHandle(), "destroy-event", G_CALLBACK(frame_destroyed), this);
 }
 
@@ -48,7 +54,12 @@ vask_frame::vask_frame(wxWindow* parent, int id, const wxString& title, const wx
 // - The toolkit calls a frame mapped before the window system has placed it,
 //   so on_screen() goes by the map event itself, from the last show on. A
 //   minimised frame is unmapped by the manager but keeps its place, so only
-//   a hide clears it.
+//   a hide clears it. Whether it is minimised goes by the unmap event: the
+//   toolkit calls every unmap it did not ask for a minimise, also that of a
+//   window another program destroyed.
+// - While the manager draws a frame's way to and from its icon, the frame
+//   stands where the drawing has got to; the toolkit keeps where it stood,
+//   and that is where a minimised frame is.
 // - The toolkit reckons a shown frame's position from decorations it may not
 //   know yet (it then gives the client area's corner): outer_rect() reads the
 //   frame's extents from the window system while it is on the screen.
@@ -81,6 +92,7 @@ void vask_frame::mapped_handler() {
     // where it stood, which the toolkit kept.
     const bool restored = mapped;
     mapped = true;
+    taken_off = false;
     wxRect outer = outer_rect();
     if (restored) outer.SetPosition(GetPosition());
     if (place_pending) {
@@ -93,6 +105,21 @@ void vask_frame::mapped_handler() {
 
 void vask_frame::on_mapped(const wxRect&) {}
 
+void vask_frame::unmapped_handler() {
+    // The program's own hide has cleared mapped already.
+    if (on_screen()) taken_off = true;
+}
+
+bool vask_frame::minimised() const { return on_screen() && taken_off; }
+
+void vask_frame::restore() {
+    if (!minimised()) return;
+    // Maps the window again: a window manager takes that as the way back
+    // from the icon.
+    gtk_window_deiconify(GTK_WINDOW(GetHandle()));
+    Raise();
+}
+
 // Another program destroyed the frame's window. Nothing may ask the window
 // system about it any more; the toolkit makes a new one at the next show,
 // at a size of its own. Where the frame stood and how large its window was
@@ -104,6 +131,7 @@ void vask_frame::destroyed_handler() {
         kept = {GetPosition(), client_size()};
         kept_valid = true;
     }
+    taken_off = false;
     GdkWindow* window = gtk_widget_get_window(widget);
     lost_window_size = window ? wxSize(gdk_window_get_width(window), gdk_window_get_height(window)) : wxSize();
     mapped = false;
@@ -174,6 +202,7 @@ wxRect display_work_area(int number) {
 }
 
 frame_placement vask_frame::placement() const {
+    if (minimised()) return {GetPosition(), client_size()};
     if (on_screen()) return {outer_rect().GetPosition(), client_size()};
     if (kept_valid) return kept;
     return {GetPosition(), client_size()};
@@ -209,7 +238,7 @@ bool vask_frame::Show(bool show) {
         kept = placement();
         kept_valid = true;
     }
-    if (!show) mapped = false;
+    if (!show) mapped = taken_off = false;
     if (show) resize_lost_window();
     return wxFrame::Show(show);
 }

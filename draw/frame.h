@@ -30,8 +30,14 @@ public:
     // The frame's rectangle with a window manager's decorations: the window
     // system's while the frame is on the screen, the toolkit's otherwise.
     wxRect outer_rect() const;
-    // The window system's map event of this frame.
+    // The window system's map and unmap events of this frame.
     void mapped_handler();
+    void unmapped_handler();
+    // Shown by the program and not hidden since, but taken off the screen by
+    // another program: a window manager's minimise.
+    bool minimised() const;
+    // Brings a minimised frame back where it stood, above the others.
+    void restore();
     // The window system's news that another program destroyed this frame's
     // window.
     void destroyed_handler();
@@ -84,6 +90,8 @@ private:
     wxPoint pending_place;
     // Mapped since the last show; cleared on hide, kept while minimised.
     bool mapped = false;
+    // Unmapped by another program since the last map.
+    bool taken_off = false;
     bool kept_valid = false;
     frame_placement kept;
     // The size of the frame's window when another program destroyed it,

@@ -40,6 +40,13 @@ void vask_popup_button::toggle_state() {
             vask_client_debug_log_function("Error in vask_popup_button::toggle_state(), no target?\n");
         return;
     }
+    if (window->minimised()) {
+        // Open but taken off the screen by a minimise: the player asks for
+        // it back, where it stood.
+        window->restore();
+        text_host_transfer_focus(this);
+        return;
+    }
     if (window->IsShown()) {
         if (popup_host* host = get_popup_host()) host->check_popup_menu_item(this, 0);
         set_button_state(0);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <thread>
 
 #include "support/private_display.h"
@@ -41,6 +42,7 @@ struct place {
     int x = 0, y = 0;
     bool operator==(const place&) const = default;
 };
+std::ostream& operator<<(std::ostream& out, const place& p) { return out << p.x << "," << p.y; }
 
 // Where a window's own area starts on the screen.
 place screen_origin(const std::string& window) {
@@ -302,6 +304,121 @@ TEST_P(window_places, minimised_and_restored_the_windows_keep_their_places) {
 
     client.type_line("//quit");
     EXPECT_EQ(client.exit_status(20000), 0);
+}
+
+// Where the character's file says the popup stands: the corner Move takes.
+std::optional<place> saved_popup_place(const std::string& home, const std::string& name) {
+    std::string saved;
+    for (char c : read_file(character_settings_dir(home) + "/Tester.cfg"))
+        if (c != ' ' && c != '\n') saved += c;
+    std::smatch m;
+    if (!std::regex_search(saved, m, std::regex("<name>" + name + "</name><x>(-?[0-9]+)</x><y>(-?[0-9]+)</y>")))
+        return std::nullopt;
+    return place{std::stoi(m[1]), std::stoi(m[2])};
+}
+
+// A popup minimised as the program sees it: another program takes it off the
+// screen. Under openbox the manager does (and takes the main window with it,
+// as the popup belongs to it); without a manager the test plays its part.
+void minimise_popup(const std::string& popup, bool manager) {
+    if (manager)
+        run({"xdotool", "windowminimize", "--sync", popup});
+    else
+        run({"xdotool", "windowunmap", "--sync", popup});
+}
+
+// A session with one popup, opened and moved by the player; its window and
+// where it stands, with its decorations.
+struct moved_popup {
+    std::string window;
+    screen_rect left;
+};
+moved_popup open_and_move_popup(brindle_session& client, int port) {
+    moved_popup p;
+    client.type_line("connect " + std::to_string(port));
+    if (!client.shows("Ready.")) return p;
+    int w = 0, h = 0;
+    client_area(client, &w, &h);
+    p.window = open_popup(client, "notes", "Notes");
+    if (p.window.empty()) return p;
+    run({"xdotool", "windowmove", "--sync", p.window, "530", "410"});
+    if (std::optional<screen_rect> left = settled([&] { return geometry_of(p.window).outer; }, 6)) p.left = *left;
+    return p;
+}
+
+const std::string one_popup = tagged("login", "Tester") + tagged("window_create", "notes\nNotes\n30 6\nnotes\n\n") +
+                              "Ready.\n";
+
+// Its key brings a popup minimised on its own back where it stood (it was
+// closed, and a second press showed it elsewhere); closed and opened again,
+// it stands there too. Under openbox the main window goes with the popup,
+// and then its keys reach nothing.
+TEST_P(window_places, a_minimised_popup_comes_back_by_its_key_where_it_stood) {
+    if (GetParam()) GTEST_SKIP() << "openbox minimises a popup together with the main window";
+    test_servers::scripted_game_server server(
+        certs, {.cert = "server", .script = answer_hello(one_popup), .lifetime_s = 300});
+    ASSERT_GT(server.port, 0);
+    brindle_session client(certs);
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    const moved_popup popup = open_and_move_popup(client, server.port);
+    ASSERT_FALSE(popup.window.empty());
+    ASSERT_GE(popup.left.x, 0) << "the popup keeps moving";
+    auto key = [&] {
+        run({"xdotool", "windowfocus", "--sync", client.window});
+        run({"xdotool", "key", "ctrl+1"});
+    };
+    auto stands_as_left = [&](const char* when) {
+        screen_rect now;
+        EXPECT_TRUE(eventually([&] { return viewable(popup.window) && (now = geometry_of(popup.window).outer) == popup.left; }))
+            << when << ": " << now << ", left " << popup.left;
+    };
+
+    minimise_popup(popup.window, false);
+    ASSERT_TRUE(eventually([&] { return !viewable(popup.window); })) << "not minimised";
+    key();
+    stands_as_left("its key after a minimise");
+    EXPECT_EQ(field(panel_row(client, "POPUP", "notes"), 2), 1) << "the button is not down";
+
+    key();
+    ASSERT_TRUE(eventually([&] { return !viewable(popup.window); })) << "the key does not close it";
+    key();
+    stands_as_left("closed and opened again");
+
+    // Minimised again, it is closed by a second press of its key, and keeps
+    // its place.
+    minimise_popup(popup.window, false);
+    ASSERT_TRUE(eventually([&] { return !viewable(popup.window); })) << "not minimised";
+    key();
+    ASSERT_TRUE(eventually([&] { return viewable(popup.window); })) << "not brought back";
+    key();
+    ASSERT_TRUE(eventually([&] { return field(panel_row(client, "POPUP", "notes"), 8) == 0; })) << "not closed";
+    key();
+    stands_as_left("closed after a minimise and opened again");
+
+    client.type_line("//quit");
+    ASSERT_EQ(client.exit_status(20000), 0);
+    EXPECT_EQ(saved_popup_place(client.home, "notes"), (place{popup.left.x, popup.left.y}));
+}
+
+// A popup still minimised when the desktop ends the session keeps the place
+// it stood at in the character's file.
+TEST_P(window_places, a_popup_minimised_at_a_log_out_keeps_its_place) {
+    test_servers::scripted_game_server server(
+        certs, {.cert = "server", .script = answer_hello(one_popup), .lifetime_s = 300});
+    ASSERT_GT(server.port, 0);
+    brindle_session client(certs);
+    ASSERT_FALSE(client.window.empty()) << "no main window";
+    const moved_popup popup = open_and_move_popup(client, server.port);
+    ASSERT_FALSE(popup.window.empty());
+    ASSERT_GE(popup.left.x, 0) << "the popup keeps moving";
+
+    minimise_popup(popup.window, GetParam());
+    ASSERT_TRUE(eventually([&] { return !viewable(popup.window); })) << "not minimised";
+    client.program.send_signal(SIGTERM);
+    ASSERT_EQ(client.exit_status(20000), 0);
+    const std::optional<place> saved = saved_popup_place(client.home, "notes");
+    ASSERT_TRUE(saved) << "no place saved";
+    EXPECT_EQ(*saved, (place{popup.left.x, popup.left.y}));
 }
 
 // An undocked map minimised with the main window comes back as large as it
