@@ -349,12 +349,12 @@ moved_popup open_and_move_popup(brindle_session& client, int port) {
 const std::string one_popup = tagged("login", "Tester") + tagged("window_create", "notes\nNotes\n30 6\nnotes\n\n") +
                               "Ready.\n";
 
-// Its key brings a popup minimised on its own back where it stood (it was
-// closed, and a second press showed it elsewhere); closed and opened again,
-// it stands there too. Under openbox the main window goes with the popup,
-// and then its keys reach nothing.
-TEST_P(window_places, a_minimised_popup_comes_back_by_its_key_where_it_stood) {
-    if (GetParam()) GTEST_SKIP() << "openbox minimises a popup together with the main window";
+// A popup minimised on its own comes back where it stood by its key (which
+// closed it, and a second press showed it elsewhere); closed and opened
+// again, it stands there too, and that place is saved. Openbox minimises
+// the main window with the popup, and the player brings both back from the
+// taskbar.
+TEST_P(window_places, a_minimised_popup_comes_back_where_it_stood) {
     test_servers::scripted_game_server server(
         certs, {.cert = "server", .script = answer_hello(one_popup), .lifetime_s = 300});
     ASSERT_GT(server.port, 0);
@@ -369,31 +369,30 @@ TEST_P(window_places, a_minimised_popup_comes_back_by_its_key_where_it_stood) {
     };
     auto stands_as_left = [&](const char* when) {
         screen_rect now;
-        EXPECT_TRUE(eventually([&] { return viewable(popup.window) && (now = geometry_of(popup.window).outer) == popup.left; }))
-            << when << ": " << now << ", left " << popup.left;
+        EXPECT_TRUE(eventually([&] {
+            return viewable(popup.window) && (now = geometry_of(popup.window).outer) == popup.left;
+        })) << when << ": " << now << ", left " << popup.left;
+    };
+    auto minimise_and_bring_back = [&] {
+        minimise_popup(popup.window, GetParam());
+        ASSERT_TRUE(eventually([&] { return !viewable(popup.window); })) << "not minimised";
+        if (GetParam())
+            run({"xdotool", "windowactivate", "--sync", client.window});
+        else
+            key();
+        stands_as_left("brought back");
+        EXPECT_TRUE(eventually([&] { return field(panel_row(client, "POPUP", "notes"), 2) == 1; }))
+            << "the button is not down";
     };
 
-    minimise_popup(popup.window, false);
-    ASSERT_TRUE(eventually([&] { return !viewable(popup.window); })) << "not minimised";
-    key();
-    stands_as_left("its key after a minimise");
-    EXPECT_EQ(field(panel_row(client, "POPUP", "notes"), 2), 1) << "the button is not down";
-
-    key();
-    ASSERT_TRUE(eventually([&] { return !viewable(popup.window); })) << "the key does not close it";
-    key();
-    stands_as_left("closed and opened again");
-
-    // Minimised again, it is closed by a second press of its key, and keeps
-    // its place.
-    minimise_popup(popup.window, false);
-    ASSERT_TRUE(eventually([&] { return !viewable(popup.window); })) << "not minimised";
-    key();
-    ASSERT_TRUE(eventually([&] { return viewable(popup.window); })) << "not brought back";
-    key();
-    ASSERT_TRUE(eventually([&] { return field(panel_row(client, "POPUP", "notes"), 8) == 0; })) << "not closed";
-    key();
-    stands_as_left("closed after a minimise and opened again");
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round);
+        minimise_and_bring_back();
+        key();
+        ASSERT_TRUE(eventually([&] { return field(panel_row(client, "POPUP", "notes"), 8) == 0; })) << "not closed";
+        key();
+        stands_as_left("closed and opened again");
+    }
 
     client.type_line("//quit");
     ASSERT_EQ(client.exit_status(20000), 0);
