@@ -176,8 +176,11 @@ TEST_F(brindle_e2e, a_session_from_hello_to_quit) {
     brindle_session client(certs);
     ASSERT_TRUE(client.started);
     ASSERT_FALSE(client.window.empty()) << "no main window";
-    // Nothing serves the built-in port in tests.
+    // Nothing serves the built-in port in tests, nor the web host: the sound
+    // pack's notice is awaited here, as it would otherwise cut into the
+    // welcome's pieces wherever it comes.
     ASSERT_TRUE(client.shows("Unable to connect to server.")) << client.text();
+    ASSERT_TRUE(client.shows("Could not update the sound pack")) << client.text();
 
     // A server whose certificate is refused is told apart from one that is down, and hears nothing.
     test_servers::scripted_game_server expired(certs, {.cert = "expired"});
