@@ -89,6 +89,45 @@ void vask_populate_pages(void* from, std::size_t bytes) {
 #endif
 }
 
+namespace {
+
+bool huge_page_sized(std::size_t bytes) { return bytes >= vask_huge_page_bytes && bytes % vask_huge_page_bytes == 0; }
+
+}  // namespace
+
+void* vask_block_allocate(std::size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+    if (huge_page_sized(bytes)) {
+        // Mapped a huge page larger, and cut to its boundaries.
+        const std::size_t mapped = bytes + vask_huge_page_bytes;
+        void* area = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (area == MAP_FAILED) return nullptr;
+        const uintptr_t start = reinterpret_cast<uintptr_t>(area);
+        const uintptr_t aligned = (start + vask_huge_page_bytes - 1) & ~(uintptr_t{vask_huge_page_bytes} - 1);
+        if (aligned > start) munmap(area, aligned - start);
+        const uintptr_t tail = aligned + bytes;
+        const uintptr_t end = start + mapped;
+        if (end > tail) munmap(reinterpret_cast<void*>(tail), end - tail);
+        // Where the system offers no huge pages the block is made of small
+        // ones as any other.
+        madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+        return reinterpret_cast<void*>(aligned);
+    }
+#endif
+    return malloc(bytes);
+}
+
+void vask_block_free(void* block, std::size_t bytes) {
+    if (!block) return;
+#if defined(MADV_HUGEPAGE)
+    if (huge_page_sized(bytes)) {
+        munmap(block, bytes);
+        return;
+    }
+#endif
+    free(block);
+}
+
 void* vask_memory_pool_base::bulk_allocate() {
     int count = 0;
     carve_next = static_cast<char*>(vask_bulk_allocate_untouched(object_size, type_name, block_bytes, &count));

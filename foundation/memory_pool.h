@@ -60,6 +60,17 @@ constexpr std::size_t vask_populate_window = 64 * 1024;
 // client's pool blocks).
 constexpr std::size_t vask_refill_present_bytes = 256 * 1024;
 
+// Memory for a block that is filled in order and given back whole. A block
+// of a whole number of huge pages is placed on their boundaries and offered
+// to the system's transparent huge pages: under a hypervisor that keeps its
+// own page tables, the first write to each fresh page costs a trap of a few
+// microseconds however the page was made present, and a huge page takes one
+// for 512 small ones. Other sizes come from malloc. Returns null when memory
+// runs out; the block goes back only through vask_block_free with its size.
+void* vask_block_allocate(std::size_t bytes);
+void vask_block_free(void* block, std::size_t bytes);
+constexpr std::size_t vask_huge_page_bytes = 2 << 20;
+
 // Bytes and blocks carved so far; either pointer may be null.
 void vask_bulk_allocate_get_chunk_statistics(int* bytes, int* chunks);
 

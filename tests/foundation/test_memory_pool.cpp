@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -252,6 +253,33 @@ TEST(MemoryPool, ARefillMakesTheStartOfItsBlockPresent) {
     const size_t present_pages = vask_refill_present_bytes / page;
     EXPECT_GE(resident_pages(vask_refill_present_bytes), present_pages);
     EXPECT_LE(resident_pages(16 * vask_refill_present_bytes), present_pages + 1);
+}
+
+// Blocks of whole huge pages lie on their boundaries, can be written to
+// their last byte, and go back to the system when freed; other sizes are
+// the heap's.
+TEST(BlockAllocate, HugePageBlocksLieOnTheirBoundariesAndGoBackWhole) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    for (size_t bytes : {vask_huge_page_bytes, 3 * vask_huge_page_bytes}) {
+        char* block = static_cast<char*>(vask_block_allocate(bytes));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % vask_huge_page_bytes, 0u) << bytes;
+        block[0] = 1;
+        block[bytes - 1] = 2;
+        unsigned char present = 0;
+        EXPECT_EQ(mincore(block + bytes - page, page, &present), 0);
+        vask_block_free(block, bytes);
+        // Unmapped: nothing there any more.
+        EXPECT_EQ(mincore(block + bytes - page, page, &present), -1);
+        EXPECT_EQ(errno, ENOMEM);
+    }
+    for (size_t bytes : {size_t{4096}, vask_huge_page_bytes + 4096}) {
+        char* block = static_cast<char*>(vask_block_allocate(bytes));
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 3, bytes);
+        vask_block_free(block, bytes);
+    }
+    vask_block_free(nullptr, vask_huge_page_bytes);
 }
 
 #if defined(VASK_ADDRESS_SANITIZER)
