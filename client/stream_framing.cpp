@@ -146,8 +146,12 @@ int vask_stream_framing::process_socket_data(const char* data, int n, clock::tim
                     if (out_of_time(i)) i = n;
                 }
             } else {
-                start_tag_name[tag_index++] = static_cast<char>(b);
+                // The name's bytes in one go, up to its semicolon or the byte
+                // that makes it too long.
+                int j = i;
+                while (j < n && data[j] != ';' && tag_index < tag_name_limit) start_tag_name[tag_index++] = data[j++];
                 start_tag_name[tag_index] = 0;
+                i = j - 1;
                 if (tag_index >= tag_name_limit) {
                     if (vask_client_debug_log_level >= 2)
                         vask_client_debug_log_function(
@@ -206,8 +210,10 @@ int vask_stream_framing::process_socket_data(const char* data, int n, clock::tim
                 start_tag_name[0] = 0;
                 end_tag_name[0] = 0;
             } else {
-                end_tag_name[tag_index++] = static_cast<char>(b);
+                int j = i;
+                while (j < n && data[j] != ';' && tag_index < tag_name_limit) end_tag_name[tag_index++] = data[j++];
                 end_tag_name[tag_index] = 0;
+                i = j - 1;
                 if (tag_index >= tag_name_limit) {
                     if (vask_client_debug_log_level >= 2)
                         vask_client_debug_log_function(
