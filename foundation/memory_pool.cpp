@@ -26,7 +26,8 @@ void report_bulk(const char* format, int kind, int count, int size, int total, c
 
 }  // namespace
 
-void* vask_bulk_allocate_untouched(int object_size, const char* type_name, int block_bytes, int* count_out) {
+void* vask_bulk_allocate_untouched(int object_size, const char* type_name, int block_bytes, int* count_out,
+                                   bool huge_pages) {
     int size = object_size < 8 ? 8 : static_cast<int>((static_cast<int64_t>(object_size) + 7) / 8 * 8);
     int count = block_bytes / size;
     if (count < 1) count = 1;
@@ -36,7 +37,26 @@ void* vask_bulk_allocate_untouched(int object_size, const char* type_name, int b
         report_bulk("Allocating %6d objects of size %6d (%9d bytes), type '%s'", notify_verbose, count, size, total,
                     type_name);
 
-    char* block = static_cast<char*>(malloc(total));
+    char* block = nullptr;
+    if (huge_pages && size <= static_cast<int>(vask_huge_page_bytes)) {
+        const size_t mapped = (static_cast<size_t>(total) + vask_huge_page_bytes - 1) / vask_huge_page_bytes *
+                              vask_huge_page_bytes;
+        block = static_cast<char*>(vask_block_allocate(mapped));
+        if (block) {
+            // As many as the huge pages hold.
+            count = static_cast<int>(mapped / static_cast<size_t>(size));
+            total = count * size;
+#if defined(VASK_ADDRESS_SANITIZER)
+            // Outside the heap: what the objects point to is found through it.
+            __lsan_register_root_region(block, mapped);
+#endif
+            vask_bulk_alloc_bytes_alloced += total;
+            vask_bulk_alloc_chunks_alloced += 1;
+            *count_out = count;
+            return block;
+        }
+    }
+    block = static_cast<char*>(malloc(total));
     if (!block) {
         report_bulk(
             "Error in vask_bulk_allocate(), malloc failed for %6d objects of size %6d (%9d bytes), type '%s'.  Trying "
@@ -130,7 +150,12 @@ void vask_block_free(void* block, std::size_t bytes) {
 
 void* vask_memory_pool_base::bulk_allocate() {
     int count = 0;
-    carve_next = static_cast<char*>(vask_bulk_allocate_untouched(object_size, type_name, block_bytes, &count));
+    // A pool that has taken a few blocks holds a long scrollback's worth:
+    // its further blocks are whole huge pages, as the text blocks are.
+    const bool huge_pages = blocks_taken >= small_blocks_first;
+    carve_next =
+        static_cast<char*>(vask_bulk_allocate_untouched(object_size, type_name, block_bytes, &count, huge_pages));
+    blocks_taken++;
     carve_end = carve_next + static_cast<size_t>(count) * vask_pool_slot_bytes(object_size);
     size_t block = static_cast<size_t>(carve_end - carve_next);
     vask_populate_pages(carve_next, block < vask_refill_present_bytes ? block : vask_refill_present_bytes);

@@ -47,7 +47,10 @@ void* vask_bulk_allocate(int object_size, const char* type_name, int block_bytes
 // The same block, reported and counted the same way, but left untouched: the
 // pools carve it an object at a time, so that no page of it is written before
 // an object on it is handed out. *count receives the number of objects.
-void* vask_bulk_allocate_untouched(int object_size, const char* type_name, int block_bytes, int* count);
+// With huge_pages the block is rounded up to whole huge pages and placed on
+// them (see vask_block_allocate), and count says how many objects they hold.
+void* vask_bulk_allocate_untouched(int object_size, const char* type_name, int block_bytes, int* count,
+                                   bool huge_pages = false);
 
 // Makes the pages under [from, from + bytes) present in one call before they
 // are first written. A store that fills fresh memory in order calls it a
@@ -87,6 +90,9 @@ public:
     // The part of the newest block not yet handed out.
     char* carve_next;
     char* carve_end;
+    // Blocks taken so far; past small_blocks_first each is made of huge pages.
+    int blocks_taken;
+    static constexpr int small_blocks_first = 4;
 
     constexpr vask_memory_pool_base(const char* type, int block, int object)
         : free_list(nullptr),
@@ -94,7 +100,8 @@ public:
           block_bytes(block),
           object_size(object),
           carve_next(nullptr),
-          carve_end(nullptr) {}
+          carve_end(nullptr),
+          blocks_taken(0) {}
     vask_memory_pool_base(const vask_memory_pool_base&) = delete;
     vask_memory_pool_base& operator=(const vask_memory_pool_base&) = delete;
 

@@ -282,6 +282,25 @@ TEST(BlockAllocate, HugePageBlocksLieOnTheirBoundariesAndGoBackWhole) {
     vask_block_free(nullptr, vask_huge_page_bytes);
 }
 
+// A pool's first blocks are of its own size; once it has taken those, each
+// further block is whole huge pages on their boundaries, carved into as many
+// objects as they hold.
+TEST(MemoryPool, APoolPastItsFirstBlocksTakesHugePages) {
+    vask_memory_pool<Chunk40> pool("class sample", 256 << 10);
+    const int per_small_block = (256 << 10) / 40;
+    std::vector<char*> firsts;
+    for (int block = 0; block <= vask_memory_pool_base::small_blocks_first; block++) {
+        firsts.push_back(static_cast<char*>(pool.take()));
+        for (int i = 1; i < per_small_block; i++) pool.take();
+    }
+    EXPECT_EQ(pool.blocks_taken, vask_memory_pool_base::small_blocks_first + 1);
+    char* huge = firsts.back();
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(huge) % vask_huge_page_bytes, 0u);
+    // It holds the objects of two megabytes, not of 256 KiB.
+    EXPECT_EQ(pool.carve_end - huge, static_cast<long>(vask_huge_page_bytes / 40 * 40));
+    std::memset(pool.take(), 0x22, sizeof(Chunk40));
+}
+
 #if defined(VASK_ADDRESS_SANITIZER)
 // A slot on the free list is poisoned, so that the sanitizer reports a use
 // after free and an overrun into a free neighbour as it does on the heap.
