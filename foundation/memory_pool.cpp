@@ -1,5 +1,6 @@
 #include "foundation/memory_pool.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,20 +33,24 @@ void* vask_bulk_allocate_untouched(int object_size, const char* type_name, int b
     int count = block_bytes / size;
     if (count < 1) count = 1;
     int total = count * size;
+    // Huge pages hold as many objects as fit them; where none can be had the
+    // heap gives the same number.
+    size_t mapped = 0;
+    if (huge_pages && size <= static_cast<int>(vask_huge_page_bytes) &&
+        total <= INT_MAX - static_cast<int>(vask_huge_page_bytes)) {
+        mapped = (static_cast<size_t>(total) + vask_huge_page_bytes - 1) / vask_huge_page_bytes * vask_huge_page_bytes;
+        count = static_cast<int>(mapped / static_cast<size_t>(size));
+        total = count * size;
+    }
 
     if (vask_client_debug_log_level >= 3)
         report_bulk("Allocating %6d objects of size %6d (%9d bytes), type '%s'", notify_verbose, count, size, total,
                     type_name);
 
     char* block = nullptr;
-    if (huge_pages && size <= static_cast<int>(vask_huge_page_bytes)) {
-        const size_t mapped = (static_cast<size_t>(total) + vask_huge_page_bytes - 1) / vask_huge_page_bytes *
-                              vask_huge_page_bytes;
+    if (mapped) {
         block = static_cast<char*>(vask_block_allocate(mapped));
         if (block) {
-            // As many as the huge pages hold.
-            count = static_cast<int>(mapped / static_cast<size_t>(size));
-            total = count * size;
 #if defined(VASK_ADDRESS_SANITIZER)
             // Outside the heap: what the objects point to is found through it.
             __lsan_register_root_region(block, mapped);
