@@ -1,6 +1,5 @@
 #include "foundation/memory_pool.h"
 
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,41 +26,17 @@ void report_bulk(const char* format, int kind, int count, int size, int total, c
 
 }  // namespace
 
-void* vask_bulk_allocate_untouched(int object_size, const char* type_name, int block_bytes, int* count_out,
-                                   bool huge_pages) {
+void* vask_bulk_allocate_untouched(int object_size, const char* type_name, int block_bytes, int* count_out) {
     int size = object_size < 8 ? 8 : static_cast<int>((static_cast<int64_t>(object_size) + 7) / 8 * 8);
     int count = block_bytes / size;
     if (count < 1) count = 1;
     int total = count * size;
-    // Huge pages hold as many objects as fit them; where none can be had the
-    // heap gives the same number.
-    size_t mapped = 0;
-    if (huge_pages && size <= static_cast<int>(vask_huge_page_bytes) &&
-        total <= INT_MAX - static_cast<int>(vask_huge_page_bytes)) {
-        mapped = (static_cast<size_t>(total) + vask_huge_page_bytes - 1) / vask_huge_page_bytes * vask_huge_page_bytes;
-        count = static_cast<int>(mapped / static_cast<size_t>(size));
-        total = count * size;
-    }
 
     if (vask_client_debug_log_level >= 3)
         report_bulk("Allocating %6d objects of size %6d (%9d bytes), type '%s'", notify_verbose, count, size, total,
                     type_name);
 
-    char* block = nullptr;
-    if (mapped) {
-        block = static_cast<char*>(vask_block_allocate(mapped));
-        if (block) {
-#if defined(VASK_ADDRESS_SANITIZER)
-            // Outside the heap: what the objects point to is found through it.
-            __lsan_register_root_region(block, mapped);
-#endif
-            vask_bulk_alloc_bytes_alloced += total;
-            vask_bulk_alloc_chunks_alloced += 1;
-            *count_out = count;
-            return block;
-        }
-    }
-    block = static_cast<char*>(malloc(total));
+    char* block = static_cast<char*>(malloc(total));
     if (!block) {
         report_bulk(
             "Error in vask_bulk_allocate(), malloc failed for %6d objects of size %6d (%9d bytes), type '%s'.  Trying "
@@ -114,53 +89,9 @@ void vask_populate_pages(void* from, std::size_t bytes) {
 #endif
 }
 
-namespace {
-
-bool huge_page_sized(std::size_t bytes) { return bytes >= vask_huge_page_bytes && bytes % vask_huge_page_bytes == 0; }
-
-}  // namespace
-
-void* vask_block_allocate(std::size_t bytes) {
-#if defined(MADV_HUGEPAGE)
-    if (huge_page_sized(bytes)) {
-        // Mapped a huge page larger, and cut to its boundaries.
-        const std::size_t mapped = bytes + vask_huge_page_bytes;
-        void* area = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (area == MAP_FAILED) return nullptr;
-        const uintptr_t start = reinterpret_cast<uintptr_t>(area);
-        const uintptr_t aligned = (start + vask_huge_page_bytes - 1) & ~(uintptr_t{vask_huge_page_bytes} - 1);
-        if (aligned > start) munmap(area, aligned - start);
-        const uintptr_t tail = aligned + bytes;
-        const uintptr_t end = start + mapped;
-        if (end > tail) munmap(reinterpret_cast<void*>(tail), end - tail);
-        // Where the system offers no huge pages the block is made of small
-        // ones as any other.
-        madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
-        return reinterpret_cast<void*>(aligned);
-    }
-#endif
-    return malloc(bytes);
-}
-
-void vask_block_free(void* block, std::size_t bytes) {
-    if (!block) return;
-#if defined(MADV_HUGEPAGE)
-    if (huge_page_sized(bytes)) {
-        munmap(block, bytes);
-        return;
-    }
-#endif
-    free(block);
-}
-
 void* vask_memory_pool_base::bulk_allocate() {
     int count = 0;
-    // A pool that has taken a few blocks holds a long scrollback's worth:
-    // its further blocks are whole huge pages, as the text blocks are.
-    const bool huge_pages = blocks_taken >= small_blocks_first;
-    carve_next =
-        static_cast<char*>(vask_bulk_allocate_untouched(object_size, type_name, block_bytes, &count, huge_pages));
-    blocks_taken++;
+    carve_next = static_cast<char*>(vask_bulk_allocate_untouched(object_size, type_name, block_bytes, &count));
     carve_end = carve_next + static_cast<size_t>(count) * vask_pool_slot_bytes(object_size);
     size_t block = static_cast<size_t>(carve_end - carve_next);
     vask_populate_pages(carve_next, block < vask_refill_present_bytes ? block : vask_refill_present_bytes);

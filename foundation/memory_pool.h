@@ -47,10 +47,7 @@ void* vask_bulk_allocate(int object_size, const char* type_name, int block_bytes
 // The same block, reported and counted the same way, but left untouched: the
 // pools carve it an object at a time, so that no page of it is written before
 // an object on it is handed out. *count receives the number of objects.
-// With huge_pages the block is rounded up to whole huge pages and placed on
-// them (see vask_block_allocate), and count says how many objects they hold.
-void* vask_bulk_allocate_untouched(int object_size, const char* type_name, int block_bytes, int* count,
-                                   bool huge_pages = false);
+void* vask_bulk_allocate_untouched(int object_size, const char* type_name, int block_bytes, int* count);
 
 // Makes the pages under [from, from + bytes) present in one call before they
 // are first written. A store that fills fresh memory in order calls it a
@@ -62,17 +59,6 @@ constexpr std::size_t vask_populate_window = 64 * 1024;
 // How much of a pool's new block a refill makes present (all of the
 // client's pool blocks).
 constexpr std::size_t vask_refill_present_bytes = 256 * 1024;
-
-// Memory for a block that is filled in order and given back whole. A block
-// of a whole number of huge pages is placed on their boundaries and offered
-// to the system's transparent huge pages: under a hypervisor that keeps its
-// own page tables, the first write to each fresh page costs a trap of a few
-// microseconds however the page was made present, and a huge page takes one
-// for 512 small ones. Other sizes come from malloc. Returns null when memory
-// runs out; the block goes back only through vask_block_free with its size.
-void* vask_block_allocate(std::size_t bytes);
-void vask_block_free(void* block, std::size_t bytes);
-constexpr std::size_t vask_huge_page_bytes = 2 << 20;
 
 // Bytes and blocks carved so far; either pointer may be null.
 void vask_bulk_allocate_get_chunk_statistics(int* bytes, int* chunks);
@@ -90,9 +76,6 @@ public:
     // The part of the newest block not yet handed out.
     char* carve_next;
     char* carve_end;
-    // Blocks taken so far; past small_blocks_first each is made of huge pages.
-    int blocks_taken;
-    static constexpr int small_blocks_first = 4;
 
     constexpr vask_memory_pool_base(const char* type, int block, int object)
         : free_list(nullptr),
@@ -100,8 +83,7 @@ public:
           block_bytes(block),
           object_size(object),
           carve_next(nullptr),
-          carve_end(nullptr),
-          blocks_taken(0) {}
+          carve_end(nullptr) {}
     vask_memory_pool_base(const vask_memory_pool_base&) = delete;
     vask_memory_pool_base& operator=(const vask_memory_pool_base&) = delete;
 

@@ -19,8 +19,8 @@ int text_blocks::put(const char* bytes, int length, const char** where) {
         return 0;
     }
     if (next_ == limit_) {
-        const size_t size = static_cast<size_t>(next_size_) - sizeof(block);
-        auto* b = static_cast<block*>(vask_block_allocate(static_cast<size_t>(next_size_)));
+        size_t size = static_cast<size_t>(next_size_);
+        auto* b = static_cast<block*>(malloc(sizeof(block) + size));
         if (!b) {
             if (vask_client_debug_log_level >= 1)
                 vask_client_debug_log_function("Error in vask_textctrl, out of memory for %d bytes of text.\n",
@@ -37,7 +37,7 @@ int text_blocks::put(const char* bytes, int length, const char** where) {
         next_ = reinterpret_cast<char*>(b + 1);
         limit_ = next_ + size;
         b->end = limit_;
-        held_ += static_cast<long long>(size);
+        held_ += next_size_;
         present_ = next_;
         // What is not written yet is out of bounds for the sanitizer.
         vask_pool_slot_poison(next_, size);
@@ -63,7 +63,7 @@ void text_blocks::clear() {
         block* previous = newest_->previous;
         held_ -= newest_->end - reinterpret_cast<char*>(newest_ + 1);
         vask_pool_slot_unpoison(newest_, sizeof(block));
-        vask_block_free(newest_, static_cast<size_t>(newest_->end - reinterpret_cast<char*>(newest_)));
+        free(newest_);
         newest_ = previous;
     }
     oldest_ = nullptr;
@@ -78,7 +78,7 @@ void text_blocks::release_before(const char* p) {
         block* next = oldest_->next;
         held_ -= oldest_->end - reinterpret_cast<char*>(oldest_ + 1);
         vask_pool_slot_unpoison(oldest_, sizeof(block));
-        vask_block_free(oldest_, static_cast<size_t>(oldest_->end - reinterpret_cast<char*>(oldest_)));
+        free(oldest_);
         oldest_ = next;
         oldest_->previous = nullptr;
     }

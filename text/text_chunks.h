@@ -30,10 +30,9 @@ struct vask_textctrl_chunk {
 
 extern vask_memory_pool<vask_textctrl_chunk> vask_textctrl_chunk_pool;
 
-// Append-only storage for text: blocks that grow from 4 KiB to 2 MiB (a huge
-// page each, where the system has them), each written only as far as text
-// has been put into it, freed together or, as the oldest text goes, oldest
-// first.
+// Append-only storage for text: blocks that grow from 4 KiB to 1 MiB, each
+// written only as far as text has been put into it, freed together or, as
+// the oldest text goes, oldest first.
 class text_blocks {
 public:
     text_blocks() = default;
@@ -54,9 +53,8 @@ public:
     // Bytes of the blocks held, written or not.
     long long held() const { return held_; }
 
-    // Sizes of a block with its own record of its place in the chain.
     static constexpr int first_block = 4096;
-    static constexpr int largest_block = 2 << 20;
+    static constexpr int largest_block = 1 << 20;
 
 private:
     struct block {

@@ -3,7 +3,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -253,52 +252,6 @@ TEST(MemoryPool, ARefillMakesTheStartOfItsBlockPresent) {
     const size_t present_pages = vask_refill_present_bytes / page;
     EXPECT_GE(resident_pages(vask_refill_present_bytes), present_pages);
     EXPECT_LE(resident_pages(16 * vask_refill_present_bytes), present_pages + 1);
-}
-
-// Blocks of whole huge pages lie on their boundaries, can be written to
-// their last byte, and go back to the system when freed; other sizes are
-// the heap's.
-TEST(BlockAllocate, HugePageBlocksLieOnTheirBoundariesAndGoBackWhole) {
-    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    for (size_t bytes : {vask_huge_page_bytes, 3 * vask_huge_page_bytes}) {
-        char* block = static_cast<char*>(vask_block_allocate(bytes));
-        ASSERT_NE(block, nullptr);
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % vask_huge_page_bytes, 0u) << bytes;
-        block[0] = 1;
-        block[bytes - 1] = 2;
-        unsigned char present = 0;
-        EXPECT_EQ(mincore(block + bytes - page, page, &present), 0);
-        vask_block_free(block, bytes);
-        // Unmapped: nothing there any more.
-        EXPECT_EQ(mincore(block + bytes - page, page, &present), -1);
-        EXPECT_EQ(errno, ENOMEM);
-    }
-    for (size_t bytes : {size_t{4096}, vask_huge_page_bytes + 4096}) {
-        char* block = static_cast<char*>(vask_block_allocate(bytes));
-        ASSERT_NE(block, nullptr);
-        std::memset(block, 3, bytes);
-        vask_block_free(block, bytes);
-    }
-    vask_block_free(nullptr, vask_huge_page_bytes);
-}
-
-// A pool's first blocks are of its own size; once it has taken those, each
-// further block is whole huge pages on their boundaries, carved into as many
-// objects as they hold.
-TEST(MemoryPool, APoolPastItsFirstBlocksTakesHugePages) {
-    vask_memory_pool<Chunk40> pool("class sample", 256 << 10);
-    const int per_small_block = (256 << 10) / 40;
-    std::vector<char*> firsts;
-    for (int block = 0; block <= vask_memory_pool_base::small_blocks_first; block++) {
-        firsts.push_back(static_cast<char*>(pool.take()));
-        for (int i = 1; i < per_small_block; i++) pool.take();
-    }
-    EXPECT_EQ(pool.blocks_taken, vask_memory_pool_base::small_blocks_first + 1);
-    char* huge = firsts.back();
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(huge) % vask_huge_page_bytes, 0u);
-    // It holds the objects of two megabytes, not of 256 KiB.
-    EXPECT_EQ(pool.carve_end - huge, static_cast<long>(vask_huge_page_bytes / 40 * 40));
-    std::memset(pool.take(), 0x22, sizeof(Chunk40));
 }
 
 #if defined(VASK_ADDRESS_SANITIZER)
