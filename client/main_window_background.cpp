@@ -16,8 +16,11 @@
 
 namespace {
 
-// Made on the first paint and kept for the whole run.
+// Made on the first paint and kept for the whole run, with the size of the
+// web host's name in it: the name never changes either, and measuring it
+// again at every paint cost more than the rest of the paint.
 wxFont* background_small_font = nullptr;
+wxCoord web_host_width = 0, web_host_height = 0;
 
 const vask_color black_theme[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
 
@@ -108,24 +111,31 @@ void vask_mw::repaint_handler(wxPaintEvent&) {
     }
     dc.DrawBitmap(*background_image, 0, 0, false);
 
-    if (!background_small_font)
+    wxString host = wxString::FromUTF8(brindle_web_host);
+    if (!background_small_font) {
         background_small_font = new wxFont(9, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, true,
                                            wxEmptyString, wxFONTENCODING_DEFAULT);
+        dc.SetFont(*background_small_font);
+        dc.GetTextExtent(host, &web_host_width, &web_host_height);
+    }
     wxSize client = GetClientSize();
     int W = client.GetWidth();
     int H = client.GetHeight();
     dc.SetTextForeground(*wxWHITE);
     dc.SetTextBackground(*wxBLACK);
     dc.SetFont(*background_small_font);
-    wxString host = wxString::FromUTF8(brindle_web_host);
-    wxCoord tw = 0, th = 0;
-    dc.GetTextExtent(host, &tw, &th);
+    const wxCoord tw = web_host_width, th = web_host_height;
     int lw = quellmoor_logo_bitmap ? quellmoor_logo_bitmap->GetWidth() : 0;
     int lh = quellmoor_logo_bitmap ? quellmoor_logo_bitmap->GetHeight() : 0;
     web_link_corner = compute_web_link_corner(BrindleConfig::GetLayout(), W, H, tw, th, lw, lh);
     if (quellmoor_logo_bitmap)
         dc.DrawBitmap(*quellmoor_logo_bitmap, web_link_corner.logo_x, web_link_corner.logo_y, true);
-    dc.DrawText(host, web_link_corner.text_x, web_link_corner.text_y);
+    // The panels in front repaint many times a second, each repainting the
+    // background behind it first; drawing text measures it again, so it is
+    // drawn only when the part to paint reaches it.
+    const wxRect text_rect(web_link_corner.text_x, web_link_corner.text_y, tw, th);
+    if (GetUpdateRegion().Contains(text_rect) != wxOutRegion)
+        dc.DrawText(host, web_link_corner.text_x, web_link_corner.text_y);
 
     if (!current_button_theme) return;
     dc.SetPen(wxPen(to_wx(current_button_theme[3]), 1, wxPENSTYLE_SOLID));

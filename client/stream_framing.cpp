@@ -1,6 +1,7 @@
 #include "client/stream_framing.h"
 
 #include <cstring>
+#include <ctime>
 
 #include "foundation/buffer.h"
 #include "foundation/byte_scan.h"
@@ -18,6 +19,17 @@ constexpr unsigned char telnet_option_echo = 1;
 
 }  // namespace
 
+vask_stream_framing::clock::time_point vask_stream_framing::tick_clock_now() {
+#ifdef CLOCK_MONOTONIC_COARSE
+    // The steady clock counts from the same origin as the monotonic one.
+    timespec now;
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0)
+        return clock::time_point(std::chrono::duration_cast<clock::duration>(std::chrono::seconds(now.tv_sec) +
+                                                                             std::chrono::nanoseconds(now.tv_nsec)));
+#endif
+    return clock::time_point::min();
+}
+
 void vask_stream_framing::stray_semicolon_warning(const char* data, int n) const {
     vask_client_debug_log_function("Warning in vask_mw::process_socket_data(), semicolon found?\n");
     Buffer block;
@@ -28,9 +40,15 @@ void vask_stream_framing::stray_semicolon_warning(const char* data, int n) const
 int vask_stream_framing::process_socket_data(const char* data, int n, clock::time_point stop_after) {
     sink.clear_all_displays_changed_flag();
     int read = n;
-    // After each dispatch: a tag is what may cost time.
+    // After each dispatch: a tag is what may cost time. Reading the clock
+    // costs about as much as a status tag that changes nothing, so the exact
+    // clock is read after the first tag of the block and then after every
+    // sixteenth; the tick clock, which is never ahead of it, after each.
+    int tags = 0;
     auto out_of_time = [&](int i) {
-        if (stop_after == no_stop || clock::now() < stop_after) return false;
+        if (stop_after == no_stop) return false;
+        if (tick_clock_now() < stop_after && (tags++ % exact_clock_every != 0 || clock::now() < stop_after))
+            return false;
         read = i + 1;
         return true;
     };
@@ -128,8 +146,12 @@ int vask_stream_framing::process_socket_data(const char* data, int n, clock::tim
                     if (out_of_time(i)) i = n;
                 }
             } else {
-                start_tag_name[tag_index++] = static_cast<char>(b);
+                // The name's bytes in one go, up to its semicolon or the byte
+                // that makes it too long.
+                int j = i;
+                while (j < n && data[j] != ';' && tag_index < tag_name_limit) start_tag_name[tag_index++] = data[j++];
                 start_tag_name[tag_index] = 0;
+                i = j - 1;
                 if (tag_index >= tag_name_limit) {
                     if (vask_client_debug_log_level >= 2)
                         vask_client_debug_log_function(
@@ -188,8 +210,10 @@ int vask_stream_framing::process_socket_data(const char* data, int n, clock::tim
                 start_tag_name[0] = 0;
                 end_tag_name[0] = 0;
             } else {
-                end_tag_name[tag_index++] = static_cast<char>(b);
+                int j = i;
+                while (j < n && data[j] != ';' && tag_index < tag_name_limit) end_tag_name[tag_index++] = data[j++];
                 end_tag_name[tag_index] = 0;
+                i = j - 1;
                 if (tag_index >= tag_name_limit) {
                     if (vask_client_debug_log_level >= 2)
                         vask_client_debug_log_function(

@@ -50,10 +50,17 @@ public:
     static constexpr clock::time_point no_stop = clock::time_point::max();
 
     // Reads the block up to its end or, once stop_after has passed, up to
-    // the end of the next tag that is dispatched, so that a block full of
-    // tags hands back to the window in time. Returns the bytes read; the
-    // caller hands the rest in again later.
+    // the end of a tag dispatched soon after (the first when it had passed
+    // before the block, else one of the next sixteen, and one that ends within
+    // a tick of the system clock), so that a block full of tags hands back to
+    // the window in time. Returns the bytes read; the caller hands the rest
+    // in again later.
     int process_socket_data(const char* data, int n, clock::time_point stop_after = no_stop);
+    static constexpr int exact_clock_every = 16;
+    // The clock the system moves on at its tick; before clock::now() by less
+    // than a tick, and far cheaper to read. time_point::min() where there is
+    // none.
+    static clock::time_point tick_clock_now();
 
     // Back to plain text; a tag being read keeps its names (connect and
     // disconnect).

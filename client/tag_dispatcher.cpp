@@ -29,6 +29,13 @@ int any_bar_on(vask_mw_settings_seam& settings) {
     return settings.hpbar_enable() || settings.exp_display() || settings.enemy_hpbar_enable();
 }
 
+// As strcmp compares, but inline: a tag's name is a few bytes, and a call of
+// the library's for each step of the search cost more than the comparing.
+int compare_names(const char* a, const char* b) {
+    while (*a && *a == *b) a++, b++;
+    return static_cast<unsigned char>(*a) - static_cast<unsigned char>(*b);
+}
+
 }  // namespace
 
 void vask_tag_dispatcher::nothing_handles(const char* name) {
@@ -149,10 +156,10 @@ static_assert(names_apart(), "two tag rows share a name, or a panel's tag count 
 void vask_tag_dispatcher::process_tagged_data(const char* name, const char* data, int length) {
     if (!name) return;
     if (!data) data = "";
-    // strcmp orders names as the sort did: byte by byte, a prefix first.
+    // Ordered as the sort did: byte by byte, a prefix first.
     const tag_row* row = std::lower_bound(tag_table.begin(), tag_table.end(), name,
-                                          [](const tag_row& r, const char* n) { return strcmp(r.name, n) < 0; });
-    if (row != tag_table.end() && !strcmp(row->name, name)) {
+                                          [](const tag_row& r, const char* n) { return compare_names(r.name, n) < 0; });
+    if (row != tag_table.end() && compare_names(row->name, name) == 0) {
         (this->*row->handler)(data, length);
         return;
     }

@@ -301,6 +301,12 @@ int vask_tcp_socket::ssl_try_connect(int blocking) {
         return fail_setup("the socket could not be handed to TLS");
     }
     if (!setup_peer_check()) return fail_setup("the check of the server's name could not be set up");
+    // Records are read ahead, a few in one system call, rather than each in
+    // two (its header, then the rest): a flood of text was read 5 bytes and
+    // 16 KiB at a time. A read looks at what was read ahead first, and the
+    // window reads on at each tick, not only when the descriptor shows bytes.
+    SSL_set_read_ahead(ssl, 1);
+    SSL_set_default_read_buffer_len(ssl, read_ahead_bytes);
     state = vask_tcp_handshake;
     if (!blocking) return ssl_retry_connect();
     return finish_handshake();

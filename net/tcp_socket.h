@@ -63,6 +63,9 @@ public:
     int receive_error = 0;
     int send_error = 0;
 
+    // What a TLS connection reads from the system at most in one go.
+    static constexpr size_t read_ahead_bytes = 64 * 1024;
+
     vask_tcp_socket() = default;
     vask_tcp_socket(const vask_tcp_socket&) = delete;
     vask_tcp_socket& operator=(const vask_tcp_socket&) = delete;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -328,6 +329,54 @@ TEST(stream_framing, table_fed_whole_bytewise_and_split) {
         }
         EXPECT_EQ(stopped.events, whole.sink.events) << c.what << ", stopped at every tag";
     }
+}
+
+// A block of tags whose time runs out in its middle stops soon after: within
+// sixteen tags when they are cheap, at the first once the time has passed when
+// each takes longer than the system's tick. The tick clock it reads for that
+// is never ahead of the exact one.
+TEST(stream_framing, time_running_out_in_a_block_stops_it_soon_after) {
+    using clock = vask_stream_framing::clock;
+    auto spin_until = [](clock::time_point t) {
+        while (clock::now() < t) {
+        }
+    };
+    for (int i = 0; i < 1000; i++) {
+        const auto tick = vask_stream_framing::tick_clock_now();
+        ASSERT_LE(tick, clock::now());
+    }
+    struct timed_sink : recording_sink {
+        std::function<void(int)> on_tag;
+        void process_tagged_data(const char* name, const char* data, int len) override {
+            recording_sink::process_tagged_data(name, data, len);
+            on_tag(static_cast<int>(tags.size()));
+        }
+    };
+    std::string stream;
+    for (int i = 0; i < 100; i++) stream += ";shp;" + std::to_string(i) + ";ehp;";
+
+    // Cheap tags: the third lets the time pass.
+    timed_sink cheap;
+    const auto soon = clock::now() + std::chrono::milliseconds(20);
+    cheap.on_tag = [&](int n) {
+        if (n == 3) spin_until(soon);
+    };
+    vask_stream_framing cheap_framing(cheap);
+    const int cheap_read = cheap_framing.process_socket_data(stream.data(), static_cast<int>(stream.size()), soon);
+    EXPECT_LT(cheap_read, static_cast<int>(stream.size()));
+    EXPECT_LE(cheap.tags.size(), 1u + vask_stream_framing::exact_clock_every);
+
+    // Slow tags after the first: each takes longer than a tick (at most 10 ms
+    // on any common system).
+    timed_sink slow;
+    const auto later = clock::now() + std::chrono::milliseconds(5);
+    slow.on_tag = [&](int n) {
+        if (n > 1) spin_until(clock::now() + std::chrono::milliseconds(30));
+    };
+    vask_stream_framing slow_framing(slow);
+    const int slow_read = slow_framing.process_socket_data(stream.data(), static_cast<int>(stream.size()), later);
+    EXPECT_LT(slow_read, static_cast<int>(stream.size()));
+    EXPECT_LE(slow.tags.size(), 2u);
 }
 
 // The warning shows the start of the block, cut with a note of its length,
