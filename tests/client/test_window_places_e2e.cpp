@@ -320,34 +320,49 @@ std::optional<place> saved_popup_place(const std::string& home, const std::strin
 // A popup minimised as the program sees it: another program takes it off the
 // screen. Under openbox the manager does (and takes the main window with it,
 // as the popup belongs to it); without a manager the test plays its part.
-void minimise_popup(const std::string& popup, bool manager) {
+// Whether it went off the screen.
+bool minimise_popup(const std::string& popup, bool manager) {
     if (manager)
         run({"xdotool", "windowminimize", "--sync", popup});
     else
         run({"xdotool", "windowunmap", "--sync", popup});
+    return eventually([&] { return !viewable(popup); });
 }
 
-// A session with one popup, opened and moved by the player; its window and
-// where it stands, with its decorations.
-struct moved_popup {
-    std::string window;
+// A session with one popup, opened and moved by the player: its window and
+// where it stands, with its decorations. why() says what did not come.
+struct moved_popup_session {
+    test_servers::scripted_game_server server;
+    brindle_session client;
+    std::string popup;
     screen_rect left;
-};
-moved_popup open_and_move_popup(brindle_session& client, int port) {
-    moved_popup p;
-    client.type_line("connect " + std::to_string(port));
-    if (!client.shows("Ready.")) return p;
-    int w = 0, h = 0;
-    client_area(client, &w, &h);
-    p.window = open_popup(client, "notes", "Notes");
-    if (p.window.empty()) return p;
-    run({"xdotool", "windowmove", "--sync", p.window, "530", "410"});
-    if (std::optional<screen_rect> left = settled([&] { return geometry_of(p.window).outer; }, 6)) p.left = *left;
-    return p;
-}
 
-const std::string one_popup = tagged("login", "Tester") + tagged("window_create", "notes\nNotes\n30 6\nnotes\n\n") +
-                              "Ready.\n";
+    explicit moved_popup_session(const test_servers::test_certificates& certs)
+        : server(certs, {.cert = "server",
+                         .script = answer_hello(tagged("login", "Tester") +
+                                                tagged("window_create", "notes\nNotes\n30 6\nnotes\n\n") +
+                                                "Ready.\n"),
+                         .lifetime_s = 300}),
+          client(certs) {
+        if (server.port <= 0 || client.window.empty()) return;
+        client.type_line("connect " + std::to_string(server.port));
+        if (!client.shows("Ready.")) return;
+        int w = 0, h = 0;
+        client_area(client, &w, &h);
+        popup = open_popup(client, "notes", "Notes");
+        if (popup.empty()) return;
+        run({"xdotool", "windowmove", "--sync", popup, "530", "410"});
+        if (std::optional<screen_rect> settled_left = settled([&] { return geometry_of(popup).outer; }, 6))
+            left = *settled_left;
+    }
+    std::string why() const {
+        if (server.port <= 0) return "no server";
+        if (client.window.empty()) return "no main window";
+        if (popup.empty()) return "the popup does not open: " + client.text();
+        if (left.x < 0) return "the popup keeps moving";
+        return "";
+    }
+};
 
 // A popup minimised on its own comes back where it stood by its key (which
 // closed it, and a second press showed it elsewhere); closed and opened
@@ -355,14 +370,11 @@ const std::string one_popup = tagged("login", "Tester") + tagged("window_create"
 // the main window with the popup, and the player brings both back from the
 // taskbar.
 TEST_P(window_places, a_minimised_popup_comes_back_where_it_stood) {
-    test_servers::scripted_game_server server(
-        certs, {.cert = "server", .script = answer_hello(one_popup), .lifetime_s = 300});
-    ASSERT_GT(server.port, 0);
-    brindle_session client(certs);
-    ASSERT_FALSE(client.window.empty()) << "no main window";
-    const moved_popup popup = open_and_move_popup(client, server.port);
-    ASSERT_FALSE(popup.window.empty());
-    ASSERT_GE(popup.left.x, 0) << "the popup keeps moving";
+    moved_popup_session session(certs);
+    ASSERT_EQ(session.why(), "");
+    brindle_session& client = session.client;
+    const std::string& popup = session.popup;
+    const screen_rect& left = session.left;
     auto key = [&] {
         run({"xdotool", "windowfocus", "--sync", client.window});
         run({"xdotool", "key", "ctrl+1"});
@@ -370,12 +382,11 @@ TEST_P(window_places, a_minimised_popup_comes_back_where_it_stood) {
     auto stands_as_left = [&](const char* when) {
         screen_rect now;
         EXPECT_TRUE(eventually([&] {
-            return viewable(popup.window) && (now = geometry_of(popup.window).outer) == popup.left;
-        })) << when << ": " << now << ", left " << popup.left;
+            return viewable(popup) && (now = geometry_of(popup).outer) == left;
+        })) << when << ": " << now << ", left " << left;
     };
     auto minimise_and_bring_back = [&] {
-        minimise_popup(popup.window, GetParam());
-        ASSERT_TRUE(eventually([&] { return !viewable(popup.window); })) << "not minimised";
+        ASSERT_TRUE(minimise_popup(popup, GetParam())) << "not minimised";
         if (GetParam())
             run({"xdotool", "windowactivate", "--sync", client.window});
         else
@@ -396,28 +407,21 @@ TEST_P(window_places, a_minimised_popup_comes_back_where_it_stood) {
 
     client.type_line("//quit");
     ASSERT_EQ(client.exit_status(20000), 0);
-    EXPECT_EQ(saved_popup_place(client.home, "notes"), (place{popup.left.x, popup.left.y}));
+    EXPECT_EQ(saved_popup_place(client.home, "notes"), (place{left.x, left.y}));
 }
 
 // A popup still minimised when the desktop ends the session keeps the place
 // it stood at in the character's file.
 TEST_P(window_places, a_popup_minimised_at_a_log_out_keeps_its_place) {
-    test_servers::scripted_game_server server(
-        certs, {.cert = "server", .script = answer_hello(one_popup), .lifetime_s = 300});
-    ASSERT_GT(server.port, 0);
-    brindle_session client(certs);
-    ASSERT_FALSE(client.window.empty()) << "no main window";
-    const moved_popup popup = open_and_move_popup(client, server.port);
-    ASSERT_FALSE(popup.window.empty());
-    ASSERT_GE(popup.left.x, 0) << "the popup keeps moving";
+    moved_popup_session session(certs);
+    ASSERT_EQ(session.why(), "");
 
-    minimise_popup(popup.window, GetParam());
-    ASSERT_TRUE(eventually([&] { return !viewable(popup.window); })) << "not minimised";
-    client.program.send_signal(SIGTERM);
-    ASSERT_EQ(client.exit_status(20000), 0);
-    const std::optional<place> saved = saved_popup_place(client.home, "notes");
+    ASSERT_TRUE(minimise_popup(session.popup, GetParam())) << "not minimised";
+    session.client.program.send_signal(SIGTERM);
+    ASSERT_EQ(session.client.exit_status(20000), 0);
+    const std::optional<place> saved = saved_popup_place(session.client.home, "notes");
     ASSERT_TRUE(saved) << "no place saved";
-    EXPECT_EQ(*saved, (place{popup.left.x, popup.left.y}));
+    EXPECT_EQ(*saved, (place{session.left.x, session.left.y}));
 }
 
 // An undocked map minimised with the main window comes back as large as it
