@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstring>
 #include <iterator>
-#include <string_view>
 #include <utility>
 
 #include "client/main_window_core.h"
@@ -29,9 +28,10 @@ int any_bar_on(vask_mw_settings_seam& settings) {
     return settings.hpbar_enable() || settings.exp_display() || settings.enemy_hpbar_enable();
 }
 
-// As strcmp compares, but inline: a tag's name is a few bytes, and a call of
-// the library's for each step of the search cost more than the comparing.
-int compare_names(const char* a, const char* b) {
+// As strcmp compares (byte by byte as unsigned, a prefix first), but inline:
+// a tag's name is a few bytes, and a call of the library's for each step of
+// the search cost more than the comparing. The table is sorted by it too.
+constexpr int compare_names(const char* a, const char* b) {
     while (*a && *a == *b) a++, b++;
     return static_cast<unsigned char>(*a) - static_cast<unsigned char>(*b);
 }
@@ -123,9 +123,7 @@ constexpr std::array<tag_row, sizeof...(k)> status_panel_rows(std::index_sequenc
               &vask_tag_dispatcher::tag_status_panel<static_cast<status_display_tag>(k)>}...}};
 }
 
-constexpr bool name_before(const tag_row& a, const tag_row& b) {
-    return std::string_view(a.name) < std::string_view(b.name);
-}
+constexpr bool name_before(const tag_row& a, const tag_row& b) { return compare_names(a.name, b.name) < 0; }
 
 // Every row, sorted by name for a binary search: the prompt brings tags all
 // the time, and the button tags, which no row names, would otherwise be
@@ -156,7 +154,6 @@ static_assert(names_apart(), "two tag rows share a name, or a panel's tag count 
 void vask_tag_dispatcher::process_tagged_data(const char* name, const char* data, int length) {
     if (!name) return;
     if (!data) data = "";
-    // Ordered as the sort did: byte by byte, a prefix first.
     const tag_row* row = std::lower_bound(tag_table.begin(), tag_table.end(), name,
                                           [](const tag_row& r, const char* n) { return compare_names(r.name, n) < 0; });
     if (row != tag_table.end() && compare_names(row->name, name) == 0) {
