@@ -5,36 +5,27 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
-#include <set>
 
 #include "foundation/config_dir.h"
 #include "foundation/file_utils.h"
 #include "foundation/own_files.h"
 #include "foundation/player_notices.h"
+#include "foundation/said_once.h"
 #include "foundation/settings_files.h"
 
 namespace {
 
-std::mutex told_lock;
 // The reasons said since the lock was last had: each is said once, and
-// again after a save that had the lock.
-std::set<std::string> told;
+// again after a save that had the lock. Never destroyed: a save at the end
+// of the program may still say one.
+said_once& told = *new said_once;
 
 void tell_once(const std::string& folder, const std::string& reason) {
-    {
-        std::lock_guard<std::mutex> hold(told_lock);
-        if (!told.insert(reason).second) return;
-    }
+    if (!told.say(reason)) return;
     const std::string line = "the save of the settings in " + folder +
                              " did not wait for other copies of the program: " + reason +
                              "; what they save meanwhile is merged with it, not written over";
     post_player_notice(line.c_str());
-}
-
-void forget_told() {
-    std::lock_guard<std::mutex> hold(told_lock);
-    told.clear();
 }
 
 // Opens the lock file; something else at its name (a link, a folder, a
@@ -73,7 +64,7 @@ settings_save_lock::settings_save_lock(const char* folder_path, int wait_ms) {
     const int error = vask_flock_within(fd, wait_ms);
     if (error == 0) {
         fd_ = fd;
-        forget_told();
+        told.reset();
         return;
     }
     close(fd);
