@@ -1110,20 +1110,26 @@ TEST_F(sound_soundpack_updater, an_exclude_list_that_cannot_be_read_holds_the_up
         << errors;
     if (errors.find("ptrace") != std::string::npos) GTEST_SKIP() << "strace cannot trace here: " << errors;
     EXPECT_EQ("my door", read_file(home.pack_file("door.ogg"))) << "the list read kept the door";
-    // The list is checked, then read: the read fails.
+    // The list is checked, then opened again and read: the open fails, or
+    // each read of its lines does.
     const std::vector<int> opens = strace_calls_naming(read_file(trace_file), "openat", "update_exclude.lst\"");
     ASSERT_GE(opens.size(), 2u);
-    std::string told;
-    ASSERT_EQ(0, run_strace_probe("sound_pack_folder_probe.*", pack_probe_home, home.home(),
-                                  {"-o", "/dev/null", "-e", "trace=openat", "-e",
-                                   "inject=openat:error=EIO:when=" + std::to_string(opens[1])},
-                                  told))
-        << told;
-    EXPECT_EQ("my door", read_file(home.pack_file("door.ogg")));
-    EXPECT_NE(std::string::npos,
-              told.find("brindle: could not update the sound pack: its list of files to leave alone " + exclude +
-                        " could not be read; trying again in ten minutes\n"))
-        << told;
+    const std::vector<std::vector<std::string>> faults = {
+        {"-e", "trace=openat", "-e", "inject=openat:error=EIO:when=" + std::to_string(opens[1])},
+        {"-P", exclude, "-e", "trace=read", "-e", "inject=read:error=EIO"}};
+    for (const std::vector<std::string>& fault : faults) {
+        SCOPED_TRACE(fault.back());
+        std::string told;
+        std::vector<std::string> options = {"-o", "/dev/null"};
+        options.insert(options.end(), fault.begin(), fault.end());
+        ASSERT_EQ(0, run_strace_probe("sound_pack_folder_probe.*", pack_probe_home, home.home(), options, told))
+            << told;
+        EXPECT_EQ("my door", read_file(home.pack_file("door.ogg")));
+        EXPECT_NE(std::string::npos,
+                  told.find("brindle: could not update the sound pack: its list of files to leave alone " + exclude +
+                            " could not be read; trying again in ten minutes\n"))
+            << told;
+    }
     EXPECT_TRUE(set_aside_beside(exclude).empty());
 
     EXPECT_EQ(soundpack_success_wait_ms, soundpack_update_once());
