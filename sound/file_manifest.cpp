@@ -84,8 +84,10 @@ int load_entries(const char* path, pell_file_manifest_entry** head, Take take) {
         tail = &entry->next;
         count++;
     }
+    // A read that failed part way left the list short: it was not read.
+    const bool failed = ferror(f) != 0;
     fclose(f);
-    return count;
+    return failed ? -1 : count;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "foundation/own_files.h"
 #include "foundation/player_notices.h"
 #include "foundation/said_once.h"
+#include "foundation/settings_files.h"
 #include "foundation/threads.h"
 #include "net/server_addresses.h"
 #include "sound/file_updater.h"
@@ -85,7 +86,19 @@ int run_update(const Buffer& pack_dir, const Buffer& config_dir, std::string* re
     }
     if (!updater.use_local_manifest(manifest.text()) && vask_client_debug_log_level >= 3)
         vask_client_debug_log_function("Error loading manifest file '%s', creating new.\n", manifest.text());
-    updater.use_local_exclude_manifest(exclude.text());
+    if (!updater.use_local_exclude_manifest(exclude.text())) {
+        // Without the player's own list the update would replace the very
+        // files it names: while it stands there unread, the update waits.
+        FILE* f = nullptr;
+        std::string why;
+        const settings_item item = open_settings_file(exclude.text(), &f, &why);
+        if (f) fclose(f);
+        if (item == settings_item::read_failed || item == settings_item::usable) {
+            *reason = std::string("its list of files to leave alone ") + exclude.text() + " could not be read" +
+                      (why.empty() ? std::string() : ": " + why);
+            return 0;
+        }
+    }
 
     updater.file_progress_callback = file_download_progress_callback;
     updater.update_progress_callback = update_progress_callback;

@@ -282,9 +282,7 @@ void ansi_display_core::set_color(int code1, int code2) {
     process_ansi_color();
 }
 
-void ansi_display_core::store_color(int rgb, int attrs) {
-    store->SetTextColor(rgb_color(rgb), attrs == 16 ? vask_color{64, 64, 64} : vask_color{0, 0, 0});
-}
+void ansi_display_core::store_color(int rgb, int attrs) { set_color_direct(rgb_color(rgb), attrs); }
 
 void ansi_display_core::set_color(int rgb, int code, int attrs) {
     rerender_save_color(rgb, code, attrs);
@@ -521,9 +519,9 @@ void ansi_display_core::rebuild_store() {
     history_generation_++;
     const int color = current_color, code = current_color_code, attrs = current_attributes;
     while (runs) {
-        rerender_save_color((runs->red << 16) | (runs->green << 8) | runs->blue, runs->color_code, runs->attributes);
-        store->SetTextColor(vask_color{runs->red, runs->green, runs->blue},
-                            runs->attributes == 16 ? vask_color{64, 64, 64} : vask_color{0, 0, 0});
+        const int rgb = (runs->red << 16) | (runs->green << 8) | runs->blue;
+        rerender_save_color(rgb, runs->color_code, runs->attributes);
+        store_color(rgb, runs->attributes);
         render_text_slices(runs->text, rerender_slice,
                            [&](const char* text, int length, bool) { append_to_store_and_list(text, length); });
         // Each run stays a run of its own.

@@ -1089,6 +1089,53 @@ TEST_F(sound_soundpack_updater, a_passing_error_on_a_pack_folder_leaves_it_in_pl
     }
 }
 
+// The player's list of files to leave alone that stands there but cannot be
+// read holds the update back: the file it names is not replaced by the web
+// host's, and the player is told why. Once it reads again, it is kept.
+TEST_F(sound_soundpack_updater, an_exclude_list_that_cannot_be_read_holds_the_update) {
+    if (!strace_is_installed()) GTEST_SKIP() << "strace is not installed (scripts/setup.sh)";
+    shared->put("door.ogg", "door");
+    shared->publish({row_for("door.ogg", "door")});
+    ASSERT_EQ(soundpack_success_wait_ms, soundpack_update_once());
+    const std::string exclude = home.pack_file("update_exclude.lst");
+    std::ofstream(exclude) << "door.ogg\n";
+    std::ofstream(home.pack_file("door.ogg")) << "my door";
+    shared->put("door.ogg", "door2");
+    shared->publish({row_for("door.ogg", "door2")});
+
+    const std::string trace_file = home.home() + "/trace";
+    std::string errors;
+    ASSERT_EQ(0, run_strace_probe("sound_pack_folder_probe.*", pack_probe_home, home.home(),
+                                  {"-o", trace_file, "-e", "trace=openat"}, errors))
+        << errors;
+    if (errors.find("ptrace") != std::string::npos) GTEST_SKIP() << "strace cannot trace here: " << errors;
+    EXPECT_EQ("my door", read_file(home.pack_file("door.ogg"))) << "the list read kept the door";
+    // The list is checked, then opened again and read: the open fails, or
+    // each read of its lines does.
+    const std::vector<int> opens = strace_calls_naming(read_file(trace_file), "openat", "update_exclude.lst\"");
+    ASSERT_GE(opens.size(), 2u);
+    const std::vector<std::vector<std::string>> faults = {
+        {"-e", "trace=openat", "-e", "inject=openat:error=EIO:when=" + std::to_string(opens[1])},
+        {"-P", exclude, "-e", "trace=read", "-e", "inject=read:error=EIO"}};
+    for (const std::vector<std::string>& fault : faults) {
+        SCOPED_TRACE(fault.back());
+        std::string told;
+        std::vector<std::string> options = {"-o", "/dev/null"};
+        options.insert(options.end(), fault.begin(), fault.end());
+        ASSERT_EQ(0, run_strace_probe("sound_pack_folder_probe.*", pack_probe_home, home.home(), options, told))
+            << told;
+        EXPECT_EQ("my door", read_file(home.pack_file("door.ogg")));
+        EXPECT_NE(std::string::npos,
+                  told.find("brindle: could not update the sound pack: its list of files to leave alone " + exclude +
+                            " could not be read; trying again in ten minutes\n"))
+            << told;
+    }
+    EXPECT_TRUE(set_aside_beside(exclude).empty());
+
+    EXPECT_EQ(soundpack_success_wait_ms, soundpack_update_once());
+    EXPECT_EQ("my door", read_file(home.pack_file("door.ogg")));
+}
+
 // A full disk, in a child whose files cannot grow: the line reaches
 // standard error with the system's reason.
 TEST_F(sound_soundpack_updater, FullDiskIsSaidOnStandardError) {
