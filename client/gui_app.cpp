@@ -61,13 +61,7 @@ private:
         wxFont font;
         if (description && *description && font.SetNativeFontInfo(wxString::FromUTF8(description))) {
             font.SetPointSize(size);
-            // What bulk_change_font copies.
-            if (target->GetFaceName() == font.GetFaceName() && target->GetStyle() == font.GetStyle() &&
-                target->GetUnderlined() == font.GetUnderlined() && target->GetWeight() == font.GetWeight() &&
-                target->GetPointSize() == size)
-                return 0;
-            target->bulk_change_font(font);
-            return 1;
+            return target->bulk_change_font(font) ? 1 : 0;
         }
         if (target->GetPointSize() == size) return 0;
         target->SetPointSize(size);

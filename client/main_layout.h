@@ -56,10 +56,9 @@ struct vask_layout_panel_sizes {
 
 struct vask_main_layout {
     static constexpr int margin = 2;
-    // The least heights of the bottom strip, the status bar and a row of the
-    // character status panel; a large button font makes them taller.
+    // The least heights of the bottom strip, and of the status bar and a row
+    // of the character status panel; a large button font makes them taller.
     static constexpr int strip_height = 46;
-    static constexpr int status_bar_height = 21;
     static constexpr int status_row_height = 21;
     static constexpr int left_column_width = 160;
     static constexpr int automap_group_gap = 10;

@@ -111,7 +111,8 @@ void vask_mw::repaint_handler(wxPaintEvent&) {
     }
     dc.DrawBitmap(*background_image, 0, 0, false);
 
-    wxString host = wxString::FromUTF8(brindle_web_host);
+    // The name's text, made once as its size is.
+    static const wxString host = wxString::FromUTF8(brindle_web_host);
     if (!background_small_font) {
         background_small_font = new wxFont(9, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, true,
                                            wxEmptyString, wxFONTENCODING_DEFAULT);

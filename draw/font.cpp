@@ -58,12 +58,16 @@ void vask_font::SetPointSize(int point_size) {
 
 int vask_font::GetPointSize() const { return wxFont::GetPointSize(); }
 
-void vask_font::bulk_change_font(const wxFont& f) {
+bool vask_font::bulk_change_font(const wxFont& f) {
+    if (GetFaceName() == f.GetFaceName() && GetStyle() == f.GetStyle() && GetUnderlined() == f.GetUnderlined() &&
+        GetWeight() == f.GetWeight() && GetPointSize() == f.GetPointSize())
+        return false;
     SetFaceName(f.GetFaceName());
     SetStyle(f.GetStyle());
     SetUnderlined(f.GetUnderlined());
     SetWeight(f.GetWeight());
     SetPointSize(f.GetPointSize());
+    return true;
 }
 
 void vask_font::GetCharacterSize(int c, int* w, int* h) { glyph_sizes.character_size(c, w, h); }

@@ -21,7 +21,10 @@ public:
     void rebuild_font_glyphs();
     void SetPointSize(int point_size) override;
     int GetPointSize() const override;
-    void bulk_change_font(const wxFont& f);
+    // Takes f's face, style, underline, weight and size, and draws every
+    // glyph again; false, with nothing drawn, when they are this font's
+    // already.
+    bool bulk_change_font(const wxFont& f);
 
     void GetCharacterSize(int c, int* w, int* h);
     void GetTextSize(const char* text, int* w, int* h);

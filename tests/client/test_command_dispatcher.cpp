@@ -237,8 +237,8 @@ TEST_F(command_dispatcher_test, debug_filename_refuses_the_settings_folder) {
         {"Library/Quellmoor/quellmoor.cfg", in_folder},
         {home.path() + "/second.cfg", "it is another name of one of the client's settings files"},
     };
-    for (const auto& [path, why] : rows) {
-        SCOPED_TRACE(path);
+    // The command is refused with why, and the log stays where it was.
+    auto expect_refused = [](const std::string& path, const std::string& why) {
         mw_world w;
         w.mw->handle_async_control_command(("//debugfilename " + path).c_str(), 0, command_from_input_line);
         EXPECT_EQ(w.display.main(), "\nThe debug log cannot go to " + path + ": " + why +
@@ -246,6 +246,10 @@ TEST_F(command_dispatcher_test, debug_filename_refuses_the_settings_folder) {
                                         "not changed.\n\n");
         EXPECT_STREQ(vask_client_get_debug_logfile_name(), test_log::path().c_str());
         vask_client_debug_log_function("a line after the refusal\n");
+    };
+    for (const auto& [path, why] : rows) {
+        SCOPED_TRACE(path);
+        expect_refused(path, why);
     }
     EXPECT_EQ(cfg, read_file(settings + "/quellmoor.cfg"));
     EXPECT_EQ(cfg, read_file(settings + "/char_configs/Hero.cfg"));
@@ -259,13 +263,7 @@ TEST_F(command_dispatcher_test, debug_filename_refuses_the_settings_folder) {
     std::ofstream(settings + "/quellmoor.cfg") << cfg;
     for (const std::string& path : {settings + "/quellmoor.cfg", held + "/quellmoor.cfg"}) {
         SCOPED_TRACE(path);
-        mw_world w;
-        w.mw->handle_async_control_command(("//debugfilename " + path).c_str(), 0, command_from_input_line);
-        EXPECT_EQ(w.display.main(), "\nThe debug log cannot go to " + path + ": " + in_folder +
-                                        ", and the log would be written into the settings. The debug logfile is "
-                                        "not changed.\n\n");
-        EXPECT_STREQ(vask_client_get_debug_logfile_name(), test_log::path().c_str());
-        vask_client_debug_log_function("a line after the refusal\n");
+        expect_refused(path, in_folder);
         EXPECT_EQ(cfg, read_file(path));
     }
 

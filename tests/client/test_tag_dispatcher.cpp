@@ -137,41 +137,38 @@ TEST_F(tag_dispatcher_test, login_with_and_without_a_name) {
 TEST_F(tag_dispatcher_test, a_login_applies_only_what_changed) {
     mw_world w;
     w.settings.v_status_bar = 1;
-    w.mw->process_tagged_data("login", "Ann", 3);
-    w.mw->tags.apply_login();
+    // A login tag, then the tick's apply, with only the apply's calls kept.
+    auto log_in = [&](const char* name) {
+        w.mw->process_tagged_data("login", name, static_cast<int>(strlen(name)));
+        w.calls.clear();
+        w.mw->tags.apply_login();
+    };
+    log_in("Ann");
     ASSERT_TRUE(w.calls.has("relayout"));
 
     // The settings give 0 for the record the window shows already.
     w.settings.applies = 0;
     for (const char* again : {"Ann", ""}) {
         SCOPED_TRACE(again);
-        w.mw->process_tagged_data("login", again, static_cast<int>(strlen(again)));
-        w.calls.clear();
-        w.mw->tags.apply_login();
+        log_in(again);
         EXPECT_EQ(w.calls.list, (again[0] ? std::vector<std::string>{"apply_config"} : std::vector<std::string>{}));
     }
 
     // The same record shown under another name (a character that shares
     // one), and another record under the same name: the view again.
-    w.mw->process_tagged_data("login", "Bob", 3);
-    w.calls.clear();
-    w.mw->tags.apply_login();
+    log_in("Bob");
     EXPECT_EQ(w.calls.list.front(), "set_title 'Quellmoor - Player Bob'");
     EXPECT_TRUE(w.calls.has("status_bar show 1"));
     EXPECT_TRUE(w.calls.has("relayout"));
     w.settings.applies = 1;
-    w.mw->process_tagged_data("login", "Bob", 3);
-    w.calls.clear();
-    w.mw->tags.apply_login();
+    log_in("Bob");
     EXPECT_FALSE(w.calls.has("set_title 'Quellmoor - Player Bob'"));
     EXPECT_TRUE(w.calls.has("relayout"));
 
     // After a disconnect the panels are shown anew.
     w.mw->reset_to_disconnected();
     w.settings.applies = 0;
-    w.mw->process_tagged_data("login", "Bob", 3);
-    w.calls.clear();
-    w.mw->tags.apply_login();
+    log_in("Bob");
     EXPECT_TRUE(w.calls.has("set_title 'Quellmoor - Player Bob'"));
     EXPECT_TRUE(w.calls.has("status_bar show 1"));
     EXPECT_TRUE(w.calls.has("relayout"));
