@@ -326,6 +326,9 @@ void vask_game_connection::service() {
             reads_left = 1;
         }
     }
+    // Bytes in hand that wait for a later pass, and whatever the socket holds
+    // behind them, may carry the keep-alive's answer: a backlog is no silence.
+    if (reads_left) window.heard_from_server();
 
     if (socket_write_offset < 1) return;
     int written = connection.nonblocking_write(socket_write_buffer, socket_write_offset);

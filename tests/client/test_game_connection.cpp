@@ -619,7 +619,11 @@ TEST_F(GameConnection, ABlockOfTagsIsReadInSlices) {
     // The whole burst came in one read; no time at all means one tag a pass.
     EXPECT_EQ(sink.tags.size(), 1u);
     ASSERT_EQ(game.socket_send_command("typed"), 1);
+    // A pass that reads nothing new but leaves a backlog in hand hears the
+    // server all the same: its keep-alive answer may wait in the backlog.
+    const int heard = window.heard;
     EXPECT_EQ(game.socket_continue(), 1);
+    EXPECT_GT(window.heard, heard) << "a backlog in hand counted as silence";
     EXPECT_EQ(sink.tags.size(), 2u);
     EXPECT_EQ(socket_write_offset, 0);
     ASSERT_TRUE(server.wait_for_lines(2, 5000));
